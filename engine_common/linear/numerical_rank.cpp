@@ -1,0 +1,158 @@
+#include "linear/numerical_rank.h"
+
+#include "linear/svd.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const double large_gap_factor = 500.0;
+const double few_columns_factor = 100.0;
+const double moderate_gap_many = 5.0;
+const double moderate_gap_few = 500.0;
+const int many_columns = 5;
+const double never_negligible = 1.0;  // a singular value above this is never cut
+const double cut_margin = 0.99;
+
+// Scans the descending singular values s from the smallest up and answers the cut
+// index: the last retained value. A value below the second tolerance is cut, and so is
+// one that lies more than large_gap below its predecessor while being below 1.0; the
+// scan ends at the first value above 1.0. When moderate_gap > 0, a smaller gap of more
+// than moderate_gap writes its offset from the cut at that moment into *gap.
+int cut_index(const num_vector& s, double large_gap, double moderate_gap, int start,
+              const tolerance_source& second, int* gap)
+{
+    const int n = s.count();
+    int cut = start;
+    for (int j = n - 1; j >= 0; --j) {
+        const double below = j == n - 1 ? 0.0 : s.at(j + 1);
+        if (below < second()) {
+            cut = j;
+        } else {
+            const double ratio = s.at(j) / below;
+            if (ratio > large_gap && below < never_negligible)
+                cut = j;
+            else if (moderate_gap > 0.0 && ratio > moderate_gap && below < never_negligible)
+                *gap = j - cut;
+        }
+        if (below > never_negligible)
+            break;
+    }
+    return cut;
+}
+
+}  // namespace
+
+int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* condition,
+                   int* gap, const rank_tolerances& tolerances)
+{
+    const int n = std::max(j.rows(), j.cols());
+    // Every flag of the padded matrix is defined on every path, not only the first cols.
+    if (row_flags)
+        row_flags->assign(n, 0);
+    if (condition)
+        *condition = 0.0;
+    if (gap)
+        *gap = 0;
+
+    const double largest = j.max_abs();
+    if (n < 1 || !(largest >= tolerances.small_tolerance()))
+        return 0;
+
+    num_matrix u(n, n);
+    u.add_block(j, 0, 0);
+    num_vector w(n);
+    num_matrix v(n, n);
+    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
+        return 0;
+    num_vector s(w);
+    s.sort_descending();
+    if (s.at(0) < tolerances.second_tolerance())
+        return 0;
+
+    const bool many = j.cols() >= many_columns;
+    const double large_gap = many ? large_gap_factor * largest
+                                  : large_gap_factor * few_columns_factor * largest;
+    const double moderate_gap = many ? moderate_gap_many : moderate_gap_few;
+    int gap_found = 0;
+    const int cut = cut_index(s, large_gap, moderate_gap, n - 1, tolerances.second_tolerance,
+                              &gap_found);
+    const int rank = cut + 1;
+    const double cut_value = s.at(cut);
+    if (gap)
+        *gap = gap_found;
+    if (condition)
+        *condition = cut_value / s.at(0);
+
+    if (row_flags) {
+        row_flags->assign(n, 1);
+        if (rank < n)
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < n; ++k)
+                    if (w.at(k) < cut_margin * cut_value &&
+                        std::fabs(u.at(i, k)) > tolerances.second_tolerance()) {
+                        (*row_flags)[i] = 0;
+                        break;
+                    }
+    }
+    return rank;
+}
+
+int pseudo_inverse_step(const num_matrix& j, const num_vector& r, num_vector& x,
+                        const rank_tolerances& tolerances)
+{
+    const int m = j.rows();
+    const int n = std::max(m, j.cols());
+    // x must take exactly the padded step, or it would not be written.
+    if (r.count() != m || x.count() != n)
+        return 0;
+    const double largest = j.max_abs();
+    if (n < 1 || !(largest >= tolerances.small_tolerance()))
+        return 0;
+
+    num_matrix u(m, n);
+    u.add_block(j, 0, 0);
+    num_vector w(n);
+    num_matrix v(n, n);
+    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
+        return 0;
+    num_vector s(w);
+    s.sort_descending();
+    if (s.at(0) < tolerances.second_tolerance())
+        return 0;
+
+    const double large_gap =
+        m < many_columns ? large_gap_factor * few_columns_factor * largest : large_gap_factor * largest;
+    const int cut = cut_index(s, large_gap, 0.0, m - 1, tolerances.second_tolerance, nullptr);
+    const double keep_from = cut_margin * s.at(cut);
+    for (int k = 0; k < n; ++k)
+        if (w.at(k) < keep_from)
+            w.at(k) = 0.0;
+    return pseudo_inverse_back_substitute(u, w, v, r, x);
+}
+
+int pseudo_inverse_back_substitute(const num_matrix& u, const num_vector& w, const num_matrix& v,
+                                   const num_vector& r, num_vector& x)
+{
+    const int k_count = w.count();
+    if (u.rows() != r.count() || u.cols() != k_count || v.cols() != k_count ||
+        x.count() != v.rows() || k_count < 1)
+        return 0;
+    num_vector y(k_count);
+    for (int k = 0; k < k_count; ++k) {
+        if (w.at(k) == 0.0)
+            continue;
+        double dot = 0.0;
+        for (int i = 0; i < u.rows(); ++i)
+            dot += u.at(i, k) * r.at(i);
+        y.at(k) = -dot / w.at(k);
+    }
+    for (int i = 0; i < v.rows(); ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < k_count; ++k)
+            sum += v.at(i, k) * y.at(k);
+        x.at(i) = sum;
+    }
+    return 1;
+}

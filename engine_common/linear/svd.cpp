@@ -1,0 +1,272 @@
+#include "linear/svd.h"
+
+#include "linear/safe_hypotenuse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Row-major view of a matrix for the index-heavy loops below.
+struct matrix_view {
+    double* values;
+    int cols;
+    double& operator()(int i, int j) const { return values[static_cast<long>(i) * cols + j]; }
+};
+
+// Applies the plane rotation (c, s) to columns p and q of a matrix with `rows` rows.
+void rotate_columns(const matrix_view& a, int rows, int p, int q, double c, double s)
+{
+    for (int j = 0; j < rows; ++j) {
+        const double y = a(j, p);
+        const double z = a(j, q);
+        a(j, p) = y * c + z * s;
+        a(j, q) = z * c - y * s;
+    }
+}
+
+// Householder reduction of A to bidiagonal form: diagonal into w, superdiagonal into e
+// (e[i] couples w[i - 1] and w[i]; e[0] = 0). Answers max_i(|w_i| + |e_i|).
+double bidiagonalise(const matrix_view& a, int m, int n, double* w, double* e)
+{
+    double g = 0.0;
+    double scale = 0.0;
+    double norm = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const int l = i + 1;
+        e[i] = scale * g;
+        g = 0.0;
+        scale = 0.0;
+        double s = 0.0;
+        for (int k = i; k < m; ++k)
+            scale += std::fabs(a(k, i));
+        if (scale != 0.0) {
+            for (int k = i; k < m; ++k) {
+                a(k, i) /= scale;
+                s += a(k, i) * a(k, i);
+            }
+            const double f = a(i, i);
+            g = -std::copysign(std::sqrt(s), f);
+            const double h = f * g - s;
+            a(i, i) = f - g;
+            for (int j = l; j < n; ++j) {
+                double dot = 0.0;
+                for (int k = i; k < m; ++k)
+                    dot += a(k, i) * a(k, j);
+                const double factor = dot / h;
+                for (int k = i; k < m; ++k)
+                    a(k, j) += factor * a(k, i);
+            }
+            for (int k = i; k < m; ++k)
+                a(k, i) *= scale;
+        }
+        w[i] = scale * g;
+
+        g = 0.0;
+        scale = 0.0;
+        s = 0.0;
+        if (i != n - 1) {
+            for (int k = l; k < n; ++k)
+                scale += std::fabs(a(i, k));
+            if (scale != 0.0) {
+                for (int k = l; k < n; ++k) {
+                    a(i, k) /= scale;
+                    s += a(i, k) * a(i, k);
+                }
+                const double f = a(i, l);
+                g = -std::copysign(std::sqrt(s), f);
+                const double h = f * g - s;
+                a(i, l) = f - g;
+                // e[l..] is free until iteration l writes e[l]: use it for the row vector.
+                for (int k = l; k < n; ++k)
+                    e[k] = a(i, k) / h;
+                for (int j = l; j < m; ++j) {
+                    double dot = 0.0;
+                    for (int k = l; k < n; ++k)
+                        dot += a(j, k) * a(i, k);
+                    for (int k = l; k < n; ++k)
+                        a(j, k) += dot * e[k];
+                }
+                for (int k = l; k < n; ++k)
+                    a(i, k) *= scale;
+            }
+        }
+        norm = std::max(norm, std::fabs(w[i]) + std::fabs(e[i]));
+    }
+    return norm;
+}
+
+// Builds V from the row transformations stored in A's upper part.
+void accumulate_right(const matrix_view& a, const matrix_view& v, int n, const double* e)
+{
+    double g = 0.0;
+    int l = n;
+    for (int i = n - 1; i >= 0; --i) {
+        if (i < n - 1) {
+            if (g != 0.0) {
+                // Two divisions keep a tiny a(i, l) * g from underflowing.
+                for (int j = l; j < n; ++j)
+                    v(j, i) = (a(i, j) / a(i, l)) / g;
+                for (int j = l; j < n; ++j) {
+                    double dot = 0.0;
+                    for (int k = l; k < n; ++k)
+                        dot += a(i, k) * v(k, j);
+                    for (int k = l; k < n; ++k)
+                        v(k, j) += dot * v(k, i);
+                }
+            }
+            for (int j = l; j < n; ++j) {
+                v(i, j) = 0.0;
+                v(j, i) = 0.0;
+            }
+        }
+        v(i, i) = 1.0;
+        g = e[i];
+        l = i;
+    }
+}
+
+// Turns A into U from the column transformations stored in its lower part.
+void accumulate_left(const matrix_view& a, int m, int n, const double* w)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        const int l = i + 1;
+        double g = w[i];
+        for (int j = l; j < n; ++j)
+            a(i, j) = 0.0;
+        if (g != 0.0) {
+            g = 1.0 / g;
+            for (int j = l; j < n; ++j) {
+                double dot = 0.0;
+                for (int k = l; k < m; ++k)
+                    dot += a(k, i) * a(k, j);
+                const double factor = (dot / a(i, i)) * g;
+                for (int k = i; k < m; ++k)
+                    a(k, j) += factor * a(k, i);
+            }
+            for (int j = i; j < m; ++j)
+                a(j, i) *= g;
+        } else {
+            for (int j = i; j < m; ++j)
+                a(j, i) = 0.0;
+        }
+        a(i, i) += 1.0;
+    }
+}
+
+}  // namespace
+
+int svd_decompose(num_matrix& a_matrix, num_vector& w_vector, num_matrix& v_matrix,
+                  const tolerance_source& zero)
+{
+    const int m = a_matrix.rows();
+    const int n = a_matrix.cols();
+    if (n < 1 || m < n || w_vector.count() != n || v_matrix.rows() != n || v_matrix.cols() != n)
+        return 0;
+
+    const matrix_view a{a_matrix.data(), n};
+    const matrix_view v{v_matrix.data(), n};
+    double* w = w_vector.data();
+    std::vector<double> e(n, 0.0);
+
+    const double norm = bidiagonalise(a, m, n, w, e.data());
+    accumulate_right(a, v, n, e.data());
+    accumulate_left(a, m, n, w);
+
+    // Relative test against the zero threshold, read at each test; an exact zero is
+    // always negligible, so the divisions below never see one.
+    auto negligible = [&](double value) {
+        return value == 0.0 || std::fabs(value) / norm < zero();
+    };
+
+    for (int k = n - 1; k >= 0; --k) {
+        for (int pass = 1;; ++pass) {
+            int l = k;
+            bool cancel = false;
+            for (; l >= 1; --l) {
+                if (negligible(e[l]))
+                    break;
+                if (negligible(w[l - 1])) {
+                    cancel = true;
+                    break;
+                }
+            }
+            if (cancel) {
+                // w[l - 1] is negligible: rotate e[l] away against the rows below.
+                const int above = l - 1;
+                double c = 0.0;
+                double s = 1.0;
+                for (int i = l; i <= k; ++i) {
+                    const double f = s * e[i];
+                    e[i] = c * e[i];
+                    if (negligible(f))
+                        break;
+                    const double g = w[i];
+                    const double h = safe_hypotenuse(f, g);
+                    w[i] = h;
+                    c = g / h;
+                    s = -f / h;
+                    rotate_columns(a, m, above, i, c, s);
+                }
+            }
+
+            double z = w[k];
+            if (l == k) {
+                if (z < 0.0) {
+                    w[k] = -z;
+                    for (int j = 0; j < n; ++j)
+                        v(j, k) = -v(j, k);
+                }
+                break;
+            }
+            if (pass >= 30)
+                return 0;
+
+            // Shift from the trailing 2 x 2 block, then one implicit QR sweep over l..k.
+            double x = w[l];
+            double y = w[k - 1];
+            double g = e[k - 1];
+            double h = e[k];
+            double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
+            g = safe_hypotenuse(f, 1.0);
+            f = ((x - z) * (x + z) + h * ((y / (f + std::copysign(g, f))) - h)) / x;
+            double c = 1.0;
+            double s = 1.0;
+            for (int j = l; j < k; ++j) {
+                const int i = j + 1;
+                g = e[i];
+                y = w[i];
+                h = s * g;
+                g = c * g;
+                z = safe_hypotenuse(f, h);
+                e[j] = z;
+                if (z != 0.0) {
+                    c = f / z;
+                    s = h / z;
+                } else {
+                    c = 1.0;
+                    s = 0.0;
+                }
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                rotate_columns(v, n, j, i, c, s);
+                z = safe_hypotenuse(f, h);
+                w[j] = z;
+                if (z != 0.0) {
+                    c = f / z;
+                    s = h / z;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                rotate_columns(a, m, j, i, c, s);
+            }
+            e[l] = 0.0;
+            e[k] = f;
+            w[k] = x;
+        }
+    }
+    return 1;
+}
