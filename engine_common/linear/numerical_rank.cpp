@@ -42,6 +42,20 @@ int cut_index(const num_vector& s, double large_gap, double moderate_gap, int st
     return cut;
 }
 
+// Decomposes J padded with zeros into the shape of u (u, w and v sized by the caller)
+// and leaves the singular values in descending order in sorted. False when the
+// decomposition fails or no singular value reaches the second tolerance.
+bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_matrix& v,
+                      num_vector& sorted, const rank_tolerances& tolerances)
+{
+    u.add_block(j, 0, 0);
+    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
+        return false;
+    sorted.assign(w);
+    sorted.sort_descending();
+    return !(sorted.at(0) < tolerances.second_tolerance());
+}
+
 }  // namespace
 
 int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* condition,
@@ -61,14 +75,10 @@ int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* con
         return 0;
 
     num_matrix u(n, n);
-    u.add_block(j, 0, 0);
     num_vector w(n);
     num_matrix v(n, n);
-    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
-        return 0;
-    num_vector s(w);
-    s.sort_descending();
-    if (s.at(0) < tolerances.second_tolerance())
+    num_vector s(n);
+    if (!decompose_padded(j, u, w, v, s, tolerances))
         return 0;
 
     const bool many = j.cols() >= many_columns;
@@ -112,14 +122,10 @@ int pseudo_inverse_step(const num_matrix& j, const num_vector& r, num_vector& x,
         return 0;
 
     num_matrix u(m, n);
-    u.add_block(j, 0, 0);
     num_vector w(n);
     num_matrix v(n, n);
-    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
-        return 0;
-    num_vector s(w);
-    s.sort_descending();
-    if (s.at(0) < tolerances.second_tolerance())
+    num_vector s(n);
+    if (!decompose_padded(j, u, w, v, s, tolerances))
         return 0;
 
     const double large_gap =

@@ -10,12 +10,9 @@
 struct tolerance_source {
     double (*read)(const void* context) = nullptr;
     const void* context = nullptr;
+    double fixed = std::numeric_limits<double>::epsilon();  // answered when read is unset
 
-    // An unset source answers the double precision epsilon, 2^-52.
-    double operator()() const
-    {
-        return read ? read(context) : std::numeric_limits<double>::epsilon();
-    }
+    double operator()() const { return read ? read(context) : fixed; }
 };
 
 // A source that reads *value at each test; value must outlive every solver using it.
@@ -23,11 +20,20 @@ inline tolerance_source tolerance_at(const double& value)
 {
     return {[](const void* context) { return *static_cast<const double*>(context); }, &value};
 }
+tolerance_source tolerance_at(const double&& value) = delete;  // would dangle
+
+// A constant threshold.
+inline tolerance_source fixed_tolerance(double value)
+{
+    tolerance_source source;
+    source.fixed = value;
+    return source;
+}
 
 // The fixed threshold 2^-52 (the 3D engine's zero for the dense solvers).
 inline tolerance_source epsilon_tolerance()
 {
-    return {[](const void*) { return std::numeric_limits<double>::epsilon(); }, nullptr};
+    return fixed_tolerance(std::numeric_limits<double>::epsilon());
 }
 
 // The two thresholds of the rank test and the pseudo-inverse step: the zero of the
