@@ -1,26 +1,13 @@
 // Part 21 token values, word tables, list groups and comments.
 
-#include "IfUtil/st_parse.h"
-#include "bl_error.h"
+#include "st_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The code name a call posts, or "" when it posts nothing.
-std::string posted(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const BL_Error& error) {
-        return error.code();
-    }
-    return "";
-}
 
 ST_StepParse parse(const char* text)
 {
@@ -49,7 +36,7 @@ TEST(ST_StepParse, Strings)
             EXPECT_TRUE(value.is_null()) << c.token;
         }
     }
-    EXPECT_EQ(posted([] { parse("'mixed\"").string(); }), "BL_ASSERTION_FAILURE");
+    EXPECT_EQ(st_posted([] { parse("'mixed\"").string(); }), "BL_ASSERTION_FAILURE");
     EXPECT_EQ(st_string_text("it's"), "'it''s'");
 }
 
@@ -60,19 +47,19 @@ TEST(ST_StepParse, ReferencesLogicalsAndNulls)
     EXPECT_EQ(parse("$").reference(), -2);
     EXPECT_EQ(parse("*").reference(), -2);
     for (const char* bad : {"", "12", "#", "#x", "#1.5", "'#1'", "#99999999999999999999"})
-        EXPECT_EQ(posted([bad] { parse(bad).reference(); }), "BL_MALINDEXED_RECORDS") << bad;
+        EXPECT_EQ(st_posted([bad] { parse(bad).reference(); }), "BL_MALINDEXED_RECORDS") << bad;
     EXPECT_EQ(parse(".T.").logical(), 1);
     EXPECT_EQ(parse(".F.").logical(), 0);
     EXPECT_EQ(parse(".U.").logical(), 0);
-    EXPECT_EQ(posted([] { parse(".X.").logical(); }), "BL_MALFORMED_PTR");
-    EXPECT_EQ(posted([] { parse("").logical(); }), "BL_PARSE_ERROR");
+    EXPECT_EQ(st_posted([] { parse(".X.").logical(); }), "BL_MALFORMED_PTR");
+    EXPECT_EQ(st_posted([] { parse("").logical(); }), "BL_PARSE_ERROR");
     EXPECT_EQ(parse("$").is_null(), 1);
     EXPECT_EQ(parse("#3").is_null(), 0);
-    EXPECT_EQ(posted([] { parse("$x").is_null(); }), "BL_PARSE_ERROR");
-    EXPECT_EQ(posted([] { parse("").is_null(); }), "BL_PARSE_ERROR");
+    EXPECT_EQ(st_posted([] { parse("$x").is_null(); }), "BL_PARSE_ERROR");
+    EXPECT_EQ(st_posted([] { parse("").is_null(); }), "BL_PARSE_ERROR");
     EXPECT_EQ(parse(".CURVE_3D.").is_curve_3d(), 1);
     EXPECT_EQ(parse(".PCURVE_S1.").is_curve_3d(), 0);
-    EXPECT_EQ(posted([] { parse("").is_curve_3d(); }), "BL_PARSE_ERROR");
+    EXPECT_EQ(st_posted([] { parse("").is_curve_3d(); }), "BL_PARSE_ERROR");
 }
 
 namespace {
@@ -125,7 +112,7 @@ TEST(ST_StepParse, EveryWordTableMapsItsWordsAndRefusesOthers)
             EXPECT_EQ((parse(word.first).*table.read)(), word.second) << table.name << " " << word.first;
         for (const char* other : {"", ".NOT_A_WORD.", ".metre.", "UNSPECIFIED", ".UNSPECIFIED. "}) {
             auto read = table.read;
-            EXPECT_EQ(posted([&] { (parse(other).*read)(); }), "BL_PARSE_ERROR") << table.name << " '" << other << "'";
+            EXPECT_EQ(st_posted([&] { (parse(other).*read)(); }), "BL_PARSE_ERROR") << table.name << " '" << other << "'";
         }
     }
     EXPECT_STREQ(st_surface_form_word(10), ".QUADRATIC_SURF.");
@@ -161,9 +148,9 @@ TEST(ST_StrToken, QuotedParenthesesDoNotSplitAList)
     ST_StrToken none(BL_String("  #3"), st_ws::attributes);
     EXPECT_TRUE(list_group(none).is_empty());
     ST_StrToken open(BL_String("( #1, ( #2 )"), st_ws::attributes);
-    EXPECT_EQ(posted([&] { list_group(open); }), "BL_PARSE_ERROR");
+    EXPECT_EQ(st_posted([&] { list_group(open); }), "BL_PARSE_ERROR");
     ST_StrToken open_string(BL_String("( 'abc )"), st_ws::attributes);
-    EXPECT_EQ(posted([&] { list_group(open_string); }), "BL_PARSE_ERROR");
+    EXPECT_EQ(st_posted([&] { list_group(open_string); }), "BL_PARSE_ERROR");
 }
 
 TEST(ST_StrToken, CommentsAreSkipped)
@@ -180,6 +167,6 @@ TEST(ST_StrToken, CommentsAreSkipped)
     EXPECT_EQ(shortest.next(), "x");
     for (const char* bad : {"/* x", "/*", "/*/", "/* never closed *"}) {
         ST_StrToken t{BL_String(bad), st_ws::blank};
-        EXPECT_EQ(posted([&] { skip_comment(t); }), "BL_PARSE_ERROR") << bad;
+        EXPECT_EQ(st_posted([&] { skip_comment(t); }), "BL_PARSE_ERROR") << bad;
     }
 }
