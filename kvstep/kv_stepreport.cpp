@@ -1,0 +1,103 @@
+#include "kv_stepreport.h"
+
+#include "IfUtil/st_stepfile.h"
+#include "bl_error.h"
+#include "entities/st_complexent.h"
+#include "entities/st_nodechart.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+std::string error_text(const BL_Error& error)
+{
+    return "error " + error.code() + " (" + std::to_string(error.number()) + ") \"" + error.message() + "\"" +
+           (error.where().empty() ? "" : " at " + error.where());
+}
+
+int read_into(const char* path, ST_NodeChart& chart, std::string& report)
+{
+    file_handle file(std::fopen(path, "rb"));
+    if (!file) {
+        report += "error BL_FILE_NOT_FOUND: cannot open " + std::string(path) + "\n";
+        return 0;
+    }
+    try {
+        ST_File_Reader reader(file.get(), chart);
+        reader.read();
+        chart.post_read();
+        const ST_FileHeader* header = reader.header();
+        report += "  file type: " + (header ? header->file_type().str() : std::string()) + "\n";
+        for (const BL_String& record : reader.file_info().header_records())
+            if (record.str().find("FILE_SCHEMA") != std::string::npos)
+                report += "  schema record: " + record.str().substr(record.str().find("FILE_SCHEMA")) + "\n";
+        long without_class = 0;
+        for (const auto& entry : reader.unsupported())
+            without_class += entry.second;
+        report += "  records: " + std::to_string(reader.records_seen()) + ", with a class: " +
+                  std::to_string(reader.records_seen() - without_class) + ", entities without a class: " +
+                  std::to_string(reader.unsupported().size()) + " kinds\n";
+    } catch (const BL_Error& error) {
+        report += "  " + error_text(error) + "\n";
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int kvstep_read_report(const char* path, std::string& report)
+{
+    report += std::string(path ? path : "(null)") + ":\n";
+    if (!path)
+        return 0;
+    ST_NodeChart chart;
+    return read_into(path, chart, report);
+}
+
+int kvstep_write_sample(const char* path, std::string& report)
+{
+    if (!path)
+        return 0;
+    try {
+        ST_NodeChart chart;
+        // Two complex instances of generic representation items.
+        for (int i = 0; i < 2; ++i) {
+            ST_RecNode* node = chart.create_node("ST_COMPLEX_ENTITY", 10 * (i + 1));
+            BL_ASSERT(node);
+            ST_StrToken text(BL_String(i == 0 ? "( GEOMETRIC_REPRESENTATION_ITEM ( ) REPRESENTATION_ITEM ( 'sample' ) )"
+                                              : "( REPRESENTATION_ITEM ( 'it''s' ) )"),
+                             st_ws::blank);
+            node->read(text, chart);
+        }
+        chart.compact();
+        ST_FileHeader header;
+        header.set_file_type("ISO-10303-21");
+        header.set_file_name(path);
+        header.set_originating_system("Kvoria -1");
+        header.set_preprocessor_version("KvStep 1.0");
+        header.set_schema("CONFIG_CONTROL_DESIGN");
+        file_handle file(std::fopen(path, "w"));
+        if (!file) {
+            report += "error: cannot write " + std::string(path) + "\n";
+            return 0;
+        }
+        ST_File_Writer writer(file.get(), &header, chart);
+        if (!writer.write()) {
+            report += "error: writing " + std::string(path) + " failed\n";
+            return 0;
+        }
+    } catch (const BL_Error& error) {
+        report += "  " + error_text(error) + "\n";
+        return 0;
+    }
+    report += "wrote " + std::string(path) + "; reading it back:\n";
+    ST_NodeChart chart;
+    return read_into(path, chart, report);
+}

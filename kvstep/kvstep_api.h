@@ -1,0 +1,3 @@
+#pragma once
+// Export macro of the STEP add-in libKvoStep.so (built with hidden visibility).
+#define KVOSTEP_API __attribute__((visibility("default")))

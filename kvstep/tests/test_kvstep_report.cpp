@@ -1,0 +1,67 @@
+// The add-in's diagnostic entry points, through the deliverable's exports.
+
+#include "kv_stepreport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    return std::string(KVO_PROJECT_TESTDATA) + "/step/" + name;
+}
+
+std::string text_of(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(KvStepReport, ReadsAFileWithCrLfAndComplexInstances)
+{
+    std::string report;
+    ASSERT_EQ(kvstep_read_report(fixture("two-items.stp").c_str(), report), 1) << report;
+    EXPECT_NE(report.find("file type: ISO-10303-21"), std::string::npos) << report;
+    EXPECT_NE(report.find("records: 3, with a class: 2, entities without a class: 1 kinds"), std::string::npos)
+        << report;
+}
+
+TEST(KvStepReport, TruncatedAndMissingFilesAreRefusedWithTheirPlace)
+{
+    std::string report;
+    EXPECT_EQ(kvstep_read_report(fixture("truncated.stp").c_str(), report), 0);
+    EXPECT_NE(report.find("error BL_INCOMPLETE_FILE (5) \"Incomplete file\" at line 9"), std::string::npos) << report;
+    report.clear();
+    EXPECT_EQ(kvstep_read_report(fixture("no-such-file.stp").c_str(), report), 0);
+    EXPECT_NE(report.find("cannot open"), std::string::npos) << report;
+}
+
+TEST(KvStepReport, ReadsARealFile)
+{
+    const std::string path = std::string(KVO_SHARED_TESTDATA) + "/step/assembly-14products.stp";
+    if (text_of(path.c_str()).empty())
+        GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
+    std::string report;
+    ASSERT_EQ(kvstep_read_report(path.c_str(), report), 1) << report;
+    EXPECT_NE(report.find("records: 3156"), std::string::npos) << report;
+}
+
+TEST(KvStepReport, WritesASampleThatReadsBack)
+{
+    std::string report;
+    ASSERT_EQ(kvstep_write_sample("sample.stp", report), 1) << report;
+    const std::string text = text_of("sample.stp");
+    EXPECT_EQ(text.rfind("ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION (( 'STEP AP203' ),\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nDATA;\n#1 =( GEOMETRIC_REPRESENTATION_ITEM ( )  REPRESENTATION_ITEM ( 'sample' )  );\n"
+                        "#2 =( REPRESENTATION_ITEM ( 'it''s' )  );\nENDSEC;\nEND-ISO-10303-21;"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(report.find("records: 2, with a class: 2"), std::string::npos) << report;
+}

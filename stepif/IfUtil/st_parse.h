@@ -1,0 +1,81 @@
+#pragma once
+// Part 21 values from tokens (ST_StepParse) and the token-stream operations of
+// the record readers (ST_StrToken: parenthesised groups, comments).
+
+#include "bl_free_store.h"
+#include "fh_token.h"
+
+#include <string>
+
+// Separator sets of the record readers. A carriage return counts as a blank
+// everywhere: files from other systems end their lines with CR LF.
+namespace st_ws {
+inline constexpr const char* blank = " \t\r\n";
+inline constexpr const char* comma = ",";
+inline constexpr const char* attributes = " \t\r\n,)";
+inline constexpr const char* list = " \t\r\n,()";
+inline constexpr const char* record_number = " \t\r\n=#";
+inline constexpr const char* entity_name = " \t\r\n(";
+}  // namespace st_ws
+
+class ST_StrToken : public FH_StrToken {
+public:
+    ST_StrToken(BL_String text, const char* separators) : FH_StrToken(std::move(text), separators) {}
+    explicit ST_StrToken(const FH_StrToken& token) : FH_StrToken(token) {}
+
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* object) noexcept;
+};
+
+// A token stream over the next parenthesised group of the token (outer
+// parentheses included), with " \t\r\n,()" as separators. Quoted text is one
+// piece: a parenthesis inside a string does not count. An empty stream when no
+// "(" follows; a group that does not close posts BL_PARSE_ERROR.
+ST_StrToken list_group(FH_StrToken& token);
+
+// When the rest of the token begins with a comment, moves the token behind it
+// and answers 1; else 0. An unclosed comment posts BL_PARSE_ERROR.
+int skip_comment(FH_StrToken& token);
+
+class ST_StepParse : public FH_StrParse {
+public:
+    explicit ST_StepParse(BL_String token) : FH_StrParse(std::move(token)) {}
+
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* object) noexcept;
+
+    int is_null() const;
+    // n for "#n", -2 for "$" or "*"; anything else posts BL_MALINDEXED_RECORDS.
+    long reference() const;
+    int logical() const;
+    // The text between the quotes with doubled apostrophes undone; a null
+    // string when the token is not quoted.
+    BL_String string() const;
+    int transition() const;
+    int curve_form() const;
+    int surface_form() const;
+    int knot_type() const;
+    int si_unit() const;
+    int si_prefix() const;
+    int is_curve_3d() const;
+    int sense() const;
+    int precision() const;
+    int side() const;
+    int closure() const;
+    int bounds() const;
+};
+
+// A text as a Part 21 string: between apostrophes, apostrophes doubled.
+std::string st_string_text(const std::string& text);
+
+// Word tables of the enumeration readers (for writers: the word of a code).
+struct st_word {
+    const char* word;
+    int code;
+};
+const char* st_curve_form_word(int code);
+const char* st_surface_form_word(int code);
+const char* st_knot_type_word(int code);
+const char* st_transition_word(int code);
+const char* st_si_unit_word(int code);
+const char* st_si_prefix_word(int code);

@@ -1,0 +1,194 @@
+#include "entities/st_nodechart.h"
+
+#include "IfUtil/st_parse.h"
+#include "entities/st_complexent.h"
+
+#include <climits>
+#include <string>
+
+namespace {
+
+ST_RecNode* current_rep_context = nullptr;
+
+// Interim: until the context family installs its maker, no default context is
+// built and current_context answers null when none was set.
+st_default_context_maker default_context_maker = nullptr;
+
+FH_CatDesc chart_desc("ST_NodeChart");
+
+const char* const solid_entities[] = {"MANIFOLD_SOLID_BREP", "BREP_WITH_VOIDS", "FACETED_BREP",
+                                      "SHELL_BASED_SURFACE_MODEL"};
+
+}  // namespace
+
+ST_NodeChart::ST_NodeChart()
+{
+    current_rep_context = nullptr;
+}
+
+ST_NodeChart::~ST_NodeChart()
+{
+    current_rep_context = nullptr;
+    for (ST_RecNode* node : catalogue_.obj_list())
+        delete node;
+    for (ST_RecNode* node : retired_)
+        delete node;
+}
+
+FH_CatDesc ST_NodeChart::name() const
+{
+    return chart_desc;
+}
+
+int ST_NodeChart::sanity() const
+{
+    for (ST_RecNode* node : rec_list())
+        node->sanity();
+    return 1;
+}
+
+ST_RecNode* ST_NodeChart::rec_node(long index) const
+{
+    return index < 0 ? nullptr : catalogue_.object(static_cast<unsigned long>(index));
+}
+
+long ST_NodeChart::rec_index(const ST_RecNode* node) const
+{
+    return catalogue_.index(node);
+}
+
+BL_Array<ST_RecNode*> ST_NodeChart::rec_list() const
+{
+    BL_Array<ST_RecNode*> list;
+    for (ST_RecNode* node : catalogue_.obj_list())
+        list.add(node);
+    return list;
+}
+
+FH_RecNode* ST_NodeChart::create(const char* name, long index)
+{
+    FH_ObjRslv* registration = st_entity_factory().lookup(name);
+    // Everything registered on the entity factory is a record node.
+    ST_RecNode* node = registration ? static_cast<ST_RecNode*>(registration->create_object()) : nullptr;
+    long at = catalogue_.add(node, index);
+    if (node)
+        node->set_index(at > INT_MAX ? -1 : static_cast<int>(at));
+    return node;
+}
+
+void ST_NodeChart::compact()
+{
+    catalogue_.compact();
+    for (ST_RecNode* node : catalogue_.obj_list())
+        node->set_index(static_cast<int>(catalogue_.index(node)));
+}
+
+void ST_NodeChart::post_read()
+{
+    const int complex_count = complex_list_.n_obj();
+    for (int i = 0; i < complex_count; ++i)
+        expand_complex(complex_list_[i], i, *this);
+    for (ST_RecNode* node : rec_list())
+        node->link(*this);
+}
+
+BL_Array<ST_RecNode*> ST_NodeChart::solid_nodes() const
+{
+    BL_Array<ST_RecNode*> solids;
+    for (ST_RecNode* node : rec_list()) {
+        FH_CatDesc desc = node->name();
+        for (const char* solid : solid_entities) {
+            if (desc.match(solid)) {
+                solids.add(node);
+                break;
+            }
+        }
+    }
+    return solids;
+}
+
+ST_RecNode* ST_NodeChart::current_context()
+{
+    if (!current_rep_context && default_context_maker)
+        current_rep_context = default_context_maker(*this);
+    return current_rep_context;
+}
+
+ST_RecNode* ST_NodeChart::resolve_ref(const BL_String& text) const
+{
+    const long number = ST_StepParse(text).reference();
+    if (number == -2)
+        return nullptr;
+    BL_ASSERT(number >= 0);
+    ST_RecNode* node = rec_node(number);
+    if (!node)
+        BL_Error::post("BL_ENTITY_NOT_SUPPORTED",
+                       (holds(number) ? "#" + std::to_string(number) + " is of an entity without class"
+                                      : "#" + std::to_string(number) + " is not defined"));
+    return node;
+}
+
+void ST_NodeChart::retire(ST_RecNode* node)
+{
+    if (catalogue_.index(node) < 0)
+        return;
+    catalogue_.remove(node);
+    retired_.push_back(node);
+}
+
+void ST_NodeChart::move_to(ST_RecNode* node, long index)
+{
+    BL_ASSERT(index >= 0 && catalogue_.index(node) >= 0 && !rec_node(index));
+    catalogue_.remove(node);
+    catalogue_.add(node, index);
+}
+
+bool ST_NodeChart::holds(long index) const
+{
+    return index >= 0 && catalogue_.holds(static_cast<unsigned long>(index));
+}
+
+std::vector<FH_RecNode*> ST_NodeChart::records() const
+{
+    std::vector<FH_RecNode*> list;
+    for (ST_RecNode* node : catalogue_.obj_list())
+        list.push_back(node);
+    return list;
+}
+
+void ST_NodeChart::read_node(FH_RecNode* node, FH_StrToken& token)
+{
+    ST_StrToken body(token);
+    static_cast<ST_RecNode*>(node)->read(body, *this);
+}
+
+void ST_NodeChart::write_node(FH_RecNode* node, BL_OStream& out)
+{
+    static_cast<ST_RecNode*>(node)->write(out, *this);
+}
+
+ST_RecNode* st_current_rep_context()
+{
+    return current_rep_context;
+}
+
+void set_current_context(const ST_RecNode* representation, ST_RecNode* context)
+{
+    if (!representation || !context)
+        BL_Error::post("ST_INCONS_REPRESENTATION_CNTXT",
+                       representation ? "representation without context" : "no representation");
+    current_rep_context = context;
+}
+
+void st_set_primary_index(int index)
+{
+    st_entity_factory().set_primary_index(index);
+    st_component_factory().set_primary_index(index);
+}
+
+st_default_context_maker st_install_default_context_maker(st_default_context_maker maker)
+{
+    st_default_context_maker previous = default_context_maker;
+    default_context_maker = maker;
+    return previous;
+}

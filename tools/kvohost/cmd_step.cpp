@@ -1,0 +1,64 @@
+// "kvohost step-read FILE": reads a Part 21 file through the STEP add-in and
+// describes it (or the error, with its place).
+// "kvohost step-write FILE": writes a small sample file and reads it back.
+
+#include "host_command.h"
+#include "kv_stepreport.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Runs one add-in entry on the single FILE argument and prints its report.
+int run_on_file(const host_args& args, const char* command, int (*entry)(const char*, std::string&))
+{
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: kvohost %s FILE\n", command);
+        return 2;
+    }
+    std::string report;
+    int ok = entry(args[0].c_str(), report);
+    std::printf("%s", report.c_str());
+    return ok ? 0 : 1;
+}
+
+int run_step_read(const host_args& args)
+{
+    return run_on_file(args, "step-read", kvstep_read_report);
+}
+
+int run_step_write(const host_args& args)
+{
+    return run_on_file(args, "step-write", kvstep_write_sample);
+}
+
+int demo_step_read()
+{
+    demo_heading("step-read");
+    const std::string folder = KVO_PROJECT_TESTDATA "/step/";
+    std::string report;
+    int ok = kvstep_read_report((folder + "two-items.stp").c_str(), report);
+    std::printf("%s", report.c_str());
+    // A truncated file must give an error that names the place, not a crash.
+    std::string truncated;
+    int refused = !kvstep_read_report((folder + "truncated.stp").c_str(), truncated);
+    std::printf("%s", truncated.c_str());
+    return ok && refused ? 0 : 1;
+}
+
+int demo_step_write()
+{
+    demo_heading("step-write");
+    std::string report;
+    int ok = kvstep_write_sample("step-sample.stp", report);
+    std::printf("%s", report.c_str());
+    return ok ? 0 : 1;
+}
+
+host_command_registrar read_registrar({"step-read", "step-read FILE: read a STEP file and describe its records", 200,
+                                       run_step_read, demo_step_read});
+host_command_registrar write_registrar({"step-write", "step-write FILE: write a sample STEP file and read it back", 210,
+                                        run_step_write, demo_step_write});
+
+}  // namespace
