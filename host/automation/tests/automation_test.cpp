@@ -1,0 +1,71 @@
+#include "kvo_host_interfaces.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+int main_objects = 0;
+
+class fake_main : public KvoDispatchObject<IKvoMain> {
+public:
+    fake_main() { ++main_objects; }
+    HRESULT get_ActiveDocument(IKvoDocument** document) override
+    {
+        *document = nullptr;
+        return E_FAIL;
+    }
+
+protected:
+    ~fake_main() override { --main_objects; }
+};
+
+IUnknown* make_main()
+{
+    return new fake_main;
+}
+}  // namespace
+
+TEST(Bstr, CarriesLengthAndUtf8RoundTrip)
+{
+    BSTR s = KvoSysAllocStringFromText("/tmp/Bild \xc3\xa4.tif");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(SysStringLen(s), 15u);
+    EXPECT_EQ(KvoTextFromOle(s), "/tmp/Bild \xc3\xa4.tif");
+    SysFreeString(s);
+    BSTR bad = KvoSysAllocStringFromText("a\xff");
+    EXPECT_EQ(SysStringLen(bad), 2u);
+    EXPECT_EQ(bad[1], 0xFFFD);
+    SysFreeString(bad);
+}
+
+TEST(RunningObjectTable, FindsWhatIsRegisteredUntilRevoked)
+{
+    CLSID clsid;
+    EXPECT_EQ(CLSIDFromProgID(u"KvoMain.Application", &clsid), CO_E_CLASSSTRING);
+    ASSERT_EQ(KvoRegisterProgID(u"KvoMain.Application", CLSID_KvoMainApplication, make_main), S_OK);
+    ASSERT_EQ(CLSIDFromProgID(u"KvoMain.Application", &clsid), S_OK);
+    EXPECT_TRUE(clsid == CLSID_KvoMainApplication);
+
+    IUnknown* found = nullptr;
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &found), MK_E_UNAVAILABLE);
+    auto* app = new fake_main;
+    DWORD cookie = 0;
+    ASSERT_EQ(RegisterActiveObject(app, clsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &found), S_OK);
+    EXPECT_EQ(found, static_cast<IUnknown*>(app));
+    EXPECT_EQ(app->references(), 3u);
+    found->Release();
+    EXPECT_EQ(RevokeActiveObject(cookie, nullptr), S_OK);
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &found), MK_E_UNAVAILABLE);
+    app->Release();
+    EXPECT_EQ(main_objects, 0);
+
+    COleDispatchDriver driver;
+    EXPECT_TRUE(driver.CreateDispatch(u"KvoMain.Application"));
+    EXPECT_EQ(main_objects, 1);
+    driver.ReleaseDispatch();
+    EXPECT_EQ(main_objects, 0);
+    KvoRevokeProgID(u"KvoMain.Application");
+    COleException error(S_OK);
+    EXPECT_FALSE(driver.CreateDispatch(u"KvoMain.Application", &error));
+    EXPECT_EQ(error.m_sc, CO_E_CLASSSTRING);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// The MFC subset the modules are written against: one include, as with MFC.
+
+#include "afx_object.h"
+#include "afx_string.h"
+#include "afx_file.h"
+#include "afx_message.h"

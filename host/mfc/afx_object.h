@@ -1,0 +1,60 @@
+#pragma once
+// CObject and its class records: a class name, a schema, the base class and,
+// for classes that support dynamic creation, a creation function. Records
+// register themselves by name so that an object can be made from its class name.
+
+#include "afx_types.h"
+
+class CObject;
+
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    int m_nObjectSize;
+    UINT m_wSchema;
+    CObject* (*m_pfnCreateObject)();
+    CRuntimeClass* m_pBaseClass;
+
+    CObject* CreateObject() const;
+    BOOL IsDerivedFrom(const CRuntimeClass* base) const;
+    static CRuntimeClass* FromName(const char* name);
+};
+
+// Adds a class record to the by-name table (done by IMPLEMENT_DYNAMIC and friends).
+struct AFX_CLASSINIT {
+    explicit AFX_CLASSINIT(CRuntimeClass* record);
+};
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+    virtual CRuntimeClass* GetRuntimeClass() const;
+    BOOL IsKindOf(const CRuntimeClass* record) const;
+
+    static CRuntimeClass classCObject;
+
+protected:
+    CObject() = default;
+};
+
+#define RUNTIME_CLASS(name) (&name::class##name)
+
+#define DECLARE_DYNAMIC(name)                        \
+public:                                              \
+    static CRuntimeClass class##name;                \
+    CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_DYNCREATE(name) \
+    DECLARE_DYNAMIC(name)       \
+    static CObject* CreateObject();
+
+#define IMPLEMENT_RUNTIMECLASS(name, base, schema, create)                                   \
+    CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), schema, create, \
+                                       RUNTIME_CLASS(base)};                                 \
+    static AFX_CLASSINIT init_##name(&name::class##name);                                    \
+    CRuntimeClass* name::GetRuntimeClass() const { return RUNTIME_CLASS(name); }
+
+#define IMPLEMENT_DYNAMIC(name, base) IMPLEMENT_RUNTIMECLASS(name, base, 0xFFFF, nullptr)
+
+#define IMPLEMENT_DYNCREATE(name, base)                   \
+    CObject* name::CreateObject() { return new name; }    \
+    IMPLEMENT_RUNTIMECLASS(name, base, 0xFFFF, name::CreateObject)

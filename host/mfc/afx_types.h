@@ -1,0 +1,4 @@
+#pragma once
+// MFC sits on Win32: the same integer types.
+
+#include "win32_types.h"

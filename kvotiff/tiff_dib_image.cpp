@@ -1,0 +1,306 @@
+#include "tiff_dib_image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+uint64_t dib_row_bytes(int64_t width, int bitCount)
+{
+    if (width <= 0 || bitCount <= 0 || width > (int64_t(1) << 40))
+        return 0;
+    return ((static_cast<uint64_t>(bitCount) * static_cast<uint64_t>(width) + 31) / 32) * 4;
+}
+
+uint64_t dib_image_bytes(int64_t width, int64_t height, int bitCount, uint64_t limit)
+{
+    uint64_t row = dib_row_bytes(width, bitCount);
+    if (row == 0 || height <= 0 || row > limit)
+        return 0;
+    if (static_cast<uint64_t>(height) > limit / row)
+        return 0;
+    return row * static_cast<uint64_t>(height);
+}
+
+namespace {
+
+// The header followed by room for its colour table.
+std::vector<BYTE> header_block(const BITMAPINFOHEADER& header)
+{
+    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 4 * static_cast<size_t>(tiffDibImage::colourCount(header)));
+    std::memcpy(block.data(), &header, sizeof header);
+    return block;
+}
+
+BITMAPINFOHEADER plain_header(int width, int height, int bitCount)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bitCount);
+    h.biCompression = BI_RGB;
+    return h;
+}
+
+}  // namespace
+
+tiffDibImage::tiffDibImage(HWND window) : m_window(window), m_dc(GetDC(window))
+{
+}
+
+tiffDibImage::~tiffDibImage()
+{
+    if (m_dc)
+        ReleaseDC(m_window, m_dc);
+}
+
+BITMAPINFOHEADER* tiffDibImage::header()
+{
+    return m_header.size() >= sizeof(BITMAPINFOHEADER) ? reinterpret_cast<BITMAPINFOHEADER*>(m_header.data())
+                                                        : nullptr;
+}
+
+const BITMAPINFOHEADER* tiffDibImage::header() const
+{
+    return m_header.size() >= sizeof(BITMAPINFOHEADER)
+               ? reinterpret_cast<const BITMAPINFOHEADER*>(m_header.data())
+               : nullptr;
+}
+
+void tiffDibImage::setHeader(const BITMAPINFOHEADER& h)
+{
+    m_header = header_block(h);
+}
+
+unsigned tiffDibImage::colourCount(const BITMAPINFOHEADER& header)
+{
+    unsigned natural = header.biBitCount == 1 ? 2 : header.biBitCount == 4 ? 16 : header.biBitCount == 8 ? 256 : 0;
+    if (header.biClrUsed != 0)
+        // a table never needs more entries than the depth can index
+        return header.biBitCount <= 8 ? std::min<unsigned>(header.biClrUsed, natural) : std::min<unsigned>(header.biClrUsed, 256);
+    return natural;
+}
+
+unsigned tiffDibImage::getRowBytes() const
+{
+    const BITMAPINFOHEADER* h = header();
+    return h ? static_cast<unsigned>(std::min<uint64_t>(dib_row_bytes(h->biWidth, h->biBitCount), UINT32_MAX)) : 0;
+}
+
+unsigned tiffDibImage::getImageSize()
+{
+    BITMAPINFOHEADER* h = header();
+    if (!h)
+        return 0;
+    if (h->biSizeImage == 0)
+        h->biSizeImage = static_cast<DWORD>(dib_image_bytes(h->biWidth, h->biHeight, h->biBitCount, tiff_max_image_bytes));
+    return h->biSizeImage;
+}
+
+void tiffDibImage::turnOver(int swap)
+{
+    const BITMAPINFOHEADER* h = header();
+    if (!h || h->biHeight <= 0)
+        return;
+    size_t size = getImageSize();
+    size_t stride = getRowBytes();
+    if (stride == 0)
+        return;
+    size_t height = static_cast<size_t>(h->biHeight);
+    std::vector<BYTE> turned(size, 0);
+    // Only rows that are there in full are moved; a short buffer leaves zeros.
+    for (size_t i = 0; i < height; ++i) {
+        size_t from = (height - 1 - i) * stride;
+        size_t to = i * stride;
+        if (from + stride <= m_bits.size() && to + stride <= turned.size())
+            std::memcpy(&turned[to], &m_bits[from], stride);
+    }
+    int bytes = h->biBitCount == 16 ? 2 : h->biBitCount == 24 ? 3 : 0;
+    if (swap == 0 && bytes != 0) {
+        size_t width = static_cast<size_t>(std::max<LONG>(h->biWidth, 0));
+        for (size_t row = 0; row + stride <= turned.size(); row += stride)
+            for (size_t x = 0; x < width && (x + 1) * bytes <= stride; ++x)
+                std::swap(turned[row + x * bytes], turned[row + x * bytes + bytes - 1]);
+    }
+    m_bits.swap(turned);
+}
+
+int tiffDibImage::capture(int widthLimit, int heightLimit)
+{
+    RECT client{};
+    if (!GetClientRect(m_window, &client))
+        return 0;
+    int width = std::abs(client.right - client.left);
+    int height = std::abs(client.bottom - client.top);
+    if (widthLimit > 0 && widthLimit < width)
+        width = widthLimit;
+    if (heightLimit > 0 && heightLimit < height)
+        height = heightLimit;
+    if (dib_image_bytes(width, height, 24, tiff_max_image_bytes) == 0)
+        return 0;
+
+    HDC memory = CreateCompatibleDC(m_dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(m_dc, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, m_dc, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+
+    setHeader(plain_header(width, height, 24));
+    auto* info = reinterpret_cast<BITMAPINFO*>(m_header.data());
+    int ok = GetDIBits(m_dc, bitmap, 0, static_cast<UINT>(height), nullptr, info, DIB_RGB_COLORS);
+    if (ok) {
+        m_bits.assign(getImageSize(), 0);
+        ok = GetDIBits(m_dc, bitmap, 0, static_cast<UINT>(height), m_bits.data(), info, DIB_RGB_COLORS);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    if (!ok) {
+        m_bits.clear();
+        return 0;
+    }
+    turnOver(0);
+    return 1;
+}
+
+int tiffDibImage::buildFromRecord(const KvoImageRecord& record)
+{
+    setHeader(record.header);
+    m_bits.clear();
+    unsigned size = getImageSize();
+    if (!record.bits || size == 0)
+        return 0;
+    m_bits.assign(record.bits, record.bits + size);
+    turnOver(0);
+    return 1;
+}
+
+void tiffDibImage::convertToBilevel()
+{
+    BITMAPINFOHEADER* h = header();
+    if (!h || m_bits.empty() || h->biWidth <= 0 || h->biHeight <= 0)
+        return;
+    // GetDIBits and CreateDIBitmap read whole rows.
+    if (m_bits.size() < dib_image_bytes(h->biWidth, h->biHeight, h->biBitCount, tiff_max_image_bytes))
+        return;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBitmap(screen, h, CBM_INIT, m_bits.data(),
+                                    reinterpret_cast<const BITMAPINFO*>(m_header.data()), DIB_RGB_COLORS);
+    if (colour) {
+        HBITMAP mono = CreateBitmap(h->biWidth, h->biHeight, 1, 1, nullptr);
+        HDC from = CreateCompatibleDC(screen);
+        HDC to = CreateCompatibleDC(screen);
+        HGDIOBJ oldFrom = SelectObject(from, colour);
+        HGDIOBJ oldTo = SelectObject(to, mono);
+        BitBlt(to, 0, 0, h->biWidth, h->biHeight, from, 0, 0, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+        rebuildFrom(mono);
+        DeleteObject(mono);
+        DeleteObject(colour);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+int tiffDibImage::rebuildFrom(HBITMAP bitmap)
+{
+    BITMAP bm{};
+    if (!GetObject(bitmap, sizeof bm, &bm))
+        return 0;
+    int depth = bm.bmPlanes * bm.bmBitsPixel;
+    int bitCount = depth <= 1 ? 1 : depth <= 4 ? 4 : depth <= 8 ? 8 : 24;
+    m_header.clear();
+    m_bits.clear();
+    setHeader(plain_header(bm.bmWidth, bm.bmHeight, bitCount));
+    HDC screen = GetDC(nullptr);
+    auto* info = reinterpret_cast<BITMAPINFO*>(m_header.data());
+    int ok = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), nullptr, info, DIB_RGB_COLORS);
+    if (ok) {
+        m_bits.assign(getImageSize(), 0);
+        ok = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), m_bits.data(), info, DIB_RGB_COLORS);
+    }
+    ReleaseDC(nullptr, screen);
+    if (!ok)
+        m_bits.clear();
+    return ok ? 1 : 0;
+}
+
+int tiffDibImage::convertTo24(const LOGPALETTE* palette)
+{
+    BITMAPINFOHEADER* h = header();
+    if (!h)
+        return 0;
+    int depth = h->biBitCount;
+    uint64_t in_stride = dib_row_bytes(h->biWidth, depth);
+    uint64_t out_size = dib_image_bytes(h->biWidth, h->biHeight, 24, tiff_max_image_bytes);
+    bool usable = palette && (depth == 1 || depth == 4 || depth == 8) && out_size != 0 &&
+                  m_bits.size() >= in_stride * static_cast<uint64_t>(h->biHeight);
+    if (!usable) {
+        m_bits.clear();
+        return 0;
+    }
+    size_t width = static_cast<size_t>(h->biWidth);
+    size_t height = static_cast<size_t>(h->biHeight);
+    size_t out_stride = dib_row_bytes(h->biWidth, 24);
+    const PALETTEENTRY* entries = palette->palPalEntry;
+    unsigned count = palette->palNumEntries;
+    std::vector<BYTE> out(out_size, 0);
+    for (size_t y = 0; y < height; ++y) {
+        const BYTE* in = &m_bits[y * in_stride];
+        BYTE* row = &out[y * out_stride];
+        for (size_t x = 0; x < width; ++x) {
+            unsigned index;
+            if (depth == 8)
+                index = in[x];
+            else if (depth == 4)
+                index = x % 2 ? in[x / 2] & 0x0F : in[x / 2] >> 4;
+            else
+                index = (in[x / 8] >> (7 - x % 8)) & 1;
+            PALETTEENTRY e = index < count ? entries[index] : PALETTEENTRY{0, 0, 0, 0};
+            row[3 * x] = e.peBlue;
+            row[3 * x + 1] = e.peGreen;
+            row[3 * x + 2] = e.peRed;
+        }
+    }
+    h->biBitCount = 24;
+    h->biSizeImage = 0;
+    m_bits.swap(out);
+    return 1;
+}
+
+void tiffDibImage::invertBilevel()
+{
+    const BITMAPINFOHEADER* h = header();
+    if (!h || h->biBitCount != 1 || h->biWidth <= 0 || h->biHeight <= 0)
+        return;
+    size_t stride = getRowBytes();
+    size_t used = (static_cast<size_t>(h->biWidth) + 7) / 8;
+    std::vector<BYTE> inverted(m_bits);
+    for (size_t row = 0; row + stride <= inverted.size(); row += stride)
+        for (size_t i = 0; i < used; ++i)
+            inverted[row + i] = static_cast<BYTE>(~inverted[row + i]);
+    m_bits.swap(inverted);
+}
+
+tiffWrapImage::tiffWrapImage(std::vector<BYTE>& header, std::vector<BYTE>& bits)
+    : tiffDibImage(nullptr), m_ownerHeader(header), m_ownerBits(bits)
+{
+    m_header.swap(header);
+    m_bits.swap(bits);
+}
+
+tiffWrapImage::~tiffWrapImage()
+{
+    m_ownerHeader.swap(m_header);
+    m_ownerBits.swap(m_bits);
+}
+
+int tiffWrapImage::wrapAndConvert(int convert, const LOGPALETTE* palette)
+{
+    if (convert && !convertTo24(palette))
+        return 0;
+    turnOver(convert);
+    return 1;
+}
