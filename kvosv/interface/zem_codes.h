@@ -4,7 +4,7 @@
 
 #include "interface/kvosv_api.h"
 
-enum ZEM_d_type {
+enum ZEM_d_type : int {
     ZEM_DISTANCE = 0,
     ZEM_ANGLE = 1,
     ZEM_CONCENTRIC = 2,
@@ -24,7 +24,7 @@ enum ZEM_d_type {
 };
 
 // Types 16 to 20 are made only by the engine for itself and print as "".
-enum {
+enum : int {
     ZEM_INTERNAL_SYMMETRY_MEMBER = 16,
     ZEM_INTERNAL_SYMMETRY_AXIS = 17,
     ZEM_INTERNAL_OFFSET_POINTS = 18,
@@ -32,11 +32,11 @@ enum {
     ZEM_INTERNAL_EQUAL_MINOR_RADIUS = 20
 };
 
-enum ZEM_g_type { ZEM_POINT = 0, ZEM_LINE = 1, ZEM_CIRCLE = 2, ZEM_ELLIPSE = 3, ZEM_PARAMETRIC = 4, ZEM_SET = 5 };
+enum ZEM_g_type : int { ZEM_POINT = 0, ZEM_LINE = 1, ZEM_CIRCLE = 2, ZEM_ELLIPSE = 3, ZEM_PARAMETRIC = 4, ZEM_SET = 5 };
 
-enum ZEM_e_type { ZEM_LINEAR_EQUATION = 0, ZEM_NON_LINEAR_EQUATION = 1, ZEM_INEQUALITY = 2 };
+enum ZEM_e_type : int { ZEM_LINEAR_EQUATION = 0, ZEM_NON_LINEAR_EQUATION = 1, ZEM_INEQUALITY = 2 };
 
-enum g_node_status {
+enum g_node_status : int {
     G_UNKNOWN = 0,
     G_FIXED = 1,
     G_FROZEN = 2,
@@ -48,7 +48,7 @@ enum g_node_status {
     G_UNDER_DEFINED = 8
 };
 
-enum d_node_status {
+enum d_node_status : int {
     D_UNKNOWN = 0,
     D_OVER_DEFINED = 1,
     D_NON_ALGEBRAIC = 2,
@@ -57,24 +57,24 @@ enum d_node_status {
     D_SOLVED = 5
 };
 
-enum ZEM_changed_longevity { CHANGED_UNTIL_RE_EVALUATE = 0, CHANGED_UNTIL_EVALUATE = 1 };
+enum ZEM_changed_longevity : int { CHANGED_UNTIL_RE_EVALUATE = 0, CHANGED_UNTIL_EVALUATE = 1 };
 
-enum ZEM_chirality_status { ZEM_CHIRALITY_UNKNOWN = 0, ZEM_CHIRALITY_NO_CHANGE = 1, ZEM_CHIRALITY_CHANGE = 2 };
+enum ZEM_chirality_status : int { ZEM_CHIRALITY_UNKNOWN = 0, ZEM_CHIRALITY_NO_CHANGE = 1, ZEM_CHIRALITY_CHANGE = 2 };
 
-enum ZEM_check_status {
+enum ZEM_check_status : int {
     ZEM_CHECK_POSSIBLE = 0,
     ZEM_CHECK_UNKNOWN = 1,
     ZEM_CHECK_NOT_POSSIBLE = 2,
     ZEM_CHECK_NOT_EVALUATED = 3
 };
 
-enum ZEM_solve_mode { ZEM_MINIMUM_MOVE_SOLVE = 0, ZEM_STANDARD_SOLVE = 1, ZEM_RELAXATION_SOLVE = 2 };
+enum ZEM_solve_mode : int { ZEM_MINIMUM_MOVE_SOLVE = 0, ZEM_STANDARD_SOLVE = 1, ZEM_RELAXATION_SOLVE = 2 };
 
-enum ZEM_drag_opt { ZEM_DRAG_POSSIBLE = 0, ZEM_DRAG_SPECIFIC = 1, ZEM_DRAG_GENERAL = 2 };
+enum ZEM_drag_opt : int { ZEM_DRAG_POSSIBLE = 0, ZEM_DRAG_SPECIFIC = 1, ZEM_DRAG_GENERAL = 2 };
 
-enum ZEM_drag_res { ZEM_DRAG_SUCCEEDED = 0, ZEM_DRAG_FAILED = 1 };
+enum ZEM_drag_res : int { ZEM_DRAG_SUCCEEDED = 0, ZEM_DRAG_FAILED = 1 };
 
-enum ZEM_drag_trans {
+enum ZEM_drag_trans : int {
     ZEM_DT_GENERAL = 0,
     ZEM_DT_TRANSLATION = 1,
     ZEM_DT_RADIUS = 2,
@@ -82,16 +82,16 @@ enum ZEM_drag_trans {
     ZEM_DT_MINOR_RADIUS = 4
 };
 
-enum ZEM_dir_type {
+enum ZEM_dir_type : int {
     ZEM_NOT_DIRECTED = 0,
     ZEM_FIXED_DIRECTION = 1,
     ZEM_PERPENDICULAR_TO_LINE = 2,
     ZEM_PARALLEL_TO_LINE = 3
 };
 
-enum ZEM_autodim_status { ZEM_AUTODIM_NOT_EVALUATED = 0, ZEM_AUTODIM_ABORTED = 1, ZEM_AUTODIM_COMPLETED = 2 };
+enum ZEM_autodim_status : int { ZEM_AUTODIM_NOT_EVALUATED = 0, ZEM_AUTODIM_ABORTED = 1, ZEM_AUTODIM_COMPLETED = 2 };
 
-enum ZEM_ad_g_type {
+enum ZEM_ad_g_type : int {
     ZEM_ADG_POINT = 0,
     ZEM_ADG_LINE = 1,
     ZEM_ADG_CIRCLE = 2,
@@ -100,7 +100,7 @@ enum ZEM_ad_g_type {
     ZEM_ADG_ALL = 5
 };
 
-enum ZEM_ad_d_type {
+enum ZEM_ad_d_type : int {
     ZEM_ADD_DISTANCE = 0,
     ZEM_ADD_ANGLE = 1,
     ZEM_ADD_RADIUS = 2,
@@ -112,7 +112,7 @@ enum ZEM_ad_d_type {
     ZEM_ADD_ALL = 8
 };
 
-enum ZEM_ad_mask {
+enum ZEM_ad_mask : int {
     ZEM_ADM_ALL = 0,
     ZEM_ADM_SYMMETRIC_PAIRS = 1,
     ZEM_ADM_FROM_G = 2,
@@ -121,7 +121,7 @@ enum ZEM_ad_mask {
     ZEM_ADM_BETWEEN_PAIRS = 5
 };
 
-enum ZEM_option {
+enum ZEM_option : int {
     ZEM_OP_CACHE_FRUSTUM_OFF = 0,
     ZEM_OP_CACHE_FRUSTUM_ON = 1,
     ZEM_OP_ANALYSE_UNSOLVED_OFF = 2,
@@ -132,9 +132,9 @@ enum ZEM_option {
     ZEM_OP_SOLVE_NON_ALGEBRAIC_ON = 7
 };
 
-enum ZEM_done_status { ZEM_DONE = 0, ZEM_NOT_DONE = 1 };
+enum ZEM_done_status : int { ZEM_DONE = 0, ZEM_NOT_DONE = 1 };
 
-enum ZEM_logical { ZEM_FALSE = 0, ZEM_TRUE = 1 };
+enum ZEM_logical : int { ZEM_FALSE = 0, ZEM_TRUE = 1 };
 
 // Printers: the member name of a value, "" for any value not listed.
 const char* print_d_type(int value);

@@ -22,7 +22,7 @@ public:
     using dispose_fn = void (*)(void* element);
 
     explicit node_heap(compare_fn compare, dispose_fn dispose = nullptr);
-    ~node_heap();
+    virtual ~node_heap();
     node_heap(const node_heap&) = delete;
     node_heap& operator=(const node_heap&) = delete;
 

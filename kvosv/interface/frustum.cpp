@@ -1,0 +1,12 @@
+#include "interface/frustum.h"
+
+#include "interface/callbacks.h"
+
+namespace frustum {
+
+int abort()
+{
+    return zem_callbacks().abort();
+}
+
+}  // namespace frustum
