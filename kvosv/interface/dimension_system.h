@@ -4,6 +4,7 @@
 // system core's implementation (through its journal wrapper when journalling
 // is on).
 
+#include "interface/journal_writer.h"
 #include "interface/zem_codes.h"
 
 #include <memory>
@@ -132,10 +133,19 @@ public:
 
 private:
     void create_core(double res_linear, double size, void* application);
+    // The call protocol: count the call, note whether it is journalled, and run
+    // the implementation directly or through its journal wrapper.
+    bool begin_call();
     template <class R, class F>
-    R call(R nothing_done, F&& body);
+    R call(R nothing_done, const journal_call<R>& jc, std::initializer_list<jarg> call_args,
+           std::initializer_list<jarg> return_args, F&& body);
+    template <class R, class F>
+    R call(R nothing_done, const journal_call<R>& jc, std::initializer_list<jarg> args, F&& body);
     template <class F>
-    void call_void(F&& body);
+    void call_void(const char* name, const char* call_signature, std::initializer_list<jarg> call_args,
+                   const char* return_signature, std::initializer_list<jarg> return_args, F&& body);
+    template <class F>
+    void call_void(const char* name, const char* signature, std::initializer_list<jarg> args, F&& body);
 
     std::unique_ptr<system_core> core_;
 };

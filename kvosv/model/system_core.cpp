@@ -1,5 +1,6 @@
 #include "model/system_core.h"
 
+#include "interface/journal_writer.h"
 #include "model/node_heap.h"
 
 const char* const zem_version = "331r";
@@ -13,6 +14,13 @@ system_core::system_core(dimension_system* owner_, double res_linear, double siz
     state->reset_counters();
     current_system::state = state.get();
     // The lists are members, created empty with this core as owner.
+    journal_stream::acquire();
+    try {
+        journal_out.reset(new journal_writer(this, owner));
+    } catch (...) {
+        journal_stream::release();
+        throw;
+    }
     partial_evaluation = 1;
     solve_mode = ZEM_STANDARD_SOLVE;
     solve_non_algebraic = 0;
@@ -45,6 +53,8 @@ system_core::~system_core()
         resolve_heap->clear();
         delete resolve_heap;
     }
+    journal_out.reset();
+    journal_stream::release();
 }
 
 void system_core::set_option(int option)
@@ -92,4 +102,9 @@ void system_core::restore_node_transform_mode()
 void system_core::save_node_transform_mode(int mode)
 {
     settings()->saved_transform_mode = mode;
+}
+
+int system_core::journal()
+{
+    return journal_out->journal();
 }

@@ -152,7 +152,7 @@ public:
     int label_count = 0;
     int next_node_number = 0;
     xmit_writer* transmit = nullptr;
-    journal_writer* journal_out = nullptr;
+    std::unique_ptr<journal_writer> journal_out;
     g_node** drag_nodes = nullptr;
     int* drag_options = nullptr;
     int drag_flag = 1;

@@ -2,12 +2,21 @@
 // (nodes, evaluation, autodimensioning, deduction, transmit file) are not built
 // yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
 // statuses, a not-evaluated check. Evaluation entries store the solve mode they
-// were given, as the evaluation does first. A method moves out of this file when
+// were given, as the evaluation does first; add_g asks the record its type, as
+// adding a geometry does first. A method moves out of this file when
 // its real implementation arrives.
 
 #include "model/system_core.h"
 
-g_node* system_core::add_g(void*) { return nullptr; }
+#include "interface/frustum.h"
+
+// The type is asked first, as adding a geometry does; no node kind exists yet.
+g_node* system_core::add_g(void* record)
+{
+    if (record)
+        frustum::g_identify(record);
+    return nullptr;
+}
 d_node* system_core::add_d(void*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
@@ -147,7 +156,6 @@ int system_core::deduce_constraints2(double, double, int, g_node*, g_node*) { re
 int system_core::deduce_constraints3(double, double, int, g_node*, g_node*, g_node*) { return 0; }
 int system_core::deduce_constraints4(double, double, int, g_node*, g_node*, g_node*, g_node*) { return 0; }
 
-int system_core::journal() { return 0; }
 int system_core::debug_xmit(const char*, int) { return 0; }
 
 // Without nodes a reset leaves only the evaluation words to clear.

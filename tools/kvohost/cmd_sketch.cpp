@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -48,12 +49,18 @@ void print_record(geometry* record, g_node* node)
         std::printf("  (not added: the engine makes no geometry nodes yet)\n");
 }
 
-int run_sketch(const host_args&)
+int sketch(bool journal)
 {
     dimension_system* system = SOLVnewdimsys();
     if (!system) {
         std::printf("  could not create a dimension system\n");
         return 1;
+    }
+    if (journal) {
+        if (SOLVjournal(system))
+            std::printf("  journalling to zem.jou in the working directory\n");
+        else
+            std::printf("  zem.jou could not be written: going on without a journal\n");
     }
     geometry* records[] = {
         SOLVnewPoint(mgPoint_c(0, 0, 0)),
@@ -77,6 +84,8 @@ int run_sketch(const host_args&)
     std::fflush(stdout);
     report_balance(system);
     SOLVdeletedimsys(system);
+    if (journal)
+        std::printf("  journal: zem.jou\n");
     for (geometry* r : records)
         SOLVdeleteGeom(r);
     SOLVdeleteDim(distance);
@@ -84,13 +93,38 @@ int run_sketch(const host_args&)
     return failures;
 }
 
-int demo_sketch()
+int run_sketch(const host_args& args)
 {
-    demo_heading("kvosv sketch (SOLV exports)");
-    return run_sketch({});
+    bool journal = false;
+    for (const std::string& a : args) {
+        if (a == "--journal") {
+            journal = true;
+        } else {
+            std::fprintf(stderr, "kvohost sketch: unknown option \"%s\"\n", a.c_str());
+            return 2;
+        }
+    }
+    return sketch(journal);
 }
 
-host_command_registrar registrar({"sketch", "build a small 2D sketch through the SOLV exports", 20, run_sketch,
+int demo_sketch()
+{
+    demo_heading("kvosv sketch (SOLV exports, journalled)");
+    int rc = sketch(true);
+    // What the engine wrote about it.
+    std::FILE* jou = std::fopen("zem.jou", "r");
+    if (!jou)
+        return rc == 0 ? 1 : rc;
+    std::printf("  --- zem.jou ---\n");
+    char line[512];
+    while (std::fgets(line, sizeof line, jou))
+        std::printf("  %s", line);
+    std::fclose(jou);
+    return rc;
+}
+
+host_command_registrar registrar({"sketch", "[--journal] build a small 2D sketch through the SOLV exports", 20,
+                                  run_sketch,
                                   demo_sketch});
 
 }  // namespace
