@@ -1,0 +1,3 @@
+#pragma once
+// Names that libkvosv.so exports; everything else is hidden.
+#define KVOSV_API __attribute__((visibility("default")))

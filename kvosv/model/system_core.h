@@ -1,0 +1,175 @@
+#pragma once
+// The inner object of one dimension_system: node lists, counters and
+// tolerances, writers and evaluation state. Every public method of
+// dimension_system is implemented by the member of the same name here.
+
+#include "interface/zem_codes.h"
+#include "model/g_node_list.h"
+#include "model/system_state.h"
+
+#include <memory>
+
+class dimension_system;
+class g_node;
+class d_node;
+class r_node;
+class v_node;
+class e_node;
+class node_heap;
+class journal_writer;
+class xmit_writer;
+class deduction_workspace;
+struct transform2;
+
+// The engine's version, printed in the journal and transmit headers.
+extern const char* const zem_version;
+
+class system_core {
+public:
+    // res_linear and size are validated by engine_settings: either out of range
+    // gives the defaults 1e-8 and 1e-11.
+    system_core(dimension_system* owner, double res_linear, double size);
+    ~system_core();
+    system_core(const system_core&) = delete;
+    system_core& operator=(const system_core&) = delete;
+
+    system_state* state_record() const { return state.get(); }
+    engine_settings* settings() const { return state->settings.get(); }
+
+    // Options and modes.
+    void set_option(int option);
+    void set_non_algebraic(int logical);
+    int set_node_transform_mode(int mode);
+    void restore_node_transform_mode();
+    void save_node_transform_mode(int mode);
+
+    // The public methods (dimension_system forwards to these).
+    g_node* add_g(void* record);
+    d_node* add_d(void* record, g_node* g1, g_node* g2);
+    d_node* add_d3(void* record, g_node* g1, g_node* g2, g_node* g3);
+    d_node* add_d4(void* record, g_node* g1, g_node* g2, g_node* g3, g_node* g4);
+    r_node* add_r(void* record, g_node* g);
+    v_node* add_v(void* variable);
+    v_node* add_vd(void* variable, d_node* d);
+    v_node* add_vr(void* variable, r_node* r);
+    e_node* add_e(void* record);
+    e_node* add_e_value(double value);
+    e_node* add_e_pointer(void* record, double value);
+    int add_v_to_e(double* coefficient, e_node* e, v_node* v);
+    int add_v_to_e_value(double coefficient, e_node* e, v_node* v);
+    int move_to_set(g_node* member, g_node* set);
+
+    void erase_g(g_node* g);
+    void erase_d(d_node* d);
+    void erase_r(r_node* r);
+    void erase_v(v_node* v);
+    void erase_e(e_node* e);
+    void fix(g_node* g);
+    void freeze(g_node* g);
+    void changed_d(d_node* d, int longevity);
+    void changed_r(r_node* r, int longevity);
+    void changed_e(e_node* e, int longevity);
+    void change_g_pointer(g_node* g, void* record);
+    void change_d_pointer(d_node* d, void* record);
+    void change_r_pointer(r_node* r, void* record);
+    void change_v_pointer(v_node* v, void* variable);
+    void change_e_pointer(e_node* e, void* record);
+    int change_chirality(d_node* d, g_node* g);
+
+    int status_g(g_node* g);
+    int status_v(v_node* v);
+    int status_d(d_node* d);
+    int status_r(r_node* r);
+    int status_e(e_node* e);
+    int underdefined_status(g_node* g);
+    int enquire_transform(g_node* g, double (*m)[3], double* scale1, double* scale2);
+    double value(v_node* v);
+    void help_point(g_node* g, d_node* d, double* out);
+    double help_parameter(g_node* g, d_node* d);
+    int list_g_nodes(g_node** nodes, int capacity);
+    int list_d_nodes(d_node** nodes, int capacity, v_node** variables, int variable_capacity);
+    int list_r_nodes(r_node** nodes, int capacity, v_node** variables, int variable_capacity);
+    int list_e_nodes(e_node** nodes, int capacity);
+    int list_v_nodes(v_node** nodes, int capacity);
+    int check(int d_type, g_node* g1, g_node* g2, g_node* g3, double* direction, g_node* line);
+    int check_dimension4(void* record, g_node* g1, g_node* g2, g_node* g3, g_node* g4);
+
+    void evaluate(int count, g_node** moved, int solve_mode);
+    int re_evaluate(int count, g_node** moved, int logical, int solve_mode);
+    int transform_and_evaluate(int count, g_node** nodes, double (*matrix)[3], double* values, int option,
+                               ZEM_drag_res* result, int solve_mode);
+    int transform_and_evaluate2(int count, g_node** nodes, double (**matrices)[3], double* values, int option,
+                                ZEM_drag_res* result, int solve_mode);
+    int transform_and_evaluate3(int count, g_node** nodes, double (**matrices)[3], double* values,
+                                const ZEM_drag_trans* drag_trans, int option, ZEM_drag_res* result,
+                                int solve_mode);
+    void move_and_evaluate(int count, g_node** nodes, double (**matrices)[3], double* first, double* second,
+                           int solve_mode);
+    void reset(int logical);
+    void undo_evaluation();
+    void constraint_balance(int* a, int* b, int* c);
+
+    int autodimension();
+    void add_autodimension_mask(int g_type1, int g_type2, int d_type, int mask, int count, g_node** first,
+                                g_node** second, double* direction, g_node* line);
+    int deduce_constraints0(double linear, double angular, int d_type);
+    int deduce_constraints1(double linear, double angular, int d_type, g_node* g1);
+    int deduce_constraints2(double linear, double angular, int d_type, g_node* g1, g_node* g2);
+    int deduce_constraints3(double linear, double angular, int d_type, g_node* g1, g_node* g2, g_node* g3);
+    int deduce_constraints4(double linear, double angular, int d_type, g_node* g1, g_node* g2, g_node* g3,
+                            g_node* g4);
+
+    int journal();
+    int debug_xmit(const char* file_name, int number);
+
+    // The system reset behind set_option and evaluation: switches for the
+    // chirality list, forced undo of reductions and restoring node states.
+    void reset_system(int chirality_list, int forced_undo, int restore_node_states);
+
+    int analysis_state = 0;
+    int evaluation_state = 0;
+    g_node_list geometry_list{this};
+    g_node_list work_lists[3] = {g_node_list{this}, g_node_list{this}, g_node_list{this}};
+    node_list d_node_list;
+    node_list internal_d_node_list;
+    node_list internal_r_node_list;
+    node_list r_node_list;
+    node_list e_node_list;
+    node_list internal_e_node_list;
+    node_list chirality_list;
+    node_list moved_geometry_list;
+    node_heap* resolve_heap = nullptr;
+    g_node_list fourth_work_list{this};
+    std::unique_ptr<system_state> state;
+    int solve_non_algebraic = 0;
+    int cache_frustum = 1;
+    int analyse_unsolved = 1;
+    int analyse_overdefined = 1;
+    int balance_valid = 0;
+    int solve_mode = ZEM_STANDARD_SOLVE;
+    int balance[3] = {0, 0, 0};
+    int identical_label_count = 0;
+    int label_count = 0;
+    int next_node_number = 0;
+    xmit_writer* transmit = nullptr;
+    std::unique_ptr<journal_writer> journal_out;
+    g_node** drag_nodes = nullptr;
+    int* drag_options = nullptr;
+    int drag_flag = 1;
+    transform2* drag_transforms = nullptr;
+    dimension_system* owner;
+    int geometry_order_counter = 0;
+    deduction_workspace* deduction = nullptr;
+    int partial_evaluation = 1;
+    int incremental_flag = 1;
+    int saved_values_state = 0;
+    int incremental_state = 0;
+    node_heap* candidate_heap = nullptr;
+    g_node_list* candidate_geometry_list = nullptr;
+    node_list candidate_lists[2];
+    void* mask_tables[2] = {nullptr, nullptr};
+    d_node* pending_internal_d_node = nullptr;
+
+private:
+    void delete_all(node_list& list);
+};

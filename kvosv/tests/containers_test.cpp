@@ -1,0 +1,216 @@
+#include "model/g_node_list.h"
+#include "model/node_heap.h"
+#include "model/node_mark.h"
+#include "model/pointer_stack.h"
+#include "model/system_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Makes a system_state current for the length of a test, as a public call does.
+struct current_state_fixture : ::testing::Test {
+    system_state state{nullptr, 1e-8, 1000.0};
+    void SetUp() override { current_system::state = &state; }
+    void TearDown() override { current_system::state = nullptr; }
+};
+
+using node_mark_test = current_state_fixture;
+
+TEST_F(node_mark_test, hands_out_bits_lowest_first_and_refuses_the_fifteenth)
+{
+    std::vector<node_mark> marks;
+    for (int k = 0; k < node_mark::max_marks; ++k) {
+        marks.emplace_back();
+        EXPECT_TRUE(marks.back().held());
+        EXPECT_EQ(marks.back().bit(), 1u << k);
+    }
+    EXPECT_EQ(state.mark_word, 0x3fffu);
+    node_mark refused;
+    EXPECT_FALSE(refused.held());
+    EXPECT_EQ(refused.bit(), 0u);
+    EXPECT_EQ(state.refused_marks, 1);
+    refused.release();  // releasing a refused mark changes nothing
+    EXPECT_EQ(state.mark_word, 0x3fffu);
+
+    marks[3].release();
+    node_mark again;
+    EXPECT_TRUE(again.held());
+    EXPECT_EQ(again.bit(), 1u << 3);
+    node_mark::release_all();
+    EXPECT_EQ(state.mark_word, 0u);
+}
+
+TEST_F(node_mark_test, copies_share_the_bit_and_set_clear_words)
+{
+    node_mark m;
+    node_mark copy = m;
+    EXPECT_EQ(copy.bit(), m.bit());
+    std::uint32_t word = 0;
+    m.set_in(word);
+    EXPECT_EQ(word, m.bit());
+    copy.clear_in(word);
+    EXPECT_EQ(word, 0u);
+    { node_mark scoped = m; (void)scoped; }  // destroying a copy gives nothing back
+    EXPECT_EQ(state.mark_word, m.bit());
+    m.release();
+    EXPECT_EQ(state.mark_word, 0u);
+}
+
+TEST(node_mark_without_system, is_refused)
+{
+    node_mark m;
+    EXPECT_FALSE(m.held());
+}
+
+struct keyed {
+    double key;
+    int order;
+};
+
+int key_greater(void* x, void* y)
+{
+    return static_cast<keyed*>(x)->key > static_cast<keyed*>(y)->key ? 1 : 0;
+}
+
+TEST(node_heap, pops_in_key_order_against_a_reference_queue)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> dist(0, 50);
+    for (int round = 0; round < 20; ++round) {
+        node_heap heap(key_greater);
+        std::priority_queue<double, std::vector<double>, std::greater<double>> reference;
+        std::vector<keyed> items(1 + round * 7);
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i] = {double(dist(rng)), int(i)};
+            heap.push(&items[i]);
+            reference.push(items[i].key);
+        }
+        EXPECT_EQ(heap.count(), int(items.size()));
+        while (!reference.empty()) {
+            auto* k = static_cast<keyed*>(heap.pop());
+            ASSERT_NE(k, nullptr);
+            EXPECT_EQ(k->key, reference.top());
+            reference.pop();
+        }
+        EXPECT_EQ(heap.pop(), nullptr);
+    }
+}
+
+TEST(node_heap, clear_frees_elements_and_keeps_the_blocks)
+{
+    node_heap heap(key_greater);
+    EXPECT_EQ(heap.pop(), nullptr);
+    for (int i = 0; i < 20; ++i)
+        heap.push(new keyed{double(20 - i), i});
+    EXPECT_EQ(heap.levels(), 5);  // 1 + 2 + 4 + 8 + 16 slots
+    heap.clear();  // ASan reports a leak if an element is not freed
+    EXPECT_EQ(heap.count(), 0);
+    EXPECT_EQ(heap.pop(), nullptr);
+    std::vector<keyed> again(20);
+    for (int i = 0; i < 20; ++i) {
+        again[i] = {double(i % 5), i};
+        heap.push(&again[i]);
+    }
+    EXPECT_EQ(heap.levels(), 5);  // no new level block
+    double last = -1;
+    for (int i = 0; i < 20; ++i) {
+        auto* k = static_cast<keyed*>(heap.pop());
+        EXPECT_GE(k->key, last);
+        last = k->key;
+    }
+}
+
+TEST(pointer_stack, blocks_grow_and_shrink_at_the_boundary)
+{
+    pointer_stack stack;
+    std::vector<int> values(300);
+    for (int i = 0; i < 127; ++i)
+        stack.push(&values[i]);
+    EXPECT_EQ(stack.heap_blocks(), 0);
+    stack.push(&values[127]);  // the 128th fills the inner block: the next one is made at once
+    EXPECT_EQ(stack.heap_blocks(), 1);
+    stack.push(&values[128]);  // the 129th lands in that block
+    EXPECT_EQ(stack.heap_blocks(), 1);
+    int* out = nullptr;
+    ASSERT_EQ(stack.pop(out), 1);
+    EXPECT_EQ(out, &values[128]);
+    EXPECT_EQ(stack.heap_blocks(), 1);  // back to 128: the block holds only its link word
+    ASSERT_EQ(stack.pop(out), 1);
+    EXPECT_EQ(out, &values[127]);
+    EXPECT_EQ(stack.heap_blocks(), 0);  // freed
+    EXPECT_EQ(stack.count(), 127);
+}
+
+TEST(pointer_stack, get_follows_links_against_a_reference_vector)
+{
+    pointer_stack stack;
+    std::vector<int> values(400);
+    for (int n = 1; n <= 400; ++n) {
+        stack.push(&values[n - 1]);
+        for (int depth : {0, 1, 127, 128, 129, 255, 256, n - 1}) {
+            if (depth < 0 || depth >= n)
+                continue;
+            int* out = nullptr;
+            ASSERT_EQ(stack.get(out, depth), 1);
+            ASSERT_EQ(out, &values[n - 1 - depth]) << n << " " << depth;
+        }
+    }
+    EXPECT_EQ(stack.heap_blocks(), 3);
+    for (int n = 400; n > 0; --n) {
+        int* out = nullptr;
+        ASSERT_EQ(stack.pop(out), 1);
+        ASSERT_EQ(out, &values[n - 1]);
+    }
+    EXPECT_EQ(stack.heap_blocks(), 0);
+}
+
+TEST(pointer_stack, get_on_two_hundred_and_out_of_range)
+{
+    pointer_stack stack;
+    std::vector<int> values(200);
+    for (int& v : values)
+        stack.push(&v);
+    int* out = nullptr;
+    ASSERT_EQ(stack.get(out, 127), 1);
+    EXPECT_EQ(out, &values[72]);  // the 73rd pushed
+    int* untouched = &values[0];
+    EXPECT_EQ(stack.get(untouched, 200), 0);
+    EXPECT_EQ(stack.get(untouched, -1), 0);
+    EXPECT_EQ(untouched, &values[0]);
+    stack.clear();
+    EXPECT_EQ(stack.count(), 0);
+    EXPECT_EQ(stack.pop(untouched), 0);
+    EXPECT_EQ(untouched, &values[0]);
+}
+
+TEST(pointer_stack, destruction_frees_blocks)
+{
+    std::vector<int> values(1000);
+    pointer_stack stack;
+    for (int& v : values)
+        stack.push(&v);
+    EXPECT_EQ(stack.heap_blocks(), 7);
+    // LeakSanitizer checks the destructor.
+}
+
+TEST(g_node_list, list_heads_answer_their_kind)
+{
+    g_node_list system_list;
+    member_list members(nullptr);
+    work_list work;
+    const g_node_list* heads[] = {&system_list, &members, &work};
+    int expected[3][2] = {{1, 0}, {0, 1}, {0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(heads[i]->is_system_list(), expected[i][0]);
+        EXPECT_EQ(heads[i]->is_member_list(), expected[i][1]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// "kvohost sketch": builds a small sketch through the 2D solver's SOLV exports
+// and prints the records back through the record accessors.
+
+#include "host_command.h"
+
+#include "interface/solv.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* type_name(int type)
+{
+    switch (type) {
+    case ZEM_POINT: return "point";
+    case ZEM_LINE: return "line";
+    case ZEM_CIRCLE: return "circle";
+    case ZEM_ELLIPSE: return "ellipse";
+    default: return "?";
+    }
+}
+
+void print_record(geometry* record, g_node* node)
+{
+    double a[2] = {0, 0}, b[2] = {0, 0};
+    std::printf("  %-7s ", type_name(SOLVtypeG(record)));
+    switch (SOLVtypeG(record)) {
+    case ZEM_POINT:
+        SOLVpoint_point(a, record);
+        std::printf("at (%g, %g)", a[0], a[1]);
+        break;
+    case ZEM_LINE:
+        SOLVline_point(a, record);
+        SOLVline_dir(b, record);
+        std::printf("through (%g, %g) direction (%g, %g)", a[0], a[1], b[0], b[1]);
+        break;
+    case ZEM_CIRCLE:
+        SOLVcircle_center(a, record);
+        std::printf("centre (%g, %g) radius %g", a[0], a[1], SOLVcircle_radius(record));
+        break;
+    default:
+        break;
+    }
+    if (node)
+        std::printf("  node %p\n", static_cast<void*>(node));
+    else
+        std::printf("  (not added: the engine makes no geometry nodes yet)\n");
+}
+
+int sketch(bool journal)
+{
+    dimension_system* system = SOLVnewdimsys();
+    if (!system) {
+        std::printf("  could not create a dimension system\n");
+        return 1;
+    }
+    if (journal) {
+        if (SOLVjournal(system))
+            std::printf("  journalling to zem.jou in the working directory\n");
+        else
+            std::printf("  zem.jou could not be written: going on without a journal\n");
+    }
+    geometry* records[] = {
+        SOLVnewPoint(mgPoint_c(0, 0, 0)),
+        SOLVnewPoint(mgPoint_c(40, 0, 0)),
+        SOLVnewLine(mgPoint_c(0, 0, 0), mgVector_c(3, 4, 0)),
+        SOLVnewCircle(mgPoint_c(20, 15, 0), 12.5),
+    };
+    int failures = 0;
+    std::printf("  system created (resolution 1e-8, model size 1000)\n");
+    for (geometry* r : records) {
+        if (!r) {
+            ++failures;
+            continue;
+        }
+        g_node* node = SOLVadd_g(system, r);
+        print_record(r, node);
+    }
+    dimension* distance = SOLVnewDimension(ZEM_DISTANCE, 40.0);
+    std::printf("  dimension of type %d (distance) value %g\n", int(SOLVtypeD(distance)), distance->value);
+    std::printf("  balance: ");
+    std::fflush(stdout);
+    report_balance(system);
+    SOLVdeletedimsys(system);
+    if (journal)
+        std::printf("  journal: zem.jou\n");
+    for (geometry* r : records)
+        SOLVdeleteGeom(r);
+    SOLVdeleteDim(distance);
+    std::printf("  system deleted\n");
+    return failures;
+}
+
+int run_sketch(const host_args& args)
+{
+    bool journal = false;
+    for (const std::string& a : args) {
+        if (a == "--journal") {
+            journal = true;
+        } else {
+            std::fprintf(stderr, "kvohost sketch: unknown option \"%s\"\n", a.c_str());
+            return 2;
+        }
+    }
+    return sketch(journal);
+}
+
+int demo_sketch()
+{
+    demo_heading("kvosv sketch (SOLV exports, journalled)");
+    int rc = sketch(true);
+    // What the engine wrote about it.
+    std::FILE* jou = std::fopen("zem.jou", "r");
+    if (!jou)
+        return rc == 0 ? 1 : rc;
+    std::printf("  --- zem.jou ---\n");
+    char line[512];
+    while (std::fgets(line, sizeof line, jou))
+        std::printf("  %s", line);
+    std::fclose(jou);
+    return rc;
+}
+
+host_command_registrar registrar({"sketch", "[--journal] build a small 2D sketch through the SOLV exports", 20,
+                                  run_sketch,
+                                  demo_sketch});
+
+}  // namespace
