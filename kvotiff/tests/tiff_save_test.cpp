@@ -282,6 +282,31 @@ TEST_F(TiffSave, ABandThatDoesNotComeFailsTheSave)
     EXPECT_EQ(document()->imageSavedCalls, 0);
 }
 
+// A view whose bands hold fewer rows than asked for.
+class short_band_view : public KvoHostView {
+public:
+    using KvoHostView::KvoHostView;
+    HRESULT GetImageBand(KvoImageRecord* band, int rows, int index) override
+    {
+        return KvoHostView::GetImageBand(band, rows > 1 ? rows / 2 : rows, index);
+    }
+};
+
+TEST_F(TiffSave, AShortBandIsNotReadPast)
+{
+    auto* view = new short_band_view(CreateImageWindow(300, 200));
+    view->banded = true;
+    auto* doc = new KvoHostDocument(view);
+    app->setActiveDocument(doc);
+    doc->Release();
+    view->Release();
+    std::string path = file("short-band.tif");
+    EXPECT_EQ(run("x " + path + " a 1 1 w"), 0);
+    EXPECT_EQ(shown(TIFF_MSG_WRITE_FAILED), 1u);
+    EXPECT_EQ(document()->imageSavedCalls, 0);
+    EXPECT_EQ(getTifApp()->getBitsSize(), 900u * 45) << "the band last fetched: 45 of 91 rows";
+}
+
 TEST_F(TiffSave, FailuresShowTheirMessages)
 {
     // no active document
