@@ -6,7 +6,7 @@
 #include "afx_object.h"
 #include "afx_string.h"
 
-class CException : public CObject {
+class KVOAFX_API CException : public CObject {
 public:
     void Delete() { delete this; }
 
@@ -14,7 +14,7 @@ protected:
     CException() = default;
 };
 
-class CFileException : public CException {
+class KVOAFX_API CFileException : public CException {
 public:
     enum {
         none = 0,
@@ -47,7 +47,7 @@ public:
     CString m_strFileName;
 };
 
-class CArchiveException : public CException {
+class KVOAFX_API CArchiveException : public CException {
 public:
     enum { none = 0, genericException = 1, readOnly = 2, endOfFile = 3, writeOnly = 4,
            badIndex = 5, badClass = 6, badSchema = 7 };
@@ -57,10 +57,10 @@ public:
     int m_cause;
 };
 
-[[noreturn]] void AfxThrowFileException(int cause, LONG osError = -1, const char* fileName = nullptr);
-[[noreturn]] void AfxThrowArchiveException(int cause, const char* objectName = nullptr);
+[[noreturn]] KVOAFX_API void AfxThrowFileException(int cause, LONG osError = -1, const char* fileName = nullptr);
+[[noreturn]] KVOAFX_API void AfxThrowArchiveException(int cause, const char* objectName = nullptr);
 
-class CFile : public CObject {
+class KVOAFX_API CFile : public CObject {
 public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,

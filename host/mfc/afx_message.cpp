@@ -1,7 +1,6 @@
 #include "afx_message.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 struct message_state {
@@ -16,19 +15,12 @@ message_state& state()
     return s;
 }
 
-// A host program that loads several modules, each with its own copy of this
-// record, turns the echo on for all of them through the environment.
-bool echo_on()
-{
-    const char* env = std::getenv("KVO_MESSAGE_ECHO");
-    return state().echo || (env && *env && *env != '0');
-}
 }  // namespace
 
 int AfxMessageBox(UINT idPrompt, UINT type, UINT)
 {
     state().shown.push_back({idPrompt, std::string(), type});
-    if (echo_on())
+    if (state().echo)
         std::fprintf(stderr, "message box: string %u\n", idPrompt);
     return IDOK;
 }
@@ -36,7 +28,7 @@ int AfxMessageBox(UINT idPrompt, UINT type, UINT)
 int AfxMessageBox(const char* text, UINT type, UINT)
 {
     state().shown.push_back({0, text ? text : "", type});
-    if (echo_on())
+    if (state().echo)
         std::fprintf(stderr, "message box: %s\n", text ? text : "");
     return IDOK;
 }

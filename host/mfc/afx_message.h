@@ -1,8 +1,7 @@
 #pragma once
 // Message boxes and the wait cursor. Nothing is ever modal here: a message box
 // is recorded (string id, or text) so that callers and tests can see what the
-// user would have been shown, and printed on standard error when echo is on
-// (afx_set_message_echo, or the environment variable KVO_MESSAGE_ECHO=1).
+// user would have been shown, and printed on standard error when echo is on.
 
 #include "afx_types.h"
 
@@ -20,18 +19,18 @@ struct afx_shown_message {
     UINT type;
 };
 
-int AfxMessageBox(UINT idPrompt, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
-int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
+KVOAFX_API int AfxMessageBox(UINT idPrompt, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
+KVOAFX_API int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 
 // The messages shown so far, oldest first, and the switches of the record.
-const std::vector<afx_shown_message>& afx_shown_messages();
-void afx_clear_shown_messages();
-void afx_set_message_echo(bool on);
+KVOAFX_API const std::vector<afx_shown_message>& afx_shown_messages();
+KVOAFX_API void afx_clear_shown_messages();
+KVOAFX_API void afx_set_message_echo(bool on);
 
 // MFC's wait cursor; counted, so tests can see it is balanced.
-void AfxBeginWaitCursor();
-void AfxEndWaitCursor();
-int afx_wait_cursor_depth();
+KVOAFX_API void AfxBeginWaitCursor();
+KVOAFX_API void AfxEndWaitCursor();
+KVOAFX_API int afx_wait_cursor_depth();
 
 class CWaitCursor {
 public:

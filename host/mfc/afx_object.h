@@ -7,7 +7,7 @@
 
 class CObject;
 
-struct CRuntimeClass {
+struct KVOAFX_API CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
     UINT m_wSchema;
@@ -20,11 +20,11 @@ struct CRuntimeClass {
 };
 
 // Adds a class record to the by-name table (done by IMPLEMENT_DYNAMIC and friends).
-struct AFX_CLASSINIT {
+struct KVOAFX_API AFX_CLASSINIT {
     explicit AFX_CLASSINIT(CRuntimeClass* record);
 };
 
-class CObject {
+class KVOAFX_API CObject {
 public:
     virtual ~CObject() = default;
     virtual CRuntimeClass* GetRuntimeClass() const;

@@ -2,9 +2,11 @@
 // CString: an 8-bit text with MFC's member functions (positions are 0-based,
 // a search that fails answers -1, out-of-range counts are clamped as MFC does).
 
+#include "afx_types.h"
+
 #include <string>
 
-class CString {
+class KVOAFX_API CString {
 public:
     CString() = default;
     CString(const char* text) : m_text(text ? text : "") {}

@@ -86,34 +86,34 @@ typedef void* HGDIOBJ;
 #define SRCCOPY 0x00CC0020u
 
 // Windows.
-BOOL GetClientRect(HWND window, RECT* rect);
-HDC GetDC(HWND window);  // null window: the screen
-int ReleaseDC(HWND window, HDC dc);
+KVOWIN32_API BOOL GetClientRect(HWND window, RECT* rect);
+KVOWIN32_API HDC GetDC(HWND window);  // null window: the screen
+KVOWIN32_API int ReleaseDC(HWND window, HDC dc);
 
 // Device contexts and bitmaps.
-HDC CreateCompatibleDC(HDC dc);
-BOOL DeleteDC(HDC dc);
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-BOOL DeleteObject(HGDIOBJ object);
-int GetObject(HGDIOBJ object, int size, void* out);
-COLORREF SetBkColor(HDC dc, COLORREF colour);
-COLORREF GetBkColor(HDC dc);
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
+KVOWIN32_API HDC CreateCompatibleDC(HDC dc);
+KVOWIN32_API BOOL DeleteDC(HDC dc);
+KVOWIN32_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+KVOWIN32_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+KVOWIN32_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+KVOWIN32_API BOOL DeleteObject(HGDIOBJ object);
+KVOWIN32_API int GetObject(HGDIOBJ object, int size, void* out);
+KVOWIN32_API COLORREF SetBkColor(HDC dc, COLORREF colour);
+KVOWIN32_API COLORREF GetBkColor(HDC dc);
+KVOWIN32_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 
 // Device-independent bitmaps: bottom-up rows for a positive height, rows
 // padded to 32 bits, 1, 4, 8 or 24 bits a pixel (colour table for 1 to 8).
-int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info,
+KVOWIN32_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info,
               UINT usage);
-HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+KVOWIN32_API HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
 
 // Making and drawing windows: what the host application does with its views.
-HWND CreateImageWindow(int width, int height, COLORREF background = RGB(255, 255, 255));
-BOOL DestroyWindow(HWND window);
-void SetWindowPixel(HWND window, int x, int y, COLORREF colour);
-COLORREF GetWindowPixel(HWND window, int x, int y);
+KVOWIN32_API HWND CreateImageWindow(int width, int height, COLORREF background = RGB(255, 255, 255));
+KVOWIN32_API BOOL DestroyWindow(HWND window);
+KVOWIN32_API void SetWindowPixel(HWND window, int x, int y, COLORREF colour);
+KVOWIN32_API COLORREF GetWindowPixel(HWND window, int x, int y);
 
 // Live handles, for tests that check nothing is left behind.
-int gdi_live_objects();
+KVOWIN32_API int gdi_live_objects();

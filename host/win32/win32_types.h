@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The Win32 stand-in is a shared library, as the platform's is; this marks what it exports.
+#define KVOWIN32_API __attribute__((visibility("default")))
+
 typedef int BOOL;
 typedef unsigned int UINT;
 typedef uint8_t BYTE;

@@ -143,6 +143,19 @@ TEST(TiffDibImage, BilevelConversionKeepsWhiteAsOne)
     EXPECT_EQ(gdi_live_objects(), 1) << "only the image's own screen context is left";
 }
 
+TEST(TiffDibImage, BilevelConversionReadsTheColourTable)
+{
+    tiffCaptureImage image;
+    // 3 x 1, 8 bits through a two-entry table: white, then grey
+    fill(image, dib_header(3, 1, 8, 2), {0, 1, 0, 0});
+    RGBQUAD* table = reinterpret_cast<BITMAPINFO*>(image.headerBlock().data())->bmiColors;
+    table[0] = RGBQUAD{255, 255, 255, 0};
+    table[1] = RGBQUAD{128, 128, 128, 0};
+    image.convertToBilevel();
+    ASSERT_EQ(image.header()->biBitCount, 1);
+    EXPECT_EQ(image.rows()[0], 0xA0);  // 101
+}
+
 TEST(TiffDibImage, BilevelConversionKeepsRowOrder)
 {
     tiffCaptureImage image;

@@ -191,22 +191,6 @@ TEST_F(TiffStream, SeekPassesOriginsAndReportsFailure)
     std::remove(path.c_str());
 }
 
-// The digests of MANIFEST.md: file name -> SHA-256 of the first page as RGB.
-std::map<std::string, std::string> manifest_digests(const std::string& dir)
-{
-    std::map<std::string, std::string> out;
-    std::ifstream in(dir + "/MANIFEST.md");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string digest, name;
-        if (words >> digest >> name && digest.size() == 64 && name.size() > 4 &&
-            name.compare(name.size() - 4, 4, ".tif") == 0)
-            out[name] = digest;
-    }
-    return out;
-}
-
 TEST_F(TiffStream, ReadsEveryReferenceFileThroughItsProcedures)
 {
     std::string dir = shared_tiff_dir();

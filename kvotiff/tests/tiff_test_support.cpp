@@ -95,6 +95,21 @@ std::string shared_tiff_dir()
     return dir;
 }
 
+std::map<std::string, std::string> manifest_digests(const std::string& dir)
+{
+    std::map<std::string, std::string> out;
+    std::ifstream in(dir + "/MANIFEST.md");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string digest, name;
+        if (words >> digest >> name && digest.size() == 64 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".tif") == 0)
+            out[name] = digest;
+    }
+    return out;
+}
+
 std::string run_command(const std::string& command, int* status)
 {
     std::string out;

@@ -2,6 +2,7 @@
 // Helpers of the TIFF add-in's tests: digests, files, outside tools.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& data);
 
 // The folder of real TIFF files made by other writers, or "" when absent.
 std::string shared_tiff_dir();
+
+// The pixel digests of the folder's MANIFEST.md: file name -> SHA-256 of the
+// first page as 8-bit RGB, row-major.
+std::map<std::string, std::string> manifest_digests(const std::string& dir);
 
 // Runs a shell command; its standard output, and the exit status in `status`.
 std::string run_command(const std::string& command, int* status = nullptr);

@@ -1,0 +1,345 @@
+#include "tiff_host_fixture.h"
+#include "tiff_messages.h"
+#include "tiff_test_support.h"
+
+#include <tiffio.h>
+
+#include <fstream>
+
+namespace {
+
+using TiffSave = TiffHost;
+
+// What a plain libtiff reader makes of a file we wrote.
+struct read_back {
+    bool ok = false;
+    uint32_t width = 0, height = 0, rowsPerStrip = 0, subfile = 99, strips = 0;
+    uint16_t bps = 0, spp = 0, compression = 0, photometric = 0, fillOrder = 0, planar = 0, unit = 0;
+    bool hasFillOrder = false;
+    float xres = 0, yres = 0;
+    std::string software;
+    std::vector<uint8_t> rgb;   // top-down RGB as libtiff's RGBA reader decodes it
+    std::vector<std::vector<uint8_t>> scanlines;
+};
+
+read_back read_file(const std::string& path)
+{
+    read_back r;
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return r;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &r.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &r.height);
+    TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &r.rowsPerStrip);
+    TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &r.subfile);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &r.bps);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &r.spp);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &r.compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &r.photometric);
+    r.hasFillOrder = TIFFGetField(tif, TIFFTAG_FILLORDER, &r.fillOrder) == 1;
+    TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &r.planar);
+    TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &r.unit);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &r.xres);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &r.yres);
+    char* software = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_SOFTWARE, &software) && software)
+        r.software = software;
+    r.strips = TIFFNumberOfStrips(tif);
+    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+    for (uint32_t y = 0; y < r.height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) != 1)
+            break;
+        r.scanlines.push_back(line);
+    }
+    std::vector<uint32_t> raster(static_cast<size_t>(r.width) * r.height);
+    if (TIFFReadRGBAImageOriented(tif, r.width, r.height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        for (uint32_t p : raster) {
+            r.rgb.push_back(static_cast<uint8_t>(TIFFGetR(p)));
+            r.rgb.push_back(static_cast<uint8_t>(TIFFGetG(p)));
+            r.rgb.push_back(static_cast<uint8_t>(TIFFGetB(p)));
+        }
+        r.ok = r.scanlines.size() == r.height;
+    }
+    TIFFClose(tif);
+    return r;
+}
+
+// The view's pixels, top-down RGB; bilevel: white stays white, all else black.
+std::vector<uint8_t> view_rgb(KvoHostView* view, bool bilevel)
+{
+    RECT rc{};
+    GetClientRect(view->window(), &rc);
+    std::vector<uint8_t> out;
+    for (int y = 0; y < rc.bottom; ++y)
+        for (int x = 0; x < rc.right; ++x) {
+            COLORREF c = GetWindowPixel(view->window(), x, y);
+            if (bilevel) {
+                uint8_t v = c == RGB(255, 255, 255) ? 255 : 0;
+                out.insert(out.end(), {v, v, v});
+            } else {
+                out.insert(out.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+            }
+        }
+    return out;
+}
+
+TEST_F(TiffSave, PackBitsBilevelHasTheTagsAndPixels)
+{
+    ASSERT_EQ(app->registerRunning(), S_OK);
+    KvoHostView* view = makeView(37, 23);
+    view->resolution = 96;
+    std::string path = file("packbits-bilevel.tif");
+    ASSERT_EQ(run("x " + path + " a 1 0 w"), 1);
+    EXPECT_TRUE(afx_shown_messages().empty());
+    EXPECT_EQ(document()->imageSavedCalls, 1);
+
+    read_back r = read_file(path);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.subfile, 0u);
+    EXPECT_EQ(r.width, 37u);
+    EXPECT_EQ(r.height, 23u);
+    EXPECT_EQ(r.bps, 1);
+    EXPECT_EQ(r.compression, COMPRESSION_PACKBITS);
+    EXPECT_EQ(r.photometric, PHOTOMETRIC_MINISBLACK);
+    EXPECT_TRUE(r.hasFillOrder);
+    EXPECT_EQ(r.fillOrder, FILLORDER_MSB2LSB);
+    EXPECT_EQ(r.spp, 1);
+    EXPECT_EQ(r.rowsPerStrip, 8192u / 8);
+    EXPECT_FLOAT_EQ(r.xres, 96);
+    EXPECT_FLOAT_EQ(r.yres, 96);
+    EXPECT_EQ(r.planar, PLANARCONFIG_CONTIG);
+    EXPECT_EQ(r.unit, RESUNIT_INCH);
+    EXPECT_EQ(r.software, "Kvoria98");
+    EXPECT_EQ(r.rgb, view_rgb(view, true));
+
+    tiffApplication* t = getTifApp();
+    EXPECT_EQ(t->getHeaderSize(), 40u);
+    EXPECT_EQ(t->getBitsSize(), 8u * 23) << "the prepared bilevel image";
+    EXPECT_EQ(t->getHeader()->biBitCount, 1);
+
+    if (have_program("tiffdump")) {
+        std::string dump = run_command("tiffdump " + path);
+        for (const char* tag : {"SubFileType (254) LONG (4) 1<0>", "ImageWidth (256) SHORT (3) 1<37>",
+                                "ImageLength (257) SHORT (3) 1<23>", "BitsPerSample (258) SHORT (3) 1<1>",
+                                "Compression (259) SHORT (3) 1<32773>", "Photometric (262) SHORT (3) 1<1>",
+                                "FillOrder (266) SHORT (3) 1<1>", "SamplesPerPixel (277) SHORT (3) 1<1>",
+                                "RowsPerStrip (278)", "XResolution (282) RATIONAL (5) 1<96>",
+                                "YResolution (283) RATIONAL (5) 1<96>", "PlanarConfig (284) SHORT (3) 1<1>",
+                                "ResolutionUnit (296) SHORT (3) 1<2>", "Software (305) ASCII (2) 9<Kvoria98\\0>"})
+            EXPECT_NE(dump.find(tag), std::string::npos) << tag << "\n" << dump;
+    } else {
+        std::printf("tiffdump not installed (Debian libtiff-tools): tag dump skipped\n");
+    }
+    if (have_program("tiffinfo")) {
+        std::string info = run_command("tiffinfo -D " + path + " 2>&1");
+        EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
+        EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+    }
+    if (have_pillow()) {
+        int w = 0, h = 0;
+        EXPECT_EQ(pillow_rgb(path, &w, &h), view_rgb(view, true));
+        EXPECT_EQ(w, 37);
+        EXPECT_EQ(h, 23);
+    } else {
+        std::printf("Pillow not installed (Debian python3-pil): outside decode skipped\n");
+    }
+}
+
+TEST_F(TiffSave, ColourFileKeepsTheViewsPixels)
+{
+    for (const char* compression : {"9", "1"}) {  // initial mode: none
+        KvoHostView* view = makeView(41, 17);
+        std::string path = file(std::string("colour-") + compression + ".tif");
+        ASSERT_EQ(run("x " + path + " a " + compression + " 1 w"), 1);
+        read_back r = read_file(path);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.compression, compression[0] == '1' ? COMPRESSION_PACKBITS : COMPRESSION_NONE);
+        EXPECT_EQ(r.photometric, PHOTOMETRIC_RGB);
+        EXPECT_EQ(r.bps, 8);
+        EXPECT_EQ(r.spp, 3);
+        EXPECT_FALSE(r.hasFillOrder) << "FillOrder is for bilevel files";
+        EXPECT_EQ(r.rowsPerStrip, 8192u / 124);
+        EXPECT_EQ(r.rgb, view_rgb(view, false));
+        if (have_pillow()) {
+            EXPECT_EQ(pillow_rgb(path), view_rgb(view, false));
+        }
+    }
+}
+
+TEST_F(TiffSave, CapturesTheWindowWhenTheViewHasNoRecord)
+{
+    KvoHostView* view = makeView(30, 12);
+    view->wholeImage = false;
+    std::string path = file("captured.tif");
+    ASSERT_EQ(run("x " + path + " a 9 1 w"), 1);
+    read_back r = read_file(path);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.rgb, view_rgb(view, false));
+    EXPECT_EQ(view->calls, (std::vector<std::string>{"GetImageInfo", "get_Window", "GetImage"}));
+}
+
+TEST_F(TiffSave, StripArithmetic)
+{
+    struct {
+        int colour;  // 0 bilevel, 3 colour
+        int banded;
+        int width;
+        unsigned rowBytes;
+        unsigned rowsPerStrip;
+    } cases[] = {
+        {3, 0, 100, 300, 27},
+        {0, 0, 1000, 128, 64},
+        {0, 1, 1000, 128, 640},
+        {3, 0, 30000, 90000, 1},
+        {3, 1, 30000, 90000, 1},
+        {0, 0, 37, 8, 1024},
+    };
+    makeView(8, 8);
+    for (const auto& c : cases) {
+        tiffApplication::deleteApp();
+        tiffApplication* t = tiffApplication::createApp(app);
+        t->setModes("9", c.colour ? "1" : "0");
+        auto* v = document()->view();
+        v->banded = c.banded != 0;
+        t->setPath(file("strips").c_str(), "");
+        files.push_back("strips.tif");
+        // the band flag is taken from the view when its image is fetched
+        EXPECT_EQ(t->saveImage(), 1);
+        auto p = t->writeParameters(c.width);
+        EXPECT_EQ(p.rowBytes, c.rowBytes) << c.width;
+        EXPECT_EQ(p.rowsPerStrip, c.rowsPerStrip) << c.width << (c.banded ? " banded" : "");
+    }
+}
+
+TEST_F(TiffSave, GroupFourBilevelIsWhiteIsZero)
+{
+    KvoHostView* view = makeView(37, 23);
+    std::string path = file("g4.tif");
+    ASSERT_EQ(run("x " + path + " a 2 0 w"), 1);
+    read_back r = read_file(path);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.compression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(r.photometric, PHOTOMETRIC_MINISWHITE);
+    EXPECT_EQ(r.fillOrder, FILLORDER_MSB2LSB);
+    // (1,1) is white in the view: bit 0 in the file; (0,0) is black: bit 1
+    EXPECT_EQ(r.scanlines[1][0] & 0x40, 0);
+    EXPECT_EQ(r.scanlines[0][0] & 0x80, 0x80);
+    EXPECT_EQ(r.rgb, view_rgb(view, true));
+    if (have_pillow()) {
+        EXPECT_EQ(pillow_rgb(path), view_rgb(view, true));
+    }
+}
+
+TEST_F(TiffSave, GroupFourColourIsRefused)
+{
+    makeView(20, 10);
+    std::string path = file("g4-colour.tif");
+    EXPECT_EQ(run("x " + path + " a 2 1 w"), 0);
+    EXPECT_EQ(shownIds(), (std::vector<unsigned>{TIFF_MSG_NO_AUTOMATION, TIFF_MSG_WRITE_FAILED}));
+    EXPECT_EQ(document()->imageSavedCalls, 0);
+    EXPECT_TRUE(read_bytes(path).empty()) << "no file is written";
+}
+
+TEST_F(TiffSave, BandedSaveWritesTheSamePixels)
+{
+    for (const char* colour : {"1", "0"}) {
+        KvoHostView* view = makeView(300, 200);
+        std::string whole = file(std::string("whole-") + colour + ".tif");
+        ASSERT_EQ(run("x " + whole + " a 1 " + colour + " w"), 1);
+        view->banded = true;
+        view->calls.clear();
+        std::string banded = file(std::string("banded-") + colour + ".tif");
+        ASSERT_EQ(run("x " + banded + " a 1 " + colour + " w"), 1);
+        read_back a = read_file(whole), b = read_file(banded);
+        ASSERT_TRUE(a.ok);
+        ASSERT_TRUE(b.ok);
+        EXPECT_EQ(a.rgb, b.rgb);
+        EXPECT_EQ(b.rgb, view_rgb(view, colour[0] == '0'));
+        unsigned rowBytes = colour[0] == '1' ? 900 : 40;
+        unsigned rps = 81920 / rowBytes;
+        EXPECT_EQ(b.rowsPerStrip, rps);
+        unsigned strips = (200 + rps - 1) / rps;
+        EXPECT_EQ(b.strips, strips);
+        std::vector<std::string> expect = {"GetImageInfo"};
+        for (unsigned s = 0; s < strips; ++s)
+            expect.push_back("GetImageBand " + std::to_string(s) + " " +
+                             std::to_string(s + 1 < strips ? rps : 200 - rps * (strips - 1)));
+        EXPECT_EQ(view->calls, expect);
+        EXPECT_EQ(document()->imageSavedCalls, 2);
+    }
+}
+
+TEST_F(TiffSave, ABandThatDoesNotComeFailsTheSave)
+{
+    KvoHostView* view = makeView(300, 200);
+    view->banded = true;
+    view->failBand = 1;
+    std::string path = file("band-missing.tif");
+    EXPECT_EQ(run("x " + path + " a 1 1 w"), 0);
+    EXPECT_EQ(shown(TIFF_MSG_WRITE_FAILED), 1u);
+    EXPECT_EQ(document()->imageSavedCalls, 0);
+}
+
+// A view whose bands hold fewer rows than asked for.
+class short_band_view : public KvoHostView {
+public:
+    using KvoHostView::KvoHostView;
+    HRESULT GetImageBand(KvoImageRecord* band, int rows, int index) override
+    {
+        return KvoHostView::GetImageBand(band, rows > 1 ? rows / 2 : rows, index);
+    }
+};
+
+TEST_F(TiffSave, AShortBandIsNotReadPast)
+{
+    auto* view = new short_band_view(CreateImageWindow(300, 200));
+    view->banded = true;
+    auto* doc = new KvoHostDocument(view);
+    app->setActiveDocument(doc);
+    doc->Release();
+    view->Release();
+    std::string path = file("short-band.tif");
+    EXPECT_EQ(run("x " + path + " a 1 1 w"), 0);
+    EXPECT_EQ(shown(TIFF_MSG_WRITE_FAILED), 1u);
+    EXPECT_EQ(document()->imageSavedCalls, 0);
+    EXPECT_EQ(getTifApp()->getBitsSize(), 900u * 45) << "the band last fetched: 45 of 91 rows";
+}
+
+TEST_F(TiffSave, FailuresShowTheirMessages)
+{
+    // no active document
+    EXPECT_EQ(run("x nodoc.tif a 1 0 w"), 0);
+    EXPECT_EQ(shownIds(), (std::vector<unsigned>{TIFF_MSG_NO_AUTOMATION, TIFF_MSG_SAVE_NO_DOCUMENT}));
+    afx_clear_shown_messages();
+
+    // a folder that does not exist
+    makeView(10, 10);
+    EXPECT_EQ(run("x no-such-folder/x.tif a 1 0 w"), 0);
+    EXPECT_EQ(shownIds(), std::vector<unsigned>{TIFF_MSG_EXCEPTION});
+    afx_clear_shown_messages();
+
+    // a document without a view
+    auto* bare = new KvoHostDocument(nullptr);
+    app->setActiveDocument(bare);
+    bare->Release();
+    EXPECT_EQ(run("x noview.tif a 1 0 w"), 0);
+    EXPECT_EQ(shownIds(), std::vector<unsigned>{TIFF_MSG_NO_VIEW_IMAGE});
+    EXPECT_EQ(document()->imageSavedCalls, 0);
+}
+
+TEST_F(TiffSave, ResolutionOfTheViewIsWritten)
+{
+    KvoHostView* view = makeView(10, 10);
+    view->resolution = 300;
+    std::string path = file("res.tif");
+    ASSERT_EQ(run("x " + path + " a 1 0 w"), 1);
+    read_back r = read_file(path);
+    EXPECT_FLOAT_EQ(r.xres, 300);
+    EXPECT_FLOAT_EQ(r.yres, 300);
+    EXPECT_EQ(getTifApp()->imageInfo().header.biXPelsPerMeter, 0) << "the header field is cleared";
+    EXPECT_EQ(getTifApp()->imageInfo().bandFlag, 0);
+}
+
+}  // namespace
