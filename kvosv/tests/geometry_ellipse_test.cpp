@@ -15,12 +15,7 @@ using geometry_reference::pi;
 
 ellipse_values make_ellipse(vector2 c, double angle, double a, double b)
 {
-    ellipse_values e;
-    e.centre = c;
-    e.direction = {std::cos(angle), std::sin(angle)};
-    e.major = a;
-    e.minor = b;
-    return e;
+    return geometry_reference::ellipse_at(c, angle, a, b);
 }
 
 // A rotated ellipse off the origin with a > b, and one with a < b.
@@ -548,6 +543,9 @@ TEST(geometry_ellipse, searches_end_on_non_finite_and_huge_input)
     EXPECT_EQ(ellipse_pair_solve(wide, broken, 0.25, 0.5, t1, t2), 0);
     EXPECT_EQ(t1, 0.25);
     EXPECT_EQ(t2, 0.5);
+    // A degenerate ellipse has no normal to search along.
+    ellipse_foot_angle({1, 1}, 0.5, make_ellipse({0, 0}, 0.0, 0.0, 0.0), &failed);
+    EXPECT_EQ(failed, 1);
     double angle = 0.0;
     EXPECT_EQ(try_ellipse_closest_angle({NAN, NAN}, wide, angle), 0);
     EXPECT_EQ(try_ellipse_closest_angle({7.0, 3.0}, wide, angle), 1);

@@ -1,11 +1,25 @@
 #pragma once
 // Independent references for the geometry tests: dense sampling of a function
-// of an angle over the full turn, refined by golden-section search.
+// of an angle over the full turn, refined by golden-section search; and the
+// test ellipses.
+
+#include "geometry/plain_geometry.h"
 
 #include <cmath>
 #include <functional>
 
 namespace geometry_reference {
+
+// An ellipse about c whose major axis lies at the given angle.
+inline ellipse_values ellipse_at(const vector2& c, double angle, double a, double b)
+{
+    ellipse_values e;
+    e.centre = c;
+    e.direction = {std::cos(angle), std::sin(angle)};
+    e.major = a;
+    e.minor = b;
+    return e;
+}
 
 constexpr double pi = 3.14159265358979323846;
 
