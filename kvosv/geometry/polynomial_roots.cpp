@@ -44,7 +44,9 @@ int solve_cubic(double* out, double a, double b, double c)
     double r = (27.0 * c - a * (9.0 * b - 2.0 * a * a)) * (1.0 / 54.0);
     double a3 = a * (1.0 / 3.0);
     double r2 = r * r;
-    double q3 = q * q * q;
+    // pow rounds Q^3 once; q * q * q rounds twice, which moves the roots of
+    // exactly solvable equations (such as the resolvent of x^4 - 5x^2 + 4) by ulps.
+    double q3 = std::pow(q, 3.0);
     if (r2 < q3) {
         double t = r / std::sqrt(q3);
         if (t > 1.0)

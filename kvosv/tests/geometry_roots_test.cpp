@@ -144,17 +144,12 @@ TEST(geometry_roots, quartic_reciprocal_order)
     // (x^2 - 1)(x^2 - 4): |d| = 4 goes through the reciprocal equation.
     double x[4];
     ASSERT_EQ(solve_quartic_stable(x, 0.0, -5.0, 0.0, 4.0), 4);
-    // The first factor is x^2 - 0.25 in exact arithmetic, which would write 0.5
-    // then -0.5 (reciprocals 2, -2). In doubles the chosen resolvent root -1.25
-    // comes out of the trigonometric case a few ulps off, so a^2/4 - b + y is a
-    // tiny positive number rather than 0: its square root (about 1e-8) makes the
-    // factor's B positive, which writes -0.5 first, and costs half the digits.
-    // The second factor x^2 - 1 keeps its order.
-    EXPECT_NEAR(std::fabs(x[0]), 2.0, 1e-7);
-    EXPECT_NEAR(x[0] + x[1], 0.0, 1e-7);
-    EXPECT_NEAR(x[2], 1.0, 1e-7);
-    EXPECT_NEAR(x[3], -1.0, 1e-7);
-    expect_same_set({x, x + 4}, {2.0, -2.0, 1.0, -1.0}, 1e-7);
+    // The order hangs on the resolvent root -1.25 coming out exactly, which
+    // makes a^2/4 - b + y exactly 0: a root a few ulps off would make the first
+    // factor's B positive, write -2 before 2 and cost half the digits.
+    const double want[4] = {2.0, -2.0, 1.0, -1.0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(x[i], want[i], 1e-14) << i;
 }
 
 TEST(geometry_roots, quartic_without_real_roots)
