@@ -277,4 +277,29 @@ TEST(geometry_closest, ellipse_ends_and_types_without_pairs)
     EXPECT_EQ(closest_points_by_type(ellipse, hint, curve, at({}), out1, out2), 0);
 }
 
+TEST(geometry_closest, every_type_pair_ends_on_finite_and_non_finite_values)
+{
+    // Exchanged calls must end for every pair of types, and non-finite values
+    // must give answers, not hangs.
+    for (double bad : {1.0, double(NAN), double(INFINITY), 1e300}) {
+        for (int t1 = -1; t1 <= 9; ++t1)
+            for (int t2 = -1; t2 <= 9; ++t2) {
+                plain_geometry g1 = plain_geometry::other(t1, {bad, 0.5});
+                plain_geometry g2 = plain_geometry::other(t2, {2.0, bad});
+                g1.radius = g2.minor_radius = 1.0;
+                g1.minor_radius = g2.radius = bad;
+                vector2 on1;
+                vector2 on2;
+                int failed = 0;
+                project_onto_geometry(on1, on2, g2, g1, &failed);
+                closest_end out1;
+                closest_end out2;
+                const int answer = closest_points_by_type(g1, at({0, 0}), g2, at({1, 1}), out1, out2);
+                EXPECT_TRUE(answer == 0 || answer == 1);
+                distance_to_geometry({bad, bad}, g1);
+                nearest_point_on_geometry({bad, 1.0}, g2, &failed);
+            }
+    }
+}
+
 }  // namespace
