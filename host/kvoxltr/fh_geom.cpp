@@ -68,6 +68,11 @@ FH_Matrix3 FH_Matrix3::operator*(const FH_Matrix3& other) const
     return FH_Matrix3(r);
 }
 
+FH_Matrix3 FH_Matrix3::transposed() const
+{
+    return FH_Matrix3(FH_Pt3(m_[0], m_[3], m_[6]), FH_Pt3(m_[1], m_[4], m_[7]), FH_Pt3(m_[2], m_[5], m_[8]));
+}
+
 FH_Pt3 FH_Matrix3::apply(const FH_Pt3& v) const
 {
     return row(0) * v.x() + row(1) * v.y() + row(2) * v.z();
@@ -81,11 +86,18 @@ bool FH_Matrix3::operator==(const FH_Matrix3& o) const
     return true;
 }
 
-FH_Transf FH_Transf::mult(const FH_Transf& after) const
+FH_Transf FH_Transf::mult(const FH_Transf& first) const
 {
-    // p -> s2 (s1 p M1 + t1) M2 + t2 = (s1 s2) p (M1 M2) + (s2 t1 M2 + t2)
-    return FH_Transf(matrix_ * after.matrix_, after.apply(translation_), scale_ * after.scale_, flags_[0],
-                     flags_[1], flags_[2]);
+    // p -> s (s1 p M1 + t1) M + t = (s s1) p (M1 M) + (s t1 M + t)
+    return FH_Transf(first.matrix_ * matrix_, apply(first.translation_), scale_ * first.scale_, flags_[0], flags_[1],
+                     flags_[2]);
+}
+
+FH_Transf FH_Transf::inverse() const
+{
+    const FH_Matrix3 back = matrix_.transposed();
+    const double s = scale_ != 0.0 ? 1.0 / scale_ : 1.0;
+    return FH_Transf(back, back.apply(translation_) * -s, s, flags_[0], flags_[1], flags_[2]);
 }
 
 FH_CatDesc FH_Line::name() const

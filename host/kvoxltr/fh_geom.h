@@ -79,6 +79,7 @@ public:
     FH_Pt3 row(int i) const { return {m_[i * 3], m_[i * 3 + 1], m_[i * 3 + 2]}; }
     // this x other.
     FH_Matrix3 operator*(const FH_Matrix3& other) const;
+    FH_Matrix3 transposed() const;
     // The row vector v times this matrix (rows are images of the unit vectors).
     FH_Pt3 apply(const FH_Pt3& v) const;
     bool operator==(const FH_Matrix3& o) const;
@@ -107,9 +108,13 @@ public:
 
     FH_Pt3 apply(const FH_Pt3& p) const { return matrix_.apply(p) * scale_ + translation_; }
     FH_Pt3 apply_to_vector(const FH_Pt3& v) const { return matrix_.apply(v) * scale_; }
-    // The composition "this, then after": (this.mult(after)).apply(p) ==
-    // after.apply(this.apply(p)).
-    FH_Transf mult(const FH_Transf& after) const;
+    // The composition "first, then this": (this.mult(first)).apply(p) ==
+    // this.apply(first.apply(p)), so a placement mult an item transform places
+    // the item in the placement's frame.
+    FH_Transf mult(const FH_Transf& first) const;
+    // The inverse of a transform whose matrix is orthonormal and whose scale
+    // is not zero.
+    FH_Transf inverse() const;
 
 private:
     FH_Matrix3 matrix_;

@@ -59,9 +59,15 @@ TEST(FH_Transf, StoresWhatItIsGivenAndComposes)
     EXPECT_EQ(identity.matrix(), FH_Matrix3());
     EXPECT_EQ(identity.scale(), 1.0);
     const FH_Transf shift(FH_Matrix3(), FH_Pt3(10, 0, 0), 1.0, 0, 0, 0);
-    const FH_Transf both = t.mult(shift);
-    for (const FH_Pt3& p : {FH_Pt3(1, 0, 0), FH_Pt3(0.5, -2, 7)})
+    const FH_Transf both = shift.mult(t);
+    const FH_Transf other_way = t.mult(shift);
+    const FH_Transf rigid(m, FH_Pt3(1, 2, 3), 1.0, 0, 0, 0);
+    for (const FH_Pt3& p : {FH_Pt3(1, 0, 0), FH_Pt3(0.5, -2, 7)}) {
         expect_near(both.apply(p), shift.apply(t.apply(p)));
+        expect_near(other_way.apply(p), t.apply(shift.apply(p)));
+        expect_near(rigid.inverse().apply(rigid.apply(p)), p);
+        expect_near(t.inverse().apply(t.apply(p)), p);
+    }
 }
 
 TEST(FH_LineAndPlane, KeepTheirValuesUnnormalised)
