@@ -6,7 +6,9 @@
 #include "entities/st_recnode.h"
 #include "fh_geom.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 class ST_NodeChart;
 
@@ -34,34 +36,48 @@ public:
     virtual ST_RecNode* rec_node() = 0;
 };
 
-// A class that carries a view registers the way to it under its descriptor
-// (one line in its source file: ST_CURVE_VIEW(cls) or ST_SURFACE_VIEW(cls)),
-// so that a record reached by reference gives its view without any guess about
-// its class.
-using st_curve_view_fn = ST_Curve3D* (*)(ST_RecNode*);
-using st_surface_view_fn = ST_Surface3D* (*)(ST_RecNode*);
-struct st_view_registration {
-    st_view_registration(const FH_CatDesc& desc, st_curve_view_fn curve);
-    st_view_registration(const FH_CatDesc& desc, st_surface_view_fn surface);
-};
-// The view the record's class carries; null for null or a class without one.
-ST_Curve3D* st_curve_view(ST_RecNode* node);
-ST_Surface3D* st_surface_view(ST_RecNode* node);
+// A class that carries a view (or an interface a record reached by reference
+// must answer) registers the way to it under its descriptor, one line in its
+// source file: ST_VIEW_OF(ST_Curve3D, ST_LineNode). A record then gives its view
+// without any guess about its class.
+template <class View>
+class st_view_table {
+public:
+    using cast = View* (*)(ST_RecNode*);
+    static void add(const FH_CatDesc& desc, cast to_view) { table()[desc.long_name()] = to_view; }
+    // The view the record's class carries; null for null or a class without one.
+    static View* of(ST_RecNode* node)
+    {
+        if (!node)
+            return nullptr;
+        auto it = table().find(node->name().long_name());
+        return it == table().end() ? nullptr : it->second(node);
+    }
 
-#define ST_CURVE_VIEW(cls)                                                                     \
-    namespace {                                                                                \
-    st_view_registration cls##_curve_view(cls::descriptor(),                                  \
-                                          static_cast<st_curve_view_fn>([](ST_RecNode* n) {   \
-                                              return static_cast<ST_Curve3D*>(static_cast<cls*>(n)); \
-                                          }));                                                 \
+private:
+    static std::map<std::string, cast>& table()
+    {
+        static std::map<std::string, cast> views;
+        return views;
     }
-#define ST_SURFACE_VIEW(cls)                                                                   \
-    namespace {                                                                                \
-    st_view_registration cls##_surface_view(cls::descriptor(),                                \
-                                            static_cast<st_surface_view_fn>([](ST_RecNode* n) { \
-                                                return static_cast<ST_Surface3D*>(static_cast<cls*>(n)); \
-                                            }));                                               \
+};
+
+template <class View>
+struct st_view_registration {
+    st_view_registration(const FH_CatDesc& desc, typename st_view_table<View>::cast to_view)
+    {
+        st_view_table<View>::add(desc, to_view);
     }
+};
+
+#define ST_VIEW_OF(view, cls)                                                                 \
+    namespace {                                                                               \
+    st_view_registration<view> cls##_##view##_registration(                                   \
+        cls::descriptor(), [](ST_RecNode* node) -> view* { return static_cast<cls*>(node); }); \
+    }
+
+inline ST_Curve3D* st_curve_view(ST_RecNode* node) { return st_view_table<ST_Curve3D>::of(node); }
+inline ST_Surface3D* st_surface_view(ST_RecNode* node) { return st_view_table<ST_Surface3D>::of(node); }
 
 // The record's node as class T when the record is of T's entity (by its
 // class descriptor); null for null; a record of another entity posts

@@ -6,7 +6,7 @@ ST_ENTITY_DEFINE(ST_PointNode, st_entity_factory(), "CARTESIAN_POINT", "CRTPNT",
 ST_ENTITY_DEFINE(ST_DirectionNode, st_entity_factory(), "DIRECTION", "DRCTN", nullptr)
 ST_ENTITY_DEFINE(ST_VectorNode, st_entity_factory(), "VECTOR", "VECTOR", nullptr)
 ST_ENTITY_DEFINE(ST_LineNode, st_entity_factory(), "LINE", "LINE", nullptr)
-ST_CURVE_VIEW(ST_LineNode)
+ST_VIEW_OF(ST_Curve3D, ST_LineNode)
 
 FH_Pt3 read_xyz(ST_StrToken& token)
 {

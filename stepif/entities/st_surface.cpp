@@ -5,7 +5,7 @@
 #include <map>
 
 ST_ENTITY_DEFINE(ST_PlaneNode, st_entity_factory(), "PLANE", "PLANE", nullptr)
-ST_SURFACE_VIEW(ST_PlaneNode)
+ST_VIEW_OF(ST_Surface3D, ST_PlaneNode)
 ST_ENTITY_DEFINE(ST_SurfaceComp, st_component_factory(), "SURFACE", nullptr, nullptr)
 ST_ENTITY_DEFINE(ST_BoundedSurfaceComp, st_component_factory(), "BOUNDED_SURFACE", nullptr, nullptr)
 
