@@ -29,7 +29,7 @@ TEST(KvStepReport, ReadsAFileWithCrLfAndComplexInstances)
     std::string report;
     ASSERT_EQ(kvstep_read_report(fixture("two-items.stp").c_str(), report), 1) << report;
     EXPECT_NE(report.find("file type: ISO-10303-21"), std::string::npos) << report;
-    EXPECT_NE(report.find("records: 3, with a class: 2, entities without a class: 1 kinds"), std::string::npos)
+    EXPECT_NE(report.find("records: 3, with a class: 3, entities without a class: 0 kinds"), std::string::npos)
         << report;
 }
 

@@ -10,8 +10,7 @@ namespace {
 
 ST_RecNode* current_rep_context = nullptr;
 
-// Interim: until the context family installs its maker, no default context is
-// built and current_context answers null when none was set.
+// Installed by the representation-context family at load (build_default_context).
 st_default_context_maker default_context_maker = nullptr;
 
 FH_CatDesc chart_desc("ST_NodeChart");

@@ -76,7 +76,7 @@ TEST_F(NodeChart, ReadsForwardReferencesNamesAndNullFields)
 TEST_F(NodeChart, ReferenceToAnEntityWithoutClassIsAnError)
 {
     ST_NodeChart other;
-    std::string text = st_file_around("#1=TEST_MAP(#2,$);\n#2=CARTESIAN_POINT('',(0.,0.,0.));\n");
+    std::string text = st_file_around("#1=TEST_MAP(#2,$);\n#2=TEST_ENTITY_WITHOUT_CLASS('',(0.,0.,0.));\n");
     try {
         st_read_text(text, other);
         FAIL() << "no error";
@@ -132,7 +132,14 @@ TEST_F(NodeChart, PlaceholderWithoutComponentsWritesAnEmptyInstance)
 
 TEST_F(NodeChart, CurrentContextIsPerChart)
 {
-    EXPECT_EQ(chart.current_context(), nullptr);  // no default-context maker yet
+    {
+        // The installed maker builds the default context once per chart.
+        ST_NodeChart with_default;
+        ST_RecNode* made = with_default.current_context();
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->name().long_name(), "UNIVERSAL_REPRESENTATION_CONTEXT");
+        EXPECT_EQ(with_default.current_context(), made);
+    }
     static int built = 0;
     built = 0;
     st_default_context_maker previous = st_install_default_context_maker([](ST_NodeChart& c) {

@@ -215,15 +215,19 @@ TEST_P(RealFiles, ReadWithTheLibraryAloneSkipsEntitiesWithoutClass)
     std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     ST_File_Reader reader(file, chart);
     const long read = reader.read();
-    EXPECT_EQ(read, static_cast<long>(chart.rec_list().size()));
+    // Nodes a record claims while it is read (units, contexts) take the place
+    // of their complex instances after reading.
     chart.post_read();
+    EXPECT_EQ(read, static_cast<long>(chart.rec_list().size()));
     std::fclose(file);
     EXPECT_EQ(reader.records_seen(), static_cast<long>(GetParam().instances));
     EXPECT_EQ(reader.header()->file_type(), "ISO-10303-21");
     EXPECT_GT(reader.unsupported().count("ADVANCED_FACE") + reader.unsupported().count("FACE_SURFACE"), 0u);
-    // Only complex instances have a class so far.
-    for (ST_RecNode* node : chart.rec_list())
-        EXPECT_EQ(node->is_complex(), 1);
+    // Every record either has a class or is counted as an entity without one.
+    long without_class = 0;
+    for (const auto& entry : reader.unsupported())
+        without_class += static_cast<long>(entry.second);
+    EXPECT_EQ(read + without_class, reader.records_seen());
 }
 
 TEST_P(RealFiles, EveryReferenceResolvesAndTheWrittenTextReadsBackTheSame)
