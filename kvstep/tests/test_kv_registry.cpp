@@ -2,6 +2,7 @@
 // the add-in writes into the header of the files it exports.
 
 #include "kv_stepreport.h"
+#include "kv_test_support.h"
 #include "registry.h"
 
 #include <gtest/gtest.h>
@@ -75,13 +76,6 @@ std::string value_of(const char* key_path, const char* name)
     return buffer;
 }
 
-std::string text_of(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
