@@ -1,6 +1,7 @@
 #include "kv_stepreport.h"
 
 #include "IfUtil/st_stepfile.h"
+#include "acc_step/kv_accstepheader.h"
 #include "bl_error.h"
 #include "entities/st_complexent.h"
 #include "entities/st_nodechart.h"
@@ -83,6 +84,8 @@ int kvstep_write_sample(const char* path, std::string& report)
         header.set_originating_system("Kvoria -1");
         header.set_preprocessor_version("KvStep 1.0");
         header.set_schema("CONFIG_CONTROL_DESIGN");
+        header.set_author(registry_user_name());
+        header.set_organization(registry_company());
         file_handle file(std::fopen(path, "w"));
         if (!file) {
             report += "error: cannot write " + std::string(path) + "\n";

@@ -1,6 +1,7 @@
 // The add-in's diagnostic entry points, through the deliverable's exports.
 
 #include "kv_stepreport.h"
+#include "kv_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@ namespace {
 std::string fixture(const char* name)
 {
     return std::string(KVO_PROJECT_TESTDATA) + "/step/" + name;
-}
-
-std::string text_of(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "st_test_support.h"
 
+#include "entities/st_localtime.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -124,6 +126,10 @@ void st_read_text(const std::string& text, ST_NodeChart& chart)
 std::string st_write_text(ST_NodeChart& chart, ST_FileHeader& header)
 {
     st_clock previous = st_install_clock(fixed_clock);
+    // The administrative records' local clock too, in UTC.
+    static const ST_FixedZone utc(0);
+    st_local_clock previous_local = st_install_local_clock(fixed_clock);
+    const ST_TimeZone* previous_zone = st_install_time_zone(&utc);
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* file = open_memstream(&buffer, &size);
@@ -135,6 +141,8 @@ std::string st_write_text(ST_NodeChart& chart, ST_FileHeader& header)
     std::string text(buffer, size);
     std::free(buffer);
     st_install_clock(previous);
+    st_install_local_clock(previous_local);
+    st_install_time_zone(previous_zone);
     return text;
 }
 

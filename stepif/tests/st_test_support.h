@@ -69,7 +69,8 @@ public:
 
 // Reads Part 21 text into the chart (post_read included); BL_Error propagates.
 void st_read_text(const std::string& text, ST_NodeChart& chart);
-// Writes the chart with the header (clock fixed at 2026-12-21T08:30:00 UTC).
+// Writes the chart with the header (clock fixed at 2026-12-21T08:30:00 UTC, the
+// local clock of the administrative records too, in UTC).
 std::string st_write_text(ST_NodeChart& chart, ST_FileHeader& header);
 // A minimal file around a data section.
 std::string st_file_around(const std::string& data);

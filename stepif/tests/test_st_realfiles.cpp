@@ -197,6 +197,12 @@ void PrintTo(const real_file& file, std::ostream* out)
     *out << file.name;
 }
 
+std::string without_write_numbers(const std::string& text)
+{
+    static const std::regex numbered("(PRODUCT \\( '|PERSON \\( 'NONE|NEXT_ASSEMBLY_USAGE_OCCURRENCE \\( 'NAUO)[0-9]+'");
+    return std::regex_replace(text, numbered, "$1n'");
+}
+
 std::string shared_file(const char* name)
 {
     return st_file_text(std::string(KVO_SHARED_TESTDATA) + "/step/" + name);
@@ -228,6 +234,9 @@ TEST_P(RealFiles, ReadWithTheLibraryAloneSkipsEntitiesWithoutClass)
     for (const auto& entry : reader.unsupported())
         without_class += static_cast<long>(entry.second);
     EXPECT_EQ(read + without_class, reader.records_seen());
+    // Every record read is of a class of the library (complex instances included).
+    for (ST_RecNode* node : chart.rec_list())
+        EXPECT_TRUE(node->is_complex() || st_entity_factory().lookup(node->name().long_name())) << node->name().long_name();
 }
 
 TEST_P(RealFiles, EveryReferenceResolvesAndTheWrittenTextReadsBackTheSame)
@@ -249,7 +258,8 @@ TEST_P(RealFiles, EveryReferenceResolvesAndTheWrittenTextReadsBackTheSame)
     EXPECT_EQ(again.rec_list().size(), static_cast<int>(GetParam().instances));
     again.compact();
     const std::string second = st_write_text(again, header);
-    EXPECT_EQ(second, first);
+    // PRODUCT, PERSON and NEXT_ASSEMBLY_USAGE_OCCURRENCE records take the next process-wide number at every write.
+    EXPECT_EQ(without_write_numbers(second), without_write_numbers(first));
     EXPECT_NE(first.find("\n#" + std::to_string(GetParam().instances) + " ="), std::string::npos);
 }
 

@@ -1,0 +1,253 @@
+// Whole files: every real AP203 file of the shared test data is read into a
+// chart, written back through our writer and read again; the second chart
+// holds the same records of each entity, and OpenCASCADE sees the same shapes
+// in the written file as in the original.
+//
+// A file whose records include entities the library has no class for yet
+// cannot keep its shapes through our writer: its OpenCASCADE comparison is
+// skipped, naming those entities.
+
+#include "IfUtil/st_stepfile.h"
+#include "entities/st_complexent.h"
+#include "entities/st_nodechart.h"
+#include "occt_step_check.h"
+#include "st_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <dirent.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string folder = std::string(KVO_SHARED_TESTDATA) + "/step/";
+
+std::vector<std::string> shared_files()
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".stp") == 0)
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+        names.push_back("(no shared STEP files)");
+    return names;
+}
+
+struct file_closer {
+    void operator()(std::FILE* file) const
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+// The records of a chart by entity name.
+std::map<std::string, long> record_counts(const ST_NodeChart& chart)
+{
+    std::map<std::string, long> counts;
+    for (ST_RecNode* node : chart.rec_list())
+        ++counts[node->name().long_name()];
+    return counts;
+}
+
+// Reads a file into the chart; answers the entities that have no class.
+std::map<std::string, long> read_file(const std::string& path, ST_NodeChart& chart)
+{
+    file_handle file(std::fopen(path.c_str(), "rb"));
+    BL_ASSERT(file);
+    ST_File_Reader reader(file.get(), chart);
+    reader.read();
+    chart.post_read();
+    return reader.unsupported();
+}
+
+void write_file(const std::string& path, ST_NodeChart& chart)
+{
+    chart.compact();
+    ST_FileHeader header;
+    header.set_file_type("ISO-10303-21");
+    header.set_originating_system("Kvoria -1");
+    header.set_file_name(path.c_str());
+    header.set_schema("CONFIG_CONTROL_DESIGN");
+    header.set_preprocessor_version("KvStep 1.0");
+    file_handle file(std::fopen(path.c_str(), "w"));
+    ASSERT_TRUE(file);
+    ST_File_Writer writer(file.get(), &header, chart);
+    ASSERT_TRUE(writer.write());
+}
+
+// The partial entities of the file's complex instances that no component class
+// stands for.
+std::set<std::string> components_without_class(const std::string& text)
+{
+    std::set<std::string> names;
+    std::size_t at = 0;
+    while ((at = text.find('#', at)) != std::string::npos) {
+        std::size_t i = at + 1;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == at + 1 || i >= text.size() || text[i] != '=') {
+            at = i;
+            continue;
+        }
+        ++i;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i >= text.size() || text[i] != '(') {
+            at = i;
+            continue;
+        }
+        // The keywords at depth one of the complex record.
+        int depth = 0;
+        std::string word;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\'') {
+                i = fh_quoted_end(text, i) - 1;
+                continue;
+            }
+            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+                word += c;
+                continue;
+            }
+            if (c == '(' && depth == 1 && !word.empty() && !st_component_factory().lookup(word.c_str()))
+                names.insert(word);
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                word.clear();
+            if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                break;
+        }
+        at = i;
+    }
+    return names;
+}
+
+// Entities outside what the library reads: presentation (styles, colours,
+// layers), validation properties and documents. Dropping them changes no shape.
+bool outside_the_library(const std::string& name)
+{
+    static const char* const prefixes[] = {"DRAUGHTING_", "FILL_AREA_", "SURFACE_STYLE_", "PRESENTATION_",
+                                           "MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION"};
+    static const std::set<std::string> names = {
+        "STYLED_ITEM", "OVER_RIDING_STYLED_ITEM", "SURFACE_SIDE_STYLE", "CURVE_STYLE", "COLOUR_RGB", "INVISIBILITY",
+        "PROPERTY_DEFINITION_REPRESENTATION", "MEASURE_REPRESENTATION_ITEM", "DOCUMENT", "DOCUMENT_TYPE",
+        "DOCUMENT_REFERENCE", "APPLIED_DOCUMENT_REFERENCE", "PERSONAL_ADDRESS", "ORGANIZATIONAL_ADDRESS"};
+    for (const char* prefix : prefixes)
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return names.count(name) > 0;
+}
+
+std::string joined(const std::set<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string id;
+    for (char c : info.param.substr(0, info.param.find('.')))
+        id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return id;
+}
+
+}  // namespace
+
+class WholeFiles : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        path_ = folder + GetParam();
+        text_ = st_file_text(path_);
+        if (text_.empty())
+            GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
+        written_ = "written-" + GetParam();
+    }
+
+    // Reads the original; a refusal must be the unsupported-entity code.
+    bool read_original(ST_NodeChart& chart)
+    {
+        try {
+            unsupported_ = read_file(path_, chart);
+        } catch (const BL_Error& error) {
+            EXPECT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
+            refusal_ = error.what();
+            return false;
+        }
+        return true;
+    }
+
+    std::set<std::string> missing_entities() const
+    {
+        std::set<std::string> names = components_without_class(text_);
+        for (const auto& entry : unsupported_)
+            names.insert(entry.first);
+        return names;
+    }
+
+    std::string path_;
+    std::string text_;
+    std::string written_;
+    std::map<std::string, long> unsupported_;
+    std::string refusal_;
+};
+
+TEST_P(WholeFiles, ReadWriteBackAndReadAgainGiveTheSameRecords)
+{
+    ST_NodeChart chart;
+    if (!read_original(chart))
+        GTEST_SKIP() << "refused: " << refusal_;
+    const std::map<std::string, long> counts = record_counts(chart);
+    write_file(written_, chart);
+    ST_NodeChart again;
+    std::map<std::string, long> unsupported_again;
+    ASSERT_NO_THROW(unsupported_again = read_file(written_, again));
+    EXPECT_TRUE(unsupported_again.empty());
+    EXPECT_EQ(record_counts(again), counts);
+}
+
+TEST_P(WholeFiles, OpenCascadeSeesTheSameShapesInTheWrittenFile)
+{
+    ST_NodeChart chart;
+    if (!read_original(chart))
+        GTEST_SKIP() << "refused: " << refusal_;
+    std::set<std::string> missing;
+    for (const std::string& name : missing_entities())
+        if (!outside_the_library(name))
+            missing.insert(name);
+    if (!missing.empty())
+        GTEST_SKIP() << GetParam() << " needs entity classes the library does not have yet: " << joined(missing);
+    write_file(written_, chart);
+    const occt_step_report original = occt_step_check(path_);
+    const occt_step_report written = occt_step_check(written_);
+    ASSERT_TRUE(original.read) << original.error;
+    ASSERT_TRUE(written.read) << written.error;
+    EXPECT_EQ(written.solids, original.solids);
+    EXPECT_EQ(written.faces, original.faces);
+    EXPECT_EQ(written.edges, original.edges);
+    EXPECT_EQ(written.vertices, original.vertices);
+    EXPECT_NEAR(written.volume, original.volume, std::fabs(original.volume) * 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, WholeFiles, ::testing::ValuesIn(shared_files()), test_name);
