@@ -7,7 +7,9 @@
 #include "entities/st_nodechart.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,36 @@ std::string error_text(const BL_Error& error)
 {
     return "error " + error.code() + " (" + std::to_string(error.number()) + ") \"" + error.message() + "\"" +
            (error.where().empty() ? "" : " at " + error.where());
+}
+
+// The header records, the records of each entity and the products' ids.
+void describe_records(const ST_NodeChart& chart, const ST_File_Reader& reader, std::string& report)
+{
+    const std::vector<BL_String>& header = reader.file_info().header_records();
+    for (std::size_t i = 1; i < header.size(); ++i) {
+        std::string record = header[i].str();
+        for (char& c : record)
+            if (c == '\r' || c == '\n' || c == '\t')
+                c = ' ';
+        const std::size_t first = record.find_first_not_of(' ');
+        if (first == std::string::npos || record.compare(first, std::string::npos, "HEADER") == 0)
+            continue;
+        report += "  header: " + record.substr(first, record.find_last_not_of(' ') - first + 1) + "\n";
+    }
+    std::map<std::string, long> counts;
+    std::string products;
+    for (ST_RecNode* node : chart.rec_list()) {
+        const FH_CatDesc desc = node->name();
+        ++counts[desc.long_name()];
+        if (desc.match("PRODUCT"))
+            products += (products.empty() ? " " : ", ") + st_string_text(node->name_copy().str());
+    }
+    report += "  entities:\n";
+    for (const auto& entry : counts)
+        report += "    " + entry.first + " " + std::to_string(entry.second) + "\n";
+    for (const auto& entry : reader.unsupported())
+        report += "    " + entry.first + " " + std::to_string(entry.second) + " (no class)\n";
+    report += "  products:" + (products.empty() ? std::string(" none") : products) + "\n";
 }
 
 int read_into(const char* path, ST_NodeChart& chart, std::string& report)
@@ -44,6 +76,7 @@ int read_into(const char* path, ST_NodeChart& chart, std::string& report)
         report += "  records: " + std::to_string(reader.records_seen()) + ", with a class: " +
                   std::to_string(reader.records_seen() - without_class) + ", entities without a class: " +
                   std::to_string(reader.unsupported().size()) + " kinds\n";
+        describe_records(chart, reader, report);
     } catch (const BL_Error& error) {
         report += "  " + error_text(error) + "\n";
         return 0;

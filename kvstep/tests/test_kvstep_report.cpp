@@ -44,6 +44,12 @@ TEST(KvStepReport, ReadsARealFile)
     std::string report;
     ASSERT_EQ(kvstep_read_report(path.c_str(), report), 1) << report;
     EXPECT_NE(report.find("records: 3156"), std::string::npos) << report;
+    EXPECT_NE(report.find("  header: FILE_NAME"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    PRODUCT 14\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    NEXT_ASSEMBLY_USAGE_OCCURRENCE 16\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    ADVANCED_FACE 90 (no class)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  products: 's1 1', 's1 1.1', 's1 1.1.1', 's1 1.1.2', 's1 1.2',"), std::string::npos)
+        << report;
 }
 
 TEST(KvStepReport, WritesASampleThatReadsBack)
