@@ -64,3 +64,28 @@ TEST(KvStepReport, WritesASampleThatReadsBack)
         << text;
     EXPECT_NE(report.find("records: 2, with a class: 2"), std::string::npos) << report;
 }
+
+TEST(KvStepCopy, CopiesTheBundledPartAndReadsTheCopy)
+{
+    std::string report;
+    ASSERT_EQ(kvstep_copy_report(fixture("box-part.stp").c_str(), "box-copy.stp", report), 1) << report;
+    EXPECT_NE(report.find("records: 200, with a class: 44"), std::string::npos) << report;
+    EXPECT_NE(report.find("copied to box-copy.stp; reading the copy:\nbox-copy.stp:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("records: 44, with a class: 44, entities without a class: 0 kinds"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  products: '1'\n"), std::string::npos) << report;
+    const std::string copy = text_of("box-copy.stp");
+    EXPECT_NE(copy.find("FILE_NAME ('box-copy.stp',"), std::string::npos) << copy;
+    EXPECT_NE(copy.find(" = APPROVAL_STATUS ( 'approved' ) ;\n"), std::string::npos) << copy;
+}
+
+TEST(KvStepCopy, ARefusedFileIsNotCopied)
+{
+    std::string report;
+    EXPECT_EQ(kvstep_copy_report(fixture("truncated.stp").c_str(), "truncated-copy.stp", report), 0);
+    EXPECT_NE(report.find("error BL_INCOMPLETE_FILE (5) \"Incomplete file\""), std::string::npos) << report;
+    EXPECT_TRUE(text_of("truncated-copy.stp").empty());
+    report.clear();
+    EXPECT_EQ(kvstep_copy_report(fixture("box-part.stp").c_str(), "no-such-folder/copy.stp", report), 0);
+    EXPECT_NE(report.find("cannot write no-such-folder/copy.stp"), std::string::npos) << report;
+}
