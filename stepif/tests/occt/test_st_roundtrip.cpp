@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,10 +194,23 @@ protected:
             unsupported_ = read_file(path_, chart);
         } catch (const BL_Error& error) {
             EXPECT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
-            refusal_ = error.what();
+            refusal_ = error.what() + entity_named_in(error.where());
             return false;
         }
         return true;
+    }
+
+    // ": #n is KEYWORD" for the first record number of an error's place.
+    std::string entity_named_in(const std::string& where) const
+    {
+        std::smatch number;
+        if (!std::regex_search(where, number, std::regex("#([0-9]+)")))
+            return "";
+        std::smatch record;
+        const std::regex head("#" + number[1].str() + "\\s*=\\s*([A-Za-z_0-9]+)");
+        if (!std::regex_search(text_, record, head))
+            return "";
+        return ": #" + number[1].str() + " is " + record[1].str();
     }
 
     std::set<std::string> missing_entities() const
