@@ -7,7 +7,9 @@
 #include "entities/st_nodechart.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,36 @@ std::string error_text(const BL_Error& error)
 {
     return "error " + error.code() + " (" + std::to_string(error.number()) + ") \"" + error.message() + "\"" +
            (error.where().empty() ? "" : " at " + error.where());
+}
+
+// The header records, the records of each entity and the products' ids.
+void describe_records(const ST_NodeChart& chart, const ST_File_Reader& reader, std::string& report)
+{
+    const std::vector<BL_String>& header = reader.file_info().header_records();
+    for (std::size_t i = 1; i < header.size(); ++i) {
+        std::string record = header[i].str();
+        for (char& c : record)
+            if (c == '\r' || c == '\n' || c == '\t')
+                c = ' ';
+        const std::size_t first = record.find_first_not_of(' ');
+        if (first == std::string::npos || record.compare(first, std::string::npos, "HEADER") == 0)
+            continue;
+        report += "  header: " + record.substr(first, record.find_last_not_of(' ') - first + 1) + "\n";
+    }
+    std::map<std::string, long> counts;
+    std::string products;
+    for (ST_RecNode* node : chart.rec_list()) {
+        const FH_CatDesc desc = node->name();
+        ++counts[desc.long_name()];
+        if (desc.match("PRODUCT"))
+            products += (products.empty() ? " " : ", ") + st_string_text(node->name_copy().str());
+    }
+    report += "  entities:\n";
+    for (const auto& entry : counts)
+        report += "    " + entry.first + " " + std::to_string(entry.second) + "\n";
+    for (const auto& entry : reader.unsupported())
+        report += "    " + entry.first + " " + std::to_string(entry.second) + " (no class)\n";
+    report += "  products:" + (products.empty() ? std::string(" none") : products) + "\n";
 }
 
 int read_into(const char* path, ST_NodeChart& chart, std::string& report)
@@ -44,8 +76,40 @@ int read_into(const char* path, ST_NodeChart& chart, std::string& report)
         report += "  records: " + std::to_string(reader.records_seen()) + ", with a class: " +
                   std::to_string(reader.records_seen() - without_class) + ", entities without a class: " +
                   std::to_string(reader.unsupported().size()) + " kinds\n";
+        describe_records(chart, reader, report);
     } catch (const BL_Error& error) {
         report += "  " + error_text(error) + "\n";
+        return 0;
+    }
+    return 1;
+}
+
+// The text of a path after its last separator ("/" or "\\").
+std::string file_name_of(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Writes a compacted chart with the header the export writes.
+int write_chart(const char* path, ST_NodeChart& chart, std::string& report)
+{
+    ST_FileHeader header;
+    header.set_file_type("ISO-10303-21");
+    header.set_file_name(file_name_of(path));
+    header.set_originating_system("Kvoria -1");
+    header.set_preprocessor_version("KvStep 1.0");
+    header.set_schema("CONFIG_CONTROL_DESIGN");
+    header.set_author(registry_user_name());
+    header.set_organization(registry_company());
+    file_handle file(std::fopen(path, "w"));
+    if (!file) {
+        report += "error: cannot write " + std::string(path) + "\n";
+        return 0;
+    }
+    ST_File_Writer writer(file.get(), &header, chart);
+    if (!writer.write()) {
+        report += "error: writing " + std::string(path) + " failed\n";
         return 0;
     }
     return 1;
@@ -78,24 +142,8 @@ int kvstep_write_sample(const char* path, std::string& report)
             node->read(text, chart);
         }
         chart.compact();
-        ST_FileHeader header;
-        header.set_file_type("ISO-10303-21");
-        header.set_file_name(path);
-        header.set_originating_system("Kvoria -1");
-        header.set_preprocessor_version("KvStep 1.0");
-        header.set_schema("CONFIG_CONTROL_DESIGN");
-        header.set_author(registry_user_name());
-        header.set_organization(registry_company());
-        file_handle file(std::fopen(path, "w"));
-        if (!file) {
-            report += "error: cannot write " + std::string(path) + "\n";
+        if (!write_chart(path, chart, report))
             return 0;
-        }
-        ST_File_Writer writer(file.get(), &header, chart);
-        if (!writer.write()) {
-            report += "error: writing " + std::string(path) + " failed\n";
-            return 0;
-        }
     } catch (const BL_Error& error) {
         report += "  " + error_text(error) + "\n";
         return 0;
@@ -103,4 +151,27 @@ int kvstep_write_sample(const char* path, std::string& report)
     report += "wrote " + std::string(path) + "; reading it back:\n";
     ST_NodeChart chart;
     return read_into(path, chart, report);
+}
+
+int kvstep_copy_report(const char* in_path, const char* out_path, std::string& report)
+{
+    if (!in_path || !out_path)
+        return 0;
+    report += std::string(in_path) + ":\n";
+    {
+        ST_NodeChart chart;
+        if (!read_into(in_path, chart, report))
+            return 0;
+        try {
+            chart.compact();
+            if (!write_chart(out_path, chart, report))
+                return 0;
+        } catch (const BL_Error& error) {
+            report += "  " + error_text(error) + "\n";
+            return 0;
+        }
+    }
+    report += "copied to " + std::string(out_path) + "; reading the copy:\n" + std::string(out_path) + ":\n";
+    ST_NodeChart copy;
+    return read_into(out_path, copy, report);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Diagnostic entry points of the STEP add-in for the demo host: read a Part 21
-// file into a node chart and describe it; write a small sample file. Each
+// file into a node chart and describe it; write a small sample file; copy a
+// file through the chart (read, write back, read the copy again). Each
 // answers 1 on success, 0 with the error (code, number, message, place) in the
 // report.
 
@@ -10,3 +11,4 @@
 
 KVOSTEP_API int kvstep_read_report(const char* path, std::string& report);
 KVOSTEP_API int kvstep_write_sample(const char* path, std::string& report);
+KVOSTEP_API int kvstep_copy_report(const char* in_path, const char* out_path, std::string& report);

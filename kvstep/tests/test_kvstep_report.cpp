@@ -44,6 +44,12 @@ TEST(KvStepReport, ReadsARealFile)
     std::string report;
     ASSERT_EQ(kvstep_read_report(path.c_str(), report), 1) << report;
     EXPECT_NE(report.find("records: 3156"), std::string::npos) << report;
+    EXPECT_NE(report.find("  header: FILE_NAME"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    PRODUCT 14\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    NEXT_ASSEMBLY_USAGE_OCCURRENCE 16\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n    ADVANCED_FACE 90 (no class)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  products: 's1 1', 's1 1.1', 's1 1.1.1', 's1 1.1.2', 's1 1.2',"), std::string::npos)
+        << report;
 }
 
 TEST(KvStepReport, WritesASampleThatReadsBack)
@@ -57,4 +63,29 @@ TEST(KvStepReport, WritesASampleThatReadsBack)
               std::string::npos)
         << text;
     EXPECT_NE(report.find("records: 2, with a class: 2"), std::string::npos) << report;
+}
+
+TEST(KvStepCopy, CopiesTheBundledPartAndReadsTheCopy)
+{
+    std::string report;
+    ASSERT_EQ(kvstep_copy_report(fixture("box-part.stp").c_str(), "box-copy.stp", report), 1) << report;
+    EXPECT_NE(report.find("records: 200, with a class: 44"), std::string::npos) << report;
+    EXPECT_NE(report.find("copied to box-copy.stp; reading the copy:\nbox-copy.stp:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("records: 44, with a class: 44, entities without a class: 0 kinds"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  products: '1'\n"), std::string::npos) << report;
+    const std::string copy = text_of("box-copy.stp");
+    EXPECT_NE(copy.find("FILE_NAME ('box-copy.stp',"), std::string::npos) << copy;
+    EXPECT_NE(copy.find(" = APPROVAL_STATUS ( 'approved' ) ;\n"), std::string::npos) << copy;
+}
+
+TEST(KvStepCopy, ARefusedFileIsNotCopied)
+{
+    std::string report;
+    EXPECT_EQ(kvstep_copy_report(fixture("truncated.stp").c_str(), "truncated-copy.stp", report), 0);
+    EXPECT_NE(report.find("error BL_INCOMPLETE_FILE (5) \"Incomplete file\""), std::string::npos) << report;
+    EXPECT_TRUE(text_of("truncated-copy.stp").empty());
+    report.clear();
+    EXPECT_EQ(kvstep_copy_report(fixture("box-part.stp").c_str(), "no-such-folder/copy.stp", report), 0);
+    EXPECT_NE(report.find("cannot write no-such-folder/copy.stp"), std::string::npos) << report;
 }

@@ -1,6 +1,8 @@
 // "kvohost step-read FILE": reads a Part 21 file through the STEP add-in and
 // describes it (or the error, with its place).
 // "kvohost step-write FILE": writes a small sample file and reads it back.
+// "kvohost step-copy IN OUT": reads a file, writes it back through the add-in's
+// writer and reads the copy (both described; the error when one is refused).
 
 #include "host_command.h"
 #include "kv_stepreport.h"
@@ -33,6 +35,18 @@ int run_step_write(const host_args& args)
     return run_on_file(args, "step-write", kvstep_write_sample);
 }
 
+int run_step_copy(const host_args& args)
+{
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: kvohost step-copy IN OUT\n");
+        return 2;
+    }
+    std::string report;
+    int ok = kvstep_copy_report(args[0].c_str(), args[1].c_str(), report);
+    std::printf("%s", report.c_str());
+    return ok ? 0 : 1;
+}
+
 int demo_step_read()
 {
     demo_heading("step-read");
@@ -56,9 +70,21 @@ int demo_step_write()
     return ok ? 0 : 1;
 }
 
+int demo_step_copy()
+{
+    demo_heading("step-copy");
+    std::string report;
+    int ok = kvstep_copy_report(KVO_PROJECT_TESTDATA "/step/box-part.stp", "step-copy.stp", report);
+    std::printf("%s", report.c_str());
+    return ok ? 0 : 1;
+}
+
 host_command_registrar read_registrar({"step-read", "step-read FILE: read a STEP file and describe its records", 200,
                                        run_step_read, demo_step_read});
 host_command_registrar write_registrar({"step-write", "step-write FILE: write a sample STEP file and read it back", 210,
                                         run_step_write, demo_step_write});
+
+host_command_registrar copy_registrar({"step-copy", "step-copy IN OUT: read a STEP file, write it back and read the copy",
+                                       220, run_step_copy, demo_step_copy});
 
 }  // namespace

@@ -79,3 +79,10 @@ TEST(OcctStepCheck, AFileThatIsNoStepFileIsNotRead)
     EXPECT_FALSE(report.read);
     EXPECT_EQ(occt_report_line(report).rfind("status=failed", 0), 0u);
 }
+
+TEST(OcctStepCheck, TheBundledPartIsOneValidCube)
+{
+    const occt_step_report report = occt_step_check(std::string(KVO_PROJECT_TESTDATA) + "/step/box-part.stp");
+    ASSERT_TRUE(report.read) << report.error;
+    EXPECT_EQ(occt_report_line(report), "solids=1 shells=1 faces=6 edges=12 vertices=8 volume=1000 valid=yes");
+}

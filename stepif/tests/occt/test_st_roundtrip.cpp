@@ -1,5 +1,5 @@
-// Whole files: every real AP203 file of the shared test data is read into a
-// chart, written back through our writer and read again; the second chart
+// Whole files: every real AP203 file of the shared test data, and the
+// project's own bundled part, is read into a chart, written back through our writer and read again; the second chart
 // holds the same records of each entity, and OpenCASCADE sees the same shapes
 // in the written file as in the original.
 //
@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 namespace {
 
 const std::string folder = std::string(KVO_SHARED_TESTDATA) + "/step/";
+const std::string bundled_part = "box-part.stp";
 
 std::vector<std::string> shared_files()
 {
@@ -41,8 +43,7 @@ std::vector<std::string> shared_files()
         closedir(dir);
     }
     std::sort(names.begin(), names.end());
-    if (names.empty())
-        names.push_back("(no shared STEP files)");
+    names.push_back(bundled_part);
     return names;
 }
 
@@ -178,10 +179,11 @@ class WholeFiles : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        path_ = folder + GetParam();
+        path_ = GetParam() == bundled_part ? std::string(KVO_PROJECT_TESTDATA) + "/step/" + bundled_part
+                                           : folder + GetParam();
         text_ = st_file_text(path_);
         if (text_.empty())
-            GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
+            GTEST_SKIP() << path_ << " not found";
         written_ = "written-" + GetParam();
     }
 
@@ -192,10 +194,23 @@ protected:
             unsupported_ = read_file(path_, chart);
         } catch (const BL_Error& error) {
             EXPECT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
-            refusal_ = error.what();
+            refusal_ = error.what() + entity_named_in(error.where());
             return false;
         }
         return true;
+    }
+
+    // ": #n is KEYWORD" for the first record number of an error's place.
+    std::string entity_named_in(const std::string& where) const
+    {
+        std::smatch number;
+        if (!std::regex_search(where, number, std::regex("#([0-9]+)")))
+            return "";
+        std::smatch record;
+        const std::regex head("#" + number[1].str() + "\\s*=\\s*([A-Za-z_0-9]+)");
+        if (!std::regex_search(text_, record, head))
+            return "";
+        return ": #" + number[1].str() + " is " + record[1].str();
     }
 
     std::set<std::string> missing_entities() const
