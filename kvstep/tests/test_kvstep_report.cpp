@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -69,10 +70,14 @@ TEST(KvStepCopy, CopiesTheBundledPartAndReadsTheCopy)
 {
     std::string report;
     ASSERT_EQ(kvstep_copy_report(fixture("box-part.stp").c_str(), "box-copy.stp", report), 1) << report;
-    EXPECT_NE(report.find("records: 200, with a class: 44"), std::string::npos) << report;
+    // The copy holds exactly the records that have a class; how many that is
+    // grows as entity families are added.
+    std::smatch classed;
+    ASSERT_TRUE(std::regex_search(report, classed, std::regex("records: 200, with a class: ([0-9]+)"))) << report;
     EXPECT_NE(report.find("copied to box-copy.stp; reading the copy:\nbox-copy.stp:\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("records: 44, with a class: 44, entities without a class: 0 kinds"), std::string::npos)
-        << report;
+    const std::string copied = "records: " + classed[1].str() + ", with a class: " + classed[1].str() +
+                               ", entities without a class: 0 kinds";
+    EXPECT_NE(report.find(copied), std::string::npos) << report;
     EXPECT_NE(report.find("  products: '1'\n"), std::string::npos) << report;
     const std::string copy = text_of("box-copy.stp");
     EXPECT_NE(copy.find("FILE_NAME ('box-copy.stp',"), std::string::npos) << copy;
