@@ -125,6 +125,9 @@ public:
     // The system reset behind set_option and evaluation: switches for the
     // chirality list, forced undo of reductions and restoring node states.
     void reset_system(int chirality_list, int forced_undo, int restore_node_states);
+    // Erases the d_nodes that refer to g other than as an end (symmetry axis,
+    // midpoint, second pair of an equal distance).
+    void erase_attached_d_nodes(g_node* g);
 
     int analysis_state = 0;
     int evaluation_state = 0;
@@ -160,6 +163,8 @@ public:
     dimension_system* owner;
     int geometry_order_counter = 0;
     deduction_workspace* deduction = nullptr;
+    // Set when the graph changed since the deduction workspace was built.
+    int deduction_stale = 0;
     int partial_evaluation = 1;
     int incremental_flag = 1;
     int saved_values_state = 0;

@@ -8,15 +8,7 @@
 
 #include "model/system_core.h"
 
-#include "interface/frustum.h"
 
-// The type is asked first, as adding a geometry does; no node kind exists yet.
-g_node* system_core::add_g(void* record)
-{
-    if (record)
-        frustum::g_identify(record);
-    return nullptr;
-}
 d_node* system_core::add_d(void*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
@@ -31,13 +23,9 @@ int system_core::add_v_to_e(double*, e_node*, v_node*) { return 0; }
 int system_core::add_v_to_e_value(double, e_node*, v_node*) { return 0; }
 int system_core::move_to_set(g_node*, g_node*) { return 0; }
 
-void system_core::erase_g(g_node*) {}
 void system_core::erase_d(d_node*) {}
 void system_core::erase_r(r_node*) {}
-void system_core::erase_v(v_node*) {}
 void system_core::erase_e(e_node*) {}
-void system_core::fix(g_node*) {}
-void system_core::freeze(g_node*) {}
 void system_core::changed_d(d_node*, int) {}
 void system_core::changed_r(r_node*, int) {}
 void system_core::changed_e(e_node*, int) {}
@@ -48,12 +36,9 @@ void system_core::change_v_pointer(v_node*, void*) {}
 void system_core::change_e_pointer(e_node*, void*) {}
 int system_core::change_chirality(d_node*, g_node*) { return ZEM_CHIRALITY_UNKNOWN; }
 
-int system_core::status_g(g_node*) { return G_UNKNOWN; }
-int system_core::status_v(v_node*) { return G_UNKNOWN; }
 int system_core::status_d(d_node*) { return D_UNKNOWN; }
 int system_core::status_r(r_node*) { return D_UNKNOWN; }
 int system_core::status_e(e_node*) { return D_UNKNOWN; }
-int system_core::underdefined_status(g_node*) { return 0; }
 
 int system_core::enquire_transform(g_node*, double (*m)[3], double* scale1, double* scale2)
 {
@@ -71,11 +56,6 @@ double system_core::value(v_node*) { return 0.0; }
 void system_core::help_point(g_node*, d_node*, double*) {}
 double system_core::help_parameter(g_node*, d_node*) { return 0.0; }
 
-int system_core::list_g_nodes(g_node**, int)
-{
-    reset(0);
-    return 0;
-}
 int system_core::list_d_nodes(d_node**, int, v_node**, int)
 {
     reset(0);
@@ -157,6 +137,10 @@ int system_core::deduce_constraints3(double, double, int, g_node*, g_node*, g_no
 int system_core::deduce_constraints4(double, double, int, g_node*, g_node*, g_node*, g_node*) { return 0; }
 
 int system_core::debug_xmit(const char*, int) { return 0; }
+
+// The symmetric, midpoint and equal-distance kinds that refer to a node
+// beyond their ends come with those kinds.
+void system_core::erase_attached_d_nodes(g_node*) {}
 
 // Without nodes a reset leaves only the evaluation words to clear.
 void system_core::reset_system(int, int, int)

@@ -142,14 +142,16 @@ TEST_F(journal, add_g_call_callback_and_return_lines)
     point* p = SOLVnewPoint(mgPoint_c(1, 2, 0));
     ASSERT_EQ(SOLVjournal(system), 1);
     g_node* node = SOLVadd_g(system, p);
-    EXPECT_EQ(node, nullptr);  // no geometry nodes yet
+    EXPECT_NE(node, nullptr);
     std::vector<std::string> l = lines();
-    ASSERT_EQ(l.size(), 8u);
+    // The type is asked, then the new node reads the point it holds.
+    ASSERT_EQ(l.size(), 9u);
     const std::string sys = ptr(system), rec = ptr(p);
     int n = number_of(l[5]);
     EXPECT_EQ(l[5], std::to_string(n) + " " + sys + " -> add_g( " + rec + " )");
     EXPECT_EQ(l[6], "      " + std::to_string(n + 1) + " ZEM_g_identify( " + rec + " ) : ZEM_POINT");
-    EXPECT_EQ(l[7], std::to_string(n) + " " + sys + " -> add_g( " + rec + " ) : " + ptr(nullptr));
+    EXPECT_EQ(l[7].rfind("      " + std::to_string(n + 2) + " ZEM_point_point( ", 0), 0u) << l[7];
+    EXPECT_EQ(l[8], std::to_string(n) + " " + sys + " -> add_g( " + rec + " ) : " + ptr(node));
     SOLVdeletedimsys(system);
     SOLVdeleteGeom(p);
 }
@@ -174,9 +176,10 @@ TEST_F(journal, call_from_inside_a_callback_is_indented_one_level_more)
     nested_record = &inner;
     zem_callbacks().g_identify = nested_identify;
     ASSERT_EQ(SOLVjournal(system), 1);
-    SOLVadd_g(system, &outer);
+    g_node* node = SOLVadd_g(system, &outer);
     std::vector<std::string> l = lines();
-    ASSERT_EQ(l.size(), 12u);
+    // Each add_g asks the type and then reads the geometry (circle: centre and radius).
+    ASSERT_EQ(l.size(), 15u);
     const std::string sys = ptr(system);
     int n = number_of(l[5]);
     const std::string expected[] = {
@@ -184,12 +187,15 @@ TEST_F(journal, call_from_inside_a_callback_is_indented_one_level_more)
         std::string(18, ' ') + std::to_string(n + 2) + " ZEM_abort(  ) : 0",
         std::string(12, ' ') + std::to_string(n + 3) + " " + sys + " -> add_g( " + ptr(&inner) + " )",
         std::string(18, ' ') + std::to_string(n + 4) + " ZEM_g_identify( " + ptr(&inner) + " ) : ZEM_CIRCLE",
-        std::string(12, ' ') + std::to_string(n + 3) + " " + sys + " -> add_g( " + ptr(&inner) + " ) : %(nil)",
+        std::string(18, ' ') + std::to_string(n + 5) + " ZEM_circle_center( ",
+        std::string(18, ' ') + std::to_string(n + 6) + " ZEM_circle_radius( ",
+        std::string(12, ' ') + std::to_string(n + 3) + " " + sys + " -> add_g( " + ptr(&inner) + " ) : %",
         "      " + std::to_string(n + 1) + " ZEM_g_identify( " + ptr(&outer) + " ) : ZEM_POINT",
-        std::to_string(n) + " " + sys + " -> add_g( " + ptr(&outer) + " ) : %(nil)",
+        "      " + std::to_string(n + 7) + " ZEM_point_point( ",
+        std::to_string(n) + " " + sys + " -> add_g( " + ptr(&outer) + " ) : " + ptr(node),
     };
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(l[5 + i], expected[i]) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(l[5 + i].rfind(expected[i], 0), 0u) << i << ": " << l[5 + i];
     SOLVdeletedimsys(system);
 }
 
@@ -275,7 +281,7 @@ TEST_F(journal, counter_advances_with_journalling_off)
     SOLVreset(system);
     ASSERT_EQ(SOLVjournal(system), 0);
     SOLVreset(system);              // one call
-    SOLVadd_g(system, &p);          // one call and one callback
+    SOLVadd_g(system, &p);          // one call and two callbacks (type, point)
     ASSERT_EQ(SOLVjournal(system), 1);
     SOLVreset(system);
     std::vector<std::string> l = lines();
@@ -285,9 +291,9 @@ TEST_F(journal, counter_advances_with_journalling_off)
         if (line.find(" -> reset( FALSE )") != std::string::npos)
             resets.push_back(number_of(line));
     ASSERT_EQ(resets.size(), 4u);  // call and return of two journalled resets
-    // Between them: journal off (1), reset (1), add_g (1) with its callback (1),
+    // Between them: journal off (1), reset (1), add_g (1) with its callbacks (2),
     // journal on (1).
-    EXPECT_EQ(resets[2], resets[0] + 6);
+    EXPECT_EQ(resets[2], resets[0] + 7);
     for (const std::string& line : l)
         EXPECT_EQ(line.find("add_g"), std::string::npos);
     SOLVdeletedimsys(system);

@@ -1,0 +1,121 @@
+#include "model/constraint_node.h"
+
+#include "interface/zem_codes.h"
+#include "model/dimension_end.h"
+#include "model/g_node.h"
+#include "model/incidence.h"
+#include "model/traversal_filter.h"
+#include "model/v_node.h"
+
+constraint_node::constraint_node(node_list* list, int d_type_) : d_type(d_type_)
+{
+    if (list)
+        node_link::move_to_list(list, nullptr);
+}
+
+constraint_node::~constraint_node() { delete end_object; }
+
+void constraint_node::erase()
+{
+    if (v_node* v = variable())
+        v->destroy();
+    delete end_object;
+    end_object = nullptr;
+    remove_and_delete();
+}
+
+void constraint_node::lower_status(int code)
+{
+    if (code < status)
+        status = code;
+}
+
+int winning_d_status(int held, int code)
+{
+    static const int priority[6] = {6, 1, 2, 3, 4, 5};
+    auto rank = [](int c) { return c >= 0 && c < 6 ? priority[c] : 7; };
+    return rank(held) < rank(code) ? held : code;
+}
+
+int constraint_node::merge_reported_status(int code)
+{
+    reported_status = winning_d_status(reported_status, code);
+    return reported_status;
+}
+
+void constraint_node::reset()
+{
+    previous_status = status;
+    previous_reported_status = reported_status;
+    status = 1;
+    reported_status = D_UNKNOWN;
+    numeric_link = nullptr;
+    solver_flag = 0;
+}
+
+int constraint_node::unbind_variable(incidence_entry* entry)
+{
+    if (!entry || entry != variable_link)
+        return 0;
+    variable_link = nullptr;
+    return 1;
+}
+
+void constraint_node::swap_status()
+{
+    int s = status;
+    status = previous_status;
+    previous_status = s;
+    s = reported_status;
+    reported_status = previous_reported_status;
+    previous_reported_status = s;
+}
+
+void constraint_node::save_status()
+{
+    previous_status = status;
+    previous_reported_status = reported_status;
+}
+
+int constraint_node::external_status() const
+{
+    switch (status) {
+    case 0:
+        return D_NON_ALGEBRAIC;
+    case 1:
+    case 2:
+    case 3:
+        return D_OVER_DEFINED;
+    case 4:
+    case 6:
+        return D_NOT_CHANGED;
+    case 5:
+        return D_NOT_CONSISTENT;
+    case 7:
+    case 8:
+    case 9:
+        return D_SOLVED;
+    default:
+        return D_UNKNOWN;
+    }
+}
+
+v_node* constraint_node::variable() const
+{
+    if (!variable_link)
+        return nullptr;
+    incidence_list* list = variable_link->owner_list();
+    return list ? static_cast<v_node*>(list->owner) : nullptr;
+}
+
+void constraint_node::restore_change_level(int keep)
+{
+    if (!(keep && change_level))
+        change_level = 2;
+}
+
+void constraint_node::end_traversal(traversal_filter* filter)
+{
+    traverse_ends(nullptr, filter->mark.bit());
+    filter->mark.release();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The base of every constraint of the graph: d_node (two-ended), r_node (on one
+// geometry) and e_node (an equation between variables). It holds the internal
+// and reported statuses, the dimension-end object standing for the
+// application's record, the first incidence entry and the variable binding.
+
+#include "containers/node_link.h"
+
+#include <cstdint>
+
+class dimension_end;
+class incidence_entry;
+class numeric_subsystem;
+class traversal_filter;
+class g_node;
+class g_node_list;
+class d_node;
+class r_node;
+class e_node;
+class v_node;
+
+class constraint_node : public node_link {
+public:
+    // Status 12, linked at the front of list (none when null).
+    explicit constraint_node(node_list* list, int d_type_ = 0);
+    ~constraint_node() override;
+
+    // Destroys a bound variable and the end object, then unlinks and deletes the node.
+    virtual void erase();
+    virtual dimension_end* end() { return end_object; }
+    virtual void lower_status(int code);
+    virtual int merge_reported_status(int code);
+    virtual void reset();
+    virtual void restore_ends() {}
+    virtual void mark_dependent() {}
+    virtual int unbind_variable(incidence_entry* entry);
+    virtual void set_status_and_hide(int) {}
+    virtual void construct() {}
+    virtual void retire() {}
+    virtual void revive() {}
+    virtual void requeue_value_holder(g_node_list*) {}
+    virtual d_node* as_d_node() { return nullptr; }
+    virtual r_node* as_r_node() { return nullptr; }
+    virtual e_node* as_e_node() { return nullptr; }
+    virtual double residual(void*) { return 0.0; }
+    virtual void requeue_ends(g_node_list*) {}
+    virtual void traverse_ends(traversal_filter*, std::uint32_t) {}
+    virtual int measure(double*) { return 0; }
+    virtual int measure_through_root(double* out) { return measure(out); }
+    virtual int accepts_variable(v_node*) { return 0; }
+    virtual void set_status_and_retire(int) {}
+    virtual void hide_outside(numeric_subsystem*) {}
+    virtual void requeue_if_unbound(g_node_list*) {}
+    virtual void requeue_inside(numeric_subsystem*, g_node_list*) {}
+    virtual void* numeric_record() { return numeric_link; }
+    virtual int value_determined() { return 0; }
+    virtual int check_satisfied(int, int) { return 0; }
+    virtual int is_scale_invariant() { return 0; }
+    virtual void note_change(int) {}
+    virtual int matches_pending_on_one(dimension_end*, g_node*) { return 0; }
+    virtual int matches_pending_on_two(dimension_end*, g_node*, g_node*) { return 0; }
+
+    int set_status(int code)
+    {
+        status = code;
+        return code;
+    }
+    void swap_status();
+    void save_status();
+    int external_status() const;
+    // The v_node owning the variable binding entry, or null.
+    v_node* variable() const;
+    int is_d_node() { return as_d_node() != nullptr; }
+    int is_r_node() { return as_r_node() != nullptr; }
+    int is_e_node() { return as_e_node() != nullptr; }
+    void restore_change_level(int keep);
+    // An unmarking walk over the constrained nodes.
+    void clear_mark_region(std::uint32_t bits) { traverse_ends(nullptr, bits); }
+    void end_traversal(traversal_filter* filter);
+
+    int status = 12;
+    int previous_status = 12;
+    dimension_end* end_object = nullptr;
+    incidence_entry* first_entry = nullptr;
+    int saved_status = 0;
+    incidence_entry* variable_link = nullptr;
+    void* numeric_link = nullptr;
+    int change_level = 2;
+    int solver_flag = 0;
+    int d_type;
+    int reported_status = 0;
+    int previous_reported_status = 0;
+};
+
+// D_OVER_DEFINED beats D_NON_ALGEBRAIC, D_NOT_CONSISTENT, D_NOT_CHANGED,
+// D_SOLVED and D_UNKNOWN in that order; on a tie the second wins.
+int winning_d_status(int held, int code);

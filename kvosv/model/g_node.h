@@ -1,0 +1,244 @@
+#pragma once
+// The engine's node for one geometry, variable or internal geometry. It holds
+// the geometry object, the incidence lists of the constraints attached to it,
+// its fixing state, its internal status with the statuses last reported to the
+// application, the five class labels and the evaluation's working fields.
+//
+// Internal status scale (lower is worse): 0 non-algebraic; 1-3 over defined;
+// 4 and 6 not changed; 5 not consistent; 7 and 8 well defined; 9 under
+// defined; 10-12 unknown (12: never evaluated).
+
+#include "containers/node_link.h"
+#include "model/transform2.h"
+
+#include <cstdint>
+#include <memory>
+
+class bounding_box;
+class constraint_node;
+class d_node;
+class r_node;
+class incidence_entry;
+class incidence_list;
+class g_node_list;
+class member_list;
+class node_geometry;
+class frustum_geometry;
+class system_core;
+class traversal_filter;
+class pointer_stack;
+
+// Recomputes the geometry of an internal node from its source node.
+class geometry_refresh_hook {
+public:
+    virtual ~geometry_refresh_hook() = default;
+    virtual void refresh(node_geometry* geometry) = 0;
+};
+
+// Drag state of a node, made by the drag stage.
+struct drag_record {
+    int flag = 1;
+    int state = 0;
+    class g_node* partner = nullptr;
+    class g_node* second_partner = nullptr;
+};
+
+enum g_fixing { FIXING_FIXED = 0, FIXING_FROZEN = 1, FIXING_FREE = 2 };
+
+class g_node : public node_link {
+public:
+    // Links the node at the front of owner (none when null) and initialises it.
+    // source is the application geometry, or the geometry object to adopt or to
+    // stand a proxy for.
+    g_node(void* source, g_node_list* owner, int type, int adopt = 0, int proxy = 0);
+    // Unlinked and uninitialised, for subclasses that call init themselves.
+    g_node();
+    ~g_node() override;
+    g_node(const g_node&) = delete;
+    g_node& operator=(const g_node&) = delete;
+
+    void init(void* source, int type, int adopt, int proxy);
+
+    // The virtual operations, in their table order.
+    virtual void destroy();
+    virtual void release_solver_data();
+    virtual g_node* source_node() { return nullptr; }
+    virtual int is_merged() { return 0; }
+    virtual void set_touched() {}
+    virtual void clear_touched() {}
+    virtual int geometry_is_fixed();
+    virtual int composite_kind();
+    virtual int flip_solve_mark();
+    virtual g_node* linked_node() { return nullptr; }
+    virtual g_node* representative() { return this; }
+    virtual g_node* identical_representative() { return nullptr; }
+    virtual void combine_reported_status(int code);
+    virtual void mark_not_changed();
+    virtual void mark_not_consistent();
+    virtual void spread_not_changed(int clear, g_node* other);
+    virtual void spread_not_consistent();
+    virtual int has_direction();
+    virtual int is_fixed_geometry();
+    virtual int placement_freedoms(int& count);
+    virtual int propagate_status(int) { return 0; }
+    virtual void swap_status();
+    virtual void save_status();
+    virtual void classify_definition(int mode);
+    virtual int apply_drag();
+    virtual void assign_distance_level(int level, g_node* reference, int flag);
+    virtual int compare_order(g_node* other);
+    virtual void set_source(g_node*) {}
+    virtual int analyse_freedoms(g_node** out, int flags);
+    virtual int form_composites(g_node_list* solved, g_node_list* geometry, node_list* internal_d_nodes,
+                                int* next_number);
+    virtual void notify_constraints(g_node_list* list);
+    virtual int resolve_node(g_node** out, int flag);
+    virtual void close_constraints(int status);
+    virtual int start_construction();
+    virtual int solve_cluster(int mark, int not_minimum_move, int flag);
+    virtual void mark_under_defined();
+    virtual void revive_constraints();
+    virtual void reset_for_evaluation();
+    virtual void count_statistics();
+    virtual void prepare_members() {}
+    virtual int owns_constraint(constraint_node*) { return 0; }
+    virtual void force_status(int code) { status = code; }
+    virtual void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits);
+    virtual int output_results();
+    virtual void report_status();
+    virtual void update_transform();
+    virtual void notify_hide();
+    virtual void notify_show();
+    virtual void hide_member_edges() {}
+    virtual void show_member_edges() {}
+    virtual ::member_list* member_list() { return nullptr; }
+    virtual void move_geometry(const transform2& t);
+    virtual void reset_geometry_transform();
+    virtual int perturb(double step, double scale, int mode);
+    virtual int spare_query(int) { return 0; }
+    virtual void apply_freedom_step(const double* step, int mode);
+    virtual void add_to_bounding_box(bounding_box& box);
+    virtual void merge_into(g_node*) {}
+    virtual int is_touched() { return 0; }
+    virtual void restore_members() {}
+    virtual void pass_status_to_members() {}
+    virtual void rebuild_member_patterns() {}
+    virtual void anchor_fixed_member(g_node_list*, node_list*) {}
+    virtual void refresh_value() {}
+    virtual int is_variable_node() { return 0; }
+    virtual int mark_solved();
+    virtual void finish() {}
+    virtual int note_change(int level);
+    virtual int is_distance_group() { return 0; }
+
+    // Kinds: the geometry type code.
+    int kind() const;
+    // Kinds 7, 8 and 9.
+    int is_not_geometry() const;
+    // A geometry node (kinds 0-6) with fixing 0 / 1.
+    int is_fixed() const;
+    int is_frozen() const;
+    // The geometry as an accessor object; null for kinds without one.
+    frustum_geometry* frustum() const;
+
+    // Geometry refresh.
+    void refresh_geometry();
+    void update_geometry(const transform2& t);
+    void refresh_from_application();
+
+    // Status.
+    void set_status(int code) { status = code; }
+    int lower_status(int code);
+    int g_status() const;
+    void combine_status(int code);
+    void reset_reported_status();
+    int push_status_to_sources();
+    int underdefined_status() const { return underdefined; }
+    int mark_well_defined();
+
+    // Fixing; each reports the status change to the application.
+    void toggle_fixed();
+    void toggle_frozen();
+    int effective_fixing();
+
+    // Ownership.
+    g_node* owner_node() const;
+    system_core* system() const;
+    void move_to_list(g_node_list* list);
+    g_node* top_node() { return owner_node() ? owner_node() : this; }
+    int sort_key();
+
+    // Members array (null-terminated).
+    void reserve_members(int count);
+    void add_member(g_node* node);
+    void remove_member(g_node* node);
+    void free_members();
+    int member_count() const;
+
+    void ensure_second_incidence();
+
+    // Predicates and counts.
+    int all_active_edges_flagged();
+    int has_free_radius();
+    int acts_as_point();
+    int pair_is_rigid(g_node* other);
+    int triple_is_rigid(g_node* a, g_node* b);
+    int second_list_freedoms();
+    int free_freedoms();
+    int removed_freedoms();
+    int radius_constraints();
+    int free_count(int argument);
+
+    // Walks.
+    void clear_mark_region(std::uint32_t bits) { traverse(nullptr, nullptr, bits); }
+    void end_traversal(traversal_filter* filter);
+    void move_geometry_recursive(const transform2& t);
+    void restore_change_level(int flag);
+    void spread_not_consistent_pair(g_node* other);
+    void spread_not_consistent_from(pointer_stack& entries);
+
+    int status = 12;
+    int previous_status = 12;
+    int solve_mark = 0;
+    int freedoms = 0;
+    int fixing = FIXING_FREE;
+    int identical_label = 0;
+    int parallel_label = 0;
+    int concentric_label = 0;
+    int equal_radius_label = 0;
+    int fifth_label = 0;
+    std::unique_ptr<incidence_list> incidence;
+    std::unique_ptr<incidence_list> second_incidence;
+    std::unique_ptr<node_geometry> geometry;
+    g_node** members = nullptr;
+    double resolve_weight = 0.0;
+    int level = -1;
+    void* merge_visit = nullptr;
+    int solve_state = 0;
+    int solve_state_data = 0;
+    void* numeric_entry = nullptr;
+    g_node* composite = nullptr;
+    int incremental_flag = 0;
+    int moved_index = -1;
+    int change_level = 2;
+    int node_id = 0;
+    // Both owned by the node: freed when the evaluation resets or releases them.
+    std::unique_ptr<drag_record> drag_data;
+    std::unique_ptr<geometry_refresh_hook> refresh_hook;
+    int reported_status = 0;
+    int previous_reported_status = 0;
+    int underdefined = 0;
+    int previous_underdefined = 0;
+
+private:
+    int interim_moved_freedom_mask();
+    int interim_compare_geometries(g_node* other);
+    void make_geometry(void* source, int type, int adopt, int proxy);
+    void assign_order_number();
+    void report_changes();
+};
+
+// The g status reported for a free node of internal status s.
+int g_status_of(int s);
+// Degrees of freedom of a geometry type.
+int type_freedoms_of(int type);

@@ -1,0 +1,63 @@
+#include "model/incidence.h"
+
+#include "model/g_node.h"
+
+incidence_list::~incidence_list()
+{
+    while (incidence_entry* e = first_entry())
+        e->remove_and_delete();
+}
+
+incidence_entry* incidence_list::first_entry() const { return static_cast<incidence_entry*>(first()); }
+
+incidence_entry::incidence_entry(incidence_list* list, constraint_node* constraint_)
+    : node_link(list, nullptr), constraint(constraint_)
+{
+    ++list->active_count;
+}
+
+void incidence_entry::remove_and_delete()
+{
+    if (!hidden)
+        --owner_list()->active_count;
+    node_link::remove_and_delete();
+}
+
+void incidence_entry::hide()
+{
+    if (hidden)
+        return;
+    move_to_back();
+    hidden = 1;
+    --owner_list()->active_count;
+}
+
+incidence_entry* incidence_entry::unhide()
+{
+    if (hidden != 1)
+        return nullptr;
+    move_to_front();
+    hidden = 0;
+    ++owner_list()->active_count;
+    return this;
+}
+
+void incidence_entry::move_to_list(incidence_list* target)
+{
+    if (target == owner_list())
+        return;
+    if (hidden) {
+        node_link::move_to_list(target, nullptr);
+        move_to_back();
+        return;
+    }
+    --owner_list()->active_count;
+    node_link::move_to_list(target, nullptr);
+    ++target->active_count;
+}
+
+g_node* incidence_entry::node() const
+{
+    g_node* owner = owner_list()->owner;
+    return owner ? owner->top_node() : nullptr;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Incidence entries: the small links in a g_node's lists that point back to
+// the constraints attached to it. A list holds its active entries first and
+// its hidden ones after them; a hidden entry no longer counts toward the
+// node's degree but stays in place so that it can be shown again.
+
+#include "containers/node_link.h"
+
+class constraint_node;
+class g_node;
+class incidence_entry;
+
+class incidence_list : public node_list {
+public:
+    explicit incidence_list(g_node* owner_ = nullptr) : owner(owner_) {}
+    // Deletes the entries still in the list.
+    ~incidence_list();
+
+    incidence_entry* first_entry() const;
+    g_node* owner;
+    int active_count = 0;
+};
+
+class incidence_entry : public node_link {
+public:
+    // Links the entry at the front of list, active.
+    incidence_entry(incidence_list* list, constraint_node* constraint_);
+    // When active, the list's active count goes down; then unlinked and deleted.
+    void remove_and_delete() override;
+
+    void hide();
+    // Null when not hidden.
+    incidence_entry* unhide();
+    void move_to_list(incidence_list* target);
+    incidence_list* owner_list() const { return static_cast<incidence_list*>(list()); }
+    // The owner of the entry's list, through its top node.
+    g_node* node() const;
+    incidence_entry* next_entry() const { return static_cast<incidence_entry*>(next()); }
+
+    int hidden = 0;
+    constraint_node* constraint;
+    // The entry at the other end of a two-ended constraint.
+    incidence_entry* partner = nullptr;
+};
+
+// Each end of a d_node, in the end g_node's incidence list.
+class d_node_entry : public incidence_entry {
+public:
+    using incidence_entry::incidence_entry;
+};
+
+// The end of an r_node, in the g_node's second incidence list.
+class r_node_entry : public incidence_entry {
+public:
+    using incidence_entry::incidence_entry;
+};
+
+class radius_member_entry : public incidence_entry {
+public:
+    using incidence_entry::incidence_entry;
+};
+
+class distance_member_entry : public incidence_entry {
+public:
+    using incidence_entry::incidence_entry;
+};
+
+// Calls f(entry) on every entry of list (active first), f may remove the entry.
+template <class F>
+void for_each_entry(const incidence_list* list, F f)
+{
+    if (list)
+        list->for_each([&](node_link* n) { f(static_cast<incidence_entry*>(n)); });
+}
+
+// Calls f(entry) on the active entries of list.
+template <class F>
+void for_each_active_entry(const incidence_list* list, F f)
+{
+    if (!list)
+        return;
+    int left = list->active_count;
+    incidence_entry* e = list->first_entry();
+    while (e && left-- > 0) {
+        incidence_entry* next = e->next_entry();
+        f(e);
+        e = next;
+    }
+}

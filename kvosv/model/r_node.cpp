@@ -1,0 +1,29 @@
+#include "model/r_node.h"
+
+#include "model/dimension_end.h"
+#include "model/g_node.h"
+#include "model/incidence.h"
+
+r_node::r_node(node_list* list, g_node* g, int d_type_, void* record) : constraint_node(list, d_type_)
+{
+    if (record)
+        end_object = new dimension_end(record);
+    g->ensure_second_incidence();
+    first_entry = new r_node_entry(g->second_incidence.get(), this);
+}
+
+r_node::~r_node()
+{
+    if (first_entry)
+        first_entry->remove_and_delete();
+}
+
+void r_node::erase() { constraint_node::erase(); }
+
+g_node* r_node::g_node_of() const { return first_entry ? first_entry->node() : nullptr; }
+
+void r_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
+{
+    if (g_node* g = g_node_of())
+        g->traverse(filter, nullptr, bits);
+}
