@@ -11,7 +11,9 @@ ST_ENTITY_DEFINE(ST_Relationships, st_entity_factory(), "COMPLEX_RELATIONSHIPS",
 ST_ENTITY_DEFINE(ST_RepRelationship, st_component_factory(), "REPRESENTATION_RELATIONSHIP", "RPRRLT", nullptr)
 ST_ENTITY_DEFINE(ST_RepRelWTrans, st_component_factory(), "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION", "RRWT",
                  nullptr)
+ST_ENTITY_DEFINE(ST_ShpRepRelComp, st_component_factory(), "SHAPE_REPRESENTATION_RELATIONSHIP", "SHRPRL", nullptr)
 ST_VIEW_OF(ST_RepItemBase, ST_MapppedItemNode)
+ST_VIEW_OF(ST_RepItemBase, ST_ShpRepContainer)
 
 namespace {
 
@@ -316,6 +318,17 @@ void ST_ItemDefXformNode::write(BL_OStream& out, ST_NodeChart& chart)
     out << ",";
     write_two_refs(out, chart, transform_item_1, transform_item_2);
     out << " ) ;\n";
+}
+
+void ST_ShpRepRelComp::write(BL_OStream& out, ST_NodeChart&)
+{
+    out << " " << descriptor().primary_name() << " ( )";
+}
+
+FH_CatDesc& ST_ShpRepContainer::descriptor()
+{
+    static FH_CatDesc desc("ST_SHP_REP_CONTAINER");
+    return desc;
 }
 
 BL_Free_Store& ST_ShpRepContainer::free_store()

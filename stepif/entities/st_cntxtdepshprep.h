@@ -73,6 +73,14 @@ public:
     ST_RecNode* transformation_operator = nullptr;
 };
 
+// SHAPE_REPRESENTATION_RELATIONSHIP as a component of a relationship
+// instance: no attributes of its own; kept so that the instance is written whole.
+class ST_ShpRepRelComp : public ST_ComplexComponent {
+    ST_ENTITY_CLASS(ST_ShpRepRelComp)
+public:
+    void write(BL_OStream& out, ST_NodeChart& chart) override;
+};
+
 // COMPLEX_RELATIONSHIPS: a complex relationship instance as one node.
 class ST_Relationships : public ST_ComplexRecNode {
     ST_ENTITY_CLASS(ST_Relationships)
@@ -127,6 +135,11 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* object) noexcept;
     static BL_Free_Store& free_store();
+    // A descriptor of its own (no entity: it is never read or written), so
+    // that a container that is the item of another answers as a
+    // representation item.
+    static FH_CatDesc& descriptor();
+    FH_CatDesc name() const override { return descriptor(); }
     // Keeps the SHAPE_REPRESENTATION as source and copies its context and name.
     explicit ST_ShpRepContainer(ST_ShapeRepNode* source_rep);
     int is_compound() override { return 1; }
