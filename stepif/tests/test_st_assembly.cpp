@@ -16,16 +16,7 @@ const char* const mm_context =
     "#3=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#1,#2))"
     "REPRESENTATION_CONTEXT('',''));\n";
 
-class Assembly : public ::testing::Test {
-protected:
-    ST_NodeChart chart;
-    void read(const std::string& data) { st_read_text(st_file_around(data), chart); }
-    template <class T>
-    T* at(long n)
-    {
-        return static_cast<T*>(chart.rec_node(n));
-    }
-};
+class Assembly : public st_chart_test {};
 
 int admin_sets = 0;
 void count_admin_set(ST_NodeChart&, ST_RecNode*)

@@ -79,16 +79,7 @@ std::string box_file()
     return data.str();
 }
 
-class Shapes : public ::testing::Test {
-protected:
-    ST_NodeChart chart;
-    void read(const std::string& data) { st_read_text(st_file_around(data), chart); }
-    template <class T>
-    T* at(long n)
-    {
-        return static_cast<T*>(chart.rec_node(n));
-    }
-};
+class Shapes : public st_chart_test {};
 
 }  // namespace
 

@@ -7,16 +7,7 @@
 
 namespace {
 
-class Topology : public ::testing::Test {
-protected:
-    ST_NodeChart chart;
-    void read(const std::string& data) { st_read_text(st_file_around(data), chart); }
-    template <class T>
-    T* at(long n)
-    {
-        return static_cast<T*>(chart.rec_node(n));
-    }
-};
+class Topology : public st_chart_test {};
 
 // Two vertices on the x axis and the straight edge between them: #1..#7.
 const char* const straight_edge =
