@@ -1,29 +1,49 @@
 #include "entities/st_admindata.h"
 
+#include "entities/st_brepshapenode.h"
+#include "entities/st_cntxtdepshprep.h"
+
 namespace {
 
-// Interim: until the shape-representation and assembly families install their
-// links, a representation has no definition_shape (setting one does nothing)
-// and a mapped item maps nothing.
-ST_RecNode* interim_definition_shape(const ST_RecNode&)
+// The product links of the representation records the builders walk: the
+// definition_shape an export gives an ADVANCED_BREP_SHAPE_REPRESENTATION, the
+// mapping source of a MAPPED_ITEM and the mapped representation of a
+// REPRESENTATION_MAP. A record of another entity has none.
+ST_AdBrepShapeRep* as_brep_representation(const ST_RecNode& node)
 {
-    return nullptr;
+    auto& record = const_cast<ST_RecNode&>(node);
+    return record.name().match(ST_AdBrepShapeRep::descriptor().long_name()) ? static_cast<ST_AdBrepShapeRep*>(&record)
+                                                                             : nullptr;
 }
 
-void interim_set_definition_shape(ST_RecNode&, ST_RecNode*) {}
-
-ST_RecNode* interim_mapping_source(const ST_RecNode&)
+ST_RecNode* brep_definition_shape(const ST_RecNode& representation)
 {
-    return nullptr;
+    ST_AdBrepShapeRep* rep = as_brep_representation(representation);
+    return rep ? rep->definition_shape : nullptr;
 }
 
-ST_RecNode* interim_mapped_representation(const ST_RecNode&)
+void set_brep_definition_shape(ST_RecNode& representation, ST_RecNode* shape)
 {
-    return nullptr;
+    if (ST_AdBrepShapeRep* rep = as_brep_representation(representation))
+        rep->definition_shape = shape;
 }
 
-st_representation_links links = {interim_definition_shape, interim_set_definition_shape, interim_mapping_source,
-                                  interim_mapped_representation};
+ST_RecNode* item_mapping_source(const ST_RecNode& mapped_item)
+{
+    if (!mapped_item.name().match(ST_MapppedItemNode::descriptor().long_name()))
+        return nullptr;
+    return static_cast<const ST_MapppedItemNode&>(mapped_item).mapping_source;
+}
+
+ST_RecNode* map_mapped_representation(const ST_RecNode& map)
+{
+    if (!map.name().match(ST_RepMapNode::descriptor().long_name()))
+        return nullptr;
+    return static_cast<const ST_RepMapNode&>(map).mapped_representation;
+}
+
+st_representation_links links = {brep_definition_shape, set_brep_definition_shape, item_mapping_source,
+                                  map_mapped_representation};
 
 }  // namespace
 

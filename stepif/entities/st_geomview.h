@@ -45,6 +45,9 @@ class st_view_table {
 public:
     using cast = View* (*)(ST_RecNode*);
     static void add(const FH_CatDesc& desc, cast to_view) { table()[desc.long_name()] = to_view; }
+    static void remove(const char* long_name) { table().erase(long_name); }
+    // Whether the class registered under the entity name carries the view.
+    static bool has(const char* long_name) { return table().count(long_name) != 0; }
     // The view the record's class carries; null for null or a class without one.
     static View* of(ST_RecNode* node)
     {

@@ -53,7 +53,17 @@ ST_RecNode* ST_NodeChart::rec_node(long index) const
 
 long ST_NodeChart::rec_index(const ST_RecNode* node) const
 {
-    return catalogue_.index(node);
+    long index = catalogue_.index(node);
+    // Successors are never retired themselves, but a bound keeps a broken
+    // chain from looping.
+    for (std::size_t step = 0; index < 0 && node && step <= successor_.size(); ++step) {
+        auto it = successor_.find(node);
+        if (it == successor_.end())
+            break;
+        node = it->second;
+        index = catalogue_.index(node);
+    }
+    return index;
 }
 
 BL_Array<ST_RecNode*> ST_NodeChart::rec_list() const
@@ -131,6 +141,7 @@ void ST_NodeChart::retire(ST_RecNode* node)
 {
     if (catalogue_.index(node) < 0)
         return;
+    vacated_[catalogue_.index(node)] = node;
     catalogue_.remove(node);
     retired_.push_back(node);
 }
@@ -140,6 +151,11 @@ void ST_NodeChart::move_to(ST_RecNode* node, long index)
     BL_ASSERT(index >= 0 && catalogue_.index(node) >= 0 && !rec_node(index));
     catalogue_.remove(node);
     catalogue_.add(node, index);
+    auto vacated = vacated_.find(index);
+    if (vacated != vacated_.end()) {
+        successor_[vacated->second] = node;
+        vacated_.erase(vacated);
+    }
 }
 
 bool ST_NodeChart::holds(long index) const

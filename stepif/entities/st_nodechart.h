@@ -4,6 +4,7 @@
 #include "entities/st_recnode.h"
 #include "fh_file.h"
 
+#include <map>
 #include <vector>
 
 class ST_NodeChart : public FH_NodeTable {
@@ -19,6 +20,9 @@ public:
     int sanity() const override;
     virtual ST_RecNode* rec_node(long index) const;
     // The node's chart index; -1 for a null node or one the chart does not hold.
+    // A record taken out by retire answers the index of the node moved into
+    // its place (a complex instance answers its typed node's), so references
+    // read before the expansion still write the record's number.
     virtual long rec_index(const ST_RecNode* node) const;
     virtual BL_Array<ST_RecNode*> rec_list() const;
     // The record of an entity name under the index (-1: next free); null when
@@ -55,6 +59,9 @@ private:
     BL_Catalogue<ST_RecNode> catalogue_;
     Cltn<ST_RecNode*> complex_list_{Ptr_obj_hndlr()};
     std::vector<ST_RecNode*> retired_;
+    // Index a retired record left free, and the node that took it.
+    std::map<long, const ST_RecNode*> vacated_;
+    std::map<const ST_RecNode*, const ST_RecNode*> successor_;
 };
 
 // The process-wide current representation context (a node of the chart at hand).

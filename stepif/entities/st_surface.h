@@ -51,10 +51,22 @@ public:
 
 // The surface view of a referenced record: null for null; for a complex
 // instance (other than a RATIONAL_B_SPLINE_SURFACE) the view of the
-// RATIONAL_B_SPLINE_SURFACE node claimed for it (made once); otherwise the
-// record's own view. A record whose class carries no surface view posts
-// BL_MALFORMED_PTR.
+// RATIONAL_B_SPLINE_SURFACE node claimed for it (made once, when that class
+// carries a surface view); otherwise the record's own view. Null for a record
+// whose class carries none (a surface family not built, or no surface at all):
+// its records still read and write, and converting posts
+// ST_UNSUPPORTED_SURFACE_TYPE.
 ST_Surface3D* surface_of(ST_RecNode* node, ST_NodeChart& chart);
+// The record that stands for a referenced surface or curve record: the node
+// claimed for a complex instance as the named typed class (when that class
+// carries the view View), else the record itself.
+template <class View>
+ST_RecNode* st_geometry_node_of(ST_RecNode* node, ST_NodeChart& chart, const FH_CatDesc& complex_class)
+{
+    if (node && node->is_complex() && st_view_table<View>::has(complex_class.long_name()))
+        return st_typed_node_of(node, chart, complex_class);
+    return node;
+}
 
 // The export's surface records: the view of a new record for the framework
 // surface. Planes are made here; the other surface families install the

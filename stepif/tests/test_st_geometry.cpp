@@ -3,7 +3,7 @@
 
 #include "entities/st_placement.h"
 #include "entities/st_surface.h"
-#include "st_test_support.h"
+#include "st_entity_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,6 @@ template <class T>
 T* node(ST_NodeChart& chart, long n)
 {
     return static_cast<T*>(chart.rec_node(n));
-}
-
-std::string written(ST_NodeChart& chart, ST_RecNode* node)
-{
-    std::string text;
-    BL_OStream out(text);
-    node->write(out, chart);
-    return text;
 }
 
 void expect_near(const FH_Pt3& a, const FH_Pt3& b, double tol = 1e-12)
@@ -64,9 +56,9 @@ TEST_F(Geometry, PointsAndDirectionsReadInEveryFormAndWriteOneText)
     EXPECT_EQ(node<ST_PointNode>(chart, 3)->name_copy(), "p2");
     EXPECT_EQ(node<ST_DirectionNode>(chart, 4)->ratios(), FH_Pt3(0, 0, 1));
     chart.compact();
-    EXPECT_EQ(written(chart, chart.rec_node(0)), "#1 = CARTESIAN_POINT ( 'NONE',  ( 1., 2., 3. ) ) ;\n");
-    EXPECT_EQ(written(chart, chart.rec_node(2)), "#3 = CARTESIAN_POINT ( 'NONE',  ( 4.5, -6., 0. ) ) ;\n");
-    EXPECT_EQ(written(chart, chart.rec_node(3)), "#4 = DIRECTION ( 'NONE',  ( 0., 0., 1. ) ) ;\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(0)), "#1 = CARTESIAN_POINT ( 'NONE',  ( 1., 2., 3. ) ) ;\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(2)), "#3 = CARTESIAN_POINT ( 'NONE',  ( 4.5, -6., 0. ) ) ;\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(3)), "#4 = DIRECTION ( 'NONE',  ( 0., 0., 1. ) ) ;\n");
     ST_PointNode fresh_owner;
     EXPECT_EQ(fresh_owner.coords(), FH_Pt3());
     EXPECT_EQ(st_posted([&] { read("#9=CARTESIAN_POINT('',1.,2.);\n"); }), "BL_ASSERTION_FAILURE");
@@ -92,8 +84,8 @@ TEST_F(Geometry, VectorsAndLines)
     EXPECT_EQ(fh_line.point(), FH_Pt3(1, 0, 0));
     EXPECT_EQ(fh_line.vector(), FH_Pt3(2, 0, 0));
     chart.compact();
-    EXPECT_EQ(written(chart, vector), "#3 = VECTOR ( 'NONE',  #2 ,2. ) ;\n");
-    EXPECT_EQ(written(chart, line), "#4 = LINE ( 'NONE', #1, #3 ) ;\n");
+    EXPECT_EQ(st_written(chart, vector), "#3 = VECTOR ( 'NONE',  #2 ,2. ) ;\n");
+    EXPECT_EQ(st_written(chart, line), "#4 = LINE ( 'NONE', #1, #3 ) ;\n");
     EXPECT_EQ(st_curve_view(chart.rec_node(0)), nullptr);  // a point carries no curve view
 }
 
@@ -161,9 +153,9 @@ TEST_F(Geometry, PlanesConvertWithOrWithoutReferenceDirection)
     // The placement's link gave it the default reference direction.
     expect_near(completed.x_dir(), FH_Pt3(0, 0, 2).orthogonal());
     chart.compact();
-    EXPECT_EQ(written(chart, node<ST_PlaneNode>(chart, 6)), "#7 = PLANE ( 'NONE',  #6 ) ;\n");
+    EXPECT_EQ(st_written(chart, node<ST_PlaneNode>(chart, 6)), "#7 = PLANE ( 'NONE',  #6 ) ;\n");
     EXPECT_EQ(surface_of(nullptr, chart), nullptr);
-    EXPECT_EQ(st_posted([&] { surface_of(chart.rec_node(0), chart); }), "BL_MALFORMED_PTR");
+    EXPECT_EQ(surface_of(chart.rec_node(0), chart), nullptr);  // a point carries no surface view
 }
 
 TEST_F(Geometry, PlacementTextsAndReadingForms)
@@ -184,10 +176,10 @@ TEST_F(Geometry, PlacementTextsAndReadingForms)
     auto* a2 = node<ST_Axis2Placement3DNode>(chart, 7);
     EXPECT_EQ(a2->name_copy(), "any name");
     chart.compact();
-    EXPECT_EQ(written(chart, a2), "#4 = AXIS2_PLACEMENT_3D ( 'NONE', #1, #2, #3 ) ;\n");
-    EXPECT_EQ(written(chart, chart.rec_node(4)), "#5 = AXIS1_PLACEMENT ( 'NONE', #1, #2 ) ;\n");
-    EXPECT_EQ(written(chart, chart.rec_node(5)), "#6 = AXIS2_PLACEMENT_2D ( 'NONE', #1, #3 ) ;\n");
-    EXPECT_EQ(written(chart, axis1), "#7 = AXIS1_PLACEMENT ( 'NONE', #1, #8 ) ;\n");
+    EXPECT_EQ(st_written(chart, a2), "#4 = AXIS2_PLACEMENT_3D ( 'NONE', #1, #2, #3 ) ;\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(4)), "#5 = AXIS1_PLACEMENT ( 'NONE', #1, #2 ) ;\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(5)), "#6 = AXIS2_PLACEMENT_2D ( 'NONE', #1, #3 ) ;\n");
+    EXPECT_EQ(st_written(chart, axis1), "#7 = AXIS1_PLACEMENT ( 'NONE', #1, #8 ) ;\n");
     ST_NodeChart other;
     EXPECT_EQ(st_posted([&] {
                   st_read_text(st_file_around("#4=CARTESIAN_POINT('',(0.,0.,0.));\n#20=AXIS1_PLACEMENT('',#4,$x);\n"),
@@ -274,5 +266,5 @@ TEST_F(Geometry, SkewedOrMissingDirectionsGiveOrthonormalFrames)
     auto* missing_axis = node<ST_Axis2Placement3DNode>(chart, 11);
     EXPECT_EQ(chart.rec_index(missing_axis->axis), -1);
     chart.compact();
-    EXPECT_EQ(written(chart, missing_axis), "#8 = AXIS2_PLACEMENT_3D ( 'NONE', #1, $, #6 ) ;\n");
+    EXPECT_EQ(st_written(chart, missing_axis), "#8 = AXIS2_PLACEMENT_3D ( 'NONE', #1, $, #6 ) ;\n");
 }

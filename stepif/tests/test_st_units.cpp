@@ -2,7 +2,7 @@
 // context an export writes.
 
 #include "entities/st_repcontext.h"
-#include "st_test_support.h"
+#include "st_entity_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,6 @@ public:
 ST_ENTITY_DEFINE(ST_TestRepNode, st_test_entity_line(), "TEST_REP", nullptr, nullptr)
 
 namespace {
-
-std::string written(ST_NodeChart& chart, ST_RecNode* node)
-{
-    std::string text;
-    BL_OStream out(text);
-    node->write(out, chart);
-    return text;
-}
 
 class Units : public ::testing::Test {
 protected:
@@ -109,14 +101,14 @@ TEST_F(Units, PartialsAndPlainSiUnitsWriteTheirTexts)
     EXPECT_EQ(plain->angle_factor(), -1.0);
     EXPECT_EQ(static_cast<ST_MeasureWithUnit*>(chart.rec_node(7))->value, 3.0);  // untyped value
     chart.compact();
-    EXPECT_EQ(written(chart, chart.rec_node(0)), "#1 = SI_UNIT ( *,.MILLI., .METRE. );");
-    EXPECT_EQ(written(chart, chart.rec_node(1)), "#2 =( LENGTH_UNIT ( ) NAMED_UNIT ( * ) SI_UNIT (.MILLI., .METRE. ) );\n");
-    EXPECT_EQ(written(chart, chart.rec_node(2)),
+    EXPECT_EQ(st_written(chart, chart.rec_node(0)), "#1 = SI_UNIT ( *,.MILLI., .METRE. );");
+    EXPECT_EQ(st_written(chart, chart.rec_node(1)), "#2 =( LENGTH_UNIT ( ) NAMED_UNIT ( * ) SI_UNIT (.MILLI., .METRE. ) );\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(2)),
               "#3 =( CONVERSION_BASED_UNIT ( 'O''INCH', #4 ) LENGTH_UNIT ( ) NAMED_UNIT ( #5 ) );\n");
-    EXPECT_EQ(written(chart, chart.rec_node(3)), "#4 = LENGTH_MEASURE_WITH_UNIT ( LENGTH_MEASURE( 25.4 ), #2);\n");
-    EXPECT_EQ(written(chart, chart.rec_node(4)), "#5 = DIMENSIONAL_EXPONENTS (1.,0.,0.,0.,0.,0.,0. ) ;\n");
-    EXPECT_EQ(written(chart, chart.rec_node(5)), "#6 = AREA_MEASURE_WITH_UNIT ( AREA_MEASURE( 2.5 ), #1);\n");
-    EXPECT_EQ(written(chart, chart.rec_node(6)), "#7 = MASS_MEASURE_WITH_UNIT ( MASS_MEASURE( 3. ), #1);\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(3)), "#4 = LENGTH_MEASURE_WITH_UNIT ( LENGTH_MEASURE( 25.4 ), #2);\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(4)), "#5 = DIMENSIONAL_EXPONENTS (1.,0.,0.,0.,0.,0.,0. ) ;\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(5)), "#6 = AREA_MEASURE_WITH_UNIT ( AREA_MEASURE( 2.5 ), #1);\n");
+    EXPECT_EQ(st_written(chart, chart.rec_node(6)), "#7 = MASS_MEASURE_WITH_UNIT ( MASS_MEASURE( 3. ), #1);\n");
 }
 
 TEST_F(Units, BadUnitsAreRefused)
@@ -189,7 +181,7 @@ TEST_F(Units, ContextFactorsInAnyUnitOrderComputedOnce)
     chart.compact();
     const long n = chart.rec_index(mm) + 1;
     const std::string u1 = "#" + std::to_string(chart.rec_index(chart.rec_node(0)) + 1);
-    EXPECT_EQ(written(chart, mm), "#" + std::to_string(n) +
+    EXPECT_EQ(st_written(chart, mm), "#" + std::to_string(n) +
                                       " =( GEOMETRIC_REPRESENTATION_CONTEXT ( 3 ) GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT ( ( #" +
                                       std::to_string(chart.rec_index(uncertainty) + 1) +
                                       " ) ) GLOBAL_UNIT_ASSIGNED_CONTEXT ( ( #1, #2, #3 ) ) "
