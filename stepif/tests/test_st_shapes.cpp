@@ -139,6 +139,23 @@ TEST_F(Shapes, BoxReadsIntoOneSolidWithSixFacesTwelveEdgesEightVertices)
     EXPECT_EQ(edges.size(), 12u);
     EXPECT_EQ(vertices.size(), 8u);
     EXPECT_EQ(chart.sanity(), 1);  // every straight edge lies on its line
+
+    // Written and read again, the box keeps its topology.
+    chart.compact();
+    ST_FileHeader header;
+    header.set_file_name("box.stp");
+    header.set_schema("CONFIG_CONTROL_DESIGN");
+    const std::string text = st_write_text(chart, header);
+    ST_NodeChart again;
+    st_read_text(text, again);
+    ASSERT_EQ(again.solid_nodes().size(), 1);
+    EXPECT_EQ(static_cast<ST_BodyNode*>(again.solid_nodes()[0])->face_count(), 6);
+    again.compact();
+    EXPECT_EQ(st_write_text(again, header), text);
+    std::FILE* file = std::fopen("box-written.stp", "wb");  // for outside readers
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
 }
 
 TEST_F(Shapes, RecordTextsOfRepresentationsAndBodies)
