@@ -233,3 +233,20 @@ TEST_F(Units, DefaultContextIsBuiltOncePerChartAndReadsBack)
     const std::string second = st_write_text(again, header);
     EXPECT_EQ(second, text);
 }
+
+TEST_F(Units, ReferencesReadBeforeTheExpansionWriteTheClaimedRecordsNumber)
+{
+    // TEST_ITEM keeps the complex instance it refers to as read; the measure
+    // claims it as a UNIVERSAL_NAMED_UNIT.
+    read("#1=TEST_ITEM('',#5,(),0.);\n"
+         "#5=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+         "#6=LENGTH_MEASURE_WITH_UNIT(1.,#5);\n");
+    auto* item = static_cast<ST_TestItemNode*>(chart.rec_node(1));
+    ST_RecNode* unit = chart.rec_node(5);
+    ASSERT_NE(item->ref, unit);  // the instance left the catalogue
+    EXPECT_STREQ(unit->name().long_name(), "UNIVERSAL_NAMED_UNIT");
+    EXPECT_EQ(chart.rec_index(item->ref), 5);
+    chart.compact();
+    EXPECT_EQ(chart.rec_index(item->ref), chart.rec_index(unit));
+    EXPECT_EQ(st_written(chart, item), "#1 = TEST_ITEM ( '', #2, ( ), 0. ) ;\n");
+}
