@@ -72,8 +72,9 @@ public:
 
 // One edge as a loop runs through it: the framework curve of its geometry and
 // the points the run goes from and to; reversed when the run goes against the
-// curve's own direction. (The framework B-spline of the run is made from these
-// by the curve family's B-spline maker.)
+// curve's own direction. The framework B-spline of the run is
+// FH_Bs3Curve::create(curve, reversed ? end : start, reversed ? start : end),
+// reversed when `reversed` is set.
 struct st_edge_run {
     std::shared_ptr<FH_Curve3D> curve;
     FH_Pt3 start;

@@ -245,7 +245,7 @@ ST_UnitView* unit_view_of(ST_RecNode* record, ST_NodeChart& chart)
         if (unit && unit->name().match(ST_UniversalUnit::descriptor().long_name()))
             return static_cast<ST_UniversalUnit*>(unit);
     }
-    BL_Error::post("BL_MALFORMED_PTR", "#" + std::to_string(record->instance_number()) + " is no unit");
+    return nullptr;
 }
 
 void make_universal_unit(ST_UniversalUnit& record, ST_ComplexComponent* first, ST_ComplexComponent* second,

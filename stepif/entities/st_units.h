@@ -130,8 +130,9 @@ public:
 
 // The unit view of a referenced record: null for null; a plain SI_UNIT or a
 // UNIVERSAL_NAMED_UNIT record itself; another complex instance gets a
-// UNIVERSAL_NAMED_UNIT claimed for it (one per instance). A record of any
-// other entity posts BL_MALFORMED_PTR.
+// UNIVERSAL_NAMED_UNIT claimed for it (one per instance). Null for a record
+// of any other entity (a derived unit, say): a context passes over it, and a
+// measure without unit reports an assertion when its value is asked.
 ST_UnitView* unit_view_of(ST_RecNode* record, ST_NodeChart& chart);
 
 // Gives the record its three partial entities, attached in argument order.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -139,6 +140,23 @@ TEST_F(Shapes, BoxReadsIntoOneSolidWithSixFacesTwelveEdgesEightVertices)
     EXPECT_EQ(edges.size(), 12u);
     EXPECT_EQ(vertices.size(), 8u);
     EXPECT_EQ(chart.sanity(), 1);  // every straight edge lies on its line
+
+    // Written and read again, the box keeps its topology.
+    chart.compact();
+    ST_FileHeader header;
+    header.set_file_name("box.stp");
+    header.set_schema("CONFIG_CONTROL_DESIGN");
+    const std::string text = st_write_text(chart, header);
+    ST_NodeChart again;
+    st_read_text(text, again);
+    ASSERT_EQ(again.solid_nodes().size(), 1);
+    EXPECT_EQ(static_cast<ST_BodyNode*>(again.solid_nodes()[0])->face_count(), 6);
+    again.compact();
+    EXPECT_EQ(st_write_text(again, header), text);
+    std::FILE* file = std::fopen("box-written.stp", "wb");  // for outside readers
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
 }
 
 TEST_F(Shapes, RecordTextsOfRepresentationsAndBodies)
@@ -261,4 +279,53 @@ TEST_F(Shapes, BuildMakesTheDefaultContextThenTheRepresentationThenOneSharedPlac
     ST_NodeChart back;
     st_read_text(text, back);
     EXPECT_EQ(back.solid_nodes().size(), 1);
+}
+
+TEST(ShapesMutated, DamagedBoxFilesGiveErrorsNeverCrashes)
+{
+    const std::string good = st_file_around(box_file());
+    std::mt19937 random(20261221);
+    const std::string replacements = "#$*()',.0123456789ET";
+    int refused = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string text = good;
+        const std::size_t data = text.find("DATA;") + 6;
+        for (int change = 0; change < 3; ++change) {
+            std::uniform_int_distribution<std::size_t> where(data, text.size() - 30);
+            const std::size_t at = where(random);
+            if (random() % 4 == 0)
+                text.erase(at, 1);
+            else
+                text[at] = replacements[random() % replacements.size()];
+        }
+        ST_NodeChart chart;
+        try {
+            st_read_text(text, chart);
+            chart.sanity();
+            for (ST_RecNode* node : chart.solid_nodes()) {
+                auto* body = static_cast<ST_BodyBase*>(st_rep_item_of(node));
+                body->face_count();
+                for (ST_ShellBase* shell : body->shells) {
+                    if (!shell)
+                        continue;
+                    BL_Array<ST_AdvancedFace*> faces;
+                    shell->faces(faces);
+                    for (ST_AdvancedFace* face : faces)
+                        for (ST_FaceBound* bound : face ? face->bounds : Cltn<ST_FaceBound*>())
+                            if (bound && bound->bound)
+                                bound->bound->curve_runs();
+                }
+            }
+            for (ST_RecNode* node : chart.rec_list())
+                if (ST_RepItemBase* item = st_rep_item_of(node))
+                    if (item->is_shape_rep()) {
+                        auto* rep = static_cast<ST_BrepShapeRep*>(item);
+                        for (int i = 0; i < rep->items.n_obj(); ++i)
+                            rep->item(i);
+                    }
+        } catch (const BL_Error&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
 }

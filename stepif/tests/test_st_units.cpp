@@ -120,7 +120,7 @@ TEST_F(Units, BadUnitsAreRefused)
     const bad cases[] = {
         {"#1=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METER.));\n#2=LENGTH_MEASURE_WITH_UNIT(1.,#1);\n",
          "BL_PARSE_ERROR"},
-        {"#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=LENGTH_MEASURE_WITH_UNIT(1.,#1);\n", "BL_MALFORMED_PTR"},
+        {"#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=LENGTH_MEASURE_WITH_UNIT(1.,#1);\n", ""},
         {"#1=LENGTH_MEASURE_WITH_UNIT(1.,#2);\n#2=(CONVERSION_BASED_UNIT('LOOP',#1)LENGTH_UNIT()NAMED_UNIT(*));\n"
          "#3=TEST_REP('',#4);\n#4=(GEOMETRIC_REPRESENTATION_CONTEXT(3)GLOBAL_UNIT_ASSIGNED_CONTEXT((#2))"
          "REPRESENTATION_CONTEXT('',''));\n",
@@ -131,6 +131,12 @@ TEST_F(Units, BadUnitsAreRefused)
         ST_NodeChart other;
         EXPECT_EQ(st_posted([&] { st_read_text(st_file_around(c.data), other); }), c.code);
     }
+    // A measure whose unit is no unit record: no unit, an assertion when its value is asked.
+    ST_NodeChart no_unit;
+    st_read_text(st_file_around(cases[1].data), no_unit);
+    auto* measure = static_cast<ST_MeasureWithUnit*>(no_unit.rec_node(2));
+    EXPECT_EQ(measure->unit, nullptr);
+    EXPECT_EQ(st_posted([&] { measure->length_value(); }), "BL_ASSERTION_FAILURE");
     // A unit defined through itself is refused when its factor is asked.
     read(cases[2].data);
     EXPECT_EQ(st_posted([&] { context_of(3)->length_factor(); }), "BL_MALFORMED_PTR");
@@ -226,4 +232,21 @@ TEST_F(Units, DefaultContextIsBuiltOncePerChartAndReadsBack)
     again.compact();
     const std::string second = st_write_text(again, header);
     EXPECT_EQ(second, text);
+}
+
+TEST_F(Units, ReferencesReadBeforeTheExpansionWriteTheClaimedRecordsNumber)
+{
+    // TEST_ITEM keeps the complex instance it refers to as read; the measure
+    // claims it as a UNIVERSAL_NAMED_UNIT.
+    read("#1=TEST_ITEM('',#5,(),0.);\n"
+         "#5=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+         "#6=LENGTH_MEASURE_WITH_UNIT(1.,#5);\n");
+    auto* item = static_cast<ST_TestItemNode*>(chart.rec_node(1));
+    ST_RecNode* unit = chart.rec_node(5);
+    ASSERT_NE(item->ref, unit);  // the instance left the catalogue
+    EXPECT_STREQ(unit->name().long_name(), "UNIVERSAL_NAMED_UNIT");
+    EXPECT_EQ(chart.rec_index(item->ref), 5);
+    chart.compact();
+    EXPECT_EQ(chart.rec_index(item->ref), chart.rec_index(unit));
+    EXPECT_EQ(st_written(chart, item), "#1 = TEST_ITEM ( '', #2, ( ), 0. ) ;\n");
 }
