@@ -629,3 +629,119 @@ TEST_F(Curves, AFileOfCurvesRoundTrips)
     auto curve = st_curve_view(segment->parent_curve)->make_fh_curve();
     EXPECT_EQ(static_cast<const FH_Bs3Curve&>(*curve).knots().n_brk(), 2);
 }
+
+namespace {
+
+struct spline_record {
+    int degree = 0;
+    std::vector<FH_Pt3> points;
+    std::vector<double> weights;
+    std::vector<double> knot_vector;  // the file's knots, each repeated by its file multiplicity
+};
+
+std::vector<double> expand(const Cltn<int>& multiplicities, const Cltn<double>& knots)
+{
+    std::vector<double> u;
+    for (int i = 0; i < knots.n_obj(); ++i)
+        for (int k = 0; k < multiplicities[i]; ++k)
+            u.push_back(knots[i]);
+    return u;
+}
+
+// The record's own description of a B-spline curve, without the framework.
+bool spline_of(ST_RecNode* node, spline_record& out)
+{
+    if (auto* simple = dynamic_cast<ST_BsplineCurveNode*>(node)) {
+        out.degree = simple->data.degree;
+        out.points = coords(simple->data.control_points);
+        out.weights.assign(out.points.size(), 1.0);
+        out.knot_vector = expand(simple->multiplicities, simple->knots);
+        return true;
+    }
+    auto* rational = dynamic_cast<ST_RationalBSpineCurveNode*>(node);
+    if (!rational)
+        return false;
+    auto* base = static_cast<ST_BspBaseCurveNode*>(rational->attached(ST_BspBaseCurveNode::descriptor()));
+    auto* weights = static_cast<ST_BspCrvWts*>(rational->attached(ST_BspCrvWts::descriptor()));
+    if (!base || !weights)
+        return false;
+    out.degree = base->data.degree;
+    out.points = coords(base->data.control_points);
+    out.weights.assign(weights->weights.begin(), weights->weights.end());
+    if (auto* knots = static_cast<ST_BspCrvKnots*>(rational->attached(ST_BspCrvKnots::descriptor()))) {
+        out.knot_vector = expand(knots->multiplicities_, knots->knots_);
+    } else {
+        // Quasi-uniform: 0 .. n - d, the ends d + 1 times.
+        const int last = static_cast<int>(out.points.size()) - out.degree;
+        out.knot_vector.clear();
+        for (int i = 0; i <= last; ++i)
+            for (int k = 0; k < (i == 0 || i == last ? out.degree + 1 : 1); ++k)
+                out.knot_vector.push_back(i);
+    }
+    return true;
+}
+
+}  // namespace
+
+// Every curve of the shared real files converts, and the framework's value
+// evaluates as the record describes it (B-splines against the basis functions
+// over the file's own knots, conics against their equations).
+TEST(RealFileCurves, EveryConvertibleCurveEvaluatesAsItsRecord)
+{
+    const char* files[] = {"flange-bspline.stp", "key-solid.stp", "key-surface-model.stp", "assembly-14products.stp",
+                           "face-composite-bound.stp", "flange-analytic.stp"};
+    int splines = 0, rationals = 0, conics = 0;
+    for (const char* name : files) {
+        const std::string text = st_file_text(std::string(KVO_SHARED_TESTDATA) + "/step/" + name);
+        if (text.empty())
+            GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
+        ST_NodeChart chart;
+        std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        ST_File_Reader reader(file, chart);
+        reader.read();
+        std::fclose(file);
+        // The edges that would claim the B-spline instances have no class
+        // here: claim them as an edge's reader does.
+        for (ST_RecNode* node : chart.rec_list())
+            if (node->is_complex() && node->attached(ST_BspBaseCurveNode::descriptor()))
+                st_curve_of(node, chart);
+        chart.post_read();
+        for (ST_RecNode* node : chart.rec_list()) {
+            ST_Curve3D* view = st_curve_view(node);
+            if (!view)
+                continue;
+            const int kind = view->curve_kind();
+            if (kind == 5 || kind == 6) {
+                spline_record r;
+                ASSERT_TRUE(spline_of(node, r)) << name << " #" << node->instance_number();
+                auto curve = view->make_fh_curve();
+                const auto& bs = static_cast<const FH_Bs3Curve&>(*curve);
+                ASSERT_EQ(bs.sanity(), 1) << name << " #" << node->instance_number();
+                const double a = r.knot_vector[static_cast<std::size_t>(r.degree)];
+                const double b = r.knot_vector[r.points.size()];
+                EXPECT_EQ(bs.start(), a);
+                EXPECT_EQ(bs.end(), b);
+                for (double f : {0.0, 0.31, 0.5, 0.77, 1.0}) {
+                    const double t = a + f * (b - a);
+                    const FH_Pt3 expected = direct(r.points, r.weights, r.knot_vector, r.degree, t);
+                    expect_near(bs.evaluate(t), expected, 1e-9 * (1.0 + expected.norm()));
+                }
+                (kind == 6 ? rationals : splines)++;
+            } else if (kind == 1 || kind == 2) {
+                auto curve = view->make_fh_curve();
+                const auto& e = static_cast<const FH_Ellipse&>(*curve);
+                const FH_Pt3 major = e.major_axis(), minor = e.minor_axis();
+                for (double t : {0.0, 1.0, 2.5}) {
+                    const FH_Pt3 d = e.evaluate(t) - e.centre();
+                    const double u = (d % major) / (major % major), v = (d % minor) / (minor % minor);
+                    EXPECT_NEAR(u * u + v * v, 1.0, 1e-9);
+                    EXPECT_NEAR(d % e.normal(), 0.0, 1e-9 * (1.0 + major.norm()));
+                }
+                ++conics;
+            }
+        }
+    }
+    EXPECT_EQ(splines, 50);
+    EXPECT_EQ(rationals, 23);
+    EXPECT_EQ(conics, 160);
+}
