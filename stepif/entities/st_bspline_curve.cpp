@@ -29,6 +29,29 @@ const char* flag(int value, bool blank, bool comma)
     return words[value ? 1 : 0][blank ? 1 : 0][comma ? 1 : 0];
 }
 
+// The debug texts of the enumerations.
+const char* curve_form_debug_word(int form)
+{
+    static const char* const words[] = {" ELLIPTIC_ARC ", " POLYLINE_FORM ", " PARABOLIC_ARC ",
+                                        " CIRCULAR_ARC ", " UNSPECIFIED ",   " HYPERBOLIC_ARC "};
+    return form >= 0 && form < 6 ? words[form] : words[4];
+}
+
+const char* knot_type_debug_text(int knot_type)
+{
+    static const char* const texts[] = {" UNIFORM_KNOTS \n", " QUASI_UNIFORM_KNOTS \n", " PIECEWISE_BEZIER_KNOTS \n",
+                                        " UNSPECIFIED_KNOTS \n"};
+    return knot_type >= 0 && knot_type < 3 ? texts[knot_type] : texts[3];
+}
+
+void debug_knots(BL_OStream& out, const Cltn<int>& multiplicities, const Cltn<double>& knots, int knot_type)
+{
+    out << "\t";
+    st_write_int_list(out, multiplicities);
+    st_write_real_list(out, knots);
+    out << knot_type_debug_text(knot_type);
+}
+
 std::unique_ptr<FH_Curve3D> new_curve(const FH_KnotSeq& knots, FH_4dCPvector polygon)
 {
     auto curve = std::make_unique<FH_Bs3Curve>(knots, std::move(polygon), 0);
@@ -84,8 +107,7 @@ void ST_BsplineCurveData::debug(BL_OStream& out) const
     out << "\t" << degree << " (";
     for (ST_PointNode* p : control_points)
         out << " " << static_cast<const FH_Object*>(p);
-    const char* form = st_curve_form_word(curve_form);
-    out << " ) " << (form ? form : "?") << " " << closed << " " << self_intersect << "\n";
+    out << " )" << curve_form_debug_word(curve_form) << closed << " " << self_intersect << "\n";
 }
 
 std::unique_ptr<FH_Curve3D> ST_BezierCurveNode::make_fh_curve()
@@ -122,7 +144,7 @@ void ST_BsplineCurveNode::debug(BL_OStream& out) const
 {
     out << static_cast<const FH_Object*>(this) << ":\n";
     data.debug(out);
-    out << "\t" << multiplicities.n_obj() << " knots" << st_knot_type_word(knot_type) << "\n";
+    debug_knots(out, multiplicities, knots, knot_type);
 }
 
 std::unique_ptr<FH_Curve3D> ST_BsplineCurveNode::make_fh_curve()
@@ -259,8 +281,8 @@ void ST_BspCrvKnots::write(BL_OStream& out, ST_NodeChart&)
 
 void ST_BspCrvKnots::debug(BL_OStream& out) const
 {
-    out << static_cast<const FH_Object*>(this) << ":\n\t" << multiplicities_.n_obj() << " knots"
-        << st_knot_type_word(knot_type) << "\n";
+    out << static_cast<const FH_Object*>(this) << ":\n";
+    debug_knots(out, multiplicities_, knots_, knot_type);
 }
 
 void ST_BspCrvKnots::from_fh_curve(ST_NodeChart&, const FH_Bs3Curve& curve)
@@ -305,7 +327,9 @@ void ST_BspCrvWts::write(BL_OStream& out, ST_NodeChart&)
 
 void ST_BspCrvWts::debug(BL_OStream& out) const
 {
-    out << static_cast<const FH_Object*>(this) << ":\n\t" << weights.n_obj() << " weights\n";
+    out << static_cast<const FH_Object*>(this) << ":\n\t";
+    st_write_real_list(out, weights);
+    out << "\n";
 }
 
 void ST_BspCrvWts::from_fh_curve(ST_NodeChart&, const FH_Bs3Curve& curve)

@@ -264,6 +264,10 @@ TEST_F(Curves, BsplineWithKnotsReadsChecksAndWrites)
     EXPECT_EQ(st_curve_view(b)->curve_kind(), 5);
     EXPECT_EQ(written(chart, b), "#12 = B_SPLINE_CURVE_WITH_KNOTS ( 'NONE', 3, ( #8, #9, #10, #11 ), .UNSPECIFIED., "
                                  ".F., .F., (4,4 ), (0.,1. ), .UNSPECIFIED. ) ;\n");
+    std::string dump;
+    BL_OStream debug_out(dump);
+    b->debug(debug_out);
+    EXPECT_NE(dump.find(" ) UNSPECIFIED 0 0\n\t (4,4 ) (0.,1. ) UNSPECIFIED_KNOTS \n"), std::string::npos) << dump;
 
     const std::string head = points(5) + "#20=B_SPLINE_CURVE_WITH_KNOTS('',";
     struct Case {
