@@ -33,9 +33,14 @@ bool tangent_pair(int a, int b)
     return (is_circle_type(b) || b == ZEM_ELLIPSE || b == ZEM_PARAMETRIC) && a != ZEM_POINT;
 }
 
-// The rows both tables share; -1 where they differ.
+// The rows both tables share (and the types beyond the tables); -1 where
+// they differ. Both geometries are given and neither is a set.
 int shared_row(int d_type, int t1, int t2)
 {
+    if (d_type < 0)
+        return 0;
+    if (d_type > ZEM_INTERNAL_EQUAL_MINOR_RADIUS)
+        return 1;
     const int a = std::min(t1, t2);
     const int b = std::max(t1, t2);
     switch (d_type) {
@@ -178,10 +183,8 @@ int d_type_applies(int d_type, int t1, int t2)
     default:
         break;
     }
-    if (!given(t2) || d_type < 0)
+    if (!given(t2))
         return 0;
-    if (d_type > ZEM_INTERNAL_EQUAL_MINOR_RADIUS)
-        return 1;
     const int shared = shared_row(d_type, t1, t2);
     if (shared >= 0)
         return shared;
@@ -201,10 +204,8 @@ int d_type_applies(int d_type, int t1, int t2)
 
 int autoconstrain_type_applies(int d_type, int t1, int t2)
 {
-    if (t1 == ZEM_SET || t2 == ZEM_SET || !given(t1) || !given(t2) || d_type < 0)
+    if (t1 == ZEM_SET || t2 == ZEM_SET || !given(t1) || !given(t2))
         return 0;
-    if (d_type > ZEM_INTERNAL_EQUAL_MINOR_RADIUS)
-        return 1;
     const int shared = shared_row(d_type, t1, t2);
     if (shared >= 0)
         return shared;

@@ -286,42 +286,44 @@ int curve_pair_function::acceptable(double f1, double f2)
     return offset_and_angle_acceptable(f1, f2);
 }
 
+namespace {
+
+// A one-variable search from start: C(t) and t on success; else the fallback
+// point and the start.
+int curve_search(root_function_1d& f, const curve_evaluator& curve, double start, const vector2& fallback,
+                 vector2& point, double* t)
+{
+    double x = start;
+    const int ok = newton_1d(x, f, start);
+    if (ok) {
+        vector2 d1, d2;
+        curve.evaluate(x, point, d1, d2);
+    } else {
+        point = fallback;
+        x = start;
+    }
+    if (t)
+        *t = x;
+    return ok;
+}
+
+}  // namespace
+
 int curve_nearest_parameter(const vector2& q, double start, const curve_evaluator& curve, vector2& point,
                             double* t, int* status)
 {
     curve_foot_function f(q, curve);
-    double x = start;
-    if (newton_1d(x, f, start)) {
-        vector2 d1, d2;
-        curve.evaluate(x, point, d1, d2);
-        if (t)
-            *t = x;
-        return 1;
-    }
-    point = q;
-    if (t)
-        *t = start;
-    if (status)
+    const int ok = curve_search(f, curve, start, q, point, t);
+    if (!ok && status)
         *status = f.status;
-    return 0;
+    return ok;
 }
 
 int curve_tangent_parameter(const vector2& line_point, const vector2& d, double start,
                             const curve_evaluator& curve, vector2& point, double* t)
 {
     curve_direction_function f(line_point, d, curve);
-    double x = start;
-    if (newton_1d(x, f, start)) {
-        vector2 d1, d2;
-        curve.evaluate(x, point, d1, d2);
-        if (t)
-            *t = x;
-        return 1;
-    }
-    point = line_point;
-    if (t)
-        *t = start;
-    return 0;
+    return curve_search(f, curve, start, line_point, point, t);
 }
 
 int curve_ellipse_solve(const curve_evaluator& curve, const ellipse_values& e, double t_start, double angle_start,
