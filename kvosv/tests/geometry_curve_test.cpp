@@ -500,3 +500,77 @@ TEST(GeometryCurve, LineContactAndSetContact)
     EXPECT_EQ(cv.parameter_coefficient, 0.0);
     EXPECT_EQ(sv.parameter_coefficient, 0.0);
 }
+
+TEST(GeometryCurve, EllipseContactsByRadiusDifferences)
+{
+    // Two ellipses, with and without the tangent flag: both sides' radius
+    // coefficients against differences of the residual.
+    scaled_settings scale(1.5);
+    const ellipse_values e1 = geometry_reference::ellipse_at({1, 1}, 0.3, 3.0, 1.5);
+    const ellipse_values e2 = geometry_reference::ellipse_at({6, 2}, -0.7, 2.0, 0.5);
+    const double t = 0.8, u = 2.6, h = 1e-6;
+    for (int tangent = 0; tangent <= 1; ++tangent) {
+        SCOPED_TRACE(tangent);
+        auto residual = [&](double da1, double db1, double da2, double db2) {
+            ellipse_values m1 = e1, m2 = e2;
+            m1.major += da1;
+            m1.minor += db1;
+            m2.major += da2;
+            m2.minor += db2;
+            return curve_contact_residual(plain_geometry::ellipse(m1), plain_geometry::ellipse(m2), t, u, tangent);
+        };
+        contact_variables cv, ov;
+        cv.geometry = plain_geometry::ellipse(e1);
+        ov.geometry = plain_geometry::ellipse(e2);
+        curve_contact_derivatives(cv, ov, t, u, tangent);
+        EXPECT_NEAR(cv.freedoms[3], (residual(h, 0, 0, 0) - residual(-h, 0, 0, 0)) / (2 * h), 1e-7);
+        EXPECT_NEAR(cv.freedoms[4], (residual(0, h, 0, 0) - residual(0, -h, 0, 0)) / (2 * h), 1e-7);
+        EXPECT_NEAR(ov.freedoms[3], (residual(0, 0, h, 0) - residual(0, 0, -h, 0)) / (2 * h), 1e-7);
+        EXPECT_NEAR(ov.freedoms[4], (residual(0, 0, 0, h) - residual(0, 0, 0, -h)) / (2 * h), 1e-7);
+        const double dt = (curve_contact_residual(plain_geometry::ellipse(e1), plain_geometry::ellipse(e2), t + h, u,
+                                                  tangent) -
+                           curve_contact_residual(plain_geometry::ellipse(e1), plain_geometry::ellipse(e2), t - h, u,
+                                                  tangent)) /
+                          (2 * h);
+        EXPECT_NEAR(cv.parameter_coefficient, dt, 1e-7);
+    }
+}
+
+TEST(GeometryCurve, EvaluatorsOfKernelCurvesAndEllipses)
+{
+    // A placed kernel curve: the transform moves points and turns derivatives.
+    const double cx[4] = {1, 2, 0, 1};
+    const double cy[4] = {0, 1, -1, 0};
+    gcCubic_w cubic(cx, cy, 0.0, 2.0);
+    transform2 placement;
+    placement.rotate(0.4);
+    placement.translate({3, -1});
+    gc_curve_evaluator placed(cubic, placement, 1);
+    double s = 9, e = 9;
+    ASSERT_EQ(placed.limits(s, e), 1);
+    EXPECT_EQ(s, 0.0);
+    EXPECT_EQ(e, 2.0);
+    vector2 p, d1, d2;
+    placed.evaluate(1.5, p, d1, d2);
+    vector2 raw(1 + 2 * 1.5 + 1.5 * 1.5 * 1.5, 1.5 - 1.5 * 1.5);
+    placement.apply_to_point(raw);
+    EXPECT_NEAR(p.x, raw.x, 1e-14);
+    EXPECT_NEAR(p.y, raw.y, 1e-14);
+    vector2 raw_d1(2 + 3 * 1.5 * 1.5, 1 - 2 * 1.5);
+    placement.apply_to_direction(raw_d1);
+    EXPECT_NEAR(d1.x, raw_d1.x, 1e-14);
+    EXPECT_NEAR(d1.y, raw_d1.y, 1e-14);
+    EXPECT_EQ(gc_curve_evaluator(cubic, placement, 0).limits(s, e), 0);
+
+    // An ellipse by its angle: derivatives against differences.
+    ellipse_curve_evaluator ellipse(geometry_reference::ellipse_at({1, 2}, 0.6, 3, 1));
+    const double t = 1.1, h = 1e-6;
+    vector2 a, b, c, q0, q1, q2;
+    ellipse.evaluate(t, q0, q1, q2);
+    ellipse.evaluate(t + h, a, b, c);
+    vector2 a2, b2, c2;
+    ellipse.evaluate(t - h, a2, b2, c2);
+    EXPECT_NEAR(q1.x, (a.x - a2.x) / (2 * h), 1e-8);
+    EXPECT_NEAR(q2.y, (b.y - b2.y) / (2 * h), 1e-8);
+    EXPECT_EQ(ellipse.limits(s, e), 0);
+}
