@@ -332,3 +332,49 @@ TEST(GeometryHelpPoints, CurveParameters)
     EXPECT_NEAR(std::remainder(t2 - pi, 2 * pi), 0.0, 1e-8);
     EXPECT_EQ(end_parameter_on_curve(t, e, dimension_end_data(), curve), 0);
 }
+
+TEST(GeometryHelpPoints, SolveBranchesByHelpData)
+{
+    const plain_geometry e = plain_geometry::ellipse(geometry_reference::ellipse_at({0, 0}, 0, 3, 1));
+    const plain_geometry line = plain_geometry::line({0, 4}, {1, 0});
+    help_end_data on_ellipse;
+    on_ellipse.has_location = 1;
+    on_ellipse.parameter = pi / 2;
+    on_ellipse.parameter_set = 1;
+
+    // The ellipse end by its parameter, nothing on the line: the foot on the line.
+    dimension_end_data end;
+    end.on[0] = on_ellipse;
+    closest_end h1 = fresh_help_location(e), h2 = fresh_help_location(line);
+    ASSERT_EQ(help_point_solve(e, line, end, 14, h1, h2), HELP_POINTS_MATCH);
+    EXPECT_EQ(h1.parameter, pi / 2);
+    expect_point(h2.point, {0, 4});
+    EXPECT_EQ(help_points_attach(e, line, end, 14, h1, h2), 1);
+    // The same with the geometries in the other order.
+    closest_end k1 = fresh_help_location(line), k2 = fresh_help_location(e);
+    ASSERT_EQ(help_point_solve(line, e, end.exchanged(), 14, k1, k2), HELP_POINTS_MATCH);
+    expect_point(k1.point, {0, 4});
+    EXPECT_EQ(k2.parameter, pi / 2);
+
+    // The ellipse by its parameter, a help point on a circle: the pair refined
+    // from both, then compared with the code (the circle's near side: 10 + 2 + 4).
+    const plain_geometry circle = plain_geometry::circle({0, 5}, 1.0);
+    end.on[1].has_location = 1;
+    end.on[1].point = {0.1, 4.2};
+    ASSERT_EQ(help_point_solve(e, circle, end, 16, h1, h2), HELP_POINTS_MATCH);
+    expect_point(h2.point, {0, 4}, 1e-9);
+    // The first sign is not compared on an ellipse: 17 matches as well.
+    EXPECT_EQ(help_point_solve(e, circle, end, 17, h1, h2), HELP_POINTS_MATCH);
+    EXPECT_EQ(help_point_solve(e, circle, end, 10, h1, h2), HELP_POINTS_REVERSED);
+    EXPECT_EQ(help_point_solve(e, circle, end, 12, h1, h2), HELP_POINTS_MISMATCH);
+
+    // Only the point end has a help location and the first geometry is a
+    // circle: the circle point nearest it.
+    dimension_end_data second;
+    second.on[1].has_location = 1;
+    second.on[1].point = {5, 0};
+    closest_end c1, c2;
+    ASSERT_EQ(help_point_solve(unit_circle, far_point, second, 16, c1, c2), HELP_POINTS_MATCH);
+    expect_point(c1.point, {1, 0});
+    expect_point(c2.point, {5, 0});
+}
