@@ -412,10 +412,16 @@ double measure_value_by_d_type(const geometry_values& g1, const geometry_values&
     }
 }
 
+int measured_by_pair_value(int code, const dimension_end_data& end, const geometry_values& g1,
+                           const geometry_values& g2)
+{
+    return (code == 0 && end.help_location_count == 0) || (g1.type() == ZEM_LINE && g2.type() == ZEM_LINE) ? 1 : 0;
+}
+
 int measure_dimension_value(double& value, const geometry_values& g1, const geometry_values& g2,
                             const dimension_end_data& end, int code, int has_target, double target)
 {
-    if ((code == 0 && end.help_location_count == 0) || (g1.type() == ZEM_LINE && g2.type() == ZEM_LINE))
+    if (measured_by_pair_value(code, end, g1, g2))
         return interim_pair_value_dispatch(value, g1, g2, end);
     closest_end h1 = fresh_help_location(g1);
     closest_end h2 = fresh_help_location(g2);

@@ -45,7 +45,12 @@ int measure_pair_value(int d_type, double& value, const geometry_values& g1, con
 // The current value for a dimension check; direction may be null.
 double measure_value_by_d_type(const geometry_values& g1, const geometry_values& g2, int d_type,
                                const vector2* direction);
-// The current value of a dimension through its help points and code.
+// Whether a dimension's current value is the constructive solver's per-pair
+// value: no code and no help points on the end, or two lines.
+int measured_by_pair_value(int code, const dimension_end_data& end, const geometry_values& g1,
+                           const geometry_values& g2);
+// The current value of a dimension through its help points and code (the
+// per-pair value when measured_by_pair_value holds).
 int measure_dimension_value(double& value, const geometry_values& g1, const geometry_values& g2,
                             const dimension_end_data& end, int code, int has_target, double target);
 

@@ -53,6 +53,11 @@ double curve_gap(const std::function<vector2(double)>& c1, const std::function<v
     return (c1(b1) - c2(b2)).length();
 }
 
+plain_geometry unit_circle_at_origin()
+{
+    return plain_geometry::circle({0, 0}, 1.0);
+}
+
 double point_to_ellipse(const vector2& q, const ellipse_values& e)
 {
     return geometry_reference::minimise_on_turn([&](double t) { return (ellipse_point_at(e, t) - q).length(); }).value;
@@ -374,6 +379,9 @@ TEST(GeometryMeasurement, DimensionValueThroughHelpPoints)
     // (not there yet: no value).
     dimension_end_data end;
     double v = 3;
+    EXPECT_EQ(measured_by_pair_value(0, end, point_a, circle_a), 1);
+    EXPECT_EQ(measured_by_pair_value(1, end, point_a, circle_a), 0);
+    EXPECT_EQ(measured_by_pair_value(1, end, line_a, line_parallel), 1);
     EXPECT_EQ(measure_dimension_value(v, point_a, circle_a, end, 0, 0, 0.0), 0);
     // A distance to the far side of a circle, by its help point.
     end.help_location_count = 1;
@@ -382,6 +390,13 @@ TEST(GeometryMeasurement, DimensionValueThroughHelpPoints)
     const plain_geometry p = plain_geometry::point({5, 0});
     ASSERT_EQ(measure_dimension_value(v, circle_a, p, end, 17, 0, 0.0), 1);
     EXPECT_NEAR(v, 7.0, 1e-12);
+    // A tangency takes the help-point solve as it comes, without trying flips:
+    // the help point on the near side under the far side's code still measures 4.
+    dimension_end_data tangent = end;
+    tangent.d_type = ZEM_TANGENT;
+    tangent.on[0].point = {0.9, 0.1};
+    ASSERT_EQ(measure_dimension_value(v, unit_circle_at_origin(), p, tangent, 17, 0, 0.0), 1);
+    EXPECT_NEAR(v, 4.0, 1e-12);
     // A target the help points realise is answered as it is.
     ASSERT_EQ(measure_dimension_value(v, circle_a, p, end, 17, 1, 7.0 + 1e-10), 1);
     EXPECT_EQ(v, 7.0 + 1e-10);
