@@ -4,7 +4,9 @@
 // the moving geometry g into a simple relation with another geometry. The
 // geometries are read through their active transforms and left unchanged.
 // "Position" is the point, line point or centre; "direction" the line
-// direction or the ellipse major axis.
+// direction or the ellipse major axis. t must not be the moving geometry's own
+// active transform: the moves on a geometry's active transform
+// (geometry_moves.h) make the move in a fresh accumulator and compose it.
 
 #include "geometry/placed_geometry.h"
 #include "model/transform2.h"
