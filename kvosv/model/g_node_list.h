@@ -14,6 +14,9 @@ public:
     virtual int is_system_list() const { return 1; }
     virtual int is_member_list() const { return 0; }
     system_core* owner_core() const { return owner_; }
+    // Clears one label on every node (not in member lists): 2 concentric, 4 or 5
+    // parallel, 8 identical, 12 equal radius.
+    void clear_label(int code);
 
 private:
     system_core* owner_;

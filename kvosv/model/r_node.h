@@ -13,6 +13,9 @@ public:
     void traverse_ends(traversal_filter* filter, std::uint32_t bits) override;
 
     g_node* g_node_of() const;
+
+    // Set by the radius member kind: the link of a circle to its radius group.
+    int radius_member = 0;
     // Freedoms the constraint takes (for the argument of free_count).
     int freedom_count(int = 0) const { return 1; }
 };
