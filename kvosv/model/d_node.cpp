@@ -14,7 +14,7 @@ d_node::d_node(internal_dimension*, g_node* g1, g_node* g2, node_list* list, int
     : constraint_node(list, d_type_), first_node(g1), second_node(g2)
 {
     if (application)
-        end_object = new dimension_end(application);
+        end_object = new dimension_end(application, nullptr, d_type_);
     constraint_node::reset();
     auto* first = new d_node_entry(g1->incidence.get(), this);
     auto* second = new d_node_entry(g2->incidence.get(), this);

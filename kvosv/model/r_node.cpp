@@ -7,7 +7,7 @@
 r_node::r_node(node_list* list, g_node* g, int d_type_, void* record) : constraint_node(list, d_type_)
 {
     if (record)
-        end_object = new dimension_end(record);
+        end_object = new dimension_end(record, nullptr, d_type_);
     g->ensure_second_incidence();
     first_entry = new r_node_entry(g->second_incidence.get(), this);
 }
