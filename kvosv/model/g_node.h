@@ -193,6 +193,15 @@ public:
     d_node* add_d(g_node* other, int d_type, node_list* list, g_node* axis, int relabel);
     d_node* add_relation(int d_type, g_node* other, node_list* list);
     r_node* add_r(node_list* list, int d_type);
+    // The point joined to this node through identical links, else a new centre point.
+    g_node* make_centre_point(node_list* list);
+    g_node* new_centre_point(node_list* list);
+    // A point node at source's position that follows it on refresh.
+    static g_node* make_internal_point(g_node* source, int level, g_node_list* list);
+    // For a circle: the radius group it belongs to, made when there is none.
+    class radius_group_node* make_radius_group(g_node_list* nodes, node_list* constraints);
+    d_node* find_constraint_to(g_node* other, int d_type);
+    d_node* find_constraint_of_type(int d_type, int kind);
 
     // Labels: 2 concentric, 4 parallel, 8 identical, 12 and 19 equal radius, 20 fifth.
     int label(int code) const;

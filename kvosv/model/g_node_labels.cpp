@@ -10,7 +10,9 @@
 #include "model/label_pair_set.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
+#include "model/system_core.h"
 #include "model/system_state.h"
+#include "model/v_node.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -721,4 +723,88 @@ r_node* g_node::add_r(node_list* list, int d_type)
     auto* r = new r_node(list, this, d_type);
     r->reset();
     return r;
+}
+
+namespace {
+
+// Keeps an internal point at the position of the node it was made for.
+class centre_point_hook : public geometry_refresh_hook {
+public:
+    explicit centre_point_hook(g_node* source_) : source(source_) {}
+    void refresh(node_geometry* geometry) override
+    {
+        frustum_geometry* from = source->frustum();
+        auto* point = static_cast<point_geometry*>(geometry);
+        if (from)
+            from->position(point->point, 1);
+    }
+    g_node* source;
+};
+
+}  // namespace
+
+g_node* g_node::make_internal_point(g_node* source, int level, g_node_list* list)
+{
+    vector2 at;
+    if (frustum_geometry* g = source->frustum())
+        g->position(at, 1);
+    auto* n = new g_node(new point_geometry(at), list, ZEM_POINT, 1);
+    n->reset_for_evaluation();
+    n->level = level;
+    n->refresh_hook = std::make_unique<centre_point_hook>(source);
+    return n;
+}
+
+g_node* g_node::new_centre_point(node_list* list)
+{
+    system_core* core = system();
+    g_node* point = make_internal_point(this, level, core ? &core->geometry_list : nullptr);
+    add_d(point, ZEM_CONCENTRIC, list, nullptr, 1);
+    point->concentric_label = concentric_label;
+    point->identical_label = core ? ++core->identical_label_count : 0;
+    return point;
+}
+
+g_node* g_node::make_centre_point(node_list* list)
+{
+    if (g_node* found = find_point_through_identical())
+        return found;
+    return new_centre_point(list);
+}
+
+radius_group_node* g_node::make_radius_group(g_node_list* nodes, node_list* constraints)
+{
+    if (kind() != ZEM_CIRCLE)
+        return nullptr;
+    if (r_node* link = radius_group_link()) {
+        auto* member = static_cast<radius_member_r_node*>(link);
+        return static_cast<radius_group_node*>(member->member_entry->owner_list()->owner);
+    }
+    auto* group = new radius_group_node(nodes, this);
+    auto* member = new radius_member_r_node(constraints, this, group);
+    member->reset();
+    return group;
+}
+
+d_node* g_node::find_constraint_to(g_node* other, int d_type)
+{
+    d_node* found = nullptr;
+    for_each_entry(incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (!found && d && e->other_node() == other && d->d_type != d_type)
+            found = d;
+    });
+    return found;
+}
+
+d_node* g_node::find_constraint_of_type(int d_type, int kind_)
+{
+    d_node* found = nullptr;
+    for_each_entry(incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        g_node* far = e->other_node();
+        if (!found && d && d->d_type == d_type && far && far->kind() == kind_)
+            found = d;
+    });
+    return found;
 }

@@ -65,8 +65,9 @@ void set_g_node::reset_geometry_transform()
     g_node::reset_geometry_transform();
 }
 
-copy_node::copy_node(g_node* source_, g_node_list* list) : source(source_)
+copy_node::copy_node(g_node* source_, g_node_list* list)
 {
+    source = source_;
     if (list)
         node_link::move_to_list(list, nullptr);
     frustum_geometry* g = source_ ? source_->frustum() : nullptr;
@@ -76,8 +77,9 @@ copy_node::copy_node(g_node* source_, g_node_list* list) : source(source_)
         init(nullptr, geometry_type_none, 0, 0);
 }
 
-set_copy_node::set_copy_node(g_node* source_, g_node_list* list) : source(source_)
+set_copy_node::set_copy_node(g_node* source_, g_node_list* list)
 {
+    source = source_;
     if (list)
         node_link::move_to_list(list, nullptr);
     frustum_geometry* g = source_ ? source_->frustum() : nullptr;

@@ -27,11 +27,10 @@ public:
     int has_fixed_member = 0;
 };
 
-// A fixed stand-in of another node.
-class copy_node : public g_node {
+// What a copy adds to the node it is: the node it copies and a touched flag.
+template <class Base>
+class copy_part : public Base {
 public:
-    copy_node(g_node* source_, g_node_list* list);
-
     g_node* source_node() override { return source; }
     void set_touched() override { touched = 1; }
     void clear_touched() override { touched = 0; }
@@ -40,24 +39,20 @@ public:
     g_node* representative() override { return source ? source->representative() : this; }
     void set_source(g_node* node) override { source = node; }
 
-    g_node* source;
+    g_node* source = nullptr;
     int touched = 0;
 };
 
+// A fixed stand-in of another node.
+class copy_node : public copy_part<g_node> {
+public:
+    copy_node(g_node* source_, g_node_list* list);
+};
+
 // A copy of a set, with its own member list of copies.
-class set_copy_node : public set_g_node {
+class set_copy_node : public copy_part<set_g_node> {
 public:
     set_copy_node(g_node* source_, g_node_list* list);
 
     void destroy() override;
-    g_node* source_node() override { return source; }
-    void set_touched() override { touched = 1; }
-    void clear_touched() override { touched = 0; }
-    int is_touched() override { return touched; }
-    int geometry_is_fixed() override { return 1; }
-    g_node* representative() override { return source ? source->representative() : this; }
-    void set_source(g_node* node) override { source = node; }
-
-    g_node* source;
-    int touched = 0;
 };
