@@ -115,6 +115,6 @@ public:
     g_node* second_node;
     d_node* replacing = nullptr;
     int attachment_class = 0;
-    // ZEM_SYMMETRIC: the axis node, until the symmetric kind holds it.
+    // The symmetry axis of the symmetric kind.
     g_node* axis = nullptr;
 };

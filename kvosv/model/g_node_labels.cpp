@@ -3,6 +3,7 @@
 
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
@@ -636,11 +637,8 @@ int g_node::label_by_kind(int a, int& s, int& perpendicular, int pass, int all_m
 
 d_node* g_node::add_d(g_node* other, int d_type, node_list* list, g_node* axis, int relabel)
 {
-    // The symmetric kind takes the axis with the symmetric expansion; until then
-    // the plain node records it.
-    auto* d = new d_node(nullptr, this, other, list, d_type);
-    if (d_type == ZEM_SYMMETRIC)
-        d->axis = axis;
+    d_node* d = d_type == ZEM_SYMMETRIC ? new symmetric_d_node(nullptr, this, other, axis, list, nullptr)
+                                        : new d_node(nullptr, this, other, list, d_type);
     d->reset();
     if (relabel && d->is_rigid_link())
         flood_label(other->identical_label, 0, d);

@@ -222,10 +222,15 @@ void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std:
         if (e->partner && (!filter || filter->follow_entry(e)))
             if (g_node* far = e->partner->node())
                 far->traverse(filter, e->partner, bits);
-        if (incidence_entry* link = e->constraint->variable_link)
+        if (incidence_entry* link = e->constraint->variable_link) {
             if (!filter || filter->follow_variable(link))
                 if (v_node* v = e->constraint->variable())
                     v->traverse(filter, nullptr, bits);
+        } else if (incidence_entry* group = d ? d->group_entry() : nullptr) {
+            // A distance member leads on to its group node.
+            if (g_node* owner = group->owner_list()->owner)
+                owner->traverse(filter, group, bits);
+        }
     });
     for (int i = 0; members && members[i]; ++i)
         if (!filter || filter->follow_member(members[i]))

@@ -5,10 +5,12 @@
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/label_pair_set.h"
 #include "model/node_geometry.h"
+#include "model/node_mark.h"
 #include "model/pointer_stack.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
@@ -314,6 +316,91 @@ TEST_F(graph, number_depth_from_a_dragged_node)
     EXPECT_EQ(a->ordinal, 1);
     EXPECT_EQ(b->ordinal, 1);
     EXPECT_EQ(c->ordinal, 2);
+}
+
+TEST_F(graph, limited_collection_region_exits_and_paths)
+{
+    point pa(0, 0), pb(1, 0), pc(2, 0), pd(3, 0);
+    g_node* a = node(pa);
+    g_node* b = node(pb);
+    g_node* c = node(pc);
+    g_node* d = node(pd);
+    link(a, b, ZEM_DISTANCE);
+    link(a, c, ZEM_DISTANCE);
+    link(b, c, ZEM_COINCIDENT);  // a rigid link: b and c form one region
+    link(c, d, ZEM_DISTANCE);
+    pointer_stack one;
+    a->collect_edges_of_types_limited(ZEM_DISTANCE, ZEM_ANGLE, one, 1);
+    EXPECT_EQ(one.count(), 1);
+    pointer_stack exits;
+    b->collect_region_exits(2, exits);  // selector 2: rigid links make the region
+    EXPECT_EQ(exits.count(), 3);        // a-b, a-c and c-d leave it
+    pointer_stack distance_exits;
+    b->collect_region_exits_of_type(2, ZEM_COINCIDENT, distance_exits);
+    EXPECT_EQ(distance_exits.count(), 0);
+    pointer_stack path;
+    node_mark mark;
+    ASSERT_TRUE(mark.held());
+    EXPECT_EQ(b->find_path_to(c, 2, path, mark.bit()), 1);
+    EXPECT_EQ(path.count(), 1);
+    pointer_stack none;
+    EXPECT_EQ(b->find_path_to(d, 2, none, mark.bit()), 0);
+    EXPECT_EQ(none.count(), 0);
+    c->fixing = FIXING_FIXED;
+    EXPECT_EQ(b->find_fixed_through(2, mark.bit()), c);
+    mark.release();
+    EXPECT_EQ(a->has_angular_constraint_to(b), 0);
+}
+
+TEST_F(graph, parallel_class_marks_report_a_cycle_and_clear)
+{
+    line l1(0, 0, 1, 0), l2(0, 1, 1, 0), l3(0, 2, 1, 0);
+    g_node* a = node(l1);
+    g_node* b = node(l2);
+    g_node* c = node(l3);
+    link(a, b, ZEM_PARALLEL);
+    link(b, c, ZEM_PARALLEL);
+    node_mark mark;
+    ASSERT_TRUE(mark.held());
+    EXPECT_EQ(a->mark_parallel_class(mark.bit(), 0), 0);
+    EXPECT_NE(c->marks & mark.bit(), 0u);
+    EXPECT_EQ(a->mark_parallel_class(mark.bit(), 1), 0);
+    EXPECT_EQ(c->marks & mark.bit(), 0u);
+    link(c, a, ZEM_PERPENDICULAR);
+    EXPECT_EQ(a->mark_parallel_class(mark.bit(), 0), 1);
+    a->mark_parallel_class(mark.bit(), 1);
+    mark.release();
+}
+
+TEST_F(graph, radius_classes_and_curves)
+{
+    circle c1(0, 0, 2), c2(5, 5, 2), c3(9, 9, 3);
+    g_node* a = node(c1);
+    g_node* b = node(c2);
+    g_node* c = node(c3);
+    for (g_node* n : {a, b, c})
+        n->fixing = FIXING_FIXED;
+    EXPECT_EQ(a->flood_equal_radius(1, 0), 1);
+    EXPECT_EQ(b->flood_equal_radius(3, 0), 0);  // already in a's class
+    EXPECT_TRUE(a->same_equal_radius_label(b));
+    EXPECT_EQ(c->equal_radius_label, 0);
+    int second = 1, perpendicular = 0;
+    EXPECT_EQ(a->label_by_kind(5, second, perpendicular, 0, 0), 6);  // concentric class started
+    EXPECT_EQ(a->concentric_label, 5);
+}
+
+TEST_F(graph, symmetric_constraints_keep_their_axis)
+{
+    point pa(0, 0), pb(2, 0);
+    line axis(1, 0, 0, 1);
+    g_node* a = node(pa);
+    g_node* b = node(pb);
+    g_node* l = node(axis);
+    d_node* s = a->add_d(b, ZEM_SYMMETRIC, &core()->d_node_list, l, 0);
+    EXPECT_EQ(s->axis_node(), l);
+    EXPECT_EQ(s->rigid_class(), 0);
+    core()->erase_g(a);
+    EXPECT_TRUE(core()->d_node_list.empty());
 }
 
 }  // namespace
