@@ -193,6 +193,10 @@ public:
     d_node* add_d(g_node* other, int d_type, node_list* list, g_node* axis, int relabel);
     d_node* add_relation(int d_type, g_node* other, node_list* list);
     r_node* add_r(node_list* list, int d_type);
+    // Radius-like dimensions of d_type on this node and other, bound variables
+    // and an equation that makes the two values equal; answers the equation.
+    class e_node* add_equal_value_equation(g_node* other, int d_type, g_node_list* variables, node_list* constraints,
+                                           node_list* equations);
     // The point joined to this node through identical links, else a new centre point.
     g_node* make_centre_point(node_list* list);
     g_node* new_centre_point(node_list* list);

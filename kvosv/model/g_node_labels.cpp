@@ -4,6 +4,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
@@ -805,4 +806,24 @@ d_node* g_node::find_constraint_of_type(int d_type, int kind_)
             found = d;
     });
     return found;
+}
+
+e_node* g_node::add_equal_value_equation(g_node* other, int d_type, g_node_list* variables, node_list* constraints,
+                                         node_list* equations)
+{
+    r_node* mine = add_r(constraints, d_type);
+    r_node* theirs = other->add_r(constraints, d_type);
+    auto* v1 = new v_node(nullptr, variables, mine);
+    auto* v2 = new v_node(nullptr, variables, theirs);
+    auto equation = std::make_unique<node_equation>();
+    auto* e = new e_node(equations, std::move(equation));
+    const double coefficients[2] = {1.0, -1.0};
+    v_node* vs[2] = {v1, v2};
+    for (int i = 0; i < 2; ++i) {
+        auto c = std::make_unique<coefficient_record>();
+        c->coefficient = coefficients[i];
+        e->terms.push(new equation_term(vs[i]->terms.get(), e, std::move(c)));
+    }
+    e->reset();
+    return e;
 }

@@ -255,8 +255,23 @@ void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std:
                 if (v_node* v = e->constraint->variable())
                     v->traverse(filter, nullptr, bits);
     });
-    // Ring d_nodes (steps through continue_from_edge and follow_second_edge)
-    // join the walk with the ring kinds.
+    // Ring members lead on to the ring's next member.
+    for_each_entry(incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (!d || !d->is_ring_member())
+            return;
+        if (filter) {
+            if (g_node* n = filter->continue_from_edge(e))
+                n->traverse(filter, nullptr, bits);
+            return;
+        }
+        if (d_node* head = d->ring_next()) {
+            if (g_node* n = head->first_g_node())
+                n->traverse(nullptr, nullptr, bits);
+            if (g_node* n = head->second_g_node())
+                n->traverse(nullptr, nullptr, bits);
+        }
+    });
 }
 
 int g_node::output_results()

@@ -6,6 +6,7 @@
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/e_node.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -196,6 +197,24 @@ TEST_F(operations, destroy_erases_the_attached_constraints)
     EXPECT_EQ(b->incidence->active_count, 0);
     EXPECT_TRUE(core()->d_node_list.empty());
     EXPECT_TRUE(core()->r_node_list.empty());
+}
+
+TEST_F(operations, equal_value_equation_binds_two_variables)
+{
+    circle c1(0, 0, 1), c2(3, 0, 2);
+    g_node* a = core()->add_g(&c1);
+    g_node* b = core()->add_g(&c2);
+    e_node* e = a->add_equal_value_equation(b, ZEM_RADIUS, &core()->geometry_list, &core()->internal_r_node_list,
+                                            &core()->internal_e_node_list);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->terms.count(), 2);
+    EXPECT_EQ(e->status, 1);
+    EXPECT_EQ(core()->internal_r_node_list.count(), 2);
+    EXPECT_EQ(a->second_list_freedoms(), 1);
+    r_node* r = a->second_incidence->first_entry()->constraint->as_r_node();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->variable(), nullptr);
+    EXPECT_EQ(r->variable()->bound_constraint(), r);
 }
 
 }  // namespace
