@@ -3,18 +3,13 @@
 
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
-#include "model/d_node_kinds.h"
-#include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/label_pair_set.h"
 #include "model/node_geometry.h"
-#include "model/r_node.h"
-#include "model/system_core.h"
 #include "model/system_state.h"
-#include "model/v_node.h"
 
 #include <cmath>
 #include <cstdlib>
