@@ -370,3 +370,34 @@ int d_node::is_not_main()
     system_core* core = g ? g->system() : nullptr;
     return !core || list() != &core->d_node_list;
 }
+
+d_node* d_node::find_parallel_twin()
+{
+    g_node* a = first_g_node();
+    g_node* b = second_g_node();
+    if (!a || !b || a->kind() != ZEM_LINE || b->kind() != ZEM_LINE)
+        return nullptr;
+    d_node* twin = nullptr;
+    for_each_active_entry(a->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (!twin && d && d != this && d->d_type == ZEM_PARALLEL && e->other_node() == b)
+            twin = d;
+    });
+    return twin;
+}
+
+int d_node::add_implied_parallel(node_list* list, int force)
+{
+    if (measured_d_type() != ZEM_DISTANCE)
+        return 0;
+    g_node* a = first_g_node();
+    g_node* b = second_g_node();
+    if (!a || !b || a->kind() != ZEM_LINE || b->kind() != ZEM_LINE || find_parallel_twin())
+        return 0;
+    if (!force && a->same_parallel_label(b))
+        return 0;
+    auto* parallel = new d_node(nullptr, a, b, list, ZEM_PARALLEL);
+    // Resetting activates it, which gives it its configuration.
+    parallel->reset();
+    return 1;
+}

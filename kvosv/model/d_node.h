@@ -103,6 +103,12 @@ public:
     int both_ends_simple();
     // In a list other than its system's d_node list.
     int is_not_main();
+    // Between two lines: the first ZEM_PARALLEL of the first end, other than
+    // this node, whose far end is the second end.
+    d_node* find_parallel_twin();
+    // A distance between two lines makes them parallel: adds that ZEM_PARALLEL
+    // to list when there is none (and, unless force, the labels differ).
+    int add_implied_parallel(node_list* list, int force);
     // Follows replacing to the last node of the chain.
     d_node* root();
     // Scalar equations the constraint imposes.

@@ -56,7 +56,7 @@ d_node* g_node::add_relation(int d_type, g_node* other, node_list* list)
     d_node* d = nullptr;
     if (d_type == ZEM_IDENTICAL) {
         d = add_d(other, ZEM_COINCIDENT, list, nullptr, 1);
-        // The parallel that makes two lines identical comes with the d_node kinds.
+        d->add_implied_parallel(list, 0);
         switch (kind()) {
         case 1:
             merge_class_into(ZEM_PARALLEL, other->parallel_label);

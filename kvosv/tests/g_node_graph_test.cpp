@@ -403,4 +403,19 @@ TEST_F(graph, symmetric_constraints_keep_their_axis)
     EXPECT_TRUE(core()->d_node_list.empty());
 }
 
+TEST_F(graph, a_coincidence_of_two_lines_implies_their_parallel_once)
+{
+    line l1(0, 0, 1, 0), l2(0, 0, 1, 0);
+    g_node* a = node(l1);
+    g_node* b = node(l2);
+    b->parallel_label = 9;
+    d_node* d = a->add_relation(ZEM_IDENTICAL, b, &core()->d_node_list);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->d_type, ZEM_COINCIDENT);
+    EXPECT_EQ(core()->d_node_list.count(), 2);  // the coincidence and its parallel
+    ASSERT_NE(d->find_parallel_twin(), nullptr);
+    EXPECT_EQ(d->add_implied_parallel(&core()->d_node_list, 1), 0);  // a twin exists
+    EXPECT_EQ(a->parallel_label, 9);                                  // a's class took b's label
+}
+
 }  // namespace
