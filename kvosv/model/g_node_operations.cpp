@@ -326,8 +326,21 @@ void g_node::update_transform()
     *t = inverse;
 }
 
-void g_node::notify_hide() {}
-void g_node::notify_show() {}
+void g_node::notify_hide()
+{
+    for_each_active_entry(incidence.get(), [](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            d->hide_notice();
+    });
+}
+
+void g_node::notify_show()
+{
+    for_each_active_entry(incidence.get(), [](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            d->show_notice();
+    });
+}
 
 void g_node::move_geometry(const transform2& t)
 {
