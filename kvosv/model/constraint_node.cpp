@@ -1,5 +1,6 @@
 #include "model/constraint_node.h"
 
+#include "interface/frustum.h"
 #include "interface/zem_codes.h"
 #include "model/dimension_end.h"
 #include "model/g_node.h"
@@ -49,6 +50,8 @@ void constraint_node::reset()
     previous_reported_status = reported_status;
     status = 1;
     reported_status = D_UNKNOWN;
+    if (end_object)
+        end_object->clear_cache();
     numeric_link = nullptr;
     solver_flag = 0;
 }
@@ -75,6 +78,26 @@ void constraint_node::save_status()
 {
     previous_status = status;
     previous_reported_status = reported_status;
+    if (end_object)
+        end_object->save_help_locations();
+}
+
+void constraint_node::prepare()
+{
+    if (status == 3 || status == 5 || status == 6)
+        status = 7;
+    reported_status = 0;
+    if (end_object)
+        end_object->fetch_help_locations();
+}
+
+void constraint_node::report_status()
+{
+    if (previous_reported_status == reported_status || !end_object)
+        return;
+    // Engine-made dimensions have no record to report to.
+    if (end_object->application_dimension)
+        frustum::d_status(previous_reported_status, reported_status, end_object->application_dimension);
 }
 
 int constraint_node::external_status() const

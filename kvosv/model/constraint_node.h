@@ -67,6 +67,10 @@ public:
     }
     void swap_status();
     void save_status();
+    // Start of evaluation: statuses 3, 5 and 6 become 7, the reported status is cleared.
+    void prepare();
+    // Sends a changed d status to the application.
+    void report_status();
     int external_status() const;
     // The v_node owning the variable binding entry, or null.
     v_node* variable() const;

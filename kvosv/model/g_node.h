@@ -189,6 +189,101 @@ public:
     int radius_constraints();
     int free_count(int argument);
 
+    // Attaching constraints.
+    d_node* add_d(g_node* other, int d_type, node_list* list, g_node* axis, int relabel);
+    d_node* add_relation(int d_type, g_node* other, node_list* list);
+    r_node* add_r(node_list* list, int d_type);
+    // Radius-like dimensions of d_type on this node and other, bound variables
+    // and an equation that makes the two values equal; answers the equation.
+    class e_node* add_equal_value_equation(g_node* other, int d_type, g_node_list* variables, node_list* constraints,
+                                           node_list* equations);
+    // The point joined to this node through identical links, else a new centre point.
+    g_node* make_centre_point(node_list* list);
+    g_node* new_centre_point(node_list* list);
+    // A point node at source's position that follows it on refresh.
+    static g_node* make_internal_point(g_node* source, int level, g_node_list* list);
+    // For a circle: the radius group it belongs to, made when there is none.
+    class radius_group_node* make_radius_group(g_node_list* nodes, node_list* constraints);
+    d_node* find_constraint_to(g_node* other, int d_type);
+    d_node* find_constraint_of_type(int d_type, int kind);
+
+    // Labels: 2 concentric, 4 parallel, 8 identical, 12 and 19 equal radius, 20 fifth.
+    int label(int code) const;
+    void set_label(int code, int value);
+    int primary_label() const;
+    int same_identical_label(const g_node* other) const;
+    int same_parallel_label(const g_node* other) const;
+    int same_concentric_label(const g_node* other) const;
+    int same_equal_radius_label(const g_node* other) const;
+    int same_equal_radius_label2(const g_node* other) const { return same_equal_radius_label(other); }
+    int same_fifth_label(const g_node* other) const;
+    int same_fifth_label2(const g_node* other) const { return same_fifth_label(other); }
+    int perpendicular_labels(const g_node* other) const;
+    int same_kind_and_label(const g_node* other) const;
+    int same_kind_and_label2(const g_node* other) const;
+    int label_equal(const g_node* other, int selector) const;
+    int label_equal2(const g_node* other, int selector) const;
+    int label_equal_by_type(const g_node* other, int code) const;
+
+    // Node predicates.
+    int same_kind(const g_node* other) const { return kind() == other->kind(); }
+    void set_freedoms();
+    int radius_count() const;
+    int is_curve() const;
+    int has_center_point() const;
+    int is_oriented();
+    int is_mergeable();
+    int is_mergeable_point_line();
+    int is_point_or_line() const { return kind() == 0 || kind() == 1; }
+    // The shape group of the geometry object (0 point-like, 1 line, 3 curve).
+    int dispatch_kind() const;
+
+    // Labelling and the floods of the equivalence classes.
+    int label_identical(int counter, int pass);
+    int label_by_kind(int counter, int& second_counter, int& perpendicular, int pass, int all_members);
+    int flood_label(int a, int pass, d_node* from);
+    void premark_identical(int m);
+    int flood_parallel(int a, int& perpendicular, int pass, d_node* from);
+    void premark_parallel(int m);
+    int flood_concentric(int a, int pass, d_node* from);
+    void premark_concentric(int m);
+    int flood_equal_radius(int a, int pass, d_node* from = nullptr);
+    int flood_ellipse_class(int code, int a, int pass, d_node* from = nullptr);
+    int flood_line_class(int a, d_node* from = nullptr);
+
+    // Graph queries. Stacks receive incidence entries (edges) or nodes.
+    g_node* find_fixed_through_rigid(d_node* came_from = nullptr);
+    g_node* find_frozen_through_rigid(d_node* came_from = nullptr);
+    g_node* find_placed_through_rigid(d_node* came_from = nullptr);
+    void collect_foreign_edges(pointer_stack& stack, d_node* came_from = nullptr);
+    void collect_edges_of_type(int d_type, pointer_stack& stack, d_node* came_from = nullptr);
+    void collect_edges_of_types_limited(int d_type1, int d_type2, pointer_stack& stack, int limit,
+                                        d_node* came_from = nullptr);
+    void collect_open_edges(pointer_stack& stack, d_node* came_from = nullptr);
+    void collect_open_edges_of_type(int d_type, pointer_stack& stack, d_node* came_from = nullptr);
+    void collect_open_edges_of_types(int d_type1, int d_type2, pointer_stack& stack, d_node* came_from = nullptr);
+    void collect_region_exits(int selector, pointer_stack& stack);
+    void collect_region_exits_of_type(int selector, int d_type, pointer_stack& stack);
+    void collect_open_region_exits(int selector, pointer_stack& stack);
+    void collect_open_region_exits_of_type(int selector, int d_type, pointer_stack& stack);
+    // Nodes into nodes, rigid-link entries into entries when given.
+    void collect_rigid(pointer_stack& nodes, pointer_stack* entries, d_node* came_from = nullptr);
+    void set_mark_through_rigid(std::uint32_t mark, d_node* came_from = nullptr);
+    void clear_mark_through_rigid(std::uint32_t mark, d_node* came_from = nullptr);
+    void collect_rigid_set(std::uint32_t mark, pointer_stack* stack);
+    void collect_second_list_entries(pointer_stack& stack, d_node* came_from = nullptr);
+    d_node* find_joining_constraint(g_node* other, int both_ways);
+    g_node* find_point_through_identical();
+    g_node* common_coincident_line(g_node* other);
+    int find_path_to(g_node* target, int selector, pointer_stack& stack, std::uint32_t mark, d_node* came_from = nullptr);
+    g_node* find_fixed_through(int selector, std::uint32_t mark);
+    int has_angular_constraint_to(g_node* other);
+    r_node* radius_group_link();
+    int collect_redundant_parallels(pointer_stack& stack, d_node* came_from = nullptr);
+    int link_parallel_classes(node_list* constraints);
+    int mark_parallel_class(std::uint32_t mark, int clear, d_node* came_from = nullptr);
+    void number_depth(int depth);
+
     // Walks.
     void clear_mark_region(std::uint32_t bits) { traverse(nullptr, nullptr, bits); }
     void end_traversal(traversal_filter* filter);
@@ -231,12 +326,31 @@ public:
     int previous_underdefined = 0;
 
 private:
+    template <class Test>
+    g_node* find_through_rigid(Test test, d_node* came_from);
+    void collect_edges(int open, int d_type1, int d_type2, pointer_stack& stack, int limit, d_node* came_from,
+                       std::uint32_t mark);
+    void region_exits(int open, int selector, int d_type, pointer_stack& stack, std::uint32_t mark, int clear);
+    void collect_rigid_marked(pointer_stack& nodes, pointer_stack* entries, std::uint32_t mark, d_node* from);
+    void collect_linked_nodes(pointer_stack& stack, std::uint32_t mark);
+    g_node* find_point_marked(std::uint32_t mark, int clear);
+    int flood_radius_class(int code, int a, int pass, d_node* from);
+    void premark_radius_class(int code, int m);
+    void merge_class_into(int code, int label_value);
     int interim_moved_freedom_mask();
     int interim_compare_geometries(g_node* other);
     void make_geometry(void* source, int type, int adopt, int proxy);
     void assign_order_number();
     void report_changes();
 };
+
+// Redundant during labelling: pass 1 hides the entries, pass 0 sets status 10 and hides.
+void handle_redundant_constraint(d_node* d, int pass);
+// Debugging hooks of the passes; they do nothing.
+void debug_hook(const char* message, g_node_list* first, g_node_list* second);
+void debug_hook0();
+// Geometry types 5, 6, 8 and 9.
+int is_derived_type(const node_geometry* g);
 
 // The g status reported for a free node of internal status s.
 int g_status_of(int s);

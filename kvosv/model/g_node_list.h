@@ -4,6 +4,9 @@
 
 #include "containers/node_link.h"
 
+#include <cstdint>
+
+class bounding_box;
 class system_core;
 class g_node;
 
@@ -14,6 +17,47 @@ public:
     virtual int is_system_list() const { return 1; }
     virtual int is_member_list() const { return 0; }
     system_core* owner_core() const { return owner_; }
+    // Clears one label on every node (not in member lists): 2 concentric, 4 or 5
+    // parallel, 8 identical, 12 equal radius.
+    void clear_label(int code);
+
+    // Calls f(node) in list order, descending right after each node into its
+    // member list when it has one.
+    template <class F>
+    void for_each_recursive(F f) const;
+
+    // Reorders the list into descending sort_key order.
+    void sort_by_key();
+
+    // The walkers: one operation on every node, members included.
+    void set_mark_recursive(std::uint32_t bit);
+    void clear_mark_recursive(std::uint32_t bit);
+    void clear_ordinals_recursive();
+    g_node* reset_for_evaluation();
+    void refresh_geometry();
+    void count_statistics();
+    void reset_reported_status();
+    void prepare_members();
+    void clear_class_labels();
+    void clear_all_labels();
+    void clear_identical_labels();
+    void clear_touched();
+    void reset_geometry_transforms();
+    void update_transforms();
+    void output_results();
+    void report_status();
+    void mark_well_defined();
+    void swap_status();
+    void save_status();
+    void notify_hide();
+    void notify_show();
+    void hide_member_edges();
+    void show_member_edges();
+    void set_moved_index(int value);
+    void restore_change_level(int flag);
+    void add_to_bounding_box(bounding_box& box);
+    // Not into member lists.
+    void finish();
 
 private:
     system_core* owner_;
@@ -30,6 +74,24 @@ private:
     g_node* owner_node_;
 };
 
+// The walkers over a system's constraint lists (d_node, r_node, e_node).
+namespace constraint_list {
+
+void reset(node_list& list);
+void restore_ends(node_list& list);
+void prepare(node_list& list);
+void swap_status(node_list& list);
+void save_status(node_list& list);
+void keep_status(node_list& list);
+void restore_kept_status(node_list& list);
+void restore_change_level(node_list& list, int flag);
+void report_status(node_list& list);
+void hide_all_ends(node_list& list);
+// The equations of the unprotected d_nodes in status 1, 2 or 3.
+int overdefining_count(const node_list& list);
+
+}  // namespace constraint_list
+
 // A temporary list held by a pass.
 class work_list : public g_node_list {
 public:
@@ -37,3 +99,16 @@ public:
     int is_system_list() const override { return 0; }
     int is_member_list() const override { return 0; }
 };
+
+#include "model/g_node.h"
+
+template <class F>
+void g_node_list::for_each_recursive(F f) const
+{
+    for_each([&](node_link* n) {
+        auto* g = static_cast<g_node*>(n);
+        f(g);
+        if (::member_list* members = g->member_list())
+            members->for_each_recursive(f);
+    });
+}

@@ -222,10 +222,15 @@ void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std:
         if (e->partner && (!filter || filter->follow_entry(e)))
             if (g_node* far = e->partner->node())
                 far->traverse(filter, e->partner, bits);
-        if (incidence_entry* link = e->constraint->variable_link)
+        if (incidence_entry* link = e->constraint->variable_link) {
             if (!filter || filter->follow_variable(link))
                 if (v_node* v = e->constraint->variable())
                     v->traverse(filter, nullptr, bits);
+        } else if (incidence_entry* group = d ? d->group_entry() : nullptr) {
+            // A distance member leads on to its group node.
+            if (g_node* owner = group->owner_list()->owner)
+                owner->traverse(filter, group, bits);
+        }
     });
     for (int i = 0; members && members[i]; ++i)
         if (!filter || filter->follow_member(members[i]))
@@ -250,8 +255,23 @@ void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std:
                 if (v_node* v = e->constraint->variable())
                     v->traverse(filter, nullptr, bits);
     });
-    // Ring d_nodes (steps through continue_from_edge and follow_second_edge)
-    // join the walk with the ring kinds.
+    // Ring members lead on to the ring's next member.
+    for_each_entry(incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (!d || !d->is_ring_member())
+            return;
+        if (filter) {
+            if (g_node* n = filter->continue_from_edge(e))
+                n->traverse(filter, nullptr, bits);
+            return;
+        }
+        if (d_node* head = d->ring_next()) {
+            if (g_node* n = head->first_g_node())
+                n->traverse(nullptr, nullptr, bits);
+            if (g_node* n = head->second_g_node())
+                n->traverse(nullptr, nullptr, bits);
+        }
+    });
 }
 
 int g_node::output_results()
@@ -306,8 +326,21 @@ void g_node::update_transform()
     *t = inverse;
 }
 
-void g_node::notify_hide() {}
-void g_node::notify_show() {}
+void g_node::notify_hide()
+{
+    for_each_active_entry(incidence.get(), [](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            d->hide_notice();
+    });
+}
+
+void g_node::notify_show()
+{
+    for_each_active_entry(incidence.get(), [](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            d->show_notice();
+    });
+}
 
 void g_node::move_geometry(const transform2& t)
 {

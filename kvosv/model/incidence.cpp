@@ -2,6 +2,8 @@
 
 #include "model/g_node.h"
 
+#include <vector>
+
 incidence_list::~incidence_list()
 {
     while (incidence_entry* e = first_entry())
@@ -60,4 +62,26 @@ g_node* incidence_entry::node() const
 {
     g_node* owner = owner_list()->owner;
     return owner ? owner->top_node() : nullptr;
+}
+
+incidence_entry* incidence_entry::chain_end()
+{
+    incidence_entry* e = partner;
+    std::vector<incidence_entry*> reached;
+    while (e) {
+        g_node* n = e->node();
+        if (!n || n->incidence->active_count != 1)
+            break;
+        incidence_entry* first = n->incidence->first_entry();
+        incidence_entry* next = first ? first->partner : nullptr;
+        if (!next || !next->hidden || (!n->is_not_geometry() && n->fixing == FIXING_FIXED))
+            break;
+        // A ring of hidden links ends where it closes.
+        for (incidence_entry* r : reached)
+            if (r == next)
+                return e;
+        reached.push_back(e);
+        e = next;
+    }
+    return e;
 }

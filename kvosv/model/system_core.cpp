@@ -46,8 +46,11 @@ system_core::~system_core()
 {
     reset_system(1, 1, 1);
     delete_all(d_node_list);
+    delete_all(internal_d_node_list);
     delete_all(r_node_list);
+    delete_all(internal_r_node_list);
     delete_all(e_node_list);
+    delete_all(internal_e_node_list);
     delete_all(geometry_list);
     if (resolve_heap) {
         resolve_heap->clear();

@@ -4,14 +4,13 @@
 
 #include "model/g_node.h"
 #include "model/node_geometry.h"
+#include "model/set_g_node.h"
 #include "model/v_node.h"
 
 g_node* system_core::add_g(void* record)
 {
     int type = identify_geometry(record);
-    // Sets (type 5) get their member list with the set kind; until then a set is
-    // a plain node of type 5.
-    auto* g = new g_node(record, &geometry_list, type);
+    g_node* g = type == ZEM_SET ? new set_g_node(record, &geometry_list) : new g_node(record, &geometry_list, type);
     deduction_stale = 1;
     balance_valid = 0;
     g->refresh_geometry();

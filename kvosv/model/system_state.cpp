@@ -1,9 +1,13 @@
 #include "model/system_state.h"
 
+#include "model/label_pair_set.h"
+
 system_state::system_state(void* app, double res_linear, double size)
-    : application(app), settings(new engine_settings(res_linear, size))
+    : label_pairs(new label_pair_set), application(app), settings(new engine_settings(res_linear, size))
 {
 }
+
+system_state::~system_state() = default;
 
 void system_state::reset_counters()
 {

@@ -19,7 +19,7 @@ struct system_state {
     int symmetry_constraints = 0;
     int equal_radius_constraints = 0;
     int equal_distance_constraints = 0;
-    label_pair_set* label_pairs = nullptr;
+    std::unique_ptr<label_pair_set> label_pairs;
     void* application = nullptr;
     std::unique_ptr<engine_settings> settings;
     std::uint32_t mark_word = 0;
@@ -28,6 +28,7 @@ struct system_state {
     int refused_marks = 0;
 
     system_state(void* application, double res_linear, double size);
+    ~system_state();
     system_state(const system_state&) = delete;
     system_state& operator=(const system_state&) = delete;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,30 @@ TEST_F(g_nodes, status_scale_precedence_and_members_array)
     n->remove_member(other);
     EXPECT_EQ(n->members, nullptr);
     SOLVdeletedimsys(system);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(g_nodes, caching_decides_when_the_application_is_asked)
+{
+    for (int caching = 0; caching < 2; ++caching) {
+        dimension_system* system = SOLVnewdimsys();
+        system->set_option(caching ? ZEM_OP_CACHE_FRUSTUM_ON : ZEM_OP_CACHE_FRUSTUM_OFF);
+        circle c(0, 0, 1);
+        ASSERT_EQ(SOLVjournal(system), 1);
+        g_node* n = SOLVadd_g(system, &c);
+        ASSERT_NE(n, nullptr);
+        // Cached: the circle is read once when the node is made; not cached: it is
+        // asked at every read, and adding asks nothing but the type.
+        EXPECT_EQ(matching("ZEM_circle_center(").size(), caching ? 1u : 0u);
+        EXPECT_EQ(matching("ZEM_circle_radius(").size(), caching ? 1u : 0u);
+        EXPECT_EQ(matching("ZEM_g_identify(").size(), 1u);
+        SOLVjournal(system);
+        SOLVdeletedimsys(system);
+        std::remove("zem.jou");
+    }
 }
 
 }  // namespace

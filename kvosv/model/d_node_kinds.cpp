@@ -1,0 +1,99 @@
+#include "model/d_node_kinds.h"
+
+#include "interface/zem_codes.h"
+#include "model/incidence.h"
+#include "model/v_node.h"
+
+equal_distance_d_node::equal_distance_d_node(g_node* first, g_node* second, g_node* third_, g_node* fourth_,
+                                             node_list* list, void* application)
+    : d_node(nullptr, first, second, list, ZEM_EQUAL_DISTANCE, application), third(third_), fourth(fourth_)
+{
+}
+
+void equal_distance_d_node::restore_ends() { group = nullptr; }
+
+distance_member_d_node::distance_member_d_node(g_node* first, g_node* second, distance_group_node* group,
+                                               node_list* list)
+    : d_node(nullptr, first, second, list, ZEM_DISTANCE),
+      member_entry(new distance_member_entry(group->group_members.get(), this))
+{
+}
+
+distance_member_d_node::~distance_member_d_node()
+{
+    if (member_entry)
+        member_entry->remove_and_delete();
+}
+
+int distance_member_d_node::group_number()
+{
+    auto* group = static_cast<distance_group_node*>(member_entry->owner_list()->owner);
+    return group ? group->group_number : 0;
+}
+
+symmetric_d_node::symmetric_d_node(internal_dimension* internal, g_node* first, g_node* second, g_node* axis_,
+                                   node_list* list, void* application)
+    : d_node(internal, first, second, list, ZEM_SYMMETRIC, application)
+{
+    axis = axis_;
+}
+
+void symmetric_d_node::restore_ends()
+{
+    symmetry = nullptr;
+    equal_radius_1 = nullptr;
+    equal_radius_2 = nullptr;
+}
+
+midpoint_d_node::midpoint_d_node(internal_dimension* internal, g_node* first, g_node* second, g_node* midpoint_,
+                                 node_list* list, void* application)
+    : d_node(internal, first, second, list, ZEM_MIDPOINT, application), midpoint(midpoint_)
+{
+}
+
+void midpoint_d_node::restore_ends()
+{
+    help_line = nullptr;
+    on_line = nullptr;
+    mirror = nullptr;
+}
+
+copy_d_node::copy_d_node(d_node* source_, g_node* first, g_node* second, node_list* list)
+    : d_node(nullptr, first, second, list, source_->d_type), source(source_)
+{
+    update_equation_count();
+}
+
+help_distance_d_node::help_distance_d_node(g_node* first_line, g_node* second_line, d_node* replaced_,
+                                           node_list* list)
+    : d_node(nullptr, first_line, second_line, list, ZEM_DISTANCE), replaced(replaced_)
+{
+    replaced->set_status_and_hide(10);
+    replaced->status = 7;
+    replaced->replacing = this;
+    variable_link = replaced->variable_link;
+}
+
+// The binding belongs to the replaced node.
+void help_distance_d_node::erase()
+{
+    variable_link = nullptr;
+    d_node::erase();
+}
+
+help_attachment_d_node::help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node*,
+                                               node_list* list, int d_type_)
+    : d_node(nullptr, help_line, geometry, list, d_type_)
+{
+}
+
+ring_d_node::ring_d_node(int d_type_, g_node* first, g_node* second, node_list* list)
+    : d_node(nullptr, first, second, list, d_type_), next(this)
+{
+}
+
+void ring_d_node::link_into_ring(ring_d_node* other)
+{
+    other->next = next;
+    next = other;
+}

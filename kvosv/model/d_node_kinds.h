@@ -1,0 +1,111 @@
+#pragma once
+// The d_node kinds: equal distance with its distance members, symmetric,
+// midpoint, copy, help-line distance with its attachments, and ring members.
+// The expansions that make and use them fill in their remaining behaviour.
+
+#include "model/d_node.h"
+
+class distance_group_node;
+
+// ZEM_EQUAL_DISTANCE: the d_node's ends are the first pair.
+class equal_distance_d_node : public d_node {
+public:
+    equal_distance_d_node(g_node* first, g_node* second, g_node* third_, g_node* fourth_, node_list* list,
+                          void* application);
+
+    void restore_ends() override;
+    g_node* third_node() override { return third; }
+    g_node* fourth_node() override { return fourth; }
+
+    g_node* third;
+    g_node* fourth;
+    distance_group_node* group = nullptr;
+};
+
+// One distance of an equal-distance group.
+class distance_member_d_node : public d_node {
+public:
+    distance_member_d_node(g_node* first, g_node* second, distance_group_node* group, node_list* list);
+    ~distance_member_d_node() override;
+
+    incidence_entry* group_entry() override { return member_entry; }
+    int group_number() override;
+    int rigid_class() override { return 2; }
+
+    incidence_entry* member_entry;
+};
+
+class symmetric_d_node : public d_node {
+public:
+    symmetric_d_node(internal_dimension* internal, g_node* first, g_node* second, g_node* axis_, node_list* list,
+                     void* application);
+
+    void restore_ends() override;
+    g_node* axis_node() override { return axis; }
+    g_node* symmetry_node() override { return symmetry; }
+
+    g_node* symmetry = nullptr;
+    d_node* equal_radius_1 = nullptr;
+    d_node* equal_radius_2 = nullptr;
+};
+
+class midpoint_d_node : public d_node {
+public:
+    midpoint_d_node(internal_dimension* internal, g_node* first, g_node* second, g_node* midpoint_, node_list* list,
+                    void* application);
+
+    void restore_ends() override;
+    g_node* midpoint_node() override { return midpoint; }
+
+    g_node* midpoint;
+    g_node* help_line = nullptr;
+    d_node* on_line = nullptr;
+    d_node* mirror = nullptr;
+};
+
+class copy_d_node : public d_node {
+public:
+    copy_d_node(d_node* source_, g_node* first, g_node* second, node_list* list);
+
+    int merge_reported_status(int code) override { return source->merge_reported_status(code); }
+    d_node* source_node() override { return source; }
+
+    d_node* source;
+};
+
+class help_attachment_d_node;
+
+// A distance between two help lines standing in for an application distance.
+class help_distance_d_node : public d_node {
+public:
+    help_distance_d_node(g_node* first_line, g_node* second_line, d_node* replaced_, node_list* list);
+
+    void erase() override;
+    dimension_end* end() override { return replaced->end_object; }
+    int is_help_distance() override { return 1; }
+
+    d_node* replaced;
+    help_attachment_d_node* first_attachment = nullptr;
+    help_attachment_d_node* second_attachment = nullptr;
+};
+
+class help_attachment_d_node : public d_node {
+public:
+    help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node* distance, node_list* list,
+                           int d_type_);
+};
+
+// A member of a ring of alternative constraints, one of which acts.
+class ring_d_node : public d_node {
+public:
+    ring_d_node(int d_type_, g_node* first, g_node* second, node_list* list);
+
+    int is_ring_member() override { return 1; }
+    d_node* ring_next() override { return next; }
+    int is_active_in_ring() override { return active; }
+    void link_into_ring(ring_d_node* other);
+
+    ring_d_node* next;
+    int active = 1;
+    g_node* owner = nullptr;
+};

@@ -1,0 +1,630 @@
+// Equivalence labels: label access and comparison, the floods that sort the
+// geometry into classes, and the small node predicates.
+
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
+#include "model/label_pair_set.h"
+#include "model/node_geometry.h"
+#include "model/system_state.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+int is_circle_kind(int k) { return k == 2 || k == geometry_type_circle_variant; }
+
+// The active entries of a list as they are now; the walks below hide entries
+// as they go and skip the ones hidden meanwhile.
+std::vector<incidence_entry*> active_entries(const incidence_list* list)
+{
+    std::vector<incidence_entry*> out;
+    for_each_active_entry(list, [&](incidence_entry* e) { out.push_back(e); });
+    return out;
+}
+
+template <class F>
+void walk_active(g_node* n, d_node* from, F f)
+{
+    for (incidence_entry* e : active_entries(n->incidence.get())) {
+        if (e->hidden || !e->partner)
+            continue;
+        d_node* d = e->constraint->as_d_node();
+        if (!d || d == from)
+            continue;
+        g_node* far = e->partner->node();
+        if (far)
+            f(d, far);
+    }
+}
+
+void add_label_pair(int a, int b)
+{
+    if (current_system::state && current_system::state->label_pairs)
+        current_system::state->label_pairs->add(a, b);
+}
+
+int rigid(const d_node* d) { return d->is_rigid_link(); }
+int is_protected(const d_node* d) { return d->is_protected(); }
+
+// Radii as the geometry reads them now, by the type of the first (circle:
+// radius; ellipse: the radius the code selects).
+int radius_class_equal(g_node* a, g_node* b, int code)
+{
+    frustum_geometry* ga = a->frustum();
+    frustum_geometry* gb = b->frustum();
+    if (!ga || !gb)
+        return 0;
+    double tolerance = active_settings().res_linear;
+    double ra = 0.0;
+    double rb = 0.0;
+    if (code == ZEM_EQUAL_RADIUS) {
+        ra = ga->circle_radius(1);
+        rb = gb->circle_radius(1);
+    } else if (code == 19) {
+        ra = ga->ellipse_major_radius(1);
+        rb = gb->ellipse_major_radius(1);
+    } else {
+        ra = ga->ellipse_minor_radius(1);
+        rb = gb->ellipse_minor_radius(1);
+    }
+    return std::fabs(ra - rb) <= tolerance;
+}
+
+// The nodes a radius class looks at besides the constraints: every node of a
+// fixed node's list (members of sets included), or the other members of a set.
+template <class F>
+void for_each_class_peer(g_node* n, F f)
+{
+    g_node* owner = n->owner_node();
+    node_list* list = owner ? static_cast<node_list*>(owner->member_list()) : n->list();
+    if (!list)
+        return;
+    list->for_each([&](node_link* l) {
+        auto* g = static_cast<g_node*>(l);
+        if (g != n)
+            f(g);
+        if (!owner)
+            if (node_list* members = g->member_list())
+                members->for_each([&](node_link* m) {
+                    if (m != n)
+                        f(static_cast<g_node*>(m));
+                });
+    });
+}
+
+}  // namespace
+
+void handle_redundant_constraint(d_node* d, int pass)
+{
+    if (pass == 1)
+        d->hide_ends();
+    else
+        d->set_status_and_hide(10);
+}
+
+void debug_hook(const char*, g_node_list*, g_node_list*) {}
+void debug_hook0() {}
+
+int is_derived_type(const node_geometry* g)
+{
+    int t = g->type;
+    return t == 5 || t == 6 || t == 8 || t == 9;
+}
+
+void g_node_list::clear_label(int code)
+{
+    for_each([code](node_link* n) {
+        auto* g = static_cast<g_node*>(n);
+        switch (code) {
+        case 2:
+            g->concentric_label = 0;
+            break;
+        case 4:
+        case 5:
+            g->parallel_label = 0;
+            break;
+        case 8:
+            g->identical_label = 0;
+            break;
+        case 12:
+            g->equal_radius_label = 0;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// Label access
+
+int g_node::label(int code) const
+{
+    switch (code) {
+    case 2:
+        return concentric_label;
+    case 4:
+        return parallel_label;
+    case 8:
+        return identical_label;
+    case 12:
+    case 19:
+        return equal_radius_label;
+    case 20:
+        return fifth_label;
+    default:
+        return 0;
+    }
+}
+
+void g_node::set_label(int code, int value)
+{
+    switch (code) {
+    case 2:
+        concentric_label = value;
+        break;
+    case 4:
+        parallel_label = value;
+        break;
+    case 8:
+        identical_label = value;
+        break;
+    case 12:
+    case 19:
+        equal_radius_label = value;
+        break;
+    case 20:
+        fifth_label = value;
+        break;
+    default:
+        break;
+    }
+}
+
+int g_node::primary_label() const
+{
+    int k = kind();
+    if (k == 0 || is_circle_kind(k))
+        return concentric_label;
+    return k == 1 ? parallel_label : 0;
+}
+
+int g_node::same_identical_label(const g_node* o) const
+{
+    return identical_label == o->identical_label && identical_label > 0;
+}
+int g_node::same_parallel_label(const g_node* o) const
+{
+    return parallel_label == o->parallel_label && parallel_label != 0;
+}
+int g_node::same_concentric_label(const g_node* o) const
+{
+    return concentric_label == o->concentric_label && concentric_label != 0;
+}
+int g_node::same_equal_radius_label(const g_node* o) const
+{
+    return equal_radius_label == o->equal_radius_label && equal_radius_label != 0;
+}
+int g_node::same_fifth_label(const g_node* o) const { return fifth_label == o->fifth_label && fifth_label != 0; }
+int g_node::perpendicular_labels(const g_node* o) const
+{
+    return parallel_label != 0 && parallel_label + o->parallel_label == 0;
+}
+
+int g_node::dispatch_kind() const { return geometry ? geometry->kind() : geometry_type_none; }
+
+int g_node::same_kind_and_label(const g_node* o) const
+{
+    if (dispatch_kind() != o->dispatch_kind())
+        return 0;
+    int k = kind();
+    if (k == 0 || is_circle_kind(k))
+        return concentric_label == o->concentric_label;
+    if (k == 1)
+        return parallel_label == o->parallel_label;
+    return 0;
+}
+
+int g_node::same_kind_and_label2(const g_node* o) const
+{
+    if (dispatch_kind() != o->dispatch_kind())
+        return 0;
+    int k = kind();
+    if (k == 0 || is_circle_kind(k))
+        return concentric_label == o->concentric_label;
+    if (k == 1 || k == 3)
+        return identical_label == o->identical_label;
+    return 0;
+}
+
+int g_node::label_equal(const g_node* o, int selector) const
+{
+    switch (selector) {
+    case 1:
+        return concentric_label == o->concentric_label;
+    case 2:
+        return identical_label == o->identical_label;
+    case 3:
+        return parallel_label == o->parallel_label;
+    default:
+        return 0;
+    }
+}
+
+int g_node::label_equal2(const g_node* o, int selector) const
+{
+    switch (selector) {
+    case 0:
+    case 2:
+        return concentric_label == o->concentric_label;
+    case 1:
+        return identical_label == o->identical_label;
+    case 3:
+        return fifth_label == o->fifth_label;
+    default:
+        return 0;
+    }
+}
+
+int g_node::label_equal_by_type(const g_node* o, int code) const
+{
+    switch (code) {
+    case 2:
+        return concentric_label == o->concentric_label;
+    case 4:
+        return parallel_label == o->parallel_label;
+    case 5:
+        return perpendicular_labels(o);
+    default:
+        return 0;
+    }
+}
+
+// Node predicates
+
+void g_node::set_freedoms() { freedoms = type_freedoms_of(kind()); }
+
+int g_node::radius_count() const { return kind() == 2 ? 1 : kind() == 3 ? 2 : 0; }
+int g_node::is_curve() const { return !is_not_geometry() && dispatch_kind() == 3; }
+int g_node::has_center_point() const
+{
+    int k = kind();
+    return k == 0 || k == 2 || k == 3 || k == 6;
+}
+int g_node::is_oriented() { return has_direction() >= 1 && !is_variable_node(); }
+
+int g_node::is_mergeable()
+{
+    if (is_fixed() || is_frozen() || status == 2 || owner_node())
+        return 0;
+    int k = kind();
+    return (k >= 0 && k <= 3) || (k >= 7 && k <= 9);
+}
+
+int g_node::is_mergeable_point_line()
+{
+    if (is_fixed() || is_frozen() || status == 2 || owner_node())
+        return 0;
+    int k = kind();
+    return k == 0 || k == 1 || k == 7 || k == 9;
+}
+
+// Labelling
+
+int g_node::label_identical(int a, int pass)
+{
+    switch (kind()) {
+    case 4:
+        identical_label = a;
+        return a + 1;
+    case 5: {
+        identical_label = a;
+        int counter = a + 1;
+        if (::member_list* members = member_list())
+            members->for_each(
+                [&](node_link* m) { counter = static_cast<g_node*>(m)->label_identical(counter, pass); });
+        return counter;
+    }
+    case 7:
+    case 8:
+    case 9:
+        identical_label = -1;
+        return a;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+        return a + flood_label(a, pass, nullptr);
+    default:
+        return a;
+    }
+}
+
+void g_node::premark_identical(int m)
+{
+    if (identical_label == m)
+        return;
+    identical_label = m;
+    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
+        if (rigid(d) && is_protected(d))
+            far->premark_identical(m);
+    });
+}
+
+int g_node::flood_label(int a, int pass, d_node* from)
+{
+    int m = -std::abs(a);
+    if (from ? identical_label == a : identical_label != 0)
+        return 0;
+    if (pass == 0)
+        premark_identical(m);
+    identical_label = a;
+    if (pass == 0 && (is_fixed() || is_frozen() || owner_node()))
+        walk_active(this, from, [&](d_node* d, g_node* far) {
+            if (is_protected(d) && far->identical_label == m)
+                far->flood_label(a, 0, d);
+        });
+    walk_active(this, from, [&](d_node* d, g_node* far) {
+        if (is_protected(d) != pass || !rigid(d))
+            return;
+        if (far->identical_label == a || far->identical_label == m)
+            handle_redundant_constraint(d, pass);
+        else
+            far->flood_label(a, pass, d);
+    });
+    return 1;
+}
+
+void g_node::premark_parallel(int m)
+{
+    // A premark only claims unlabelled nodes: it never overwrites a class, so
+    // an odd cycle of perpendiculars cannot flip a node back and forth.
+    if (parallel_label != 0)
+        return;
+    parallel_label = m;
+    int line = kind() == 1;
+    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
+        if (rigid(d) && !line)
+            far->premark_parallel(m);
+        else if (is_protected(d) && d->d_type == ZEM_PARALLEL)
+            far->premark_parallel(m);
+        else if (is_protected(d) && d->d_type == ZEM_PERPENDICULAR)
+            far->premark_parallel(-m);
+    });
+}
+
+int g_node::flood_parallel(int a, int& perpendicular, int pass, d_node* from)
+{
+    int m = a <= 0 ? a - 1 : a + 1;
+    if (pass == 1 ? parallel_label != 0 : parallel_label != 0 && parallel_label != m)
+        return 0;
+    if (pass == 0 && parallel_label == 0)
+        premark_parallel(m);
+    parallel_label = a;
+    int line = kind() == 1;
+    if (pass == 0 && (is_fixed() || is_frozen() || owner_node()))
+        walk_active(this, from, [&](d_node* d, g_node* far) {
+            int joins = (rigid(d) && !line) ||
+                        (is_protected(d) && (d->d_type == ZEM_PARALLEL || d->d_type == ZEM_PERPENDICULAR));
+            if (!joins)
+                return;
+            if (far->parallel_label == m)
+                far->flood_parallel(a, perpendicular, 0, d);
+            else if (far->parallel_label == -m)
+                far->flood_parallel(-a, perpendicular, 0, d);
+        });
+    walk_active(this, from, [&](d_node* d, g_node* far) {
+        if (is_protected(d) != pass)
+            return;
+        int g = far->parallel_label;
+        if (d->d_type == ZEM_PARALLEL) {
+            if (g == a || g == m) {
+                handle_redundant_constraint(d, pass);
+            } else if (g != 0) {
+                status = 2;
+                add_label_pair(a, g);
+            } else {
+                far->flood_parallel(a, perpendicular, pass, d);
+            }
+        } else if (d->d_type == ZEM_PERPENDICULAR) {
+            perpendicular = 1;
+            if (g == -a || g == -m) {
+                handle_redundant_constraint(d, pass);
+            } else if (g != 0) {
+                status = 2;
+                add_label_pair(-a, g);
+            } else {
+                far->flood_parallel(-a, perpendicular, pass, d);
+            }
+        } else if (rigid(d) && !line) {
+            far->flood_parallel(a, perpendicular, pass, d);
+        }
+    });
+    return 1;
+}
+
+void g_node::premark_concentric(int m)
+{
+    if (concentric_label != 0)
+        return;
+    concentric_label = m;
+    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
+        if (rigid(d) || (is_protected(d) && d->accepts(1)))
+            far->premark_concentric(m);
+    });
+}
+
+int g_node::flood_concentric(int a, int pass, d_node* from)
+{
+    int m = a + 1;
+    if (pass == 1 ? concentric_label != 0 : concentric_label != 0 && concentric_label != m)
+        return 0;
+    if (pass == 0 && concentric_label == 0)
+        premark_concentric(m);
+    concentric_label = a;
+    if (pass == 0 && (is_fixed() || is_frozen() || owner_node()))
+        walk_active(this, from, [&](d_node* d, g_node* far) {
+            if ((rigid(d) || (is_protected(d) && d->accepts(1))) && far->concentric_label == m)
+                far->flood_concentric(a, 0, d);
+        });
+    walk_active(this, from, [&](d_node* d, g_node* far) {
+        if (is_protected(d) != pass)
+            return;
+        if (d->d_type == ZEM_CONCENTRIC) {
+            if (far->concentric_label == a || far->concentric_label == m)
+                handle_redundant_constraint(d, pass);
+            else
+                far->flood_concentric(a, pass, d);
+        } else if (rigid(d)) {
+            far->flood_concentric(a, pass, d);
+        }
+    });
+    return 1;
+}
+
+int g_node::flood_equal_radius(int a, int pass, d_node* from) { return flood_radius_class(ZEM_EQUAL_RADIUS, a, pass, from); }
+
+int g_node::flood_ellipse_class(int code, int a, int pass, d_node* from) { return flood_radius_class(code, a, pass, from); }
+
+// The radius classes: equal radius of circles (code 12), and the major (19)
+// and minor (20) radius classes of ellipses.
+void g_node::premark_radius_class(int code, int m)
+{
+    if (label(code) != 0)
+        return;
+    set_label(code, m);
+    auto of_class = [code](g_node* g) { return code == ZEM_EQUAL_RADIUS ? is_circle_kind(g->kind()) : g->kind() == 3; };
+    if (is_fixed() || owner_node())
+        for_each_class_peer(this, [&](g_node* g) {
+            if (!of_class(g) || g->label(code) != 0)
+                return;
+            if (owner_node() ? g->incidence->active_count > 0 : g->is_fixed())
+                if (radius_class_equal(this, g, code))
+                    g->premark_radius_class(code, m);
+        });
+    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
+        if (rigid(d))
+            far->premark_radius_class(code, m);
+    });
+}
+
+int g_node::flood_radius_class(int code, int a, int pass, d_node* from)
+{
+    int m = a <= 0 ? a - 1 : a + 1;
+    int held = label(code);
+    if (pass == 1 ? held != 0 : held != 0 && held != m)
+        return 0;
+    if (pass == 0 && held == 0)
+        premark_radius_class(code, m);
+    set_label(code, a);
+    if (pass == 0 && (is_fixed() || owner_node()))
+        for_each_class_peer(this, [&](g_node* g) {
+            if (g->label(code) == m)
+                g->flood_radius_class(code, a, 0, nullptr);
+        });
+    walk_active(this, from, [&](d_node* d, g_node* far) {
+        if (is_protected(d) != pass)
+            return;
+        if (d->d_type == code) {
+            int g = far->label(code);
+            if (g == a || g == m) {
+                handle_redundant_constraint(d, pass);
+                if (is_fixed() && far->is_fixed())
+                    d->status = 2;
+            } else if (owner_node() && far->owner_node() && radius_class_equal(this, far, code)) {
+                handle_redundant_constraint(d, pass);
+                far->flood_radius_class(code, a, pass, d);
+            } else {
+                far->flood_radius_class(code, a, pass, d);
+            }
+        } else if (rigid(d)) {
+            far->flood_radius_class(code, a, pass, d);
+        }
+    });
+    return 1;
+}
+
+int g_node::flood_line_class(int a, d_node* from)
+{
+    if (from ? fifth_label == a : fifth_label != 0)
+        return 0;
+    fifth_label = a;
+    if (is_fixed()) {
+        if (node_list* list = this->list())
+            list->for_each([&](node_link* l) {
+                auto* g = static_cast<g_node*>(l);
+                if (g != this && g->is_fixed() && g->parallel_label == parallel_label)
+                    g->flood_line_class(a);
+                if (::member_list* members = g->member_list())
+                    members->for_each([&](node_link* mn) {
+                        auto* member = static_cast<g_node*>(mn);
+                        if (member->parallel_label == parallel_label && (member->is_fixed() || g->is_fixed()))
+                            member->flood_line_class(a);
+                    });
+            });
+    }
+    if (g_node* owner = owner_node())
+        if (::member_list* members = owner->member_list())
+            members->for_each([&](node_link* mn) {
+                auto* member = static_cast<g_node*>(mn);
+                if (member != this && member->parallel_label == parallel_label)
+                    member->flood_line_class(a);
+            });
+    walk_active(this, from, [&](d_node* d, g_node* far) {
+        if (d->both_ends_lines() && !d->variable_link)
+            far->flood_line_class(a, d);
+    });
+    return 1;
+}
+
+int g_node::label_by_kind(int a, int& s, int& perpendicular, int pass, int all_members)
+{
+    perpendicular = 0;
+    switch (kind()) {
+    case 0:
+        return a + flood_concentric(a, pass, nullptr);
+    case 1: {
+        int c = flood_parallel(a, perpendicular, pass, nullptr);
+        s += flood_line_class(s);
+        return a + c;
+    }
+    case 2:
+    case 6: {
+        int c = flood_concentric(a, pass, nullptr);
+        s += flood_equal_radius(s, pass);
+        return a + c;
+    }
+    case 3: {
+        int c = flood_parallel(a, perpendicular, pass, nullptr);
+        int d = flood_concentric(a + c, pass, nullptr);
+        s += flood_ellipse_class(19, s, pass);
+        s += flood_ellipse_class(20, s, pass);
+        return a + c + d;
+    }
+    case 4:
+        return a + flood_parallel(a, perpendicular, pass, nullptr);
+    case 5: {
+        parallel_label = a;
+        concentric_label = a + 1;
+        int counter = a + 2;
+        if (::member_list* members = member_list())
+            members->for_each([&](node_link* mn) {
+                auto* member = static_cast<g_node*>(mn);
+                if (!all_members && member->incidence->active_count == 0)
+                    return;
+                int flag = 0;
+                counter = member->label_by_kind(counter, s, flag, pass, 0);
+                perpendicular += flag;
+            });
+        return counter;
+    }
+    default:
+        return a;
+    }
+}

@@ -1,0 +1,645 @@
+// Graph queries over the incidence lists: rigid-link searches, edge
+// collections, region exits, joins and paths, parallel classes and depths.
+// Every walk that can meet a cycle guards itself with a mark of its own, and
+// releases every mark it takes before it returns.
+
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
+#include "model/node_mark.h"
+#include "model/pointer_stack.h"
+#include "model/r_node.h"
+#include "model/system_core.h"
+
+#include <vector>
+
+namespace {
+
+int is_open(d_node* d) { return !(!d->is_protected() && (d->status == 4 || d->status == 11)); }
+
+int is_valued_type(int t) { return t == 0 || t == 1 || t == 3 || t == 8 || t == 10 || t == 11 || t == 18; }
+
+// Calls f(entry, d_node, far node) over a snapshot of the node's entries
+// (active ones only, or all), so f may hide entries or add constraints.
+template <class F>
+void for_d_entries(g_node* n, int all, F f)
+{
+    std::vector<incidence_entry*> entries;
+    if (all)
+        for_each_entry(n->incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
+    else
+        for_each_active_entry(n->incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
+    for (incidence_entry* e : entries) {
+        d_node* d = e->constraint->as_d_node();
+        g_node* far = e->partner ? e->partner->node() : nullptr;
+        if (d && far)
+            f(e, d, far);
+    }
+}
+
+template <class F>
+void for_active_d(g_node* n, F f)
+{
+    for_d_entries(n, 0, f);
+}
+
+template <class F>
+void for_all_d(g_node* n, F f)
+{
+    for_d_entries(n, 1, f);
+}
+
+int marked(const g_node* n, std::uint32_t bit) { return (n->marks & bit) != 0; }
+
+// Clears bit from every node stored on a node stack.
+void clear_stacked(pointer_stack& nodes, std::uint32_t bit)
+{
+    for (int i = 0; i < nodes.count(); ++i) {
+        void* p = nullptr;
+        nodes.get(p, i);
+        static_cast<g_node*>(p)->marks &= ~bit;
+    }
+}
+
+}  // namespace
+
+// Rigid-link searches: depth first along active rigid links, each node once.
+template <class Test>
+g_node* g_node::find_through_rigid(Test test, d_node* came_from)
+{
+    node_mark mark;
+    if (!mark.held())
+        return test(this) ? this : nullptr;
+    pointer_stack visited;
+    g_node* found = nullptr;
+    struct walker {
+        Test& test;
+        std::uint32_t bit;
+        pointer_stack& visited;
+        g_node* run(g_node* n, d_node* from)
+        {
+            if (marked(n, bit))
+                return nullptr;
+            n->marks |= bit;
+            visited.push(n);
+            if (test(n))
+                return n;
+            g_node* answer = nullptr;
+            for_active_d(n, [&](incidence_entry*, d_node* d, g_node* far) {
+                if (!answer && d != from && d->is_rigid_link())
+                    answer = run(far, d);
+            });
+            return answer;
+        }
+    } w{test, mark.bit(), visited};
+    found = w.run(this, came_from);
+    clear_stacked(visited, mark.bit());
+    mark.release();
+    return found;
+}
+
+g_node* g_node::find_fixed_through_rigid(d_node* came_from)
+{
+    return find_through_rigid([](g_node* n) { return n->is_fixed(); }, came_from);
+}
+
+g_node* g_node::find_frozen_through_rigid(d_node* came_from)
+{
+    return find_through_rigid([](g_node* n) { return n->is_frozen(); }, came_from);
+}
+
+g_node* g_node::find_placed_through_rigid(d_node* came_from)
+{
+    return find_through_rigid([](g_node* n) { return n->is_fixed() || n->is_frozen(); }, came_from);
+}
+
+// Edge collections. d_type1 < 0 pushes every code; open selects the variant
+// over all entries that skips constraints that are not open.
+void g_node::collect_edges(int open, int d_type1, int d_type2, pointer_stack& stack, int limit, d_node* came_from,
+                           std::uint32_t mark)
+{
+    if (marked(this, mark))
+        return;
+    marks |= mark;
+    auto visit = [&](incidence_entry* e, d_node* d, g_node* far) -> bool {
+        if (d == came_from)
+            return true;
+        if (open && !is_open(d))
+            return true;
+        int rigid = d->is_rigid_link();
+        if (rigid && open && e->hidden && e->partner->hidden)
+            rigid = 0;
+        if (rigid && (limit <= 0 || stack.count() < limit)) {
+            far->collect_edges(open, d_type1, d_type2, stack, limit, d, mark);
+            return true;
+        }
+        if (same_identical_label(far))
+            return true;
+        if (d_type1 >= 0 && d->d_type != d_type1 && d->d_type != d_type2)
+            return true;
+        stack.push(e);
+        return !(limit > 0 && stack.count() >= limit);
+    };
+    bool go = true;
+    for_d_entries(this, open, [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (go)
+            go = visit(e, d, far);
+    });
+}
+
+namespace {
+
+// Runs a marked collection and clears its marks from every node it reached.
+template <class F>
+void with_walk_mark(g_node* start, F f)
+{
+    node_mark mark;
+    if (!mark.held())
+        return;
+    f(mark.bit());
+    // The walk marked exactly the nodes it reached over rigid links.
+    start->clear_mark_through_rigid(mark.bit());
+    mark.release();
+}
+
+}  // namespace
+
+void g_node::collect_foreign_edges(pointer_stack& stack, d_node* came_from)
+{
+    with_walk_mark(this, [&](std::uint32_t m) { collect_edges(0, -1, -1, stack, 0, came_from, m); });
+}
+
+void g_node::collect_edges_of_type(int d_type, pointer_stack& stack, d_node* came_from)
+{
+    with_walk_mark(this, [&](std::uint32_t m) { collect_edges(0, d_type, d_type, stack, 0, came_from, m); });
+}
+
+void g_node::collect_edges_of_types_limited(int d_type1, int d_type2, pointer_stack& stack, int limit,
+                                            d_node* came_from)
+{
+    with_walk_mark(this, [&](std::uint32_t m) { collect_edges(0, d_type1, d_type2, stack, limit, came_from, m); });
+}
+
+void g_node::collect_open_edges(pointer_stack& stack, d_node* came_from)
+{
+    with_walk_mark(this, [&](std::uint32_t m) { collect_edges(1, -1, -1, stack, 0, came_from, m); });
+    // The open walk may have crossed links whose one entry is hidden: clear those too.
+}
+
+void g_node::collect_open_edges_of_type(int d_type, pointer_stack& stack, d_node* came_from)
+{
+    with_walk_mark(this, [&](std::uint32_t m) { collect_edges(1, d_type, d_type, stack, 0, came_from, m); });
+}
+
+void g_node::collect_open_edges_of_types(int d_type1, int d_type2, pointer_stack& stack, d_node* came_from)
+{
+    with_walk_mark(this, [&](std::uint32_t m) { collect_edges(1, d_type1, d_type2, stack, 0, came_from, m); });
+}
+
+void g_node::set_mark_through_rigid(std::uint32_t mark, d_node* came_from)
+{
+    if (marked(this, mark))
+        return;
+    marks |= mark;
+    for_all_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (d != came_from && d->is_rigid_link() && (!e->hidden || !e->partner->hidden))
+            far->set_mark_through_rigid(mark, d);
+    });
+}
+
+void g_node::clear_mark_through_rigid(std::uint32_t mark, d_node* came_from)
+{
+    if (!marked(this, mark))
+        return;
+    marks &= ~mark;
+    // Over every rigid link with an active side, so the clearing reaches every
+    // node a walk over active or open links marked.
+    for_all_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (d != came_from && d->is_rigid_link() && (!e->hidden || !e->partner->hidden))
+            far->clear_mark_through_rigid(mark, d);
+    });
+}
+
+// Region exits: pass one marks and pushes, pass two clears.
+void g_node::region_exits(int open, int selector, int d_type, pointer_stack& stack, std::uint32_t mark, int clear)
+{
+    if (clear) {
+        if (!marked(this, mark))
+            return;
+        marks &= ~mark;
+        for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+            if (d->accepts(selector))
+                far->region_exits(open, selector, d_type, stack, mark, 1);
+        });
+        return;
+    }
+    if (marked(this, mark))
+        return;
+    marks |= mark;
+    auto push_exit = [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (marked(far, mark) || d->accepts(selector))
+            return;
+        if (open && !is_open(d))
+            return;
+        if (d_type >= 0 && d->d_type != d_type)
+            return;
+        stack.push(e);
+    };
+    for_d_entries(this, open, push_exit);
+    for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (d->accepts(selector))
+            far->region_exits(open, selector, d_type, stack, mark, 0);
+    });
+}
+
+namespace {
+
+template <class F>
+void two_pass(F f)
+{
+    node_mark mark;
+    if (!mark.held())
+        return;
+    f(mark.bit(), 0);
+    f(mark.bit(), 1);
+    mark.release();
+}
+
+}  // namespace
+
+void g_node::collect_region_exits(int selector, pointer_stack& stack)
+{
+    two_pass([&](std::uint32_t m, int clear) { region_exits(0, selector, -1, stack, m, clear); });
+}
+
+void g_node::collect_region_exits_of_type(int selector, int d_type, pointer_stack& stack)
+{
+    two_pass([&](std::uint32_t m, int clear) { region_exits(0, selector, d_type, stack, m, clear); });
+}
+
+void g_node::collect_open_region_exits(int selector, pointer_stack& stack)
+{
+    two_pass([&](std::uint32_t m, int clear) { region_exits(1, selector, -1, stack, m, clear); });
+}
+
+void g_node::collect_open_region_exits_of_type(int selector, int d_type, pointer_stack& stack)
+{
+    two_pass([&](std::uint32_t m, int clear) { region_exits(1, selector, d_type, stack, m, clear); });
+}
+
+// Rigid structures
+
+void g_node::collect_rigid_marked(pointer_stack& nodes, pointer_stack* entries, std::uint32_t mark, d_node* from)
+{
+    marks |= mark;
+    nodes.push(this);
+    for_active_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (d == from || !d->is_rigid_link() || marked(far, mark))
+            return;
+        if (entries)
+            entries->push(e);
+        far->collect_rigid_marked(nodes, entries, mark, d);
+    });
+}
+
+void g_node::collect_rigid(pointer_stack& nodes, pointer_stack* entries, d_node* came_from)
+{
+    node_mark mark;
+    if (!mark.held()) {
+        nodes.push(this);
+        return;
+    }
+    int first = nodes.count();
+    collect_rigid_marked(nodes, entries, mark.bit(), came_from);
+    for (int i = 0; i < nodes.count() - first; ++i) {
+        void* p = nullptr;
+        nodes.get(p, i);
+        static_cast<g_node*>(p)->marks &= ~mark.bit();
+    }
+    mark.release();
+}
+
+void g_node::collect_rigid_set(std::uint32_t mark, pointer_stack* stack)
+{
+    if (stack) {
+        if (marked(this, mark))
+            return;
+        stack->push(this);
+        marks |= mark;
+    } else {
+        if (!marked(this, mark))
+            return;
+        marks &= ~mark;
+    }
+    for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (d->both_ends_simple())
+            far->collect_rigid_set(mark, stack);
+    });
+}
+
+void g_node::collect_second_list_entries(pointer_stack& stack, d_node* came_from)
+{
+    pointer_stack nodes;
+    collect_rigid(nodes, nullptr, came_from);
+    for (int i = nodes.count() - 1; i >= 0; --i) {
+        void* p = nullptr;
+        nodes.get(p, i);
+        for_each_active_entry(static_cast<g_node*>(p)->second_incidence.get(),
+                              [&](incidence_entry* e) { stack.push(e); });
+    }
+}
+
+// Joining and finding
+
+// Interim: the nodes joined to this one by rigid links, until the constructive
+// solver's linked-node collection exists.
+void g_node::collect_linked_nodes(pointer_stack& stack, std::uint32_t mark)
+{
+    collect_rigid_marked(stack, nullptr, mark, nullptr);
+}
+
+d_node* g_node::find_joining_constraint(g_node* other, int both_ways)
+{
+    node_mark mine;
+    node_mark theirs;
+    d_node* found = nullptr;
+    if (mine.held() && theirs.held()) {
+        pointer_stack a;
+        pointer_stack b;
+        collect_linked_nodes(a, mine.bit());
+        other->collect_linked_nodes(b, theirs.bit());
+        auto search = [&](pointer_stack& from, std::uint32_t target) {
+            for (int i = 0; i < from.count() && !found; ++i) {
+                void* p = nullptr;
+                from.get(p, i);
+                for_active_d(static_cast<g_node*>(p), [&](incidence_entry*, d_node* d, g_node* far) {
+                    if (!found && marked(far, target))
+                        found = d;
+                });
+            }
+        };
+        search(a, theirs.bit());
+        if (!found && both_ways)
+            search(b, mine.bit());
+        clear_stacked(a, mine.bit());
+        clear_stacked(b, theirs.bit());
+    }
+    mine.release();
+    theirs.release();
+    return found;
+}
+
+g_node* g_node::find_point_marked(std::uint32_t mark, int clear)
+{
+    if (clear ? !marked(this, mark) : marked(this, mark))
+        return nullptr;
+    if (clear)
+        marks &= ~mark;
+    else
+        marks |= mark;
+    g_node* found = !clear && kind() == ZEM_POINT ? this : nullptr;
+    for_all_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (found && !clear)
+            return;
+        if (d->accepts(1)) {
+            g_node* f = far->find_point_marked(mark, clear);
+            if (!found)
+                found = f;
+        }
+    });
+    return found;
+}
+
+g_node* g_node::find_point_through_identical()
+{
+    node_mark mark;
+    if (!mark.held())
+        return kind() == ZEM_POINT ? this : nullptr;
+    g_node* found = find_point_marked(mark.bit(), 0);
+    find_point_marked(mark.bit(), 1);
+    mark.release();
+    return found;
+}
+
+g_node* g_node::common_coincident_line(g_node* other)
+{
+    pointer_stack mine;
+    pointer_stack theirs;
+    collect_edges_of_type(ZEM_COINCIDENT, mine);
+    other->collect_edges_of_type(ZEM_COINCIDENT, theirs);
+    for (int i = mine.count() - 1; i >= 0; --i) {
+        void* p = nullptr;
+        mine.get(p, i);
+        auto* e = static_cast<incidence_entry*>(p);
+        g_node* line = e->partner->node();
+        if (!line || line->kind() != ZEM_LINE)
+            continue;
+        for (int j = theirs.count() - 1; j >= 0; --j) {
+            void* q = nullptr;
+            theirs.get(q, j);
+            g_node* far = static_cast<incidence_entry*>(q)->partner->node();
+            if (far && far->identical_label == line->identical_label)
+                return line;
+        }
+    }
+    return nullptr;
+}
+
+int g_node::find_path_to(g_node* target, int selector, pointer_stack& stack, std::uint32_t mark, d_node* came_from)
+{
+    if (marked(this, mark))
+        return 0;
+    marks |= mark;
+    int found = 0;
+    for_all_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (found || d == came_from)
+            return;
+        if (e->hidden && e->partner->hidden)
+            return;
+        if (d->is_protected() || !d->accepts(selector))
+            return;
+        stack.push(d);
+        if (far == target || far->find_path_to(target, selector, stack, mark, d)) {
+            found = 1;
+            return;
+        }
+        void* popped = nullptr;
+        stack.pop(popped);
+    });
+    marks &= ~mark;
+    return found;
+}
+
+g_node* g_node::find_fixed_through(int selector, std::uint32_t mark)
+{
+    if (is_fixed())
+        return this;
+    if (marked(this, mark))
+        return nullptr;
+    marks |= mark;
+    g_node* found = nullptr;
+    for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (!found && d->accepts(selector))
+            found = far->find_fixed_through(selector, mark);
+    });
+    marks &= ~mark;
+    return found;
+}
+
+int g_node::has_angular_constraint_to(g_node* other)
+{
+    int found = 0;
+    for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (far == other && d->is_angular())
+            found = 1;
+    });
+    return found;
+}
+
+r_node* g_node::radius_group_link()
+{
+    r_node* found = nullptr;
+    for_each_active_entry(second_incidence.get(), [&](incidence_entry* e) {
+        r_node* r = e->constraint->as_r_node();
+        if (!found && r && r->radius_member)
+            found = r;
+    });
+    return found;
+}
+
+// Parallel classes inside rigid sets
+
+int g_node::collect_redundant_parallels(pointer_stack& stack, d_node* came_from)
+{
+    node_mark mark;
+    if (!mark.held())
+        return 0;
+    int count = 0;
+    pointer_stack visited;
+    struct walker {
+        pointer_stack& stack;
+        pointer_stack& visited;
+        std::uint32_t bit;
+        int& count;
+        void run(g_node* n, d_node* from)
+        {
+            n->marks |= bit;
+            visited.push(n);
+            for_active_d(n, [&](incidence_entry* e, d_node* d, g_node* far) {
+                if (d == from || !n->same_identical_label(far))
+                    return;
+                if (d->d_type == ZEM_PARALLEL && d->is_not_main() && d->first_entry == e) {
+                    stack.push(e);
+                    ++count;
+                } else if (d->both_ends_simple() && !marked(far, bit)) {
+                    run(far, d);
+                }
+            });
+        }
+    } w{stack, visited, mark.bit(), count};
+    w.run(this, came_from);
+    clear_stacked(visited, mark.bit());
+    mark.release();
+    return count;
+}
+
+int g_node::mark_parallel_class(std::uint32_t mark, int clear, d_node* came_from)
+{
+    if (clear)
+        marks &= ~mark;
+    else
+        marks |= mark;
+    int cycle = 0;
+    for_all_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+        if (d == came_from)
+            return;
+        if (e->hidden && !d->is_protected())
+            return;
+        if (d->d_type != ZEM_PARALLEL && d->d_type != ZEM_PERPENDICULAR)
+            return;
+        if (d->is_ring_member())
+            return;
+        if (clear ? !marked(far, mark) : marked(far, mark)) {
+            cycle = 1;
+            return;
+        }
+        cycle |= far->mark_parallel_class(mark, clear, d);
+    });
+    return cycle;
+}
+
+int g_node::link_parallel_classes(node_list* constraints)
+{
+    node_mark mark;
+    if (!mark.held())
+        return 0;
+    pointer_stack set;
+    collect_rigid_set(mark.bit(), &set);
+    collect_rigid_set(mark.bit(), nullptr);
+    int added = 0;
+    if (set.count() > 1) {
+        node_mark classes;
+        if (classes.held()) {
+            // The stack's bottom entry is the first gathered node.
+            std::vector<g_node*> nodes;
+            for (int i = set.count() - 1; i >= 0; --i) {
+                void* p = nullptr;
+                set.get(p, i);
+                nodes.push_back(static_cast<g_node*>(p));
+            }
+            nodes[0]->mark_parallel_class(classes.bit(), 0);
+            for (std::size_t i = 1; i < nodes.size(); ++i) {
+                if (marked(nodes[i], classes.bit()))
+                    continue;
+                nodes[i]->add_d(nodes[i - 1], ZEM_PARALLEL, constraints, nullptr, 1);
+                ++added;
+                nodes[i]->mark_parallel_class(classes.bit(), 0);
+            }
+            for (g_node* n : nodes)
+                if (marked(n, classes.bit()))
+                    n->mark_parallel_class(classes.bit(), 1);
+        }
+        classes.release();
+    }
+    mark.release();
+    return added;
+}
+
+void g_node::number_depth(int depth)
+{
+    if (ordinal != 0 && ordinal <= depth)
+        return;
+    if (drag_data && drag_data->state != 0) {
+        depth = 1;
+    } else if (depth > 1) {
+        int valued = 0;
+        for_active_d(this, [&](incidence_entry*, d_node* d, g_node*) { valued |= is_valued_type(d->d_type); });
+        if (valued)
+            depth = 1;
+    }
+    ordinal = depth;
+    for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        switch (d->d_type) {
+        case ZEM_DISTANCE:
+        case ZEM_ANGLE:
+            far->number_depth(depth);
+            break;
+        case ZEM_PARALLEL:
+        case ZEM_PERPENDICULAR:
+        case ZEM_SYMMETRIC:
+        case ZEM_EQUAL_RADIUS:
+        case 16:
+        case 17:
+        case 19:
+        case 20:
+            break;
+        case ZEM_COINCIDENT:
+            far->number_depth(d->is_rigid_link() ? depth : depth + 1);
+            break;
+        default:
+            far->number_depth(depth + 1);
+        }
+    });
+}

@@ -1,0 +1,220 @@
+// g_node operations that report to the application, order nodes and attach
+// internal geometry; the reports are counted through the callback table.
+
+#include "interface/callbacks.h"
+#include "interface/dimension_system.h"
+#include "interface/records.h"
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+#include "model/e_node.h"
+#include "model/g_node.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "model/system_core.h"
+#include "model/v_node.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct report {
+    const char* what;
+    int a, b;
+};
+std::vector<report> reports;
+
+void count_g_status(int a, int b, void*) { reports.push_back({"g_status", a, b}); }
+void count_underdefined(int a, int b, void*) { reports.push_back({"underdefined", a, b}); }
+int count_transform(zem_matrix, void*)
+{
+    reports.push_back({"transform", 0, 0});
+    return 1;
+}
+int count_set_radius(double r, void*)
+{
+    reports.push_back({"set_radius", static_cast<int>(r), 0});
+    return 1;
+}
+
+class operations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reports.clear();
+        zem_callbacks().g_status = count_g_status;
+        zem_callbacks().new_underdefined_status = count_underdefined;
+        zem_callbacks().transform = count_transform;
+        zem_callbacks().set_radius = count_set_radius;
+        guard_ = std::make_unique<system_context_guard>(system_.core()->state_record());
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(system_.core()->state_record()->mark_word, 0u);
+        guard_.reset();
+        reset_zem_callbacks();
+    }
+    system_core* core() { return system_.core(); }
+
+    dimension_system system_;
+    std::unique_ptr<system_context_guard> guard_;
+};
+
+TEST_F(operations, report_status_after_reset_of_a_fixed_point)
+{
+    point p(0, 0);
+    g_node* n = core()->add_g(&p);
+    n->toggle_fixed();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].a, G_UNKNOWN);
+    EXPECT_EQ(reports[0].b, G_FIXED);
+    reports.clear();
+    n->reset_for_evaluation();
+    n->report_status();
+    EXPECT_TRUE(reports.empty());
+    n->toggle_fixed();
+    EXPECT_EQ(n->fixing, FIXING_FREE);
+    EXPECT_EQ(n->status, 12);
+}
+
+TEST_F(operations, underdefined_reported_only_when_it_changes)
+{
+    point p(0, 0);
+    g_node* n = core()->add_g(&p);
+    n->underdefined = 16;
+    n->previous_underdefined = 16;
+    n->toggle_fixed();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_STREQ(reports[1].what, "underdefined");
+    EXPECT_EQ(reports[1].a, 16);
+    EXPECT_EQ(reports[1].b, 0);
+}
+
+TEST_F(operations, geometry_that_answers_fixed_only_flips_the_word)
+{
+    auto* fixed = new point_geometry(vector2(1, 1));
+    g_node n(fixed, &core()->geometry_list, ZEM_POINT, 1);
+    n.toggle_fixed();
+    EXPECT_EQ(n.fixing, FIXING_FIXED);
+    n.toggle_fixed();
+    EXPECT_EQ(n.fixing, FIXING_FREE);
+    EXPECT_TRUE(reports.empty());
+    n.unlink();
+}
+
+TEST_F(operations, output_results_sends_the_motion_and_the_radius)
+{
+    circle c(0, 0, 2);
+    g_node* n = core()->add_g(&c);
+    EXPECT_EQ(n->output_results(), 0);
+    EXPECT_TRUE(reports.empty());  // no motion, no scale
+    n->frustum()->first_transform.set_translation({1, 0});
+    n->frustum()->set_circle_radius(5);
+    n->output_results();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_STREQ(reports[0].what, "transform");
+    EXPECT_STREQ(reports[1].what, "set_radius");
+    EXPECT_EQ(reports[1].a, 5);
+}
+
+TEST_F(operations, note_change_keeps_a_fixed_points_status_but_resets_its_transform)
+{
+    point p(0, 0), q(1, 0);
+    g_node* a = core()->add_g(&p);
+    g_node* b = core()->add_g(&q);
+    auto* d = new d_node(nullptr, a, b, &core()->d_node_list, ZEM_DISTANCE);
+    a->toggle_fixed();
+    reports.clear();
+    a->frustum()->first_transform.set_translation({3, 0});
+    d->change_level = 2;
+    EXPECT_EQ(a->note_change(CHANGED_UNTIL_EVALUATE), 0);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(a->reported_status, G_FIXED);
+    EXPECT_TRUE(a->frustum()->first_transform.is_identity());
+    EXPECT_EQ(d->change_level, CHANGED_UNTIL_EVALUATE);
+    EXPECT_EQ(a->change_level, CHANGED_UNTIL_EVALUATE);
+}
+
+TEST_F(operations, compare_order_between_kinds)
+{
+    point p(0, 0), q(1, 0);
+    g_node* a = core()->add_g(&p);
+    g_node* b = core()->add_g(&q);
+    v_node v(nullptr, &core()->geometry_list);
+    g_node group(nullptr, &core()->geometry_list, geometry_type_none);
+    EXPECT_EQ(v.compare_order(a), 1);
+    EXPECT_EQ(a->compare_order(&v), -1);
+    EXPECT_EQ(group.compare_order(a), -1);
+    EXPECT_EQ(a->compare_order(&group), 1);
+    EXPECT_EQ(a->compare_order(b), -b->compare_order(a));
+    v.unlink();
+    group.unlink();
+}
+
+TEST_F(operations, centre_points_and_radius_groups)
+{
+    circle c(2, 3, 1);
+    g_node* n = core()->add_g(&c);
+    n->concentric_label = 7;
+    g_node* centre = n->make_centre_point(&core()->internal_d_node_list);
+    ASSERT_NE(centre, nullptr);
+    EXPECT_EQ(centre->kind(), ZEM_POINT);
+    EXPECT_EQ(centre->concentric_label, 7);
+    EXPECT_GT(centre->identical_label, 0);
+    EXPECT_EQ(centre->sort_key(), 2);
+    vector2 at;
+    centre->frustum()->point_position(at, 0);
+    EXPECT_EQ(at.x, 2);
+    EXPECT_EQ(at.y, 3);
+    EXPECT_NE(n->find_constraint_to(centre, ZEM_DISTANCE), nullptr);
+    EXPECT_EQ(n->find_constraint_of_type(ZEM_CONCENTRIC, ZEM_POINT), n->find_constraint_to(centre, -1));
+
+    radius_group_node* group = n->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->member_count(), 1);
+    EXPECT_EQ(n->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list), group);
+    EXPECT_NE(n->radius_group_link(), nullptr);
+    EXPECT_EQ(n->free_freedoms(), 2);
+    EXPECT_EQ(n->has_free_radius(), 0);
+    group->destroy();  // erases its member link
+    EXPECT_EQ(n->radius_group_link(), nullptr);
+    EXPECT_EQ(n->free_freedoms(), 3);
+    EXPECT_EQ(n->has_free_radius(), 1);
+}
+
+TEST_F(operations, destroy_erases_the_attached_constraints)
+{
+    point p(0, 0), q(1, 0);
+    g_node* a = core()->add_g(&p);
+    g_node* b = core()->add_g(&q);
+    new d_node(nullptr, a, b, &core()->d_node_list, ZEM_DISTANCE);
+    a->add_r(&core()->r_node_list, ZEM_RADIUS);
+    EXPECT_EQ(b->incidence->active_count, 1);
+    core()->erase_g(a);
+    EXPECT_EQ(b->incidence->active_count, 0);
+    EXPECT_TRUE(core()->d_node_list.empty());
+    EXPECT_TRUE(core()->r_node_list.empty());
+}
+
+TEST_F(operations, equal_value_equation_binds_two_variables)
+{
+    circle c1(0, 0, 1), c2(3, 0, 2);
+    g_node* a = core()->add_g(&c1);
+    g_node* b = core()->add_g(&c2);
+    e_node* e = a->add_equal_value_equation(b, ZEM_RADIUS, &core()->geometry_list, &core()->internal_r_node_list,
+                                            &core()->internal_e_node_list);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->terms.count(), 2);
+    EXPECT_EQ(e->status, 1);
+    EXPECT_EQ(core()->internal_r_node_list.count(), 2);
+    EXPECT_EQ(a->second_list_freedoms(), 1);
+    r_node* r = a->second_incidence->first_entry()->constraint->as_r_node();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->variable(), nullptr);
+    EXPECT_EQ(r->variable()->bound_constraint(), r);
+}
+
+}  // namespace
