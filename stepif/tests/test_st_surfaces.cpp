@@ -5,6 +5,7 @@
 #include "entities/st_elementary_surface.h"
 #include "entities/st_offset_surface.h"
 #include "entities/st_swept_surface.h"
+#include "st_surface_test_support.h"
 #include "st_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,12 @@ const double pi = 3.14159265358979323846;
 
 std::string written(ST_NodeChart& chart, ST_RecNode* node)
 {
-    std::string text;
-    BL_OStream out(text);
-    node->write(out, chart);
-    return text;
+    return st_record_written(chart, node);
 }
 
 void expect_near(const FH_Pt3& a, const FH_Pt3& b, double tol = 1e-12)
 {
-    EXPECT_NEAR(a.x(), b.x(), tol);
-    EXPECT_NEAR(a.y(), b.y(), tol);
-    EXPECT_NEAR(a.z(), b.z(), tol);
+    expect_point_near(a, b, tol);
 }
 
 // A placement at (1, 2, 3) with axis ratios (0, 0, 2) and ref_direction
