@@ -1,0 +1,112 @@
+#pragma once
+// Curves on surfaces and derived curves: SURFACE_CURVE, SEAM_CURVE and
+// INTERSECTION_CURVE (a 3D curve with its associated surfaces), PCURVE and
+// the degenerate pcurves DEGENERATE_PCURVE and EVALUATED_DEGENERATE_PCURVE.
+// Every one of them writes its record back, so that records referring to
+// them never point at a missing record.
+
+#include "entities/st_curve.h"
+
+#include <string>
+#include <vector>
+
+// What the surface-curve family holds: the 3D curve, the associated geometry
+// (surfaces or pcurves) and the master representation.
+class ST_SurfCrvBase : public ST_Curve3DNode {
+public:
+    // Name; curve_3d (its curve view); the associated geometry list, each
+    // surface through its surface view (a pcurve is kept without one), the
+    // first in the first entry and every later one in the second; the master
+    // representation, 1 for ".CURVE_3D.".
+    int read(ST_StrToken& token, ST_NodeChart& chart) override;
+    // " ( 'NONE', #curve, ( #a, #b ), .WORD. ) ;" with the word as read.
+    void write(BL_OStream& out, ST_NodeChart& chart) override;
+    void debug(BL_OStream& out) const override;
+    // Entry 0 the first surface, any other index the second.
+    ST_Surface3D* associated_geometry_entry(int index) const { return associated_geometry[index == 0 ? 0 : 1]; }
+
+    ST_Curve3D* curve_3d = nullptr;
+    ST_Surface3D* associated_geometry[2] = {nullptr, nullptr};
+    int master_representation = 0;
+
+protected:
+    // The 3D curve's conversion; ST_UNSUPPORTED_CURVE_TYPE without one.
+    std::unique_ptr<FH_Curve3D> curve_3d_curve();
+
+private:
+    // The records as referenced, for writing.
+    ST_RecNode* curve_record_ = nullptr;
+    Cltn<ST_RecNode*> associated_records_{Ptr_obj_hndlr()};
+    std::string master_word_;
+};
+
+class ST_SurfCrvNode : public ST_SurfCrvBase {
+    ST_ENTITY_CLASS(ST_SurfCrvNode)
+public:
+    int curve_kind() const override { return 14; }
+    std::unique_ptr<FH_Curve3D> make_fh_curve() override { return curve_3d_curve(); }
+};
+
+// SEAM_CURVE: read and written as a surface curve; never converted.
+class ST_SeamCrvNode : public ST_SurfCrvBase {
+    ST_ENTITY_CLASS(ST_SeamCrvNode)
+public:
+    int curve_kind() const override { return 21; }
+    std::unique_ptr<FH_Curve3D> make_fh_curve() override;
+};
+
+// INTERSECTION_CURVE: converts through its 3D curve when that is the master
+// representation.
+class ST_IntersectionCurveNode : public ST_SurfCrvBase {
+    ST_ENTITY_CLASS(ST_IntersectionCurveNode)
+public:
+    int curve_kind() const override { return 24; }
+    std::unique_ptr<FH_Curve3D> make_fh_curve() override;
+};
+
+// A record kept as its text, with its references followed to the records
+// they name, so that it is written back with the numbers the chart gives.
+class ST_RawRecordBody {
+public:
+    // The next parenthesised group of the token, its references kept as
+    // instance numbers.
+    void read(ST_StrToken& token);
+    // Follows the numbers to the chart's records. Done after the complex
+    // instances are expanded, so that a reference to one reaches the node
+    // that took its number; a number the chart holds no record for (or one
+    // of an entity without class) is kept as missing.
+    void link(const ST_NodeChart& chart);
+    // " ( ... )" with every reference renumbered ("$" for a missing one).
+    void write(BL_OStream& out, const ST_NodeChart& chart);
+    const std::vector<ST_RecNode*>& references() const { return references_; }
+
+private:
+    // pieces_[i], reference i, pieces_[i + 1], ...
+    std::vector<std::string> pieces_;
+    std::vector<long> numbers_;
+    std::vector<ST_RecNode*> references_;
+    bool linked_ = false;
+};
+
+// The pcurves: no curve view; their attributes are kept as read.
+class ST_RawCurveNode : public ST_RecNode {
+public:
+    int read(ST_StrToken& token, ST_NodeChart& chart) override;
+    void write(BL_OStream& out, ST_NodeChart& chart) override;
+    void link(ST_NodeChart& chart) override { body.link(chart); }
+    void debug(BL_OStream& out) const override;
+
+    ST_RawRecordBody body;
+};
+
+class ST_PCurveNode : public ST_RawCurveNode {
+    ST_ENTITY_CLASS(ST_PCurveNode)
+};
+
+class ST_DegeneratePCurveNode : public ST_RawCurveNode {
+    ST_ENTITY_CLASS(ST_DegeneratePCurveNode)
+};
+
+class ST_EvaluatedDegeneratePCurveNode : public ST_RawCurveNode {
+    ST_ENTITY_CLASS(ST_EvaluatedDegeneratePCurveNode)
+};
