@@ -1,5 +1,6 @@
 #include "entities/st_bspline_surface.h"
 
+#include "entities/st_bspline_common.h"
 #include "entities/st_nodechart.h"
 #include "entities/st_refusal.h"
 
@@ -33,14 +34,6 @@ const char* flag(int value)
     return value ? ".T." : ".F.";
 }
 
-template <class T>
-void read_list(ST_StrToken& token, Cltn<T>& list, T (*value)(ST_StrToken&))
-{
-    ST_StrToken group = list_group(token);
-    while (!group.is_empty())
-        list.add(value(group));
-}
-
 int read_int(ST_StrToken& token)
 {
     return static_cast<int>(st_read_integer(token));
@@ -58,19 +51,14 @@ void write_list(BL_OStream& out, const Cltn<T>& list, const char* open, const ch
     out << " ),";
 }
 
-// The file's (knot, multiplicity) lists as a framework sequence.
+const char* const incons = "ST_INCONS_SPLINE_SURFACE_DATA";
+
+// The file's (knot, multiplicity) lists as a framework sequence that must
+// carry the given number of control points.
 FH_KnotSeq sequence(const ST_RecNode& owner, const char* direction, int degree, const Cltn<int>& mults,
                     const Cltn<double>& knots, int points)
 {
-    if (knots.n_obj() != mults.n_obj())
-        inconsistent(owner, std::string(direction) + " knots and multiplicities differ in number");
-    FH_KnotSeq seq(degree);
-    const int last = knots.n_obj() - 1;
-    for (int i = 0; i <= last; ++i) {
-        if (mults[i] < 0)
-            inconsistent(owner, std::string("negative ") + direction + " multiplicity");
-        seq.add(knots[i], mults[i] - (i == 0 || i == last ? 1 : 0));
-    }
+    FH_KnotSeq seq = st_framework_knots(degree, mults, knots, incons);
     if (!seq.sanity() || seq.n_cp() != points)
         inconsistent(owner, std::string(direction) + " knots of degree " + std::to_string(degree) + " do not carry " +
                                 std::to_string(points) + " control points");
@@ -82,25 +70,7 @@ void file_lists(const FH_KnotSeq& seq, Cltn<int>& mults, Cltn<double>& knots)
 {
     mults.clear();
     knots.clear();
-    const int last = seq.n_brk() - 1;
-    for (int i = 0; i <= last; ++i) {
-        mults.add(seq.mult(i) + (i == 0 || i == last ? 1 : 0));
-        knots.add(seq.brk(i));
-    }
-}
-
-void quasi_uniform_list(int degree, int count, Cltn<int>& mults, Cltn<double>& knots)
-{
-    mults.clear();
-    knots.clear();
-    knots.add(0.0);
-    mults.add(degree + 1);
-    for (int k = 1; k <= count - 2; ++k) {
-        knots.add(static_cast<double>(k));
-        mults.add(1);
-    }
-    knots.add(static_cast<double>(std::max(count - 1, 1)));
-    mults.add(degree + 1);
+    st_record_knots(seq, mults, knots);
 }
 
 std::unique_ptr<FH_Surface3D> new_surface(FH_KnotSeq u, FH_KnotSeq v, FH_4dCPnet net)
@@ -223,10 +193,7 @@ void ST_BspSurfaceBody::from_fh_surface(ST_NodeChart& chart, const FH_Bs3Surface
     for (const FH_4dCPvector& net_row : surface.control_plgn(0, 0, 0)) {
         Cltn<ST_PointNode*> row;
         for (const FH_Pt4& p : net_row) {
-            auto* point = static_cast<ST_PointNode*>(chart.create_node(ST_PointNode::descriptor().primary_name()));
-            BL_ASSERT(point);
-            point->coords() = p.point();  // asserts a weight that is not 0
-            row.add(point);
+            row.add(st_new_control_point(chart, p, incons));
         }
         grid.add(row);
     }
@@ -239,30 +206,39 @@ void ST_BspSurfaceBody::from_fh_surface(ST_NodeChart& chart, const FH_Bs3Surface
 
 void ST_KnotVec2Specifier::make_quasi_uniform(int p, int q, int m, int n)
 {
-    quasi_uniform_list(p, m, u_mults_, u_knots_);
-    quasi_uniform_list(q, n, v_mults_, v_knots_);
+    // At least the two knots 0 and 1, however few the points.
+    st_quasi_uniform_knots(p, std::max(m, 2), u_mults_, u_knots_);
+    st_quasi_uniform_knots(q, std::max(n, 2), v_mults_, v_knots_);
     knot_type_ = 1;
 }
 
 void ST_KnotVec2Specifier::read_knots(ST_StrToken& token)
 {
-    read_list(token, u_mults_, &read_int);
-    read_list(token, v_mults_, &read_int);
-    read_list(token, u_knots_, &st_read_real);
-    read_list(token, v_knots_, &st_read_real);
-    knot_type_ = ST_StepParse(token.next()).knot_type();
+    st_read_multiplicities(token, u_mults_, incons);
+    st_read_multiplicities(token, v_mults_, incons);
+    st_read_reals(token, u_knots_);
+    st_read_reals(token, v_knots_);
+    knot_type_ = st_read_knot_type(token);
 }
 
 void ST_KnotVec2Specifier::write_knots(BL_OStream& out, const char* separator) const
 {
-    const char* open = separator[1] == ' ' ? " ( " : " (";
-    write_list(out, u_mults_, open, separator);
-    write_list(out, v_mults_, open, separator);
-    write_list(out, u_knots_, open, separator);
-    write_list(out, v_knots_, open, separator);
-    const char* type = st_knot_type_word(knot_type_);
-    BL_ASSERT(type);
-    out << " " << type;
+    if (separator[1] == ' ') {
+        write_list(out, u_mults_, " ( ", separator);
+        write_list(out, v_mults_, " ( ", separator);
+        write_list(out, u_knots_, " ( ", separator);
+        write_list(out, v_knots_, " ( ", separator);
+    } else {
+        for (const Cltn<int>* list : {&u_mults_, &v_mults_}) {
+            st_write_int_list(out, *list);
+            out << ",";
+        }
+        for (const Cltn<double>* list : {&u_knots_, &v_knots_}) {
+            st_write_real_list(out, *list);
+            out << ",";
+        }
+    }
+    st_write_knot_type(out, knot_type_);
 }
 
 void ST_KnotVec2Specifier::debug_knots(BL_OStream& out) const

@@ -67,7 +67,7 @@ void ST_OffsetCurve2DNode::debug(BL_OStream& out) const
 int ST_OffsetCurve3DNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    basis_curve = st_read_ref(token, chart);
+    basis_curve = st_curve_record_of(st_read_ref(token, chart), chart);
     distance = st_read_real(token);
     self_intersect = st_read_logical(token);
     ref_direction = st_node_as<ST_DirectionNode>(st_read_ref(token, chart));
@@ -93,7 +93,7 @@ void ST_OffsetCurve3DNode::debug(BL_OStream& out) const
 
 std::unique_ptr<FH_Curve3D> ST_OffsetCurve3DNode::make_fh_curve()
 {
-    st_refuse_curve(*this);
+    st_unsupported_curve(*this);
 }
 
 // OFFSET_SURFACE
@@ -136,7 +136,7 @@ void ST_TrimmedCrvNode::debug(BL_OStream& out) const
 
 std::unique_ptr<FH_Curve3D> ST_TrimmedCrvNode::make_fh_curve()
 {
-    st_refuse_curve(*this);
+    st_unsupported_curve(*this);
 }
 
 // RECTANGULAR_TRIMMED_SURFACE
@@ -251,7 +251,7 @@ int ST_ReParCompCSegNode::read(ST_StrToken& token, ST_NodeChart& chart)
     ST_RecNode::read(token, chart);
     transition = read_transition(token);
     same_sense = st_read_logical(token);
-    parent_curve = st_read_ref(token, chart);
+    parent_curve = st_curve_record_of(st_read_ref(token, chart), chart);
     param_length = st_read_real(token);
     return 1;
 }
@@ -274,7 +274,7 @@ void ST_ReParCompCSegNode::debug(BL_OStream& out) const
 
 std::unique_ptr<FH_Curve3D> ST_ReParCompCSegNode::make_fh_curve()
 {
-    st_refuse_curve(*this);
+    st_unsupported_curve(*this);
 }
 
 // SURFACE_REPLICA
@@ -321,7 +321,7 @@ void ST_PointReplicaNode::debug(BL_OStream& out) const
 int ST_PointOnCrvNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    basis_curve = st_read_ref(token, chart);
+    basis_curve = st_curve_record_of(st_read_ref(token, chart), chart);
     point_parameter = st_read_real(token);
     return 1;
 }

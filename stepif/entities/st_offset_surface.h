@@ -4,6 +4,7 @@
 // surfaces: records a file may use that are read and written but never turned
 // into framework geometry. Their curve and surface views refuse conversion.
 
+#include "entities/st_curve.h"
 #include "entities/st_point.h"
 #include "entities/st_refgrid.h"
 #include "entities/st_surface.h"
@@ -18,7 +19,7 @@ public:
 };
 
 // OFFSET_CURVE_3D ( 'NONE', #basis_curve, distance, .F., #ref_direction ) ;
-class ST_OffsetCurve3DNode : public ST_RecNode, public ST_Curve3D {
+class ST_OffsetCurve3DNode : public ST_Curve3DNode {
     ST_ENTITY_CLASS(ST_OffsetCurve3DNode)
 public:
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
@@ -27,7 +28,6 @@ public:
     int curve_kind() const override { return 13; }
     // Posts ST_UNSUPPORTED_CURVE_TYPE.
     std::unique_ptr<FH_Curve3D> make_fh_curve() override;
-    ST_RecNode* rec_node() override { return this; }
 
     ST_RecNode* basis_curve = nullptr;
     double distance = 0.0;
@@ -52,7 +52,7 @@ public:
 };
 
 // TRIMMED_CURVE: recognised only; nothing is read or written.
-class ST_TrimmedCrvNode : public ST_RecNode, public ST_Curve3D {
+class ST_TrimmedCrvNode : public ST_Curve3DNode {
     ST_ENTITY_CLASS(ST_TrimmedCrvNode)
 public:
     int read(ST_StrToken&, ST_NodeChart&) override { return 1; }
@@ -61,7 +61,6 @@ public:
     int curve_kind() const override { return 22; }
     // Posts ST_UNSUPPORTED_CURVE_TYPE.
     std::unique_ptr<FH_Curve3D> make_fh_curve() override;
-    ST_RecNode* rec_node() override { return this; }
 };
 
 // RECTANGULAR_TRIMMED_SURFACE ( 'NONE', #basis, u1, u2, v1, v2, .T., .T. ) ;
@@ -118,7 +117,7 @@ public:
 };
 
 // REPARAMETRISED_COMPOSITE_CURVE_SEGMENT ( .CONTINUOUS., .T., #parent, length ) ;
-class ST_ReParCompCSegNode : public ST_RecNode, public ST_Curve3D {
+class ST_ReParCompCSegNode : public ST_Curve3DNode {
     ST_ENTITY_CLASS(ST_ReParCompCSegNode)
 public:
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
@@ -127,7 +126,6 @@ public:
     int curve_kind() const override { return 20; }
     // Posts ST_UNSUPPORTED_CURVE_TYPE.
     std::unique_ptr<FH_Curve3D> make_fh_curve() override;
-    ST_RecNode* rec_node() override { return this; }
 
     int transition = 0;
     int same_sense = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The errors the geometry records post when they cannot be converted: a
-// refused curve or surface class, and a required reference the file left
+// The errors the surface records post when they cannot be converted: a
+// refused surface class, and a required reference the file left
 // unset ("$").
 
 #include "entities/st_geomview.h"
@@ -15,11 +15,6 @@ inline std::string st_record_text(const ST_RecNode& node)
 [[noreturn]] inline void st_refuse_surface(const ST_RecNode& node)
 {
     BL_Error::post("ST_UNSUPPORTED_SURFACE_TYPE", st_record_text(node));
-}
-
-[[noreturn]] inline void st_refuse_curve(const ST_RecNode& node)
-{
-    BL_Error::post("ST_UNSUPPORTED_CURVE_TYPE", st_record_text(node));
 }
 
 [[noreturn]] inline void st_missing_reference(const ST_RecNode& node, const char* what)

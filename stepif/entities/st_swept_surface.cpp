@@ -1,6 +1,5 @@
 #include "entities/st_swept_surface.h"
 
-#include "entities/st_complexent.h"
 #include "entities/st_nodechart.h"
 #include "entities/st_refusal.h"
 
@@ -12,17 +11,6 @@ ST_ENTITY_DEFINE(ST_SurfaceOfRevolutionNode, st_entity_factory(), "SURFACE_OF_RE
 ST_VIEW_OF(ST_Surface3D, ST_SurfaceOfRevolutionNode)
 ST_ENTITY_DEFINE(ST_SweptSurfaceNode, st_entity_factory(), "SWEPT_SURFACE", "SWPSRF", nullptr)
 ST_VIEW_OF(ST_Surface3D, ST_SweptSurfaceNode)
-
-ST_Curve3D* st_swept_curve_of(ST_RecNode* node, ST_NodeChart& chart)
-{
-    if (!node)
-        return nullptr;
-    static FH_CatDesc rational_curve("RATIONAL_B_SPLINE_CURVE");
-    ST_Curve3D* view = st_curve_view(st_typed_node_of(node, chart, rational_curve));
-    if (!view)
-        BL_Error::post("BL_MALFORMED_PTR", "#" + std::to_string(node->instance_number()) + " is no curve");
-    return view;
-}
 
 namespace {
 
@@ -41,7 +29,7 @@ std::unique_ptr<FH_Curve3D> converted_curve(const ST_RecNode& surface, ST_Curve3
 int ST_SurfaceOfLinearExtrusionNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    swept_curve = st_swept_curve_of(st_read_ref(token, chart), chart);
+    swept_curve = st_curve_of(st_read_ref(token, chart), chart);
     extrusion_axis = st_node_as<ST_VectorNode>(st_read_ref(token, chart));
     return 1;
 }
@@ -75,7 +63,7 @@ std::unique_ptr<FH_Surface3D> ST_SurfaceOfLinearExtrusionNode::make_fh_surface()
 int ST_SurfaceOfRevolutionNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    swept_curve = st_swept_curve_of(st_read_ref(token, chart), chart);
+    swept_curve = st_curve_of(st_read_ref(token, chart), chart);
     axis_position = st_node_as<ST_Axis1PlacementNode>(st_read_ref(token, chart));
     return 1;
 }
@@ -111,7 +99,7 @@ std::unique_ptr<FH_Surface3D> ST_SurfaceOfRevolutionNode::make_fh_surface()
 int ST_SweptSurfaceNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    swept_curve = st_swept_curve_of(st_read_ref(token, chart), chart);
+    swept_curve = st_curve_of(st_read_ref(token, chart), chart);
     return 1;
 }
 

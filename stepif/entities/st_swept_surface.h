@@ -3,15 +3,10 @@
 // abstract SWEPT_SURFACE. The swept curve is held as the curve view of the
 // record the file names (any curve class).
 
+#include "entities/st_curve.h"
 #include "entities/st_placement.h"
 #include "entities/st_surface.h"
 #include "fh_surface.h"
-
-// The curve view of a referenced record: null for null; for a complex
-// instance the view of the RATIONAL_B_SPLINE_CURVE node claimed for it;
-// otherwise the record's own view. A record whose class carries no curve view
-// posts BL_MALFORMED_PTR.
-ST_Curve3D* st_swept_curve_of(ST_RecNode* node, ST_NodeChart& chart);
 
 // SURFACE_OF_LINEAR_EXTRUSION ( 'NONE', #swept_curve, #extrusion_axis ) ;
 class ST_SurfaceOfLinearExtrusionNode : public ST_SurfaceNode {

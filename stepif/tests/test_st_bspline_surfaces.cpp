@@ -101,6 +101,9 @@ TEST(BsplineSurfaceTexts, RecordsAndComponentsWriteAsRead)
          20,
          "#20 = B_SPLINE_SURFACE_WITH_KNOTS ( 'NONE', 1, 1, ( ( #16, #17 ), ( #18, #19 ) ), .UNSPECIFIED., .F., .F., "
          ".F., ( 2, 2 ), ( 2, 2 ), ( 0., 1. ), ( -1., 2.5 ), .UNSPECIFIED. ) ;\n"},
+        {"#20=BSSWK('',1,1,((#16,#17),(#18,#19)),.PLANE_SURF.,.F.,.T.,.F.,(2,2),(2,2),(0.,1.),(0.,1.),.ODD_KNOTS.);\n", 20,
+         "#20 = B_SPLINE_SURFACE_WITH_KNOTS ( 'NONE', 1, 1, ( ( #16, #17 ), ( #18, #19 ) ), .PLANE_SURF., .F., .T., "
+         ".F., ( 2, 2 ), ( 2, 2 ), ( 0., 1. ), ( 0., 1. ), .UNSPECIFIED. ) ;\n"},
         {"#20=BSSWK('',1,1,((#16,#17),(#18,#19)),.PLANE_SURF.,.F.,.T.,.F.,(2,2),(2,2),(0.,1.),(0.,1.),"
          ".PIECEWISE_BEZIER_KNOTS.);\n",
          20,
@@ -353,7 +356,6 @@ TEST_F(BsplineSurfaces, InconsistentDataIsRefusedWithTheSplineCode)
         {simple(g.grid, "(4,1,4),(3,3),(0.,1.,2.),(0.,1.)"), "ST_INCONS_SPLINE_SURFACE_DATA"},
         // knots and multiplicities differ in number
         {simple(g.grid, "(4,1,4),(3,1,3),(0.,1.),(0.,1.,2.)"), "ST_INCONS_SPLINE_SURFACE_DATA"},
-        {simple(g.grid, "(4,-1,4),(3,1,3),(0.,1.,2.),(0.,1.,2.)"), "ST_INCONS_SPLINE_SURFACE_DATA"},
         // knots that do not increase
         {simple(g.grid, "(4,1,4),(3,1,3),(0.,2.,1.),(0.,1.,2.)"), "ST_INCONS_SPLINE_SURFACE_DATA"},
         // ragged, empty and unset grids
@@ -404,9 +406,14 @@ TEST_F(BsplineSurfaces, BadTextsAreReported)
         {"BEZIER_SURFACE('',1,1,((#1,#2),(#3,#4)),.CURVED_SURF.,.F.,.F.,.F.);\n", "BL_PARSE_ERROR"},
         {"BEZIER_SURFACE('',1,1,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.,.F.);\n", "BL_ASSERTION_FAILURE"},
         {"BEZIER_SURFACE('',1,1,((#1,#2),(#3,#9)),.UNSPECIFIED.,.F.,.F.,.F.);\n", "BL_ENTITY_NOT_SUPPORTED"},
-        {"B_SPLINE_SURFACE_WITH_KNOTS('',1,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(2,2),(0.,1.),"
-         "(0.,1.),.ODD_KNOTS.);\n",
-         "BL_PARSE_ERROR"},
+        // Multiplicities below 1 are refused while reading.
+        {"B_SPLINE_SURFACE_WITH_KNOTS('',1,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.F.,.F.,.F.,(2,-1),(2,2),(0.,1.),"
+         "(0.,1.),.UNSPECIFIED.);\n",
+         "ST_INCONS_SPLINE_SURFACE_DATA"},
+        {"(B_SPLINE_SURFACE(1,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.F.,.F.,.F.)B_SPLINE_SURFACE_WITH_KNOTS((2,2),"
+         "(0,2),(0.,1.),(0.,1.),.UNSPECIFIED.)RATIONAL_B_SPLINE_SURFACE(((1.,1.),(1.,1.))));\n"
+         "#6=OFFSET_SURFACE('',#5,0.,.F.);\n",
+         "ST_INCONS_SPLINE_SURFACE_DATA"},
         {"QUASI_UNIFORM_SURFACE('',1,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.X.,.F.,.F.);\n", "BL_MALFORMED_PTR"},
     };
     for (const bad& c : cases) {
@@ -426,5 +433,5 @@ TEST_F(BsplineSurfaces, ZeroWeightsAreNotExported)
                       {FH_Pt4(FH_Pt3(1, 0, 0), 1.0), FH_Pt4(FH_Pt3(1, 1, 0), 1.0)}};
     const FH_Bs3Surface surface(u, v, net, 0, 0);
     EXPECT_FALSE(surface.sanity());
-    EXPECT_EQ(st_posted([&] { make_st_surface(chart, surface); }), "BL_ASSERTION_FAILURE");
+    EXPECT_EQ(st_posted([&] { make_st_surface(chart, surface); }), "ST_INCONS_SPLINE_SURFACE_DATA");
 }

@@ -399,7 +399,7 @@ TEST_F(Surfaces, RecognisedRecordsRefuseConversion)
     }
     for (const kind_case& c : {kind_case{20, 13}, {21, 22}, {22, 20}}) {
         SCOPED_TRACE(c.record);
-        ST_Curve3D* view = st_swept_curve_of(chart.rec_node(c.record), chart);
+        ST_Curve3D* view = st_curve_of(chart.rec_node(c.record), chart);
         EXPECT_EQ(view->curve_kind(), c.kind);
         EXPECT_EQ(st_posted([&] { view->make_fh_curve(); }), "ST_UNSUPPORTED_CURVE_TYPE");
     }
