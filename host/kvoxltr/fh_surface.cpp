@@ -60,6 +60,37 @@ FH_Pt3 FH_Torus::evaluate(double u, double v) const
     return centre_ + f.radial(u) * (major_ + minor_ * std::cos(v)) + f.z * (minor_ * std::sin(v));
 }
 
+FH_Pt3 fh_curve_point(const FH_Curve3D& curve, double t)
+{
+    switch (curve.type()) {
+    case FH_LINE_CURVE:
+        return static_cast<const FH_Line&>(curve).evaluate(t);
+    case FH_ELLIPSE_CURVE:
+        return static_cast<const FH_Ellipse&>(curve).evaluate(t);
+    case FH_BSPLINE_CURVE:
+        return static_cast<const FH_Bs3Curve&>(curve).evaluate(t);
+    case FH_HYPERBOLA_CURVE:
+        return static_cast<const FH_Hyperbola&>(curve).evaluate(t);
+    case FH_PARABOLA_CURVE:
+        return static_cast<const FH_Parabola&>(curve).evaluate(t);
+    default:
+        BL_ASSERT(!"curve type without evaluation");
+        return FH_Pt3();
+    }
+}
+
+FH_Pt3 FH_ExtrudedSurface::evaluate(double u, double v) const
+{
+    BL_ASSERT(curve_);
+    return point_over(fh_curve_point(*curve_, u), v);
+}
+
+FH_Pt3 FH_RevolvedSurface::evaluate(double u, double v) const
+{
+    BL_ASSERT(curve_);
+    return point_over(fh_curve_point(*curve_, u), v);
+}
+
 FH_CatDesc FH_ExtrudedSurface::name() const
 {
     return FH_CatDesc("FH_ExtrudedSurface");

@@ -114,6 +114,10 @@ private:
     int sense_;
 };
 
+// The point of a line, conic or B-spline curve at t; another curve type is
+// an assertion.
+FH_Pt3 fh_curve_point(const FH_Curve3D& curve, double t);
+
 // A curve swept along a vector; the surface owns its curve.
 // Point over the curve point p at v: p + v * vector.
 class FH_ExtrudedSurface : public FH_Surface3D {
@@ -127,6 +131,9 @@ public:
     const FH_Curve3D* curve() const { return curve_.get(); }
     const FH_Pt3& vector() const { return vector_; }
     FH_Pt3 point_over(const FH_Pt3& curve_point, double v) const { return curve_point + vector_ * v; }
+    // The point over the curve's point at u (a line, conic or B-spline curve;
+    // another curve type is an assertion).
+    FH_Pt3 evaluate(double u, double v) const;
 
 private:
     std::unique_ptr<FH_Curve3D> curve_;
@@ -148,6 +155,8 @@ public:
     const FH_Pt3& axis_point() const { return point_; }
     const FH_Pt3& axis() const { return axis_; }
     FH_Pt3 point_over(const FH_Pt3& curve_point, double v) const;
+    // The curve's point at u turned by v (curve types as for the extrusion).
+    FH_Pt3 evaluate(double u, double v) const;
 
 private:
     std::unique_ptr<FH_Curve3D> curve_;

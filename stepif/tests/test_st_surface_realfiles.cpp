@@ -67,6 +67,16 @@ const surface_file surface_files[] = {
     {"face-composite-bound.stp", 1, {{1, 1}}},
 };
 
+// A few parameters inside the curve's range.
+std::vector<double> curve_params(const FH_Curve3D& curve)
+{
+    if (curve.type() == FH_BSPLINE_CURVE) {
+        const auto& b = static_cast<const FH_Bs3Curve&>(curve);
+        return {b.start(), (2 * b.start() + b.end()) / 3, b.end()};
+    }
+    return {0.0, 0.8, 2.0};
+}
+
 void check_points(const FH_Surface3D& surface)
 {
     const double params[][2] = {{0.0, 0.0}, {0.4, 0.3}, {1.7, -0.6}, {3.0, 0.9}};
@@ -120,14 +130,33 @@ void check_points(const FH_Surface3D& surface)
         EXPECT_TRUE(std::isfinite(mid.x()) && std::isfinite(mid.y()) && std::isfinite(mid.z()));
         break;
     }
-    case 7:
-        EXPECT_GT(static_cast<const FH_ExtrudedSurface&>(surface).vector().norm(), 0.0);
-        ASSERT_NE(static_cast<const FH_ExtrudedSurface&>(surface).curve(), nullptr);
+    case 7: {
+        const auto& e = static_cast<const FH_ExtrudedSurface&>(surface);
+        ASSERT_NE(e.curve(), nullptr);
+        EXPECT_GT(e.vector().norm(), 0.0);
+        for (double t : curve_params(*e.curve())) {
+            const FH_Pt3 on_curve = fh_curve_point(*e.curve(), t);
+            expect_point_near(e.evaluate(t, 0.0), on_curve, 1e-12);
+            expect_point_near(e.evaluate(t, 0.7) - on_curve, e.vector() * 0.7, 1e-9);
+        }
         break;
-    case 8:
-        EXPECT_GT(static_cast<const FH_RevolvedSurface&>(surface).axis().norm(), 0.0);
-        ASSERT_NE(static_cast<const FH_RevolvedSurface&>(surface).curve(), nullptr);
+    }
+    case 8: {
+        const auto& r = static_cast<const FH_RevolvedSurface&>(surface);
+        ASSERT_NE(r.curve(), nullptr);
+        FH_Pt3 k = r.axis();
+        ASSERT_GT(k.normalize(), 0.0);
+        for (double t : curve_params(*r.curve())) {
+            const FH_Pt3 d0 = fh_curve_point(*r.curve(), t) - r.axis_point();
+            for (double angle : {0.0, 1.1, -2.5}) {
+                // Turning keeps the height along the axis and the distance from it.
+                const FH_Pt3 d = r.evaluate(t, angle) - r.axis_point();
+                EXPECT_NEAR(d % k, d0 % k, 1e-9);
+                EXPECT_NEAR((d - k * (d % k)).norm(), (d0 - k * (d0 % k)).norm(), 1e-9);
+            }
+        }
         break;
+    }
     default:
         break;
     }

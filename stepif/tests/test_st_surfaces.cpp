@@ -295,15 +295,18 @@ TEST_F(Surfaces, SweptSurfacesConvertOverTheirCurve)
          "#15=SWEPT_SURFACE('',#7);\n"
          "#16=TRIMMED_CURVE('',#7,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(1.)),.T.,.PARAMETER.);\n"
          "#17=SURFACE_OF_LINEAR_EXTRUSION('',#16,#9);\n"
-         "#18=SURFACE_OF_LINEAR_EXTRUSION('',#7,$);\n");
+         "#18=SURFACE_OF_LINEAR_EXTRUSION('',#7,$);\n"
+         "#19=POLYLINE('',(#1,#11));\n#20=SURFACE_OF_LINEAR_EXTRUSION('',#19,#9);\n");
     auto extrusion = convert(10);
     ASSERT_EQ(extrusion->type(), 7);
     const auto& e = static_cast<const FH_ExtrudedSurface&>(*extrusion);
     ASSERT_EQ(e.curve()->type(), 1);
     const auto& line = static_cast<const FH_Line&>(*e.curve());
     EXPECT_EQ(e.vector(), FH_Pt3(0, 3, 0));
-    for (const auto& p : params)
+    for (const auto& p : params) {
         expect_near(e.point_over(line.evaluate(p[0]), p[1]), C + FH_Pt3(2.0 * p[0], 3.0 * p[1], 0));
+        expect_near(e.evaluate(p[0], p[1]), C + FH_Pt3(2.0 * p[0], 3.0 * p[1], 0));
+    }
 
     auto revolution = convert(14);
     ASSERT_EQ(revolution->type(), 8);
@@ -316,11 +319,14 @@ TEST_F(Surfaces, SweptSurfacesConvertOverTheirCurve)
         const double x = 1.0 + 2.0 * p[0], y = 2.0, v = p[1];
         expect_near(r.point_over(generatrix.evaluate(p[0]), v),
                     FH_Pt3(x * std::cos(v) - y * std::sin(v), x * std::sin(v) + y * std::cos(v), 3.0));
+        expect_near(r.evaluate(p[0], v),
+                    FH_Pt3(x * std::cos(v) - y * std::sin(v), x * std::sin(v) + y * std::cos(v), 3.0));
     }
 
     EXPECT_EQ(st_posted([&] { convert(15); }), "ST_UNSUPPORTED_SURFACE_TYPE");
     EXPECT_EQ(st_posted([&] { convert(17); }), "ST_UNSUPPORTED_CURVE_TYPE");
     EXPECT_EQ(st_posted([&] { convert(18); }), "BL_MALFORMED_PTR");
+    EXPECT_EQ(st_posted([&] { convert(20); }), "ST_UNSUPPORTED_CURVE_TYPE");
     // A swept curve that is no curve.
     EXPECT_EQ(st_posted([&] { read("#30=SWEPT_SURFACE('',#4);\n"); }), "BL_MALFORMED_PTR");
 }
