@@ -34,6 +34,23 @@ const char* flag(int value)
     return value ? ".T." : ".F.";
 }
 
+// The debug words of the surface forms and the knot types.
+const char* surface_form_debug_word(int form)
+{
+    static const char* const words[] = {" SURF_OF_LINEAR_EXTRUSION ", " PLANE_SURF ",  " GENERALISED_CONE ",
+                                        " TOROIDAL_SURF ",            " CONICAL_SURF ", " SPHERICAL_SURF ",
+                                        " UNSPECIFIED_SURF ",         " RULED_SURF ",   " SURF_OF_REVOLUTION ",
+                                        " CYLINDRICAL_SURF ",         " QUADRATIC_SURF "};
+    return form >= 0 && form < 11 ? words[form] : words[6];
+}
+
+const char* knot_type_debug_word(int knot_type)
+{
+    static const char* const words[] = {" UNIFORM_KNOTS ", " QUASI_UNIFORM_KNOTS ", " PIECEWISE_BEZIER_KNOTS ",
+                                        " UNSPECIFIED_KNOTS "};
+    return knot_type >= 0 && knot_type < 3 ? words[knot_type] : words[3];
+}
+
 int read_int(ST_StrToken& token)
 {
     return static_cast<int>(st_read_integer(token));
@@ -147,8 +164,7 @@ void ST_BspSurfaceBody::debug(BL_OStream& out) const
             out << "\t" << static_cast<const FH_Object*>(point);
         out << "\n";
     }
-    const char* form = st_surface_form_word(surface_form);
-    out << "\t" << (form ? form : "?") << "\t" << u_closed << "\t" << v_closed << "\t" << self_intersect << "\n";
+    out << surface_form_debug_word(surface_form) << u_closed << " " << v_closed << " " << self_intersect << "\n";
 }
 
 int ST_BspSurfaceBody::columns(const ST_RecNode& owner) const
@@ -253,8 +269,7 @@ void ST_KnotVec2Specifier::debug_knots(BL_OStream& out) const
             out << "\t" << k;
         out << "\n";
     }
-    const char* type = st_knot_type_word(knot_type_);
-    out << "\t" << (type ? type : "?") << "\n";
+    out << knot_type_debug_word(knot_type_) << "\n";
 }
 
 FH_KnotSeq ST_KnotVec2Specifier::u_sequence(const ST_RecNode& owner, int degree, int rows) const

@@ -106,6 +106,7 @@ public:
     std::unique_ptr<FH_Surface3D> make_fh_surface() override;
     // Export of a non-rational surface.
     void from_fh_surface(ST_NodeChart& chart, const FH_Bs3Surface& surface);
+    void build(ST_NodeChart& chart, const FH_Bs3Surface& surface) { from_fh_surface(chart, surface); }
 
     ST_BspSurfaceBody body;
 };
@@ -130,6 +131,7 @@ public:
     // B_SPLINE_SURFACE_WITH_KNOTS, RATIONAL_B_SPLINE_SURFACE, SURFACE,
     // BOUNDED_SURFACE, REPRESENTATION_ITEM, GEOMETRIC_REPRESENTATION_ITEM.
     void from_fh_surface(ST_NodeChart& chart, const FH_Bs3Surface& surface);
+    void build(ST_NodeChart& chart, const FH_Bs3Surface& surface) { from_fh_surface(chart, surface); }
 };
 
 // Components of the complex instance.

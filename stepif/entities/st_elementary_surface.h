@@ -24,6 +24,7 @@ public:
     // Export: radius |major axis|, semi-angle atan2(sin, cos) in radians, a new
     // placement (centre, axis as held, major axis normalised).
     void from_fh_cone(ST_NodeChart& chart, const FH_Cone& cone);
+    void build(ST_NodeChart& chart, const FH_Cone& cone) { from_fh_cone(chart, cone); }
 
     ST_Axis2Placement3DNode* position = nullptr;
     double radius = 0.0;
@@ -42,6 +43,7 @@ public:
     std::unique_ptr<FH_Surface3D> make_fh_surface() override;
     ST_RecNode* rec_node() override { return this; }
     void from_fh_cone(ST_NodeChart& chart, const FH_Cone& cone);
+    void build(ST_NodeChart& chart, const FH_Cone& cone) { from_fh_cone(chart, cone); }
 
     ST_Axis2Placement3DNode* position = nullptr;
     double radius = 0.0;

@@ -3,6 +3,8 @@
 #include "entities/st_nodechart.h"
 #include "entities/st_refusal.h"
 
+#include <string>
+
 ST_ENTITY_DEFINE(ST_OffsetCurve2DNode, st_entity_factory(), "OFFSET_CURVE_2D", "OFCR2D", nullptr)
 ST_ENTITY_DEFINE(ST_OffsetCurve3DNode, st_entity_factory(), "OFFSET_CURVE_3D", "OFCR3D", nullptr)
 ST_VIEW_OF(ST_Curve3D, ST_OffsetCurve3DNode)
@@ -37,6 +39,16 @@ void write_transition(BL_OStream& out, int code)
     const char* word = st_transition_word(code);
     BL_ASSERT(word);
     out << " " << word << ",";
+}
+
+// The transition's name without dots, for debug.
+std::string transition_name(int code)
+{
+    const char* word = st_transition_word(code);
+    if (!word)
+        return "?";
+    const std::string text(word);
+    return text.substr(1, text.size() - 2);
 }
 
 int read_transition(ST_StrToken& token)
@@ -235,7 +247,7 @@ void ST_SurfPatchNode::debug(BL_OStream& out) const
 {
     identity_line(out, this);
     out << "\t" << static_cast<const FH_Object*>(st_view_record(parent_surface)) << "\t"
-        << st_transition_word(u_transition) << "\t" << st_transition_word(v_transition) << "\t" << u_sense << "\t"
+        << transition_name(u_transition) << "\t" << transition_name(v_transition) << "\t" << u_sense << "\t"
         << v_sense << "\n";
 }
 
@@ -268,7 +280,7 @@ void ST_ReParCompCSegNode::write(BL_OStream& out, ST_NodeChart& chart)
 void ST_ReParCompCSegNode::debug(BL_OStream& out) const
 {
     identity_line(out, this);
-    out << "\t" << st_transition_word(transition) << "\t" << same_sense << "\t"
+    out << "\t" << transition_name(transition) << "\t" << same_sense << "\t"
         << static_cast<const FH_Object*>(parent_curve) << "\t" << param_length << "\n";
 }
 

@@ -435,3 +435,20 @@ TEST_F(BsplineSurfaces, ZeroWeightsAreNotExported)
     EXPECT_FALSE(surface.sanity());
     EXPECT_EQ(st_posted([&] { make_st_surface(chart, surface); }), "ST_INCONS_SPLINE_SURFACE_DATA");
 }
+
+TEST_F(BsplineSurfaces, DebugTextsNameTheEnumerationsInWords)
+{
+    const point_grid g = make_grid(2, 2, unit_square);
+    read(g.records +
+         "#5=B_SPLINE_SURFACE_WITH_KNOTS('',1,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.F.,.F.,.F.,(2,2),(2,2),(0.,1.),"
+         "(0.,1.),.QUASI_UNIFORM_KNOTS.);\n"
+         "#6=BEZIER_SURFACE('',1,1,((#1,#2),(#3,#4)),.CYLINDRICAL_SURF.,.F.,.T.,.F.);\n");
+    std::string text;
+    BL_OStream out(text);
+    chart.rec_node(5)->debug(out);
+    EXPECT_NE(text.find(" UNSPECIFIED_SURF "), std::string::npos) << text;
+    EXPECT_NE(text.find(" QUASI_UNIFORM_KNOTS "), std::string::npos) << text;
+    text.clear();
+    chart.rec_node(6)->debug(out);
+    EXPECT_NE(text.find(" CYLINDRICAL_SURF 0 1 0"), std::string::npos) << text;
+}

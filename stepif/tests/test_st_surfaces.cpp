@@ -444,3 +444,12 @@ TEST_F(Surfaces, BadValuesAreReported)
         EXPECT_EQ(st_posted([&] { st_read_text(st_file_around(std::string(placement) + c.data), fresh); }), c.code);
     }
 }
+
+TEST_F(Surfaces, DebugTextsNameTransitionsWithoutDots)
+{
+    read(std::string(placement) + "#5=PLANE('',#4);\n#6=SURFACE_PATCH(#5,.CONT_SAME_GRADIENT.,.CONTINUOUS.,.T.,.T.);\n");
+    std::string text;
+    BL_OStream out(text);
+    chart.rec_node(6)->debug(out);
+    EXPECT_NE(text.find("\tCONT_SAME_GRADIENT\tCONTINUOUS\t1\t1\n"), std::string::npos) << text;
+}
