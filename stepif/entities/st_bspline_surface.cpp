@@ -169,6 +169,11 @@ void ST_BspSurfaceBody::debug(BL_OStream& out) const
 
 int ST_BspSurfaceBody::columns(const ST_RecNode& owner) const
 {
+    // Degrees far beyond any control net are refused before any count is
+    // made from them.
+    for (int degree : {u_degree, v_degree})
+        if (degree < 1 || degree > 1000000)
+            inconsistent(owner, "degree " + std::to_string(degree));
     std::string why;
     const int n = st_grid_columns(grid, why);
     if (n < 0)

@@ -23,8 +23,9 @@ struct ST_BspSurfaceBody {
     // ".T." when blank_before_last is 0 or " .T." otherwise.
     void write(BL_OStream& out, const ST_NodeChart& chart, int blank_before_last) const;
     void debug(BL_OStream& out) const;
-    // The grid's number of columns; ST_INCONS_SPLINE_SURFACE_DATA for an
-    // empty or ragged grid or an unset entry.
+    // The grid's number of columns; ST_INCONS_SPLINE_SURFACE_DATA for a
+    // degree below 1 (or absurdly large), an empty or ragged grid or an unset
+    // entry.
     int columns(const ST_RecNode& owner) const;
     // The control net with the weights (1 for each point without a weight grid);
     // ST_INCONS_SPLINE_SURFACE_DATA when the weight grid is not of the point

@@ -376,6 +376,13 @@ TEST_F(BsplineSurfaces, InconsistentDataIsRefusedWithTheSplineCode)
         {complex(g.grid, knots,
                  "RATIONAL_B_SPLINE_SURFACE(((1.,1.,1.,1.),(1.,1.,1.,1.),(1.,1.,1.),(1.,1.,1.,1.),(1.,1.,1.,1.)))"),
          "ST_INCONS_SPLINE_SURFACE_DATA"},
+        // degrees below 1 or beyond any net
+        {"B_SPLINE_SURFACE_WITH_KNOTS('',0,2," + g.grid + ",.UNSPECIFIED.,.F.,.F.,.F.," + good_lists + ",.UNSPECIFIED.);\n",
+         "ST_INCONS_SPLINE_SURFACE_DATA"},
+        {"QUASI_UNIFORM_SURFACE('',2147483647,1," + g.grid + ",.UNSPECIFIED.,.F.,.F.,.F.);\n",
+         "ST_INCONS_SPLINE_SURFACE_DATA"},
+        {"QUASI_UNIFORM_SURFACE('',-2147483648,1," + g.grid + ",.UNSPECIFIED.,.F.,.F.,.F.);\n",
+         "ST_INCONS_SPLINE_SURFACE_DATA"},
         // missing components
         {complex(g.grid, knots, ""), "ST_UNSUPPORTED_SURFACE_TYPE"},
         {complex(g.grid, "", "RATIONAL_B_SPLINE_SURFACE(" + weights(5, 4) + ")"), "ST_UNSUPPORTED_SURFACE_TYPE"},
