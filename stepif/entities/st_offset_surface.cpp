@@ -69,11 +69,6 @@ void head(BL_OStream& out, ST_NodeChart& chart, ST_RecNode& node)
 
 }  // namespace
 
-void ST_OffsetCurve2DNode::debug(BL_OStream& out) const
-{
-    identity_line(out, this);
-}
-
 // OFFSET_CURVE_3D
 
 int ST_OffsetCurve3DNode::read(ST_StrToken& token, ST_NodeChart& chart)
@@ -140,6 +135,20 @@ std::unique_ptr<FH_Surface3D> ST_OffsetSurfaceNode::make_fh_surface()
 }
 
 // TRIMMED_CURVE
+
+int ST_TrimmedCrvNode::read(ST_StrToken& token, ST_NodeChart&)
+{
+    body.read(token);
+    return 1;
+}
+
+void ST_TrimmedCrvNode::write(BL_OStream& out, ST_NodeChart& chart)
+{
+    ST_RecNode::write(out, chart);
+    out << " " << descriptor().primary_name();
+    body.write(out, chart);
+    out << " ;\n";
+}
 
 void ST_TrimmedCrvNode::debug(BL_OStream& out) const
 {
@@ -322,11 +331,6 @@ std::unique_ptr<FH_Surface3D> ST_SurfRepNode::make_fh_surface()
 }
 
 // POINT_REPLICA
-
-void ST_PointReplicaNode::debug(BL_OStream& out) const
-{
-    identity_line(out, this);
-}
 
 // POINT_ON_CURVE
 

@@ -5,17 +5,15 @@
 // into framework geometry. Their curve and surface views refuse conversion.
 
 #include "entities/st_curve.h"
+#include "entities/st_curve_on_surface.h"
 #include "entities/st_point.h"
 #include "entities/st_refgrid.h"
 #include "entities/st_surface.h"
 
-// OFFSET_CURVE_2D: recognised only; nothing is read or written.
-class ST_OffsetCurve2DNode : public ST_RecNode {
+// OFFSET_CURVE_2D: recognised only; its attributes are kept as read and written
+// back (so the records that refer to it keep their reference).
+class ST_OffsetCurve2DNode : public ST_RawCurveNode {
     ST_ENTITY_CLASS(ST_OffsetCurve2DNode)
-public:
-    int read(ST_StrToken&, ST_NodeChart&) override { return 1; }
-    void write(BL_OStream&, ST_NodeChart&) override {}
-    void debug(BL_OStream& out) const override;
 };
 
 // OFFSET_CURVE_3D ( 'NONE', #basis_curve, distance, .F., #ref_direction ) ;
@@ -51,16 +49,20 @@ public:
     int self_intersect = 0;
 };
 
-// TRIMMED_CURVE: recognised only; nothing is read or written.
+// TRIMMED_CURVE: recognised only; its attributes are kept as read and
+// written back, as OFFSET_CURVE_2D's.
 class ST_TrimmedCrvNode : public ST_Curve3DNode {
     ST_ENTITY_CLASS(ST_TrimmedCrvNode)
 public:
-    int read(ST_StrToken&, ST_NodeChart&) override { return 1; }
-    void write(BL_OStream&, ST_NodeChart&) override {}
+    int read(ST_StrToken& token, ST_NodeChart& chart) override;
+    void write(BL_OStream& out, ST_NodeChart& chart) override;
+    void link(ST_NodeChart& chart) override { body.link(chart); }
     void debug(BL_OStream& out) const override;
     int curve_kind() const override { return 22; }
     // Posts ST_UNSUPPORTED_CURVE_TYPE.
     std::unique_ptr<FH_Curve3D> make_fh_curve() override;
+
+    ST_RawRecordBody body;
 };
 
 // RECTANGULAR_TRIMMED_SURFACE ( 'NONE', #basis, u1, u2, v1, v2, .T., .T. ) ;
@@ -148,13 +150,10 @@ public:
     ST_RecNode* transformation = nullptr;
 };
 
-// POINT_REPLICA: recognised only; nothing is read or written.
-class ST_PointReplicaNode : public ST_RecNode {
+// POINT_REPLICA: recognised only; its attributes are kept as read and written
+// back (so the records that refer to it keep their reference).
+class ST_PointReplicaNode : public ST_RawCurveNode {
     ST_ENTITY_CLASS(ST_PointReplicaNode)
-public:
-    int read(ST_StrToken&, ST_NodeChart&) override { return 1; }
-    void write(BL_OStream&, ST_NodeChart&) override {}
-    void debug(BL_OStream& out) const override;
 };
 
 // POINT_ON_CURVE ( 'NONE',  #basis_curve, parameter ) ;

@@ -364,11 +364,19 @@ TEST(SurfaceTexts, OffsetTrimmedCompositeReplicaAndPointRecords)
          "#7 = POINT_ON_CURVE ( 'NONE',  #5, 0.25 ) ;\n"},
         {"#5=PLANE('',#4);\n#6=POINT_ON_SURFACE('',#5,1.5,-2.);\n", 6,
          "#6 = POINT_ON_SURFACE ( 'NONE',  #5, 1.5, -2. ) ;\n"},
-        // Recognised only: any attributes, nothing written.
-        {"#5=OFFSET_CURVE_2D('',#1,2.,.F.);\n", 5, ""},
-        {"#5=TRIMMED_CURVE('',#1,(PARAMETER_VALUE(0.)),(#2),.T.,.PARAMETER.);\n", 5, ""},
-        {"#5=POINT_REPLICA('',#1,#4);\n", 5, ""},
-        {"#5=OFCR2D();\n", 5, ""},
+        // Recognised only: any attributes, written back as read with their
+        // references renumbered, so that no reference to them dangles.
+        {"#5=OFFSET_CURVE_2D('',#1,2.,.F.);\n", 5, "#5 = OFFSET_CURVE_2D ('',#1,2.,.F.) ;\n"},
+        {"#5=TRIMMED_CURVE('',#1,(PARAMETER_VALUE(0.)),(#2),.T.,.PARAMETER.);\n", 5,
+         "#5 = TRIMMED_CURVE ('',#1,(PARAMETER_VALUE(0.)),(#2),.T.,.PARAMETER.) ;\n"},
+        {"#5=POINT_REPLICA('',#1,#4);\n", 5, "#5 = POINT_REPLICA ('',#1,#4) ;\n"},
+        {"#5=OFCR2D();\n", 5, "#5 = OFFSET_CURVE_2D () ;\n"},
+        {"#7=VECTOR('',#3,1.);\n#9=LINE('',#1,#7);\n#12=TRIMMED_CURVE('',#9,(#1),(#1),.T.,.CARTESIAN.);\n"
+         "#13=SURFACE_OF_LINEAR_EXTRUSION('',#12,#7);\n",
+         7, "#7 = TRIMMED_CURVE ('',#6,(#1),(#1),.T.,.CARTESIAN.) ;\n"},
+        {"#7=VECTOR('',#3,1.);\n#9=LINE('',#1,#7);\n#12=TRIMMED_CURVE('',#9,(#1),(#1),.T.,.CARTESIAN.);\n"
+         "#13=SURFACE_OF_LINEAR_EXTRUSION('',#12,#7);\n",
+         8, "#8 = SURFACE_OF_LINEAR_EXTRUSION ( 'NONE', #7, #5 ) ;\n"},
         // Unset references are written "$".
         {"#5=OFFSET_SURFACE('',$,1.,.T.);\n", 5, "#5 = OFFSET_SURFACE ( 'NONE', $, 1., .T. ) ;\n"},
         {"#5=SURFACE_PATCH($,.CONTINUOUS.,.CONTINUOUS.,.U.,.T.);\n", 5,
