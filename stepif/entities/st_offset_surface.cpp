@@ -136,25 +136,6 @@ std::unique_ptr<FH_Surface3D> ST_OffsetSurfaceNode::make_fh_surface()
 
 // TRIMMED_CURVE
 
-int ST_TrimmedCrvNode::read(ST_StrToken& token, ST_NodeChart&)
-{
-    body.read(token);
-    return 1;
-}
-
-void ST_TrimmedCrvNode::write(BL_OStream& out, ST_NodeChart& chart)
-{
-    ST_RecNode::write(out, chart);
-    out << " " << descriptor().primary_name();
-    body.write(out, chart);
-    out << " ;\n";
-}
-
-void ST_TrimmedCrvNode::debug(BL_OStream& out) const
-{
-    identity_line(out, this);
-}
-
 std::unique_ptr<FH_Curve3D> ST_TrimmedCrvNode::make_fh_curve()
 {
     st_unsupported_curve(*this);

@@ -50,19 +50,15 @@ public:
 };
 
 // TRIMMED_CURVE: recognised only; its attributes are kept as read and
-// written back, as OFFSET_CURVE_2D's.
-class ST_TrimmedCrvNode : public ST_Curve3DNode {
+// written back, as OFFSET_CURVE_2D's. It carries the curve view, which
+// refuses conversion.
+class ST_TrimmedCrvNode : public ST_RawCurveNode, public ST_Curve3D {
     ST_ENTITY_CLASS(ST_TrimmedCrvNode)
 public:
-    int read(ST_StrToken& token, ST_NodeChart& chart) override;
-    void write(BL_OStream& out, ST_NodeChart& chart) override;
-    void link(ST_NodeChart& chart) override { body.link(chart); }
-    void debug(BL_OStream& out) const override;
     int curve_kind() const override { return 22; }
     // Posts ST_UNSUPPORTED_CURVE_TYPE.
     std::unique_ptr<FH_Curve3D> make_fh_curve() override;
-
-    ST_RawRecordBody body;
+    ST_RecNode* rec_node() override { return this; }
 };
 
 // RECTANGULAR_TRIMMED_SURFACE ( 'NONE', #basis, u1, u2, v1, v2, .T., .T. ) ;
