@@ -131,10 +131,10 @@ TEST_F(Geometry, ExportBuildersMakeNewRecordsInOrder)
     EXPECT_EQ(chart.rec_index(plane->position->axis), at + 3);
     EXPECT_EQ(chart.rec_index(plane->position->ref_direction), at + 4);
 
-    struct sphere : FH_Surface3D {
-        int type() const override { return 2; }
+    struct unknown_surface : FH_Surface3D {
+        int type() const override { return 99; }
     };
-    EXPECT_EQ(st_posted([&] { make_st_surface(chart, sphere()); }), "BL_ASSERTION_FAILURE");
+    EXPECT_EQ(st_posted([&] { make_st_surface(chart, unknown_surface()); }), "BL_ASSERTION_FAILURE");
 }
 
 TEST_F(Geometry, PlanesConvertWithOrWithoutReferenceDirection)
