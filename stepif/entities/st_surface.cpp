@@ -82,8 +82,13 @@ void ST_BoundedSurfaceComp::write(BL_OStream& out, ST_NodeChart&)
 
 ST_Surface3D* surface_of(ST_RecNode* node, ST_NodeChart& chart)
 {
+    if (!node)
+        return nullptr;
     static FH_CatDesc rational_surface("RATIONAL_B_SPLINE_SURFACE");
-    return st_surface_view(st_geometry_node_of<ST_Surface3D>(node, chart, rational_surface));
+    ST_Surface3D* view = st_surface_view(st_geometry_node_of<ST_Surface3D>(node, chart, rational_surface));
+    if (!view)
+        BL_Error::post("BL_MALFORMED_PTR", "#" + std::to_string(node->instance_number()) + " is no surface");
+    return view;
 }
 
 st_surface_builder st_install_surface_builder(int fh_type, st_surface_builder builder)

@@ -52,10 +52,8 @@ public:
 // The surface view of a referenced record: null for null; for a complex
 // instance (other than a RATIONAL_B_SPLINE_SURFACE) the view of the
 // RATIONAL_B_SPLINE_SURFACE node claimed for it (made once, when that class
-// carries a surface view); otherwise the record's own view. Null for a record
-// whose class carries none (a surface family not built, or no surface at all):
-// its records still read and write, and converting posts
-// ST_UNSUPPORTED_SURFACE_TYPE.
+// carries a surface view); otherwise the record's own view. A record whose
+// class carries none is no surface: BL_MALFORMED_PTR is posted.
 ST_Surface3D* surface_of(ST_RecNode* node, ST_NodeChart& chart);
 // The record that stands for a referenced surface or curve record: the node
 // claimed for a complex instance as the named typed class (when that class

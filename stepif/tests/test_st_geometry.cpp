@@ -159,7 +159,8 @@ TEST_F(Geometry, PlanesConvertWithOrWithoutReferenceDirection)
     chart.compact();
     EXPECT_EQ(st_written(chart, node<ST_PlaneNode>(chart, 6)), "#7 = PLANE ( 'NONE',  #6 ) ;\n");
     EXPECT_EQ(surface_of(nullptr, chart), nullptr);
-    EXPECT_EQ(surface_of(chart.rec_node(0), chart), nullptr);  // a point carries no surface view
+    // A point carries no surface view: a reference to it as a surface is malformed.
+    EXPECT_EQ(st_posted([&] { surface_of(chart.rec_node(0), chart); }), "BL_MALFORMED_PTR");
 }
 
 TEST_F(Geometry, PlacementTextsAndReadingForms)

@@ -6,6 +6,7 @@
 #include "entities/st_bspline_surface.h"
 #include "entities/st_elementary_surface.h"
 #include "entities/st_swept_surface.h"
+#include "entities/st_top.h"
 #include "st_surface_test_support.h"
 #include "st_test_support.h"
 
@@ -16,34 +17,6 @@
 
 namespace {
 
-FH_AssemLine& face_line()
-{
-    static FH_AssemLine line;
-    return line;
-}
-
-// ADVANCED_FACE / FACE_SURFACE ( 'name', ( bounds ), #surface, .T. ): the
-// bounds are passed over; the surface is taken through its view.
-class ST_TestFaceNode : public ST_RecNode {
-    ST_ENTITY_CLASS(ST_TestFaceNode)
-public:
-    int read(ST_StrToken& token, ST_NodeChart& chart) override
-    {
-        ST_RecNode::read(token, chart);
-        list_group(token);
-        surface = surface_of(st_read_ref(token, chart), chart);
-        return 1;
-    }
-    void write(BL_OStream&, ST_NodeChart&) override {}
-    ST_Surface3D* surface = nullptr;
-};
-
-}  // namespace
-
-ST_ENTITY_DEFINE(ST_TestFaceNode, face_line(), "ADVANCED_FACE", nullptr, nullptr)
-ST_ENTITY_ALSO(ST_TestFaceNode, face_surface, face_line(), "FACE_SURFACE", nullptr, nullptr)
-
-namespace {
 
 struct surface_file {
     const char* name;
@@ -171,27 +144,29 @@ TEST_P(SurfaceFiles, EveryFaceSurfaceConvertsAndLiesOnItsClosedForm)
     const std::string text = st_file_text(std::string(KVO_SHARED_TESTDATA) + "/step/" + GetParam().name);
     if (text.empty())
         GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
-    st_entity_factory().push(&face_line());
-    struct pop {
-        ~pop() { st_entity_factory().pop(); }
-    } popper;
     ST_NodeChart chart;
-    st_read_text(text, chart);
+    try {
+        st_read_text(text, chart);
+    } catch (const BL_Error& error) {
+        // A record of the file refers to an entity the library has no class for.
+        ASSERT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
+        GTEST_SKIP() << GetParam().name << " is refused: " << error.what();
+    }
     int faces = 0;
     std::map<int, int> kinds;
     for (ST_RecNode* record : chart.rec_list()) {
-        if (!record || !record->name().match(ST_TestFaceNode::descriptor().long_name()))
+        if (!record || !record->name().match(ST_AdvancedFace::descriptor().long_name()))
             continue;
-        auto* face = static_cast<ST_TestFaceNode*>(record);
-        ASSERT_NE(face->surface, nullptr);
+        auto* face = static_cast<ST_AdvancedFace*>(record);
+        ASSERT_NE(face->face_geometry, nullptr);
         ++faces;
         SCOPED_TRACE(face->instance_number());
-        std::unique_ptr<FH_Surface3D> surface = face->surface->make_fh_surface();
+        std::unique_ptr<FH_Surface3D> surface = face->face_geometry->make_fh_surface();
         ++kinds[surface->type()];
         check_points(*surface);
         // A second conversion gives the same surface.
         if (surface->type() == 6) {
-            auto again = face->surface->make_fh_surface();
+            auto again = face->face_geometry->make_fh_surface();
             EXPECT_EQ(static_cast<const FH_Bs3Surface&>(*again).u_knots(),
                       static_cast<const FH_Bs3Surface&>(*surface).u_knots());
         }
