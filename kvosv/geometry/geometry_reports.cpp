@@ -85,20 +85,21 @@ int report_geometry_result(node_geometry* g)
     if (!application || !t)
         return 1;
     const int reports = geometry_result_reports(f->type, *t);
+    int refused = 0;
     if (reports & REPORT_TRANSFORM) {
         double m[3][3];
         t->to_matrix(&m[0][0], nullptr, nullptr);
-        frustum::transform(m, application);
+        refused |= frustum::transform(m, application) != ZEM_DONE;
     }
     if (reports & REPORT_RADIUS) {
         if (f->type == ZEM_ELLIPSE)
-            frustum::set_major_radius(f->ellipse_major_radius(1), application);
+            refused |= frustum::set_major_radius(f->ellipse_major_radius(1), application) != ZEM_DONE;
         else
-            frustum::set_radius(f->circle_radius(1), application);
+            refused |= frustum::set_radius(f->circle_radius(1), application) != ZEM_DONE;
     }
     if (reports & REPORT_MINOR_RADIUS)
-        frustum::set_minor_radius(f->ellipse_minor_radius(1), application);
-    return 1;
+        refused |= frustum::set_minor_radius(f->ellipse_minor_radius(1), application) != ZEM_DONE;
+    return refused ? 0 : 1;
 }
 
 void report_g_status(int previous, int next, node_geometry* g)

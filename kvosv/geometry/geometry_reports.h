@@ -19,7 +19,9 @@ int compare_geometries(node_geometry* g1, node_geometry* g2);
 void add_geometry_to_box(node_geometry* g, bounding_box& box);
 
 // Pushes a solved geometry to the application: its placement when it moved,
-// then the radii its scales changed. Always 1.
+// then the radii its scales changed. 1, or 0 when the application refused a
+// change (a radius outside what it accepts): the record then does not hold
+// the solved geometry, and the caller is to treat the result as not applied.
 int report_geometry_result(node_geometry* g);
 // ZEM_g_status / ZEM_new_underdefined_status when the values differ and g has
 // an application pointer.

@@ -99,6 +99,24 @@ TEST_F(geometry_reports, a_moved_ellipse_reports_its_placement_then_both_radii)
     EXPECT_EQ(r.minor_radius, 2);
 }
 
+TEST_F(geometry_reports, a_refused_radius_is_answered_as_not_applied)
+{
+    circle& r = record<circle>(0, 0, 500);
+    frustum_geometry& g = add(r);
+    g.first_transform.set_translation({1, 0});
+    g.first_transform.scale1 = 3;  // 1500: more than the application accepts
+    mark();
+    EXPECT_EQ(report_geometry_result(&g), 0);
+    const auto lines = lines_since_mark();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("ZEM_set_radius( 1500 "), std::string::npos) << lines[1];
+    EXPECT_EQ(r.radius, 500);  // the record keeps its radius, as the answer says
+    EXPECT_EQ(r.x, 1);         // the placement was applied
+    g.first_transform.scale1 = 2;
+    EXPECT_EQ(report_geometry_result(&g), 1);
+    EXPECT_EQ(r.radius, 1000);
+}
+
 TEST_F(geometry_reports, other_types_report_their_placement_only)
 {
     gcSegment_w segment(mgPoint_c(0, 0, 0), mgPoint_c(1, 0, 0));
