@@ -1,0 +1,88 @@
+#include "geometry/geometry_object_values.h"
+
+#include "model/help_location.h"
+#include "model/node_geometry.h"
+
+plain_geometry read_plain_geometry(frustum_geometry& g, int parts)
+{
+    plain_geometry out;
+    out.type = g.type;
+    const int position = parts & READ_POSITION;
+    const int direction = parts & READ_DIRECTION;
+    const int radii = parts & READ_RADII;
+    switch (g.type) {
+    case ZEM_POINT:
+        if (position)
+            g.point_position(out.position, 1);
+        break;
+    case ZEM_LINE:
+        if (position)
+            g.line_point(out.position, 1);
+        if (direction)
+            g.line_direction(out.direction, 1);
+        break;
+    case ZEM_CIRCLE:
+    case circle_variant_type:
+        if (position)
+            g.circle_center(out.position, 1);
+        if (radii)
+            out.radius = g.circle_radius(1);
+        break;
+    case ZEM_ELLIPSE:
+        if (position)
+            g.ellipse_center(out.position, 1);
+        if (direction)
+            g.ellipse_direction(out.direction, 1);
+        if (radii) {
+            out.radius = g.ellipse_major_radius(1);
+            out.minor_radius = g.ellipse_minor_radius(1);
+        }
+        break;
+    default:
+        if (position && !(parts & READ_NO_OTHER_POSITION))
+            g.position(out.position, 1);
+        break;
+    }
+    return out;
+}
+
+ellipse_values read_ellipse_values(frustum_geometry& g, int with_centre)
+{
+    ellipse_values e;
+    if (with_centre)
+        g.ellipse_center(e.centre, 1);
+    g.ellipse_direction(e.direction, 1);
+    e.major = g.ellipse_major_radius(1);
+    e.minor = g.ellipse_minor_radius(1);
+    return e;
+}
+
+std::uintptr_t application_key(node_geometry* g)
+{
+    app_geometry* a = g ? g->as_app() : nullptr;
+    return a ? reinterpret_cast<std::uintptr_t>(a->application) : 0;
+}
+
+transform2 active_placement(frustum_geometry& g)
+{
+    const transform2* t = g.active_transform();
+    return t ? *t : transform2();
+}
+
+closest_end read_closest_end(help_location& h)
+{
+    closest_end end;
+    if (h.is_point_location())
+        h.location(end.point);
+    else
+        end.parameter = h.parameter();
+    return end;
+}
+
+void write_closest_end(help_location& h, const closest_end& end, int type)
+{
+    if (type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC)
+        h.set_parameter(end.parameter);
+    else
+        h.set_location(end.point);
+}
