@@ -1,7 +1,7 @@
 #include "geometry/ellipse_objects.h"
 
 #include "geometry/geometry_object_values.h"
-#include "geometry/geometry_objects_interim.h"
+#include "geometry/geometry_object_curves.h"
 #include "model/help_location.h"
 #include "model/node_geometry.h"
 
@@ -121,7 +121,7 @@ int ellipse_refine_closest(frustum_geometry& e, help_location& start_on_ellipse,
                            help_location& start_on_other, help_location& on_ellipse, help_location& on_other)
 {
     if (other.type == ZEM_PARAMETRIC)
-        return interim_curve_refine_closest(other, start_on_other, e, start_on_ellipse, on_other, on_ellipse);
+        return curve_refine_closest(other, start_on_other, e, start_on_ellipse, on_other, on_ellipse);
     const closest_end start_e = read_closest_end(start_on_ellipse);
     const closest_end start_o = read_closest_end(start_on_other);
     const ellipse_values values = placed(e);

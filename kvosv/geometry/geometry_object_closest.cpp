@@ -1,7 +1,7 @@
 #include "geometry/geometry_object_closest.h"
 
 #include "geometry/geometry_object_values.h"
-#include "geometry/geometry_objects_interim.h"
+#include "geometry/geometry_object_curves.h"
 #include "model/help_location.h"
 #include "model/node_geometry.h"
 
@@ -55,11 +55,11 @@ int closest_points_by_type(frustum_geometry& g1, help_location& hint1, frustum_g
     // A curve end goes to the curve search, with the curve first as the
     // exchanged calls of the dispatch on the first type would put it.
     if (g1.type == ZEM_PARAMETRIC)
-        return interim_curve_refine_closest(g1, hint1, g2, hint2, help1, help2);
+        return curve_refine_closest(g1, hint1, g2, hint2, help1, help2);
     if (!has_closest_points(g1.type))
         return 0;
     if (g2.type == ZEM_PARAMETRIC)
-        return interim_curve_refine_closest(g2, hint2, g1, hint1, help2, help1);
+        return curve_refine_closest(g2, hint2, g1, hint1, help2, help1);
     if (!has_closest_points(g2.type))
         return 0;
     // Both hints are read before either output is written: a hint may be the

@@ -159,7 +159,7 @@ TEST_F(geometry_object_closest, an_ellipse_end_is_written_by_parameter)
     expect_near_vector(location_of(on_e), {10, 1}, 1e-9);
 }
 
-TEST_F(geometry_object_closest, pairs_with_a_curve_wait_for_the_curve_search)
+TEST_F(geometry_object_closest, pairs_with_a_curve_go_to_the_curve_search)
 {
     gcSegment_w segment(mgPoint_c(0, 0, 0), mgPoint_c(4, 0, 0));
     parametric_record& r = record<parametric_record>(&segment);
@@ -168,19 +168,32 @@ TEST_F(geometry_object_closest, pairs_with_a_curve_wait_for_the_curve_search)
     frustum_geometry& curve = add(r);
     frustum_geometry& p = add_new<point>(1, 1);
     frustum_geometry& e = add_new<ellipse>(0, 5, 1, 0, 2, 1);
-    help_parameter_location on_curve(&curve, 0.25), on_e(&e, 1.0);
-    point_at on_p({7, 7});
-    EXPECT_EQ(closest_points_by_type(p, on_p, curve, on_curve, on_p, on_curve), 0);
-    EXPECT_EQ(closest_points_by_type(curve, on_curve, p, on_p, on_curve, on_p), 0);
-    EXPECT_EQ(ellipse_refine_closest(e, on_e, curve, on_curve, on_e, on_curve), 0);
-    EXPECT_EQ(on_curve.parameter(), 0.25);
-    EXPECT_EQ(on_e.parameter(), 1.0);
-    expect_near_vector(location_of(on_p), {7, 7}, 0);
+    // The point first or the curve first: the foot (1, 0) at parameter 0.25.
+    for (int curve_first : {0, 1}) {
+        SCOPED_TRACE(curve_first);
+        help_parameter_location on_curve(&curve, 0.6);
+        point_at on_p({7, 7});
+        const int found = curve_first ? closest_points_by_type(curve, on_curve, p, on_p, on_curve, on_p)
+                                      : closest_points_by_type(p, on_p, curve, on_curve, on_p, on_curve);
+        ASSERT_EQ(found, 1);
+        EXPECT_NEAR(on_curve.parameter(), 0.25, 1e-9);
+        expect_near_vector(location_of(on_p), {1, 1}, 1e-12);
+    }
+    // Against an ellipse the pair found lies on both: the curve end on the
+    // segment's parameter range, the ellipse end on the ellipse.
+    help_parameter_location on_curve(&curve, 0.25), on_e(&e, 4.0);
+    if (ellipse_refine_closest(e, on_e, curve, on_curve, on_e, on_curve)) {
+        EXPECT_GE(on_curve.parameter(), -1e-9);
+        EXPECT_LE(on_curve.parameter(), 1.0 + 1e-9);
+        const double t = on_e.parameter();
+        const vector2 q{2 * std::cos(t), 5 + std::sin(t)};
+        EXPECT_GE(std::hypot(q.x - 4 * on_curve.parameter(), q.y), 4.0 - 1e-9);  // never nearer than the true minimum
+    }
     // A set has no closest points.
+    point_at on_p({7, 7});
     frustum_geometry& set = add(record<set_record>());
     EXPECT_EQ(closest_points_by_type(set, on_p, p, on_p, on_p, on_p), 0);
     EXPECT_EQ(closest_points_by_type(e, on_e, set, on_p, on_e, on_p), 0);
-    EXPECT_EQ(ellipse_closest_points(e, curve, on_e, on_curve), 0);
 }
 
 TEST_F(geometry_object_closest, ellipse_formulas_agree_with_the_evaluator)
