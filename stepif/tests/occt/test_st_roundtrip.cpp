@@ -253,10 +253,6 @@ TEST_P(WholeFiles, OpenCascadeSeesTheSameShapesInTheWrittenFile)
             missing.insert(name);
     if (!missing.empty())
         GTEST_SKIP() << GetParam() << " needs entity classes the library does not have yet: " << joined(missing);
-    // Interim: the product and administration records do not yet keep their
-    // references when read, so a copy loses the product-to-shape links that a
-    // reader follows to the solids.
-    GTEST_SKIP() << "interim: product records read without their references";
     write_file(written_, chart);
     const occt_step_report original = occt_step_check(path_);
     const occt_step_report written = occt_step_check(written_);
