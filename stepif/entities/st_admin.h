@@ -66,7 +66,9 @@ public:
     st_kept_attributes kept;
 
 protected:
-    // Sets the record's fields from the kept attributes (after a read).
+    // Sets the record's references and texts from the kept attributes (after
+    // a read). The item fields of the CC_DESIGN assignments stay null: their
+    // lists are written from the kept attributes.
     virtual void take_kept() {}
     // For a record that was read: "#n = NAME", the kept attributes (the first
     // max_attributes of them, all for -1) and " ;"; answers whether it wrote.
