@@ -30,24 +30,6 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The end of the quoted text opening at body[at] (one past the closing quote);
-// an apostrophe doubled inside an apostrophe string stays in it.
-std::size_t quoted_end(const std::string& body, std::size_t at)
-{
-    const char quote = body[at];
-    for (std::size_t i = at + 1; i < body.size(); ++i) {
-        if (body[i] != quote)
-            continue;
-        if (quote == '\'' && i + 1 < body.size() && body[i + 1] == '\'') {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    BL_Error::post("BL_PARSE_ERROR", "string without closing quote");
-    return body.size();
-}
-
 }  // namespace
 
 void st_kept_attributes::read(const ST_StrToken& token, ST_NodeChart& chart)
@@ -72,7 +54,8 @@ void st_kept_attributes::read(const ST_StrToken& token, ST_NodeChart& chart)
                 BL_Error::post("BL_PARSE_ERROR", "comment without \"*/\"");
             i = close + 2;
         } else if (c == '\'' || c == '"') {
-            const std::size_t end = quoted_end(body, i);
+            // An unclosed string runs to the end: the record does not close.
+            const std::size_t end = fh_quoted_end(body, i);
             attribute.push_back(piece{body.substr(i, end - i)});
             i = end;
         } else if (c == '#') {

@@ -361,6 +361,25 @@ TEST(AdministrativeRecords, KeptReferenceToAnUndefinedRecordIsRefused)
               "BL_ENTITY_NOT_SUPPORTED");
 }
 
+TEST(AdministrativeRecords, BadBodiesAreRefusedNotKept)
+{
+    const struct {
+        const char* body;
+        const char* code;
+    } cases[] = {
+        {"( 'x', $", "BL_PARSE_ERROR"},            {"( 'it''s, $ )", "BL_PARSE_ERROR"},
+        {"( 'x' /* open", "BL_PARSE_ERROR"},       {"( #, 'x' )", "BL_MALINDEXED_RECORDS"},
+        {"( ( 'a', ( 'b' ) )", "BL_PARSE_ERROR"},
+    };
+    for (const auto& c : cases) {
+        ST_NodeChart chart;
+        st_kept_attributes kept;
+        const ST_StrToken token(BL_String(c.body), st_ws::blank);
+        EXPECT_EQ(st_posted([&] { kept.read(token, chart); }), c.code) << c.body;
+        EXPECT_FALSE(kept.is_kept()) << c.body;
+    }
+}
+
 TEST(AdministrativeRecords, DescriptorsHaveNoAlternateName)
 {
     for (const FH_CatDesc* desc :
