@@ -149,7 +149,8 @@ std::set<std::string> components_without_class(const std::string& text)
 }
 
 // Entities outside what the library reads: presentation (styles, colours,
-// layers), validation properties and documents. Dropping them changes no shape.
+// layers), validation properties (with their representations and derived
+// units) and documents. Dropping them changes no shape.
 bool outside_the_library(const std::string& name)
 {
     static const char* const prefixes[] = {"DRAUGHTING_", "FILL_AREA_", "SURFACE_STYLE_", "PRESENTATION_",
@@ -157,7 +158,8 @@ bool outside_the_library(const std::string& name)
     static const std::set<std::string> names = {
         "STYLED_ITEM", "OVER_RIDING_STYLED_ITEM", "SURFACE_SIDE_STYLE", "CURVE_STYLE", "COLOUR_RGB", "INVISIBILITY",
         "PROPERTY_DEFINITION_REPRESENTATION", "MEASURE_REPRESENTATION_ITEM", "DOCUMENT", "DOCUMENT_TYPE",
-        "DOCUMENT_REFERENCE", "APPLIED_DOCUMENT_REFERENCE", "PERSONAL_ADDRESS", "ORGANIZATIONAL_ADDRESS"};
+        "DOCUMENT_REFERENCE", "APPLIED_DOCUMENT_REFERENCE", "PERSONAL_ADDRESS", "ORGANIZATIONAL_ADDRESS",
+        "REPRESENTATION", "DERIVED_UNIT", "DERIVED_UNIT_ELEMENT"};
     for (const char* prefix : prefixes)
         if (name.rfind(prefix, 0) == 0)
             return true;
