@@ -51,10 +51,18 @@ TEST(KvStepReport, ReadsARealFile)
         EXPECT_NE(report.find("  products: 's1 1', 's1 1.1', 's1 1.1.1', 's1 1.1.2', 's1 1.2',"), std::string::npos)
             << report;
     } else {
-        // While some entities of the file have no class, a library record that
-        // refers to one of them is refused with its place.
+        // While the curves and surfaces of the file have no class, a library
+        // record that refers to one of them is refused with its place.
         EXPECT_NE(report.find("error BL_ENTITY_NOT_SUPPORTED (12)"), std::string::npos) << report;
-        EXPECT_NE(report.find("is of an entity without class, record #"), std::string::npos) << report;
+        std::smatch refused;
+        ASSERT_TRUE(std::regex_search(report, refused, std::regex("#([0-9]+) is of an entity without class, record #")))
+            << report;
+        std::smatch record;
+        const std::string text = text_of(path.c_str());
+        const std::regex head("\n#" + refused[1].str() + "\\s*=\\s*([A-Z_]+)");
+        ASSERT_TRUE(std::regex_search(text, record, head)) << report;
+        EXPECT_TRUE(std::regex_match(record[1].str(), std::regex("CIRCLE|ELLIPSE|[A-Z_]*_CURVE[A-Z_]*|[A-Z_]+_SURFACE")))
+            << record[1].str();
     }
 }
 
@@ -75,18 +83,23 @@ TEST(KvStepCopy, CopiesTheBundledPartAndReadsTheCopy)
 {
     std::string report;
     ASSERT_EQ(kvstep_copy_report(fixture("box-part.stp").c_str(), "box-copy.stp", report), 1) << report;
-    // The copy holds exactly the records that have a class; how many that is
-    // grows as entity families are added.
-    std::smatch classed;
-    ASSERT_TRUE(std::regex_search(report, classed, std::regex("records: 200, with a class: ([0-9]+)"))) << report;
-    EXPECT_NE(report.find("copied to box-copy.stp; reading the copy:\nbox-copy.stp:\n"), std::string::npos) << report;
-    const std::string copied = "records: " + classed[1].str() + ", with a class: " + classed[1].str() +
-                               ", entities without a class: 0 kinds";
-    EXPECT_NE(report.find(copied), std::string::npos) << report;
+    // Every record of the bundled part has a class: the copy holds them all.
+    EXPECT_NE(report.find("records: 200, with a class: 200, entities without a class: 0 kinds"), std::string::npos)
+        << report;
+    const std::size_t copied = report.find("copied to box-copy.stp; reading the copy:\nbox-copy.stp:\n");
+    ASSERT_NE(copied, std::string::npos) << report;
+    EXPECT_NE(report.find("records: 200, with a class: 200, entities without a class: 0 kinds", copied),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("  products: '1'\n"), std::string::npos) << report;
     const std::string copy = text_of("box-copy.stp");
     EXPECT_NE(copy.find("FILE_NAME ('box-copy.stp',"), std::string::npos) << copy;
     EXPECT_NE(copy.find(" = APPROVAL_STATUS ( 'approved' ) ;\n"), std::string::npos) << copy;
+    // The product structure is copied with its references.
+    for (const char* linked : {" = SHAPE_DEFINITION_REPRESENTATION \\( #[0-9]+, #[0-9]+ \\) ;\n",
+                               " = PRODUCT_DEFINITION_SHAPE \\( 'NONE', 'NONE', #[0-9]+ \\) ;\n",
+                               " = PRODUCT_DEFINITION \\( 'NONE', 'NONE', #[0-9]+, #[0-9]+ \\) ;\n"})
+        EXPECT_TRUE(std::regex_search(copy, std::regex(linked))) << linked;
 }
 
 TEST(KvStepCopy, ARefusedFileIsNotCopied)

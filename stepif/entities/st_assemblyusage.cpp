@@ -13,8 +13,16 @@ int st_occurrences_written()
     return occurrences_written;
 }
 
+void ST_NextAssUsageOccNode::take_kept()
+{
+    relating = kept.ref(3);
+    related = kept.ref(4);
+}
+
 void ST_NextAssUsageOccNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NAUO" << ++occurrences_written << "', ' ', ' ',";
     st_write_ref(out, chart, relating);

@@ -5,8 +5,9 @@
 
 #include "entities/st_admindata.h"
 
-class ST_NextAssUsageOccNode : public ST_RecNode {
+class ST_NextAssUsageOccNode : public ST_AdminRecNode {
     ST_ADMIN_RECORD(ST_NextAssUsageOccNode)
+    ST_TAKES_KEPT
     // The assembly's product definition.
     virtual ST_RecNode* definition_record() { return relating; }
     ST_RecNode* relating = nullptr;  // PRODUCT_DEFINITION of the assembly

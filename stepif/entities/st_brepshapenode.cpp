@@ -1,6 +1,7 @@
 #include "entities/st_brepshapenode.h"
 
 #include "entities/st_nodechart.h"
+#include "entities/st_product.h"
 
 #include <map>
 
@@ -240,14 +241,45 @@ void ST_AdBrepShapeRep::link(ST_NodeChart& chart)
     }
 }
 
+namespace {
+
+const ST_ProdDefShapeNode* definition_shape_of(const ST_RecNode* node)
+{
+    return node && node->name().match(ST_ProdDefShapeNode::descriptor().long_name())
+               ? static_cast<const ST_ProdDefShapeNode*>(node)
+               : nullptr;
+}
+
+// The first reference field of the product records on the way from a
+// definition shape to its product.
+ST_RecNode* first_reference(const ST_RecNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (const ST_ProdDefShapeNode* shape = definition_shape_of(node))
+        return shape->definition;
+    if (node->name().match(ST_ProductDefinitionNode::descriptor().long_name()))
+        return static_cast<const ST_ProductDefinitionNode*>(node)->formation;
+    if (node->name().match(ST_ProdDefFormWSSNode::descriptor().long_name()))
+        return static_cast<const ST_ProdDefFormWSSNode*>(node)->of_product;
+    return nullptr;
+}
+
+}  // namespace
+
 const char* ST_AdBrepShapeRep::shape_text() const
 {
-    return nullptr;
+    const ST_ProdDefShapeNode* shape = definition_shape_of(definition_shape);
+    return shape ? shape->description.c_str() : nullptr;
 }
 
 const char* ST_AdBrepShapeRep::product_text() const
 {
-    return nullptr;
+    const ST_RecNode* product = first_reference(first_reference(first_reference(definition_shape)));
+    if (!product || !product->name().match(ST_ProductNode::descriptor().long_name()))
+        return nullptr;
+    product_name_ = product->name_copy();
+    return product_name_.is_null() ? nullptr : product_name_.c_str();
 }
 
 ST_AdBrepShapeRep* ST_AdBrepShapeRep::build(ST_NodeChart& chart, const BL_Array<ST_RecNode*>& item_nodes,

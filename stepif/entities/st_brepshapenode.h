@@ -92,7 +92,12 @@ public:
     void write(BL_OStream& out, ST_NodeChart& chart) override;
     // And every body item gets the representation's name.
     void link(ST_NodeChart& chart) override;
+    // The description of the PRODUCT_DEFINITION_SHAPE made for the
+    // representation on export; null without one.
     const char* shape_text() const override;
+    // The name of the PRODUCT reached from that PRODUCT_DEFINITION_SHAPE
+    // through its product definition and formation; null when a record of
+    // the way is missing or the product has no name.
     const char* product_text() const override;
     // Export: a new representation of the items in the chart's current
     // context, placed by the chart's shared export placement (made from the
@@ -101,6 +106,10 @@ public:
                                     const FH_Transf& transf);
     // The PRODUCT_DEFINITION_SHAPE made for it on export; never written.
     ST_RecNode* definition_shape = nullptr;
+
+private:
+    // The text product_text answers, kept until the next call.
+    mutable BL_String product_name_;
 };
 
 // FACETED_BREP_SHAPE_REPRESENTATION, also read from

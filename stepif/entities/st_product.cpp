@@ -41,8 +41,15 @@ int st_persons_written()
     return persons_written;
 }
 
+void ST_ProductNode::take_kept()
+{
+    frame_of_reference = kept.ref(3);
+}
+
 void ST_ProductNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " '" << ++products_written << "', 'PART', 'PART DESC', (";
     st_write_ref(out, chart, frame_of_reference);
@@ -50,8 +57,15 @@ void ST_ProductNode::write(BL_OStream& out, ST_NodeChart& chart)
     st_admin_close(out);
 }
 
+void ST_ProdDefFormWSSNode::take_kept()
+{
+    of_product = kept.ref(2);
+}
+
 void ST_ProdDefFormWSSNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " '', 'NONE',";
     st_write_ref(out, chart, of_product);
@@ -59,8 +73,16 @@ void ST_ProdDefFormWSSNode::write(BL_OStream& out, ST_NodeChart& chart)
     st_admin_close(out);
 }
 
+void ST_ProductDefinitionNode::take_kept()
+{
+    formation = kept.ref(2);
+    frame_of_reference = kept.ref(3);
+}
+
 void ST_ProductDefinitionNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor(), 4))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NONE', 'NONE',";
     st_write_ref(out, chart, formation);
@@ -71,13 +93,23 @@ void ST_ProductDefinitionNode::write(BL_OStream& out, ST_NodeChart& chart)
 
 void ST_ProdCategoryNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'part', 'NONE'";
     st_admin_close(out);
 }
 
+void ST_ProdCatRelationshipNode::take_kept()
+{
+    category = kept.ref(2);
+    sub_category = kept.ref(3);
+}
+
 void ST_ProdCatRelationshipNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NONE', 'NONE',";
     st_write_ref(out, chart, category);
@@ -86,8 +118,15 @@ void ST_ProdCatRelationshipNode::write(BL_OStream& out, ST_NodeChart& chart)
     st_admin_close(out);
 }
 
+void ST_ProdRelProdCategoryNode::take_kept()
+{
+    product = kept.ref(2);
+}
+
 void ST_ProdRelProdCategoryNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'detail', '', (";
     st_write_ref(out, chart, product);
@@ -95,8 +134,15 @@ void ST_ProdRelProdCategoryNode::write(BL_OStream& out, ST_NodeChart& chart)
     st_admin_close(out);
 }
 
+void ST_MechContextNode::take_kept()
+{
+    frame_of_reference = kept.ref(1);
+}
+
 void ST_MechContextNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NONE',";
     st_write_ref(out, chart, frame_of_reference);
@@ -104,8 +150,16 @@ void ST_MechContextNode::write(BL_OStream& out, ST_NodeChart& chart)
     st_admin_close(out);
 }
 
+void ST_ProdDefShapeNode::take_kept()
+{
+    description = kept.text(1);
+    definition = kept.ref(2);
+}
+
 void ST_ProdDefShapeNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NONE',";
     st_write_string(out, description.length() ? description : BL_String("NONE"));
@@ -119,8 +173,16 @@ void ST_ProdDefShapeNode::debug(BL_OStream& out) const
     out << static_cast<const FH_Object*>(this) << ":\n";
 }
 
+void ST_PropertyDefinitionNode::take_kept()
+{
+    description = kept.text(1);
+    definition = kept.ref(2);
+}
+
 void ST_PropertyDefinitionNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     st_write_string(out, name_copy());
     out << ", '', $";
@@ -129,22 +191,24 @@ void ST_PropertyDefinitionNode::write(BL_OStream& out, ST_NodeChart& chart)
 
 void ST_ShapeAspectNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     st_write_string(out, name_copy());
     out << ", '', $, .U.";
     st_admin_close(out);
 }
 
-int ST_ShapeDefRepNode::read(ST_StrToken& token, ST_NodeChart& chart)
+void ST_ShapeDefRepNode::take_kept()
 {
-    ST_RecNode::read(token, chart);
-    token.next();
-    token.next();
-    return 1;
+    definition = dynamic_cast<ST_PropDefBase*>(kept.ref(0));
+    used_representation = kept.ref(1);
 }
 
 void ST_ShapeDefRepNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     st_write_ref(out, chart, definition ? definition->definition_record() : nullptr);
     out << ",";
@@ -159,6 +223,8 @@ void ST_ShapeDefRepNode::debug(BL_OStream& out) const
 
 void ST_PersonNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NONE" << ++persons_written << "', 'UNSPECIFIED', $, $, $, $";
     st_admin_close(out);
@@ -166,13 +232,23 @@ void ST_PersonNode::write(BL_OStream& out, ST_NodeChart& chart)
 
 void ST_OrganizationNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'UNSPECIFIED', 'UNSPECIFIED', 'UNSPECIFIED'";
     st_admin_close(out);
 }
 
+void ST_PersonAndOrgNode::take_kept()
+{
+    person = kept.ref(0);
+    organization = kept.ref(1);
+}
+
 void ST_PersonAndOrgNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     st_write_ref(out, chart, person);
     out << ",";
@@ -180,8 +256,15 @@ void ST_PersonAndOrgNode::write(BL_OStream& out, ST_NodeChart& chart)
     st_admin_close(out);
 }
 
+void ST_PersonAndOrgRoleNode::take_kept()
+{
+    role_name = kept.text(0);
+}
+
 void ST_PersonAndOrgRoleNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     st_write_string(out, role_name);
     st_admin_close(out);
@@ -189,21 +272,37 @@ void ST_PersonAndOrgRoleNode::write(BL_OStream& out, ST_NodeChart& chart)
 
 void ST_SecClassLevelNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'unclassified'";
     st_admin_close(out);
 }
 
+void ST_SecurityClassNode::take_kept()
+{
+    security_level = kept.ref(2);
+}
+
 void ST_SecurityClassNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     st_admin_open(out, chart, *this, descriptor());
     out << " 'NONE', 'NONE',";
     st_write_ref(out, chart, security_level);
     st_admin_close(out);
 }
 
+void ST_LocalTimeNode::take_kept()
+{
+    zone = kept.ref(3);
+}
+
 void ST_LocalTimeNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
+    if (write_kept(out, chart, descriptor()))
+        return;
     const st_local_moment now = st_local_now();
     st_admin_open(out, chart, *this, descriptor());
     out << " " << now.hour << ", " << now.minute << ", " << now.second << ".,";

@@ -284,8 +284,9 @@ TEST_F(MachineZone, ZonesWithoutDaylightSaving)
               "#3 = CALENDAR_DATE ( 2026, 21, 12 ) ;\n");
 }
 
-TEST(AdministrativeRecords, ReadKeepsOnlyTheQuotedFirstAttribute)
+TEST(AdministrativeRecords, ReadKeepsTheNameAndEveryAttribute)
 {
+    st_fixed_local_clock clock(-5 * 3600);
     ST_NodeChart chart;
     st_read_text(st_file_around("#1=APPLICATION_CONTEXT('configuration controlled 3d designs');\n"
                                 "#2=APPLICATION_PROTOCOL_DEFINITION('international standard',"
@@ -303,10 +304,80 @@ TEST(AdministrativeRecords, ReadKeepsOnlyTheQuotedFirstAttribute)
     EXPECT_TRUE(chart.rec_node(3)->name_copy().is_null());
     EXPECT_EQ(chart.rec_node(5)->name_copy(), "creation_date");
     EXPECT_TRUE(chart.rec_node(7)->name_copy().is_null());
-    // Nothing but the name is kept: the role read back writes its own empty name.
-    auto* approval = static_cast<ST_ApprovalNode*>(chart.rec_node(3));
-    EXPECT_EQ(approval->status, nullptr);
-    EXPECT_EQ(static_cast<ST_DateTimeRoleNode*>(chart.rec_node(5))->role_name, "");
+    EXPECT_EQ(static_cast<ST_AppProtDefinitionNode*>(chart.rec_node(2))->application, chart.rec_node(1));
+    EXPECT_EQ(static_cast<ST_ApprovalNode*>(chart.rec_node(3))->status, chart.rec_node(4));
+    EXPECT_EQ(static_cast<ST_CCDesignApprovalNode*>(chart.rec_node(6))->assigned_approval, chart.rec_node(3));
+    EXPECT_EQ(static_cast<ST_DateTimeRoleNode*>(chart.rec_node(5))->role_name, "creation_date");
+    // Written back, the records give the file's texts, not the fixed ones
+    // or the clock's.
+    chart.compact();
+    EXPECT_EQ(st_chart_text(chart),
+              "#1 = APPLICATION_CONTEXT ( 'configuration controlled 3d designs' ) ;\n"
+              "#2 = APPLICATION_PROTOCOL_DEFINITION ( 'international standard', 'config_control_design', 1994, #1 ) ;\n"
+              "#3 = APPROVAL ( #4, 'APPROVED' ) ;\n"
+              "#4 = APPROVAL_STATUS ( 'approved' ) ;\n"
+              "#5 = DATE_TIME_ROLE ( 'creation_date' ) ;\n"
+              "#6 = CC_DESIGN_APPROVAL ( #3, ( #7, #8 ) ) ;\n"
+              "#7 = CALENDAR_DATE ( 2001, 14, 3 ) ;\n"
+              "#8 = COORDINATED_UNIVERSAL_TIME_OFFSET ( 5, $, .BEHIND. ) ;\n");
+}
+
+// What a record keeps of the text it was read from.
+TEST(AdministrativeRecords, KeptAttributesTable)
+{
+    struct written_case {
+        const char* what;
+        const char* data;
+        long index;  // of the record looked at, after compact
+        const char* text;
+    };
+    const written_case cases[] = {
+        {"blanks, line ends and comments dropped outside strings",
+         "#1=APPROVAL_STATUS ( 'a  b' ,\r\n /* note, ( */ 'it''s' ) ;\n", 0,
+         "#1 = APPROVAL_STATUS ( 'a  b', 'it''s' ) ;\n"},
+        {"string holding parentheses, commas and a reference sign",
+         "#1=APPROVAL_ROLE('a),#5(');\n", 0, "#1 = APPROVAL_ROLE ( 'a),#5(' ) ;\n"},
+        {"references renumbered", "#10=APPROVAL_STATUS('x');\n#20=APPROVAL(#10,'y');\n", 1,
+         "#2 = APPROVAL ( #1, 'y' ) ;\n"},
+        {"a reference to a record without class written as missing",
+         "#1=APPROVAL_STATUS('x');\n#2=NO_SUCH_ENTITY('z');\n#3=CC_DESIGN_APPROVAL(#1,(#2,#1));\n", 1,
+         "#2 = CC_DESIGN_APPROVAL ( #1, ( $, #1 ) ) ;\n"},
+        {"no attributes", "#1=APPROVAL_ROLE();\n", 0, "#1 = APPROVAL_ROLE ( ) ;\n"},
+        {"typed and nested values", "#1=APPROVAL_ROLE(LENGTH_MEASURE(1.E-05),((1,2),()),*);\n", 0,
+         "#1 = APPROVAL_ROLE ( LENGTH_MEASURE ( 1.E-05 ), ( ( 1, 2 ), ( ) ), * ) ;\n"},
+    };
+    for (const written_case& c : cases) {
+        ST_NodeChart chart;
+        st_read_text(st_file_around(c.data), chart);
+        chart.compact();
+        EXPECT_EQ(st_record_text(chart.rec_node(c.index), chart), c.text) << c.what;
+    }
+}
+
+TEST(AdministrativeRecords, KeptReferenceToAnUndefinedRecordIsRefused)
+{
+    ST_NodeChart chart;
+    EXPECT_EQ(st_posted([&] { st_read_text(st_file_around("#1=APPROVAL(#9,'x');\n"), chart); }),
+              "BL_ENTITY_NOT_SUPPORTED");
+}
+
+TEST(AdministrativeRecords, BadBodiesAreRefusedNotKept)
+{
+    const struct {
+        const char* body;
+        const char* code;
+    } cases[] = {
+        {"( 'x', $", "BL_PARSE_ERROR"},            {"( 'it''s, $ )", "BL_PARSE_ERROR"},
+        {"( 'x' /* open", "BL_PARSE_ERROR"},       {"( #, 'x' )", "BL_MALINDEXED_RECORDS"},
+        {"( ( 'a', ( 'b' ) )", "BL_PARSE_ERROR"},
+    };
+    for (const auto& c : cases) {
+        ST_NodeChart chart;
+        st_kept_attributes kept;
+        const ST_StrToken token(BL_String(c.body), st_ws::blank);
+        EXPECT_EQ(st_posted([&] { kept.read(token, chart); }), c.code) << c.body;
+        EXPECT_FALSE(kept.is_kept()) << c.body;
+    }
 }
 
 TEST(AdministrativeRecords, DescriptorsHaveNoAlternateName)

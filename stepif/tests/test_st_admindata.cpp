@@ -279,16 +279,23 @@ TEST_F(Builders, OccurrencesAreNumberedInWritingOrder)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 2 * 40 + 3 * 2 + 3 * 25);
 }
 
-TEST_F(Builders, ReadBackTheOccurrenceKeepsOnlyItsId)
+TEST_F(Builders, ReadBackTheOccurrenceKeepsItsAttributes)
 {
     ST_NodeChart chart;
-    st_read_text(st_file_around("#1=NEXT_ASSEMBLY_USAGE_OCCURRENCE('NAUO7',' ',' ',#2,#2,$);\n"
-                                "#2=PRODUCT_DEFINITION('NONE','NONE',$,$);\n"),
+    st_read_text(st_file_around("#1=NEXT_ASSEMBLY_USAGE_OCCURRENCE('NAUO7',' ',' ',#2,#3,$);\n"
+                                "#2=PRODUCT_DEFINITION('NONE','NONE',$,$);\n"
+                                "#3=PRODUCT_DEFINITION('NONE','NONE',$,$);\n"),
                  chart);
     auto* occurrence = static_cast<ST_NextAssUsageOccNode*>(chart.rec_node(1));
     EXPECT_EQ(occurrence->name_copy(), "NAUO7");
-    EXPECT_EQ(occurrence->relating, nullptr);
-    EXPECT_EQ(occurrence->related, nullptr);
+    EXPECT_EQ(occurrence->relating, chart.rec_node(2));
+    EXPECT_EQ(occurrence->related, chart.rec_node(3));
+    // Written back as read; a record read takes no occurrence number.
+    const int before = st_occurrences_written();
+    chart.compact();
+    EXPECT_EQ(st_record_text(occurrence, chart),
+              "#1 = NEXT_ASSEMBLY_USAGE_OCCURRENCE ( 'NAUO7', ' ', ' ', #2, #3, $ ) ;\n");
+    EXPECT_EQ(st_occurrences_written(), before);
 }
 
 TEST(BuildersInterim, WithoutInstalledLinksTheUsageRelatesNothing)

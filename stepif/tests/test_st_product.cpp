@@ -112,8 +112,9 @@ TEST(ProductRecords, LocalTimeWithoutLeadingZeros)
     EXPECT_EQ(st_record_text(time, chart), "#1 = LOCAL_TIME ( 9, 5, 3., $ ) ;\n");
 }
 
-TEST(ProductRecords, ReadKeepsTheNameOnly)
+TEST(ProductRecords, ReadKeepsTheNameAndTheReferences)
 {
+    st_fixed_local_clock clock(0);
     ST_NodeChart chart;
     st_read_text(st_file_around("#1=PRODUCT('K1-PE','K1','key',(#2));\n"
                                 "#2=MECHANICAL_CONTEXT('',#3,'mechanical');\n"
@@ -121,35 +122,70 @@ TEST(ProductRecords, ReadKeepsTheNameOnly)
                                 "#4=PRODUCT_DEFINITION_WITH_ASSOCIATED_DOCUMENTS('D1','',#5,#6,(#7));\n"
                                 "#5=PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE('1','',#1,.MADE.);\n"
                                 "#6=DESIGN_CONTEXT('',#3,'design');\n"
-                                "#7=PRODUCT_DEFINITION_SHAPE('','',#4);\n"
+                                "#7=PRODUCT_DEFINITION_SHAPE('','shape of K1',#4);\n"
                                 "#8=SHAPE_DEFINITION_REPRESENTATION(#7,#9);\n"
                                 "#9=PERSON('jd','Doe','John',('Q'),$,$);\n"
                                 "#10=LOCAL_TIME(14,5,9.,$);\n"),
                  chart);
     ASSERT_EQ(chart.rec_list().size(), 10);
     EXPECT_EQ(chart.rec_node(1)->name_copy(), "K1-PE");
-    EXPECT_EQ(static_cast<ST_ProductNode*>(chart.rec_node(1))->frame_of_reference, nullptr);
-    ST_RecNode* with_documents = chart.rec_node(4);
+    EXPECT_EQ(static_cast<ST_ProductNode*>(chart.rec_node(1))->frame_of_reference, chart.rec_node(2));
+    EXPECT_EQ(static_cast<ST_MechContextNode*>(chart.rec_node(2))->frame_of_reference, chart.rec_node(3));
+    auto* with_documents = static_cast<ST_ProductDefinitionNode*>(chart.rec_node(4));
     EXPECT_STREQ(with_documents->name().long_name(), "PRODUCT_DEFINITION");
     EXPECT_EQ(with_documents->name_copy(), "D1");
+    EXPECT_EQ(with_documents->formation, chart.rec_node(5));
+    EXPECT_EQ(with_documents->frame_of_reference, chart.rec_node(6));
+    EXPECT_EQ(static_cast<ST_ProdDefFormWSSNode*>(chart.rec_node(5))->of_product, chart.rec_node(1));
+    auto* shape = static_cast<ST_ProdDefShapeNode*>(chart.rec_node(7));
+    EXPECT_EQ(shape->definition, with_documents);
+    EXPECT_EQ(shape->description, "shape of K1");
     auto* shape_rep = static_cast<ST_ShapeDefRepNode*>(chart.rec_node(8));
-    EXPECT_EQ(shape_rep->definition, nullptr);
-    EXPECT_EQ(shape_rep->used_representation, nullptr);
+    EXPECT_EQ(shape_rep->definition, shape);
+    EXPECT_EQ(shape_rep->used_representation, chart.rec_node(9));
     EXPECT_TRUE(shape_rep->name_copy().is_null());
     EXPECT_EQ(chart.rec_node(9)->name_copy(), "jd");
-    // Written back, the definition record is a PRODUCT_DEFINITION with its references dropped.
+    // Written back as read, with the numbers the records have then; the
+    // definition with documents becomes a PRODUCT_DEFINITION and drops its
+    // documents. Records read take no PRODUCT or PERSON number.
+    const int products = st_products_written();
+    const int persons = st_persons_written();
     chart.compact();
-    EXPECT_EQ(st_record_text(chart.rec_node(3), chart), "#4 = PRODUCT_DEFINITION ( 'NONE', 'NONE', $, $ ) ;\n");
+    EXPECT_EQ(st_chart_text(chart),
+              "#1 = PRODUCT ( 'K1-PE', 'K1', 'key', ( #2 ) ) ;\n"
+              "#2 = MECHANICAL_CONTEXT ( '', #3, 'mechanical' ) ;\n"
+              "#3 = APPLICATION_CONTEXT ( 'design' ) ;\n"
+              "#4 = PRODUCT_DEFINITION ( 'D1', '', #5, #6 ) ;\n"
+              "#5 = PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE ( '1', '', #1, .MADE. ) ;\n"
+              "#6 = DESIGN_CONTEXT ( '', #3, 'design' ) ;\n"
+              "#7 = PRODUCT_DEFINITION_SHAPE ( '', 'shape of K1', #4 ) ;\n"
+              "#8 = SHAPE_DEFINITION_REPRESENTATION ( #7, #9 ) ;\n"
+              "#9 = PERSON ( 'jd', 'Doe', 'John', ( 'Q' ), $, $ ) ;\n"
+              "#10 = LOCAL_TIME ( 14, 5, 9., $ ) ;\n");
+    EXPECT_EQ(st_products_written(), products);
+    EXPECT_EQ(st_persons_written(), persons);
 }
 
-TEST(ProductRecords, ReadOnlyClassesWriteBackTheirNameOnly)
+TEST(ProductRecords, PropertyRecordsReadWriteBackAsRead)
 {
     ST_NodeChart chart;
     st_read_text(st_file_around("#1=PROPERTY_DEFINITION('mass','',#2);\n#2=SHAPE_ASPECT('a','b',$,.T.);\n"), chart);
     ASSERT_EQ(chart.rec_list().size(), 2);
     EXPECT_EQ(chart.rec_node(1)->name_copy(), "mass");
-    EXPECT_EQ(st_record_text(chart.rec_node(1), chart), "#2 = PROPERTY_DEFINITION ( 'mass', '', $ ) ;\n");
-    EXPECT_EQ(st_record_text(chart.rec_node(2), chart), "#3 = SHAPE_ASPECT ( 'a', '', $, .U. ) ;\n");
+    EXPECT_EQ(static_cast<ST_PropertyDefinitionNode*>(chart.rec_node(1))->definition, chart.rec_node(2));
+    EXPECT_EQ(st_record_text(chart.rec_node(1), chart), "#2 = PROPERTY_DEFINITION ( 'mass', '', #3 ) ;\n");
+    EXPECT_EQ(st_record_text(chart.rec_node(2), chart), "#3 = SHAPE_ASPECT ( 'a', 'b', $, .T. ) ;\n");
+}
+
+TEST(ProductRecords, PropertyRecordsMadeWriteTheirNameOnly)
+{
+    ST_NodeChart chart;
+    auto* property = make_at<ST_PropertyDefinitionNode>(chart, 0);
+    property->set_name("mass");
+    auto* aspect = make_at<ST_ShapeAspectNode>(chart, 1);
+    aspect->set_name("a");
+    EXPECT_EQ(st_record_text(property, chart), "#1 = PROPERTY_DEFINITION ( 'mass', '', $ ) ;\n");
+    EXPECT_EQ(st_record_text(aspect, chart), "#2 = SHAPE_ASPECT ( 'a', '', $, .U. ) ;\n");
 }
 
 TEST(ProductRecords, DebugOfShapeRecordsIsTheRecordAlone)

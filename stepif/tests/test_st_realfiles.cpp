@@ -2,10 +2,12 @@
 // resolved, the written text read back to the same text; truncated copies give
 // errors, never a crash.
 //
-// The entity classes of the library come with later families, so these tests
-// register a raw class for every keyword the file uses: it keeps the record's
-// parameter text and resolves the references in it.
+// Entities the library has no class for get a raw class for the length of a
+// test (st_raw_lines): it keeps the record's parameter text and resolves the
+// references in it.
 
+#include "entities/st_product.h"
+#include "st_raw_lines.h"
 #include "st_test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,178 +21,46 @@
 
 namespace {
 
-struct segment {
-    std::string text;
-    ST_RecNode* ref;
-};
-
-// Splits parameter text into literal pieces and resolved references.
-std::vector<segment> split_references(const std::string& text, ST_NodeChart& chart)
-{
-    std::vector<segment> parts;
-    std::string literal;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\'' || c == '"') {
-            std::size_t end = fh_quoted_end(text, i);
-            std::string quoted = text.substr(i, end - i);
-            EXPECT_FALSE(ST_StepParse(BL_String(quoted)).string().is_null()) << quoted;
-            literal += quoted;
-            i = end;
-        } else if (c == '#') {
-            std::size_t end = i + 1;
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-                ++end;
-            parts.push_back({literal, chart.resolve_ref(BL_String(text.substr(i, end - i)))});
-            literal.clear();
-            i = end;
-        } else {
-            literal += c;
-            ++i;
-        }
-    }
-    parts.push_back({literal, nullptr});
-    return parts;
-}
-
-void write_segments(BL_OStream& out, const ST_NodeChart& chart, const std::vector<segment>& parts)
-{
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        out << parts[i].text;
-        if (i + 1 < parts.size())
-            out << "#" << chart.rec_index(parts[i].ref) + 1;
-    }
-}
-
-class raw_node : public ST_RecNode {
-public:
-    explicit raw_node(const char* keyword) : keyword_(keyword) {}
-    FH_CatDesc name() const override { return FH_CatDesc(keyword_); }
-    int read(ST_StrToken& token, ST_NodeChart& chart) override
-    {
-        std::string body = token.rest().str();
-        body.erase(body.find_last_not_of(" \t\r\n") + 1);
-        parts_ = split_references(body, chart);
-        return 1;
-    }
-    void write(BL_OStream& out, ST_NodeChart& chart) override
-    {
-        ST_RecNode::write(out, chart);
-        out << " " << keyword_ << " ";
-        write_segments(out, chart, parts_);
-        out << " ;\n";
-    }
-
-private:
-    const char* keyword_;
-    std::vector<segment> parts_;
-};
-
-class raw_component : public ST_ComplexComponent {
-public:
-    explicit raw_component(const char* keyword) : keyword_(keyword) {}
-    FH_CatDesc name() const override { return FH_CatDesc(keyword_); }
-    void read(ST_StrToken& token, ST_NodeChart& chart) override
-    {
-        parts_ = split_references(token.text().str(), chart);
-    }
-    void write(BL_OStream& out, ST_NodeChart& chart) override
-    {
-        out << " " << keyword_ << " ";
-        write_segments(out, chart, parts_);
-        out << " ";
-    }
-
-private:
-    const char* keyword_;
-    std::vector<segment> parts_;
-};
-
-constexpr std::size_t slots = 512;
-std::deque<std::string> keywords;
-std::array<const char*, slots> entity_names{};
-std::array<const char*, slots> component_names{};
-
-template <std::size_t I>
-FH_Object* create_raw_entity()
-{
-    return new raw_node(entity_names[I]);
-}
-
-template <std::size_t I>
-FH_Object* create_raw_component()
-{
-    return new raw_component(component_names[I]);
-}
-
-template <std::size_t... I>
-std::array<FH_CreateFunction, slots> entity_makers(std::index_sequence<I...>)
-{
-    return {&create_raw_entity<I>...};
-}
-
-template <std::size_t... I>
-std::array<FH_CreateFunction, slots> component_makers(std::index_sequence<I...>)
-{
-    return {&create_raw_component<I>...};
-}
-
-// Raw classes for every keyword a text uses, on lines of their own.
-class raw_lines {
-public:
-    explicit raw_lines(const std::string& text)
-    {
-        static const auto entities = entity_makers(std::make_index_sequence<slots>());
-        static const auto components = component_makers(std::make_index_sequence<slots>());
-        std::set<std::string> found;
-        static const std::regex keyword("([A-Za-z_][A-Za-z0-9_]*)\\s*\\(");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), keyword); it != std::sregex_iterator(); ++it)
-            found.insert((*it)[1].str());
-        std::size_t slot = 0;
-        for (const std::string& word : found) {
-            if (slot == slots)
-                break;
-            keywords.push_back(word);
-            const char* name = keywords.back().c_str();
-            descs_.push_back(std::make_unique<FH_CatDesc>(name));
-            if (!st_entity_factory().lookup(name)) {
-                entity_names[slot] = name;
-                regs_.push_back(std::make_unique<FH_ObjRslv>(entity_line_, *descs_.back(), entities[slot]));
-            }
-            if (!st_component_factory().lookup(name)) {
-                component_names[slot] = name;
-                regs_.push_back(std::make_unique<FH_ObjRslv>(component_line_, *descs_.back(), components[slot]));
-            }
-            ++slot;
-        }
-        st_entity_factory().push(&entity_line_);
-        st_component_factory().push(&component_line_);
-    }
-    ~raw_lines()
-    {
-        st_entity_factory().pop();
-        st_component_factory().pop();
-        regs_.clear();
-    }
-
-private:
-    FH_AssemLine entity_line_;
-    FH_AssemLine component_line_;
-    std::vector<std::unique_ptr<FH_CatDesc>> descs_;
-    std::vector<std::unique_ptr<FH_ObjRslv>> regs_;
-};
-
 struct real_file {
     const char* name;
     std::size_t instances;
+    // Whether the library reads the file whole already (every record its own
+    // class refers to has a class).
+    bool reads;
 };
 
 const real_file real_files[] = {
-    {"block-planar.stp", 284},       {"flange-analytic.stp", 541},   {"flange-bspline.stp", 816},
-    {"key-solid.stp", 2216},         {"key-surface-model.stp", 1290}, {"assembly-9parts.stp", 2209},
-    {"assembly-14products.stp", 3156}, {"face-composite-bound.stp", 153},
+    {"block-planar.stp", 284, false},         {"flange-analytic.stp", 541, false},
+    {"flange-bspline.stp", 816, false},       {"key-solid.stp", 2216, false},
+    {"key-surface-model.stp", 1290, false},   {"assembly-9parts.stp", 2209, false},
+    {"assembly-14products.stp", 3156, false}, {"face-composite-bound.stp", 153, true},
 };
+
+// The entities of these files the library may meet without a class: the
+// curves and surfaces of the families still to come, and what the library
+// does not read (presentation, wireframes, addresses, documents, derived
+// units, property representations, geometric sets, plain representations).
+bool may_lack_a_class(const std::string& name)
+{
+    static const std::regex to_come("CIRCLE|ELLIPSE|B_SPLINE_CURVE_WITH_KNOTS|QUASI_UNIFORM_(CURVE|SURFACE)|"
+                                    "COMPOSITE_CURVE(_SEGMENT)?|(CYLINDRICAL|CONICAL|SPHERICAL|TOROIDAL)_SURFACE|"
+                                    "SURFACE_OF_(LINEAR_EXTRUSION|REVOLUTION)");
+    static const std::regex not_read(
+        "(DRAUGHTING|FILL_AREA|SURFACE_STYLE|PRESENTATION|MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION)_[A-Z_]+|"
+        "(OVER_RIDING_)?STYLED_ITEM|SURFACE_SIDE_STYLE|CURVE_STYLE|COLOUR_RGB|EDGE_BASED_WIREFRAME_[A-Z_]+|"
+        "CONNECTED_EDGE_SET|PERSONAL_ADDRESS|DOCUMENT(_TYPE)?|DERIVED_UNIT(_ELEMENT)?|MEASURE_REPRESENTATION_ITEM|"
+        "PROPERTY_DEFINITION_REPRESENTATION|GEOMETRIC_SET|REPRESENTATION");
+    return std::regex_match(name, to_come) || std::regex_match(name, not_read);
+}
+
+// The entity of record #n of a file's text ("" when there is none).
+std::string entity_of_record(const std::string& text, const std::string& number)
+{
+    std::smatch record;
+    if (!std::regex_search(text, record, std::regex("#" + number + "\\s*=\\s*([A-Za-z_0-9]+)")))
+        return "";
+    return record[1].str();
+}
 
 void PrintTo(const real_file& file, std::ostream* out)
 {
@@ -238,14 +108,34 @@ TEST_P(RealFiles, ReadWithTheLibraryAloneSkipsEntitiesWithoutClass)
         for (ST_RecNode* node : chart.rec_list())
             EXPECT_TRUE(node->is_complex() || st_entity_factory().lookup(node->name().long_name()))
                 << node->name().long_name();
+        // The product structure is read with its references.
+        for (ST_RecNode* node : chart.rec_list()) {
+            if (node->name().match(ST_ProductDefinitionNode::descriptor().long_name())) {
+                EXPECT_NE(static_cast<ST_ProductDefinitionNode*>(node)->formation, nullptr);
+            }
+            if (node->name().match(ST_ShapeDefRepNode::descriptor().long_name())) {
+                EXPECT_NE(static_cast<ST_ShapeDefRepNode*>(node)->definition, nullptr);
+                EXPECT_NE(static_cast<ST_ShapeDefRepNode*>(node)->used_representation, nullptr);
+            }
+        }
     } catch (const BL_Error& error) {
         std::fclose(file);
-        // A record of the library may refer to a record of an entity that has
-        // no class (yet): that reference is refused, naming the record.
+        EXPECT_FALSE(GetParam().reads) << error.what();
+        // A record of the library refers to a record of an entity that has no
+        // class: that reference is refused, naming both records.
         EXPECT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
-        EXPECT_NE(std::string(error.what()).find("is of an entity without class"), std::string::npos) << error.what();
-        EXPECT_GT(reader.unsupported().size(), 0u);
+        std::smatch refused;
+        const std::string where = error.what();
+        const std::regex named("#([0-9]+) is of an entity without class, record #([0-9]+)");
+        ASSERT_TRUE(std::regex_search(where, refused, named)) << where;
+        const std::string missing = entity_of_record(text, refused[1].str());
+        EXPECT_TRUE(may_lack_a_class(missing)) << missing << ": " << where;
+        const std::string referring = entity_of_record(text, refused[2].str());
+        EXPECT_TRUE(st_entity_factory().lookup(referring.c_str())) << referring << ": " << where;
     }
+    // Only the entities that may lack a class lack one.
+    for (const auto& entry : reader.unsupported())
+        EXPECT_TRUE(may_lack_a_class(entry.first)) << entry.first;
 }
 
 TEST_P(RealFiles, EveryReferenceResolvesAndTheWrittenTextReadsBackTheSame)
@@ -253,7 +143,7 @@ TEST_P(RealFiles, EveryReferenceResolvesAndTheWrittenTextReadsBackTheSame)
     const std::string text = shared_file(GetParam().name);
     if (text.empty())
         GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
-    raw_lines lines(text);
+    st_raw_lines lines(text);
     ST_NodeChart chart;
     st_read_text(text, chart);
     EXPECT_EQ(chart.rec_list().size(), static_cast<int>(GetParam().instances));
@@ -277,7 +167,7 @@ TEST_P(RealFiles, TruncatedCopiesGiveAnErrorWithItsPlace)
     const std::string text = shared_file(GetParam().name);
     if (text.empty())
         GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
-    raw_lines lines(text);
+    st_raw_lines lines(text);
     for (int part = 1; part < 12; ++part) {
         const std::string cut = text.substr(0, text.size() * part / 12);
         ST_NodeChart chart;

@@ -1,7 +1,9 @@
 // Shape representations and bodies: texts, reading forms, a whole box, the
 // export builder and item placements.
 
+#include "entities/st_admindata.h"
 #include "entities/st_brepshapenode.h"
+#include "entities/st_product.h"
 #include "st_entity_test_support.h"
 
 #include <gtest/gtest.h>
@@ -328,4 +330,51 @@ TEST(ShapesMutated, DamagedBoxFilesGiveErrorsNeverCrashes)
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+TEST_F(Shapes, TextsOfTheProductDefinitionShapeAndItsProduct)
+{
+    read("#1=PRODUCT('K1-PE','K1','key',(#2));\n"
+         "#2=MECHANICAL_CONTEXT('',#3,'mechanical');\n"
+         "#3=APPLICATION_CONTEXT('design');\n"
+         "#4=PRODUCT_DEFINITION('D1','',#5,#6);\n"
+         "#5=PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE('1','',#1,.MADE.);\n"
+         "#6=DESIGN_CONTEXT('',#3,'design');\n"
+         "#7=PRODUCT_DEFINITION_SHAPE('','shape of K1',#4);\n"
+         "#8=PRODUCT_DEFINITION_SHAPE('','loose',$);\n"
+         "#9=PRODUCT_DEFINITION_FORMATION_WITH_SPECIFIED_SOURCE('1','',$,.MADE.);\n"
+         "#10=PRODUCT_DEFINITION('D2','',#9,#6);\n"
+         "#11=PRODUCT_DEFINITION_SHAPE('','',#10);\n");
+    auto* rep = static_cast<ST_AdBrepShapeRep*>(chart.create_node("ADVANCED_BREP_SHAPE_REPRESENTATION"));
+    // Without a definition shape (a representation read from a file) both are null.
+    EXPECT_EQ(rep->shape_text(), nullptr);
+    EXPECT_EQ(rep->product_text(), nullptr);
+    rep->definition_shape = chart.rec_node(7);
+    EXPECT_STREQ(rep->shape_text(), "shape of K1");
+    EXPECT_STREQ(rep->product_text(), "K1-PE");
+    // A way without its product definition or its product gives no product.
+    rep->definition_shape = chart.rec_node(8);
+    EXPECT_STREQ(rep->shape_text(), "loose");
+    EXPECT_EQ(rep->product_text(), nullptr);
+    rep->definition_shape = chart.rec_node(11);
+    EXPECT_STREQ(rep->shape_text(), "");
+    EXPECT_EQ(rep->product_text(), nullptr);
+    // A definition shape that is no PRODUCT_DEFINITION_SHAPE gives neither.
+    rep->definition_shape = chart.rec_node(4);
+    EXPECT_EQ(rep->shape_text(), nullptr);
+    EXPECT_EQ(rep->product_text(), nullptr);
+}
+
+TEST_F(Shapes, TextsOfAnExportedRepresentation)
+{
+    auto* rep = static_cast<ST_AdBrepShapeRep*>(chart.create_node("ADVANCED_BREP_SHAPE_REPRESENTATION"));
+    build_admin_data(chart, rep);
+    ASSERT_NE(rep->definition_shape, nullptr);
+    // The export sets no description and names its product only when written.
+    EXPECT_STREQ(rep->shape_text(), "");
+    EXPECT_EQ(rep->product_text(), nullptr);
+    auto* shape = static_cast<ST_ProdDefShapeNode*>(rep->definition_shape);
+    auto* definition = static_cast<ST_ProductDefinitionNode*>(shape->definition);
+    static_cast<ST_ProdDefFormWSSNode*>(definition->formation)->of_product->set_name("bracket");
+    EXPECT_STREQ(rep->product_text(), "bracket");
 }

@@ -5,12 +5,19 @@
 //
 // A file whose records include entities the library has no class for yet
 // cannot keep its shapes through our writer: its OpenCASCADE comparison is
-// skipped, naming those entities.
+// skipped, naming those entities. With raw stand-in classes for those entities
+// (st_raw_lines) every file is also read, written and read again, and the copy
+// keeps its product structure (products, assembly usages, shape links) and
+// what OpenCASCADE sees in it.
 
 #include "IfUtil/st_stepfile.h"
+#include "entities/st_assemblyusage.h"
+#include "entities/st_cntxtdepshprep.h"
 #include "entities/st_complexent.h"
 #include "entities/st_nodechart.h"
+#include "entities/st_product.h"
 #include "occt_step_check.h"
+#include "st_raw_lines.h"
 #include "st_test_support.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +149,8 @@ std::set<std::string> components_without_class(const std::string& text)
 }
 
 // Entities outside what the library reads: presentation (styles, colours,
-// layers), validation properties and documents. Dropping them changes no shape.
+// layers), validation properties (with their representations and derived
+// units) and documents. Dropping them changes no shape.
 bool outside_the_library(const std::string& name)
 {
     static const char* const prefixes[] = {"DRAUGHTING_", "FILL_AREA_", "SURFACE_STYLE_", "PRESENTATION_",
@@ -150,7 +158,8 @@ bool outside_the_library(const std::string& name)
     static const std::set<std::string> names = {
         "STYLED_ITEM", "OVER_RIDING_STYLED_ITEM", "SURFACE_SIDE_STYLE", "CURVE_STYLE", "COLOUR_RGB", "INVISIBILITY",
         "PROPERTY_DEFINITION_REPRESENTATION", "MEASURE_REPRESENTATION_ITEM", "DOCUMENT", "DOCUMENT_TYPE",
-        "DOCUMENT_REFERENCE", "APPLIED_DOCUMENT_REFERENCE", "PERSONAL_ADDRESS", "ORGANIZATIONAL_ADDRESS"};
+        "DOCUMENT_REFERENCE", "APPLIED_DOCUMENT_REFERENCE", "PERSONAL_ADDRESS", "ORGANIZATIONAL_ADDRESS",
+        "REPRESENTATION", "DERIVED_UNIT", "DERIVED_UNIT_ELEMENT"};
     for (const char* prefix : prefixes)
         if (name.rfind(prefix, 0) == 0)
             return true;
@@ -163,6 +172,79 @@ std::string joined(const std::set<std::string>& names)
     for (const std::string& name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text;
+}
+
+// The product a product definition is of: PRODUCT_DEFINITION, its formation,
+// the formation's product; "?" where the way breaks.
+std::string product_of(const ST_RecNode* definition)
+{
+    if (!definition || !definition->name().match(ST_ProductDefinitionNode::descriptor().long_name()))
+        return "?";
+    const ST_RecNode* formation = static_cast<const ST_ProductDefinitionNode*>(definition)->formation;
+    if (!formation || !formation->name().match(ST_ProdDefFormWSSNode::descriptor().long_name()))
+        return "?";
+    const ST_RecNode* product = static_cast<const ST_ProdDefFormWSSNode*>(formation)->of_product;
+    return product ? "'" + product->name_copy().str() + "'" : "?";
+}
+
+std::string named(const ST_RecNode* node)
+{
+    return node ? std::string(node->name().long_name()) + " '" + node->name_copy().str() + "'" : "none";
+}
+
+// Representations are written under names of their own: only their entity counts.
+std::string entity(const ST_RecNode* node)
+{
+    return node ? node->name().long_name() : "none";
+}
+
+// The product structure of a chart, one line a link, sorted: the shape
+// definitions with the product and representation they join, the assembly
+// usages with the products they relate, and the context-dependent shape
+// representations with the usage and the two representations they relate.
+std::vector<std::string> product_structure(const ST_NodeChart& chart)
+{
+    std::vector<std::string> links;
+    for (ST_RecNode* node : chart.rec_list()) {
+        if (node->name().match(ST_ShapeDefRepNode::descriptor().long_name())) {
+            const auto* shape_rep = static_cast<const ST_ShapeDefRepNode*>(node);
+            const ST_RecNode* of = shape_rep->definition ? shape_rep->definition->definition : nullptr;
+            const std::string owner = of && of->name().match(ST_NextAssUsageOccNode::descriptor().long_name())
+                                          ? "usage " + named(of)
+                                          : "product " + product_of(of);
+            links.push_back("shape of " + owner + ": " + entity(shape_rep->used_representation));
+        } else if (node->name().match(ST_NextAssUsageOccNode::descriptor().long_name())) {
+            const auto* usage = static_cast<const ST_NextAssUsageOccNode*>(node);
+            links.push_back("usage " + named(usage) + ": " + product_of(usage->relating) + " uses " +
+                            product_of(usage->related));
+        } else if (node->name().match(ST_CntxtDepShpRepNode::descriptor().long_name())) {
+            const auto* placed = static_cast<const ST_CntxtDepShpRepNode*>(node);
+            const ST_RecNode* shape = placed->represented_product_relation;
+            const ST_RecNode* usage = shape && shape->name().match(ST_ProdDefShapeNode::descriptor().long_name())
+                                          ? static_cast<const ST_ProdDefShapeNode*>(shape)->definition
+                                          : nullptr;
+            const ST_RepRelationship* relation = placed->relationship();
+            links.push_back("placed " + named(usage) + ": " + entity(relation ? relation->rep_1 : nullptr) + " with " +
+                            entity(relation ? relation->rep_2 : nullptr));
+        }
+    }
+    std::sort(links.begin(), links.end());
+    return links;
+}
+
+// OpenCASCADE sees in the written file the solids, faces, edges and vertices
+// of the original, and its volume (relative 1e-6).
+void expect_the_same_shapes(const std::string& original_path, const std::string& written_path)
+{
+    const occt_step_report original = occt_step_check(original_path);
+    const occt_step_report written = occt_step_check(written_path);
+    ASSERT_TRUE(original.read) << original.error;
+    ASSERT_TRUE(written.read) << written.error;
+    EXPECT_EQ(written.solids, original.solids);
+    EXPECT_EQ(written.faces, original.faces);
+    EXPECT_EQ(written.edges, original.edges);
+    EXPECT_EQ(written.vertices, original.vertices);
+    EXPECT_NEAR(written.volume, original.volume, std::fabs(original.volume) * 1e-6);
 }
 
 std::string test_name(const ::testing::TestParamInfo<std::string>& info)
@@ -253,20 +335,23 @@ TEST_P(WholeFiles, OpenCascadeSeesTheSameShapesInTheWrittenFile)
             missing.insert(name);
     if (!missing.empty())
         GTEST_SKIP() << GetParam() << " needs entity classes the library does not have yet: " << joined(missing);
-    // Interim: the product and administration records do not yet keep their
-    // references when read, so a copy loses the product-to-shape links that a
-    // reader follows to the solids.
-    GTEST_SKIP() << "interim: product records read without their references";
     write_file(written_, chart);
-    const occt_step_report original = occt_step_check(path_);
-    const occt_step_report written = occt_step_check(written_);
-    ASSERT_TRUE(original.read) << original.error;
-    ASSERT_TRUE(written.read) << written.error;
-    EXPECT_EQ(written.solids, original.solids);
-    EXPECT_EQ(written.faces, original.faces);
-    EXPECT_EQ(written.edges, original.edges);
-    EXPECT_EQ(written.vertices, original.vertices);
-    EXPECT_NEAR(written.volume, original.volume, std::fabs(original.volume) * 1e-6);
+    expect_the_same_shapes(path_, written_);
+}
+
+TEST_P(WholeFiles, WithStandInsTheCopyKeepsTheProductStructureAndTheShapes)
+{
+    st_raw_lines lines(text_);
+    ST_NodeChart chart;
+    ASSERT_NO_THROW(read_file(path_, chart));
+    const std::vector<std::string> structure = product_structure(chart);
+    EXPECT_FALSE(structure.empty());
+    const std::string written = "raw-" + written_;
+    write_file(written, chart);
+    ST_NodeChart again;
+    ASSERT_NO_THROW(read_file(written, again));
+    EXPECT_EQ(product_structure(again), structure);
+    expect_the_same_shapes(path_, written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, WholeFiles, ::testing::ValuesIn(shared_files()), test_name);
