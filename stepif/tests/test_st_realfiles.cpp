@@ -30,27 +30,23 @@ struct real_file {
 };
 
 const real_file real_files[] = {
-    {"block-planar.stp", 284, false},         {"flange-analytic.stp", 541, false},
-    {"flange-bspline.stp", 816, false},       {"key-solid.stp", 2216, false},
-    {"key-surface-model.stp", 1290, false},   {"assembly-9parts.stp", 2209, false},
-    {"assembly-14products.stp", 3156, false}, {"face-composite-bound.stp", 153, true},
+    {"block-planar.stp", 284, false},        {"flange-analytic.stp", 541, true},
+    {"flange-bspline.stp", 816, true},       {"key-solid.stp", 2216, true},
+    {"key-surface-model.stp", 1290, true},   {"assembly-9parts.stp", 2209, true},
+    {"assembly-14products.stp", 3156, true}, {"face-composite-bound.stp", 153, true},
 };
 
-// The entities of these files the library may meet without a class: the
-// curves and surfaces of the families still to come, and what the library
-// does not read (presentation, wireframes, addresses, documents, derived
-// units, property representations, geometric sets, plain representations).
+// The entities of these files the library does not read (presentation,
+// wireframes, addresses, documents, derived units, property representations,
+// geometric sets, plain representations).
 bool may_lack_a_class(const std::string& name)
 {
-    static const std::regex to_come("CIRCLE|ELLIPSE|B_SPLINE_CURVE_WITH_KNOTS|QUASI_UNIFORM_(CURVE|SURFACE)|"
-                                    "COMPOSITE_CURVE(_SEGMENT)?|(CYLINDRICAL|CONICAL|SPHERICAL|TOROIDAL)_SURFACE|"
-                                    "SURFACE_OF_(LINEAR_EXTRUSION|REVOLUTION)");
     static const std::regex not_read(
         "(DRAUGHTING|FILL_AREA|SURFACE_STYLE|PRESENTATION|MECHANICAL_DESIGN_GEOMETRIC_PRESENTATION)_[A-Z_]+|"
         "(OVER_RIDING_)?STYLED_ITEM|SURFACE_SIDE_STYLE|CURVE_STYLE|COLOUR_RGB|EDGE_BASED_WIREFRAME_[A-Z_]+|"
         "CONNECTED_EDGE_SET|PERSONAL_ADDRESS|DOCUMENT(_TYPE)?|DERIVED_UNIT(_ELEMENT)?|MEASURE_REPRESENTATION_ITEM|"
         "PROPERTY_DEFINITION_REPRESENTATION|GEOMETRIC_SET|REPRESENTATION");
-    return std::regex_match(name, to_come) || std::regex_match(name, not_read);
+    return std::regex_match(name, not_read);
 }
 
 // The entity of record #n of a file's text ("" when there is none).
