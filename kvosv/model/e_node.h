@@ -69,6 +69,7 @@ public:
 
     void reset() override;
     double residual(void*) override;
+    using e_node::residual;
     int accepts_variable(v_node*) override { return terms.count() == 0 ? 1 : 0; }
     int check_satisfied(int, int) override;
     int is_scale_invariant() override { return 0; }
