@@ -5,6 +5,7 @@
 #include "model/engine_settings.h"
 #include "model/g_node_list.h"
 #include "model/traversal_filter.h"
+#include "model/walk_mark.h"
 #include "model/v_node.h"
 #include "geometry/root_finders.h"
 
@@ -190,18 +191,8 @@ int e_node::solve_for(equation_term* t, double& x)
 
 void e_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
 {
-    if (!filter) {
-        if (!bits || (marks & bits) == 0)
-            return;
-        marks &= ~bits;
-    } else {
-        std::uint32_t bit = filter->mark.bit();
-        if (!bit || (marks & bit))
-            return;
-        marks |= bit;
-        if (!filter->visit_constraint(this))
-            return;
-    }
+    if (!enter_walk(*this, filter, bits, [&] { return filter->visit_constraint(this); }))
+        return;
     for (int i = 0; i < terms.count(); ++i) {
         equation_term* t = term(i);
         if (!filter || filter->follow_variable_use(t))

@@ -103,6 +103,12 @@ double equation_term::coefficient() const
     return record->value(*e->equation, geometry_of(variable()));
 }
 
+int equation_term::application_derivative(double& out) const
+{
+    e_node* e = equation_node();
+    return record && e && record->derivative(*e->equation, geometry_of(variable()), out) ? 1 : 0;
+}
+
 double equation_term::step(double x)
 {
     double root = std::sqrt(active_settings().res_angular);
@@ -124,7 +130,7 @@ double equation_term::derivative(double x) const
     if (e->is_inequality())
         return central_derivative(x);
     double d = 0.0;
-    if (record && record->derivative(*e->equation, geometry_of(variable()), d))
+    if (application_derivative(d))
         return d;
     v_node* v = variable();
     double h = step(x);
@@ -137,11 +143,10 @@ double equation_term::derivative(double x) const
 
 double equation_term::central_derivative(double x) const
 {
-    e_node* e = equation_node();
-    if (!e)
-        return 0.0;
     double d = 0.0;
-    if (record && record->derivative(*e->equation, geometry_of(variable()), d))
+    if (!equation_node())
+        return 0.0;
+    if (application_derivative(d))
         return d;
     v_node* v = variable();
     double h = step(x);

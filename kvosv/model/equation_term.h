@@ -66,6 +66,8 @@ public:
     coefficient_record* record = nullptr;
 
 private:
+    // 1 with the application's derivative in out.
+    int application_derivative(double& out) const;
     // The residual of the term's e_node with the variable at x.
     double residual_at(double x) const;
 };

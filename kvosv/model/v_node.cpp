@@ -10,6 +10,7 @@
 #include "model/system_core.h"
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
+#include "model/walk_mark.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -358,18 +359,8 @@ void v_node::count_statistics()
 
 void v_node::traverse(traversal_filter* filter, incidence_entry*, std::uint32_t bits)
 {
-    if (filter) {
-        std::uint32_t bit = filter->mark.bit();
-        if (!bit || (marks & bit))
-            return;
-        marks |= bit;
-        if (!filter->visit(this))
-            return;
-    } else {
-        if (!bits || (marks & bits) == 0)
-            return;
-        marks &= ~bits;
-    }
+    if (!enter_walk(*this, filter, bits, [&] { return filter->visit(this); }))
+        return;
     for_each_entry(terms.get(), [&](incidence_entry* entry) {
         if (filter && !filter->follow_variable(entry))
             return;
