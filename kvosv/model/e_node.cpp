@@ -219,6 +219,13 @@ void e_node::hide_outside(numeric_subsystem*)
             term(i)->hide();
 }
 
+void e_node::requeue_inside(numeric_subsystem*, g_node_list* queue)
+{
+    for (int i = 0; i < terms.count(); ++i)
+        if (term(i)->variable()->status != 7)
+            term(i)->variable()->move_to_list(queue);
+}
+
 int e_node::check_satisfied(int, int) { return std::fabs(residual()) < active_settings().res_linear ? 1 : 0; }
 
 int e_node::is_scale_invariant()

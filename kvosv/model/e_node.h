@@ -29,6 +29,7 @@ public:
     int accepts_variable(v_node* v) override;
     void set_status_and_retire(int code) override { status = code; }
     void hide_outside(numeric_subsystem*) override;
+    void requeue_inside(numeric_subsystem*, g_node_list* queue) override;
     int check_satisfied(int, int) override;
     int is_scale_invariant() override;
     void note_change(int level) override;

@@ -32,6 +32,16 @@ public:
     int group_member_count() const;
     // With two members the whole group goes (and both members with it).
     void drop_member(r_node* member);
+    // Every member's circle takes radius r.
+    void set_radius(double r);
+    // Whether the member still ties its circle to the group.
+    int member_test(r_node* member) const;
+    // Whether something other than the group holds the group circle's radius.
+    int is_radius_held() const;
+    // One active member: its circle is queued again; none: the group itself
+    // is, and the member's own entry is hidden.
+    void release_single(g_node_list* queue, r_node* member);
+    void release_if_unbound(g_node_list* queue);
 
     std::unique_ptr<incidence_list> group_members;
     g_node* circle;
