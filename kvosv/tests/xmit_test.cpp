@@ -6,6 +6,7 @@
 #include "interface/dimension_system.h"
 #include "interface/records.h"
 #include "interface/solv.h"
+#include "gcCurve_w.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
 #include "model/g_node.h"
@@ -339,6 +340,37 @@ TEST_F(transmit, logical_constraints_and_radii)
     SOLVdeleteDim(coincident);
     SOLVdeleteDim(minor);
     SOLVdeleteDim(major);
+}
+
+TEST_F(transmit, parametric_curves_write_eleven_samples)
+{
+    gcSegment_w segment(mgPoint_c(0, 0, 0), mgPoint_c(10, 0, 0));
+    parametric_record record(&segment);
+    record.first_limit = 0.0;
+    record.second_limit = 1.0;
+    record.open = 1;
+    ASSERT_NE(SOLVadd_g(system, &record), nullptr);
+    ASSERT_EQ(SOLVxmit(system), 1);
+    std::vector<std::string> lines = lines_of("zemdebug.xmt");
+    auto it = std::find(lines.begin(), lines.end(), "CLASS DEBUG_PAR_GEOM 1 ");
+    ASSERT_NE(it, lines.end());
+    EXPECT_EQ(it[1], "FIS_PERIODIC 0 ");
+    EXPECT_EQ(it[2], "MAX PARAMETER 1 ");
+    EXPECT_EQ(it[3], "MIN PARAMETER 0 ");
+    EXPECT_EQ(it[5], "NO OF POINTS 11 ");
+    // The first parameter stands on the list line; each sample is then its
+    // point and two derivatives, closed by a blank line.
+    EXPECT_EQ(it[6], "SAMPLE POINTS 0");
+    EXPECT_EQ(it[7], " 0 0");
+    EXPECT_EQ(it[10], " ");
+    EXPECT_EQ(it[11], " 0.1");
+    EXPECT_EQ(it[12], " 1 0");
+    EXPECT_EQ(it[6 + 10 * 5], " 1");  // the last sample at the upper limit exactly
+    EXPECT_EQ(it[6 + 10 * 5 + 1], " 10 0");
+    EXPECT_EQ(it[6 + 11 * 5], "# ");
+    EXPECT_EQ(it[6 + 11 * 5 + 1], "CLASS DEBUG_PARAMETRIC 2 ");
+    EXPECT_EQ(it[6 + 11 * 5 + 6], "FPARAMETRIC TAG 1 ");
+    EXPECT_EQ(it[6 + 11 * 5 + 7], "FDEBUG_INT 1 ");
 }
 
 }  // namespace
