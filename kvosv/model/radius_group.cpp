@@ -81,6 +81,19 @@ g_node* circle_of(incidence_entry* e)
 
 }  // namespace
 
+int radius_group_node::radius(double& out) const
+{
+    incidence_entry* chosen = nullptr;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        if (!chosen || status != 1)
+            chosen = e;
+    });
+    g_node* c = circle_of(chosen);
+    frustum_geometry* f = c ? c->frustum() : nullptr;
+    out = f ? f->circle_radius(1) : 0.0;
+    return 1;
+}
+
 void radius_group_node::set_radius(double r)
 {
     for_each_entry(group_members.get(), [&](incidence_entry* e) {

@@ -32,6 +32,9 @@ public:
     int group_member_count() const;
     // With two members the whole group goes (and both members with it).
     void drop_member(r_node* member);
+    // The group's radius: of the first member's circle while the group is
+    // unsolved (status 1), else of the last member's. Answers 1.
+    int radius(double& out) const;
     // Every member's circle takes radius r.
     void set_radius(double r);
     // Whether the member still ties its circle to the group.

@@ -367,6 +367,9 @@ TEST_F(equations, chirality_requests_queue_until_a_full_reset)
     EXPECT_EQ(core->chirality_list.count(), 2);
     SOLVeraseR(system, r);  // a plain reset keeps the queue
     EXPECT_EQ(core->chirality_list.count(), 2);
+    SOLVeraseE(system, SOLVadd_e(system, 1.0));
+    SOLVfix(system, k);
+    EXPECT_EQ(core->chirality_list.count(), 2);
     // With an analysis the request's own test answers.
     core->analysis_state = 1;
     d->status = 7;
@@ -374,6 +377,9 @@ TEST_F(equations, chirality_requests_queue_until_a_full_reset)
     d->status = 4;
     EXPECT_EQ(SOLVflip(system, d, nullptr), ZEM_CHIRALITY_NO_CHANGE);
     SOLVeraseD(system, d);  // a full reset drops them
+    EXPECT_EQ(core->chirality_list.count(), 0);
+    EXPECT_EQ(SOLVflip(system, dimension_between(p, q, record), nullptr), ZEM_CHIRALITY_UNKNOWN);
+    SOLVeraseG(system, k);  // so does erasing a geometry
     EXPECT_EQ(core->chirality_list.count(), 0);
     SOLVdeleteDim(record);
     SOLVdeleteDim(radius);

@@ -128,8 +128,11 @@ TEST_F(model_operations, a_radius_group_of_two_goes_with_one_member)
     EXPECT_EQ(pair->group_member_count(), 2);
     EXPECT_EQ(pair->member_test(m1), 1);
     EXPECT_EQ(pair->is_radius_held(), 0);
+    double r = 0.0;
     pair->set_radius(2.5);
     EXPECT_DOUBLE_EQ(k2->frustum()->circle_radius(1), 2.5);
+    EXPECT_EQ(pair->radius(r), 1);
+    EXPECT_DOUBLE_EQ(r, 2.5);
     pair->drop_member(m1);  // the whole group and both members go
     EXPECT_EQ(core->r_node_list.count(), 0);
     EXPECT_EQ(k1->second_incidence->active_count, 0);
