@@ -373,4 +373,24 @@ TEST_F(transmit, parametric_curves_write_eleven_samples)
     EXPECT_EQ(it[6 + 11 * 5 + 7], "FDEBUG_INT 1 ");
 }
 
+TEST_F(transmit, sets_come_after_the_other_geometry)
+{
+    set_record set;
+    point a(1, 1);
+    g_node* s_node = SOLVadd_g(system, &set);
+    ASSERT_NE(s_node, nullptr);
+    SOLVadd_g(system, &a);
+    ASSERT_EQ(SOLVxmit(system), 1);
+    std::vector<std::string> lines = lines_of("zemdebug.xmt");
+    // The point (newest, yet not a set) first: tags 1 and 2; the set: 3 and 4.
+    EXPECT_EQ(count_of(lines, "CLASS POINT 1 "), 1);
+    auto it = std::find(lines.begin(), lines.end(), "CLASS SET_GEOM 3 ");
+    ASSERT_NE(it, lines.end());
+    const std::vector<std::string> expected = {"CLASS SET_GEOM 3 ", "POS 0 0 ", "DIR 0 1 ", "# ", "CLASS SET 4 ",
+                                               "POSITION 2 ", "VISIBLE 2 ", "FIXED 0 ", "PICKING_TAG 2 ",
+                                               "FSET_GEOM TAG 3 ", "MEMBER TAGS ", "FDEBUG_INT 2 ", "# "};
+    ASSERT_GE(static_cast<std::size_t>(lines.end() - it), expected.size());
+    EXPECT_EQ(std::vector<std::string>(it, it + expected.size()), expected);
+}
+
 }  // namespace
