@@ -1,6 +1,9 @@
 #include "model/v_node.h"
 
+#include "geometry/geometry_predicates.h"
+#include "geometry/plain_geometry.h"
 #include "interface/zem_codes.h"
+#include "model/bounding_box.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
@@ -419,6 +422,13 @@ void v_node::apply_freedom_step(const double* step, int)
             a /= scale;
     }
     set_value(value() + a);
+}
+
+// A variable stands in the box at (v, v).
+void v_node::add_to_bounding_box(bounding_box& box)
+{
+    double v = value();
+    add_geometry_extent(plain_geometry::other(variable_type, vector2(v, v)), box);
 }
 
 void v_node::refresh_value()

@@ -40,6 +40,7 @@ public:
     void move_geometry(const transform2&) override {}
     void reset_geometry_transform() override;
     void apply_freedom_step(const double* step, int mode) override;
+    void add_to_bounding_box(bounding_box& box) override;
     void refresh_value() override;
     int is_variable_node() override { return 1; }
     int mark_solved() override;

@@ -4,6 +4,7 @@
 #include "interface/dimension_system.h"
 #include "interface/records.h"
 #include "interface/solv.h"
+#include "model/bounding_box.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/e_node.h"
@@ -152,6 +153,21 @@ TEST_F(model_operations, a_radius_group_of_two_goes_with_one_member)
     EXPECT_EQ(three->resolve_node(&out, 0), -1);
     EXPECT_EQ(out, three);
     SOLVdeleteDim(radius);
+}
+
+TEST_F(model_operations, a_variable_extends_the_box_at_its_value_pair)
+{
+    double x = 3.0;
+    v_node* v = system->add_v(&x);
+    bounding_box box;
+    v->add_to_bounding_box(box);
+    EXPECT_EQ(box.count, 1);
+    EXPECT_DOUBLE_EQ(box.size(), 0.0);
+    x = -1.0;
+    v_node* w = system->add_v(&x);
+    w->add_to_bounding_box(box);
+    EXPECT_EQ(box.has_several_points(), 1);
+    EXPECT_GT(box.size(), 0.0);
 }
 
 }  // namespace
