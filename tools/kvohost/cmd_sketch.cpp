@@ -84,10 +84,12 @@ int sketch(bool journal, bool xmit = false)
     std::fflush(stdout);
     report_balance(system);
     if (xmit) {
-        if (SOLVxmit(system))
+        if (SOLVxmit(system)) {
             std::printf("  transmit file: zemdebug.xmt in the working directory\n");
-        else
+        } else {
             std::printf("  zemdebug.xmt could not be written\n");
+            ++failures;
+        }
     }
     SOLVdeletedimsys(system);
     if (journal)
@@ -118,8 +120,8 @@ int run_sketch(const host_args& args)
 
 int demo_sketch()
 {
-    demo_heading("kvosv sketch (SOLV exports, journalled)");
-    int rc = sketch(true);
+    demo_heading("kvosv sketch (SOLV exports, journalled, with its transmit file)");
+    int rc = sketch(true, true);
     // What the engine wrote about it.
     std::FILE* jou = std::fopen("zem.jou", "r");
     if (!jou)
