@@ -5,6 +5,7 @@
 #include "interface/dimension_system.h"
 #include "interface/records.h"
 #include "interface/solv.h"
+#include "model/d_node.h"
 #include "model/e_node.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
@@ -65,6 +66,25 @@ TEST(equation_journal, equations_ask_their_type_and_terms_are_journalled)
     SOLVdeletedimsys(system);
     std::ifstream xmt("zemdebug.xmt");
     EXPECT_TRUE(xmt.good());
+}
+
+TEST(equation_journal, a_flip_before_any_evaluation_is_journalled_as_unknown)
+{
+    dimension_system* system = SOLVnewdimsys();
+    ASSERT_EQ(SOLVjournal(system), 1);
+    point a(0, 0), b(1, 0);
+    g_node* p = SOLVadd_g(system, &a);
+    g_node* q = SOLVadd_g(system, &b);
+    dimension* record = SOLVnewDimension(ZEM_DISTANCE, 1.0);
+    d_node* d = new d_node(&system->core()->d_node_list, p, q, ZEM_DISTANCE, record);
+    EXPECT_EQ(SOLVflip(system, d, nullptr), ZEM_CHIRALITY_UNKNOWN);
+    EXPECT_EQ(system->core()->chirality_list.count(), 1);
+    std::vector<std::string> flips = matching("change_chirality(");
+    ASSERT_EQ(flips.size(), 2u);
+    // The return line folds at 80 columns: the answer stands on the next line.
+    EXPECT_EQ(matching("ZEM_CHIRALITY_UNKNOWN").size(), 1u);
+    SOLVdeletedimsys(system);
+    SOLVdeleteDim(record);
 }
 
 }  // namespace
