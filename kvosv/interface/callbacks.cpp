@@ -183,10 +183,16 @@ int ZEM_equation_derivative_value(void* e, void* variable, void*, double* out)
 }
 
 double ZEM_equation_constant_value(void*) { return 0.0; }
-double ZEM_equation_coefficient_value(void*, void*, void* coefficient) { return *static_cast<double*>(coefficient); }
+double ZEM_equation_coefficient_value(void*, void*, void* coefficient)
+{
+    return coefficient ? *static_cast<double*>(coefficient) : 0.0;
+}
 int ZEM_inequality_minimum(double*, void*) { return 0; }
 int ZEM_inequality_maximum(double*, void*) { return 0; }
-double ZEM_variable_start_value(void* variable) { return *static_cast<double*>(variable); }
+double ZEM_variable_start_value(void* variable)
+{
+    return variable ? *static_cast<double*>(variable) : 0.0;
+}
 
 int ZEM_transform(zem_matrix m, void* g)
 {

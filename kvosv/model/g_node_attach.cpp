@@ -195,15 +195,11 @@ e_node* g_node::add_equal_value_equation(g_node* other, int d_type, g_node_list*
     r_node* theirs = other->add_r(constraints, d_type);
     auto* v1 = new v_node(nullptr, variables, mine);
     auto* v2 = new v_node(nullptr, variables, theirs);
-    auto equation = std::make_unique<node_equation>();
-    auto* e = new e_node(equations, std::move(equation));
+    auto* e = new e_node(equations, 0.0);
     const double coefficients[2] = {1.0, -1.0};
     v_node* vs[2] = {v1, v2};
-    for (int i = 0; i < 2; ++i) {
-        auto c = std::make_unique<coefficient_record>();
-        c->coefficient = coefficients[i];
-        e->terms.push(new equation_term(vs[i]->terms.get(), e, std::move(c)));
-    }
+    for (int i = 0; i < 2; ++i)
+        e->push_term(new equation_term(coefficients[i], e, vs[i]->terms.get()));
     e->reset();
     return e;
 }

@@ -1,16 +1,37 @@
 #include "model/v_node.h"
 
+#include "geometry/geometry_predicates.h"
+#include "geometry/plain_geometry.h"
+#include "interface/zem_codes.h"
+#include "model/bounding_box.h"
 #include "model/constraint_node.h"
+#include "model/d_node.h"
+#include "model/e_node.h"
 #include "model/engine_settings.h"
+#include "model/equation_term.h"
 #include "model/node_geometry.h"
+#include "model/system_core.h"
 #include "model/system_state.h"
+#include "model/traversal_filter.h"
+#include "model/walk_mark.h"
+
+#include <cmath>
+#include <initializer_list>
+
+int is_angular_constraint(constraint_node* c)
+{
+    d_node* d = c ? c->as_d_node() : nullptr;
+    return d && (d->d_type == ZEM_ANGLE || d->d_type == ZEM_PARALLEL || d->d_type == ZEM_PERPENDICULAR) ? 1 : 0;
+}
 
 v_node::v_node(void* variable, g_node_list* list) : g_node(variable, list, geometry_type_variable)
 {
+    if (variable_geometry* g = variable_object())
+        g->is_application_variable = 1;
     terms = std::make_unique<incidence_list>(this);
     freedoms = 1;
-    if (app_geometry* g = geometry->as_app())
-        static_cast<variable_geometry*>(g)->is_application_variable = 1;
+    tolerance = active_settings().res_angular;
+    initialise_value();
 }
 
 v_node::v_node(void* variable, g_node_list* list, constraint_node* constraint)
@@ -19,14 +40,139 @@ v_node::v_node(void* variable, g_node_list* list, constraint_node* constraint)
     terms = std::make_unique<incidence_list>(this);
     freedoms = 1;
     tolerance = active_settings().res_angular;
-    binding = new incidence_entry(terms.get(), constraint);
+    binding = new equation_term(constraint, terms.get());
     constraint->variable_link = binding;
+    initialise_value();
+}
+
+variable_geometry* v_node::variable_object() const
+{
+    return geometry ? static_cast<variable_geometry*>(geometry->as_app()) : nullptr;
+}
+
+double v_node::value() const
+{
+    variable_geometry* g = variable_object();
+    return g ? g->value(1) : 0.0;
+}
+
+void v_node::set_value(double v)
+{
+    if (variable_geometry* g = variable_object())
+        g->set_value(v);
+}
+
+void v_node::initialise_value()
+{
+    variable_geometry* g = variable_object();
+    if (!g)
+        return;
+    if (constraint_node* c = bound_constraint()) {
+        double measured = 0.0;
+        if (c->measure(&measured)) {
+            g->set_start_value(measured);
+            set_value(measured);
+        } else {
+            set_value(0.0);
+        }
+        return;
+    }
+    g->set_start_value(0.0);
 }
 
 constraint_node* v_node::bound_constraint() const { return binding ? binding->constraint : nullptr; }
 
+int v_node::is_angular() const { return is_angular_constraint(bound_constraint()); }
+
+equation_term* v_node::add_term(e_node* e, double* coefficient)
+{
+    if (!e || !e->accepts_variable(this))
+        return nullptr;
+    return new equation_term(static_cast<void*>(coefficient), e, terms.get());
+}
+
+equation_term* v_node::add_term_value(e_node* e, double coefficient)
+{
+    if (!e || !e->accepts_variable(this))
+        return nullptr;
+    return new equation_term(coefficient, e, terms.get());
+}
+
+equation_term* v_node::term_in(e_node* e) const
+{
+    equation_term* found = nullptr;
+    for_each_entry(terms.get(), [&](incidence_entry* entry) {
+        if (!found && entry != binding && entry->constraint == e)
+            found = static_cast<equation_term*>(entry);
+    });
+    return found;
+}
+
+int v_node::active_term_count() const { return terms ? terms->active_count : 0; }
+
+int v_node::has_inequality() const
+{
+    int found = 0;
+    for_each_active_entry(terms.get(), [&](incidence_entry* entry) {
+        if (e_node* e = entry->constraint->as_e_node())
+            if (e->is_inequality())
+                found = 1;
+    });
+    return found;
+}
+
+int v_node::is_bounded_pair() const
+{
+    if (!terms || terms->active_count != 2)
+        return 0;
+    incidence_entry* a = terms->first_entry();
+    incidence_entry* b = a->next_entry();
+    auto inequality = [](incidence_entry* entry) {
+        e_node* e = entry->constraint->as_e_node();
+        return e && e->is_inequality();
+    };
+    incidence_entry* r = nullptr;
+    if (inequality(a))
+        r = b;
+    else if (inequality(b))
+        r = a;
+    else
+        return 0;
+    constraint_node* s = r->constraint;
+    if (d_node* d = s->as_d_node()) {
+        for (g_node* g : {d->first_g_node(), d->second_g_node()})
+            if (g && g->kind() >= 3 && g->kind() <= 4)
+                return 0;
+    } else if (e_node* e = s->as_e_node()) {
+        for (int i = 0; i < e->term_count(); ++i) {
+            v_node* w = e->term(i)->variable();
+            if (w != this && w->has_inequality())
+                return 0;
+        }
+    }
+    return 1;
+}
+
+int v_node::flood_solver_flag()
+{
+    for_each_active_entry(terms.get(), [&](incidence_entry* entry) {
+        constraint_node* c = entry->constraint;
+        if (c->solver_flag != 0)
+            return;
+        c->solver_flag = 1;
+        if (e_node* e = c->as_e_node())
+            for (int i = 0; i < e->term_count(); ++i)
+                e->term(i)->variable()->flood_solver_flag();
+    });
+    return 1;
+}
+
 void v_node::destroy()
 {
+    if (!terms) {
+        g_node::destroy();
+        return;
+    }
     while (incidence_entry* e = terms->first_entry()) {
         e->constraint->unbind_variable(e);
         e->remove_and_delete();
@@ -34,43 +180,6 @@ void v_node::destroy()
     binding = nullptr;
     terms.reset();
     g_node::destroy();
-}
-
-radius_group_node::radius_group_node(g_node_list* list, g_node* circle_)
-    : g_node(nullptr, list, geometry_type_none), circle(circle_)
-{
-    group_members = std::make_unique<incidence_list>(this);
-    status = 1;
-}
-
-namespace {
-
-variable_geometry* variable_of(const g_node* n)
-{
-    app_geometry* a = n->geometry ? n->geometry->as_app() : nullptr;
-    return a && n->geometry->type == geometry_type_variable ? static_cast<variable_geometry*>(a) : nullptr;
-}
-
-// Erases the constraint of the first member entry until the list is empty.
-void erase_members(incidence_list& members)
-{
-    while (incidence_entry* e = members.first_entry())
-        e->constraint->erase();
-}
-
-}  // namespace
-
-double v_node::value() const
-{
-    variable_geometry* g = variable_of(this);
-    return g ? g->value(1) : 0.0;
-}
-
-void v_node::set_value(double v)
-{
-    // The bound constraint's value holder takes the value with the dimension ends.
-    if (variable_geometry* g = variable_of(this))
-        g->set_value(v);
 }
 
 void v_node::mark_not_changed()
@@ -84,22 +193,146 @@ void v_node::mark_not_changed()
 void v_node::mark_not_consistent()
 {
     lower_status(5);
-    if (binding && !binding->hidden)
-        binding->constraint->lower_status(5);
+    if (constraint_node* c = bound_constraint())
+        if (!binding->hidden)
+            c->lower_status(5);
+}
+
+// The walk with the not-consistent filter comes with the traversal filters.
+void v_node::spread_not_consistent() { lower_status(5); }
+
+void v_node::classify_definition(int)
+{
+    engine_settings* s = current_system::settings;
+    if (!s) {
+        status = 8;
+        return;
+    }
+    int kept = s->node_transform_mode;
+    s->node_transform_mode = 1;
+    double first = value();
+    s->node_transform_mode = 2;
+    double second = value();
+    s->node_transform_mode = kept;
+    status = std::fabs(first - second) <= tolerance ? 8 : 9;
+}
+
+void v_node::assign_distance_level(int given, g_node* reference, int flag)
+{
+    if (level != -1 && given >= level)
+        return;
+    level = given;
+    resolve_weight = 0.0;
+    for_each_entry(terms.get(), [&](incidence_entry* entry) {
+        e_node* e = entry->constraint->as_e_node();
+        if (!e)
+            return;
+        for (int i = 0; i < e->term_count(); ++i) {
+            v_node* w = e->term(i)->variable();
+            if (w != this)
+                w->assign_distance_level(given + 1, reference, flag);
+        }
+    });
 }
 
 int v_node::compare_order(g_node* other)
 {
-    if (!other->is_variable_node())
-        return 1;
-    return static_cast<v_node*>(other)->value() < value() ? -1 : 1;
+    if (other->is_variable_node())
+        return static_cast<v_node*>(other)->value() < value() ? -1 : 1;
+    return 1;
 }
 
-int v_node::mark_solved()
+int v_node::analyse_freedoms(g_node** out, int)
+{
+    if (active_term_count() > 1)
+        return 0;
+    if (out)
+        *out = this;
+    return 4;
+}
+
+int v_node::form_composites(g_node_list* solved, g_node_list* queue, node_list*, int* next_number)
 {
     status = 7;
-    solve_mark = -1;
-    return 0;
+    if (incidence_entry* q = terms->first_entry()) {
+        constraint_node* r = q->constraint;
+        if (q == binding) {
+            if (r) {
+                r->mark_dependent();
+                r->requeue_ends(queue);
+            }
+        } else if (e_node* e = r->as_e_node()) {
+            for (int i = 0; i < e->term_count(); ++i) {
+                equation_term* t = e->term(i);
+                if (t == q) {
+                    e->status = 7;
+                } else {
+                    t->hide();
+                    t->variable()->move_to_list(queue);
+                }
+            }
+        }
+    }
+    status = 7;
+    move_to_list(solved);
+    if (next_number)
+        node_id = (*next_number)++;
+    notify_constraints(queue);
+    return 1;
+}
+
+int v_node::resolve_node(g_node** out, int flag)
+{
+    if (analyse_freedoms(out, flag) == 0)
+        return -1;
+    int n = active_term_count();
+    if (n == 0) {
+        solve_state = 4;
+        return 0;
+    }
+    if (n > 1)
+        return -1;
+    constraint_node* r = terms->first_entry()->constraint;
+    if (e_node* e = r->as_e_node()) {
+        solve_state = 4;
+        if (e->solver_flag)
+            return -1;
+        return e->is_linear() ? 2 : 1;
+    }
+    solve_state = 4;
+    return 2;
+}
+
+int v_node::solve_cluster(int, int, int check)
+{
+    if (status != 7 || solve_mark == -1)
+        return 1;
+    if (active_term_count() > 1)
+        return 0;
+    incidence_entry* q = active_term_count() > 0 ? terms->first_entry() : binding;
+    double old = value();
+    double v = old;
+    if (q) {
+        constraint_node* c = q->constraint;
+        int ok = 0;
+        if (e_node* e = c->as_e_node())
+            ok = e->solve_for(static_cast<equation_term*>(q), v);
+        else
+            ok = c->measure_through_root(&v);
+        if (!ok)
+            return 0;
+        if (check) {
+            e_node* e = c->as_e_node();
+            if (std::fabs(v - old) > tolerance)
+                incremental_flag = 1;
+            else if (e && !e->is_linear())
+                if (system_core* core = system())
+                    core->incremental_state = 4;
+        }
+    }
+    set_value(v);
+    mark_under_defined();
+    return 1;
 }
 
 void v_node::mark_under_defined()
@@ -108,23 +341,160 @@ void v_node::mark_under_defined()
         status = 9;
 }
 
+void v_node::reset_for_evaluation()
+{
+    const engine_settings& s = active_settings();
+    if (binding) {
+        binding->unhide();
+        tolerance = is_angular() ? s.res_angular : s.res_linear;
+    }
+    if (variable_geometry* g = variable_object())
+        g->clear_offset(0);
+    initialise_value();
+    g_node::reset_for_evaluation();
+}
+
 void v_node::count_statistics()
 {
     if (current_system::state)
         ++current_system::state->variables;
 }
 
-void radius_group_node::destroy()
+void v_node::traverse(traversal_filter* filter, incidence_entry*, std::uint32_t bits)
 {
-    erase_members(*group_members);
-    group_members.reset();
-    g_node::destroy();
+    if (!enter_walk(*this, filter, bits, [&] { return filter->visit(this); }))
+        return;
+    for_each_entry(terms.get(), [&](incidence_entry* entry) {
+        if (filter && !filter->follow_variable(entry))
+            return;
+        entry->constraint->traverse_ends(filter, bits);
+    });
 }
 
-void radius_group_node::mark_under_defined()
+int v_node::output_results()
 {
-    if (status == 7)
-        status = 9;
+    if (int fixed = geometry_is_fixed())
+        return fixed;
+    variable_geometry* g = variable_object();
+    if (!g)
+        return 0;
+    const engine_settings& s = active_settings();
+    constraint_node* c = bound_constraint();
+    double t = !c || is_angular() ? s.small_tolerance : s.size_tolerance;
+    if (std::fabs(g->active_offset()) > t)
+        g->report_value();
+    g->start = value();
+    return 0;
+}
+
+void v_node::report_status()
+{
+    if (geometry_is_fixed())
+        return;
+    if (reported_status != previous_reported_status)
+        if (variable_geometry* g = variable_object())
+            g->report_status(previous_reported_status, reported_status);
+}
+
+void v_node::update_transform()
+{
+    if (geometry_is_fixed())
+        return;
+    if (variable_geometry* g = variable_object())
+        g->negate_offset();
+}
+
+void v_node::reset_geometry_transform()
+{
+    variable_geometry* g = variable_object();
+    if (!g)
+        return;
+    g->clear_offset(0);
+    set_value(value());
+}
+
+void v_node::apply_freedom_step(const double* step, int)
+{
+    double a = step ? step[0] : 0.0;
+    if (is_angular()) {
+        double scale = active_settings().angle_scale;
+        if (scale != 0.0)
+            a /= scale;
+    }
+    set_value(value() + a);
+}
+
+// A variable stands in the box at (v, v).
+void v_node::add_to_bounding_box(bounding_box& box)
+{
+    double v = value();
+    add_geometry_extent(plain_geometry::other(variable_type, vector2(v, v)), box);
+}
+
+void v_node::refresh_value()
+{
+    if (constraint_node* c = bound_constraint()) {
+        double v = 0.0;
+        c->measure(&v);
+        set_value(v);
+    }
+}
+
+int v_node::mark_solved()
+{
+    status = 7;
+    solve_mark = -1;
+    return 1;
+}
+
+void v_node::finish()
+{
+    if (binding)
+        return;
+    const engine_settings& s = active_settings();
+    tolerance = s.res_angular;
+    int non_linear = 0;
+    int done = 0;
+    for_each_active_entry(terms.get(), [&](incidence_entry* entry) {
+        if (done)
+            return;
+        e_node* e = entry->constraint->as_e_node();
+        if (!e || e->is_inequality())
+            return;
+        if (!e->is_linear()) {
+            non_linear = 1;
+            return;
+        }
+        for (int i = 0; i < e->term_count(); ++i) {
+            v_node* w = e->term(i)->variable();
+            if (w->bound_constraint()) {
+                tolerance = w->is_angular() ? s.res_angular : s.res_linear;
+                done = 1;
+                return;
+            }
+        }
+    });
+    if (done)
+        return;
+    if (non_linear)
+        tolerance = s.res_linear;
+}
+
+int v_node::note_change(int given)
+{
+    change_level = given;
+    previous_reported_status = reported_status;
+    reported_status = 0;
+    report_status();
+    previous_reported_status = 0;
+    if (variable_geometry* g = variable_object())
+        g->clear_offset(1);
+    set_value(value());
+    for_each_entry(terms.get(), [&](incidence_entry* entry) {
+        if (e_node* e = entry->constraint->as_e_node())
+            e->note_change(given);
+    });
+    return 0;
 }
 
 distance_group_node::distance_group_node(g_node_list* list, int number)
@@ -136,7 +506,9 @@ distance_group_node::distance_group_node(g_node_list* list, int number)
 
 void distance_group_node::destroy()
 {
-    erase_members(*group_members);
+    // Erasing a member's constraint takes its entry out of the list.
+    while (incidence_entry* e = group_members->first_entry())
+        e->constraint->erase();
     group_members.reset();
     g_node::destroy();
 }

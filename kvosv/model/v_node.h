@@ -4,8 +4,11 @@
 
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/radius_group.h"
 
-class d_node;
+class e_node;
+class equation_term;
+class variable_geometry;
 
 class v_node : public g_node {
 public:
@@ -14,51 +17,59 @@ public:
     // A variable bound to constraint's value.
     v_node(void* variable, g_node_list* list, constraint_node* constraint);
 
-    int is_variable_node() override { return 1; }
     void destroy() override;
     void mark_not_changed() override;
     void mark_not_consistent() override;
+    void spread_not_consistent() override;
+    int has_direction() override { return is_angular(); }
+    void classify_definition(int mode) override;
+    void assign_distance_level(int level, g_node* reference, int flag) override;
     int compare_order(g_node* other) override;
-    void move_geometry(const transform2&) override {}
-    int mark_solved() override;
+    int analyse_freedoms(g_node** out, int flags) override;
+    int form_composites(g_node_list* solved, g_node_list* queue, node_list* internal_d_nodes,
+                        int* next_number) override;
+    int resolve_node(g_node** out, int flag) override;
+    int solve_cluster(int mark, int not_minimum_move, int check) override;
     void mark_under_defined() override;
+    void reset_for_evaluation() override;
     void count_statistics() override;
+    void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits) override;
+    int output_results() override;
+    void report_status() override;
+    void update_transform() override;
+    void move_geometry(const transform2&) override {}
+    void reset_geometry_transform() override;
+    void apply_freedom_step(const double* step, int mode) override;
+    void add_to_bounding_box(bounding_box& box) override;
+    void refresh_value() override;
+    int is_variable_node() override { return 1; }
+    int mark_solved() override;
+    void finish() override;
+    int note_change(int level) override;
 
+    variable_geometry* variable_object() const;
     double value() const;
     void set_value(double v);
-
+    void initialise_value();
     constraint_node* bound_constraint() const;
+    // A new term in e (null when e refuses the variable).
+    equation_term* add_term(e_node* e, double* coefficient);
+    equation_term* add_term_value(e_node* e, double coefficient);
+    // The variable's term in e, or null.
+    equation_term* term_in(e_node* e) const;
+    int has_inequality() const;
+    int is_bounded_pair() const;
+    int flood_solver_flag();
+    int is_angular() const;
+    int active_term_count() const;
 
     std::unique_ptr<incidence_list> terms;
     incidence_entry* binding = nullptr;
     double tolerance = 0.0;
 };
 
-// The circles of one common radius (kind 9).
-class radius_group_node : public g_node {
-public:
-    radius_group_node(g_node_list* list, g_node* circle_);
-
-    void destroy() override;
-    int geometry_is_fixed() override { return 1; }
-    void mark_under_defined() override;
-    int member_count() const { return group_members->count(); }
-
-    std::unique_ptr<incidence_list> group_members;
-    g_node* circle;
-};
-
-// A pending chirality change of a constraint, in the system's chirality list.
-class chirality_record : public node_link {
-public:
-    chirality_record(d_node* constraint_, g_node* node_, node_list* chirality_list)
-        : node_link(chirality_list, nullptr), constraint(constraint_), node(node_)
-    {
-    }
-
-    d_node* constraint;
-    g_node* node;
-};
+// 1 for a d_node of an angle, parallel or perpendicular constraint.
+int is_angular_constraint(constraint_node* c);
 
 // The one distance that several equal-distance constraints declare equal
 // (kind 7, no application geometry).

@@ -174,7 +174,7 @@ TEST_F(operations, centre_points_and_radius_groups)
 
     radius_group_node* group = n->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list);
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->member_count(), 1);
+    EXPECT_EQ(group->group_member_count(), 1);
     EXPECT_EQ(n->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list), group);
     EXPECT_NE(n->radius_group_link(), nullptr);
     EXPECT_EQ(n->free_freedoms(), 2);

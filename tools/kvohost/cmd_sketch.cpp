@@ -46,10 +46,10 @@ void print_record(geometry* record, g_node* node)
     if (node)
         std::printf("  node %p\n", static_cast<void*>(node));
     else
-        std::printf("  (not added: the engine makes no geometry nodes yet)\n");
+        std::printf("  (not added)\n");
 }
 
-int sketch(bool journal)
+int sketch(bool journal, bool xmit = false)
 {
     dimension_system* system = SOLVnewdimsys();
     if (!system) {
@@ -83,6 +83,14 @@ int sketch(bool journal)
     std::printf("  balance: ");
     std::fflush(stdout);
     report_balance(system);
+    if (xmit) {
+        if (SOLVxmit(system)) {
+            std::printf("  transmit file: zemdebug.xmt in the working directory\n");
+        } else {
+            std::printf("  zemdebug.xmt could not be written\n");
+            ++failures;
+        }
+    }
     SOLVdeletedimsys(system);
     if (journal)
         std::printf("  journal: zem.jou\n");
@@ -96,21 +104,24 @@ int sketch(bool journal)
 int run_sketch(const host_args& args)
 {
     bool journal = false;
+    bool xmit = false;
     for (const std::string& a : args) {
         if (a == "--journal") {
             journal = true;
+        } else if (a == "--xmit") {
+            xmit = true;
         } else {
             std::fprintf(stderr, "kvohost sketch: unknown option \"%s\"\n", a.c_str());
             return 2;
         }
     }
-    return sketch(journal);
+    return sketch(journal, xmit);
 }
 
 int demo_sketch()
 {
-    demo_heading("kvosv sketch (SOLV exports, journalled)");
-    int rc = sketch(true);
+    demo_heading("kvosv sketch (SOLV exports, journalled, with its transmit file)");
+    int rc = sketch(true, true);
     // What the engine wrote about it.
     std::FILE* jou = std::fopen("zem.jou", "r");
     if (!jou)
@@ -123,7 +134,7 @@ int demo_sketch()
     return rc;
 }
 
-host_command_registrar registrar({"sketch", "[--journal] build a small 2D sketch through the SOLV exports", 20,
+host_command_registrar registrar({"sketch", "[--journal] [--xmit] build a small 2D sketch through the SOLV exports", 20,
                                   run_sketch,
                                   demo_sketch});
 
