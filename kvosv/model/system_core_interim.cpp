@@ -9,10 +9,8 @@
 #include "model/system_core.h"
 
 
-d_node* system_core::add_d(void*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
-r_node* system_core::add_r(void*, g_node*) { return nullptr; }
 v_node* system_core::add_v(void*) { return nullptr; }
 v_node* system_core::add_vd(void*, d_node*) { return nullptr; }
 v_node* system_core::add_vr(void*, r_node*) { return nullptr; }
@@ -23,8 +21,6 @@ int system_core::add_v_to_e(double*, e_node*, v_node*) { return 0; }
 int system_core::add_v_to_e_value(double, e_node*, v_node*) { return 0; }
 int system_core::move_to_set(g_node*, g_node*) { return 0; }
 
-void system_core::erase_d(d_node*) {}
-void system_core::erase_r(r_node*) {}
 void system_core::erase_e(e_node*) {}
 void system_core::changed_d(d_node*, int) {}
 void system_core::changed_r(r_node*, int) {}
@@ -36,8 +32,6 @@ void system_core::change_v_pointer(v_node*, void*) {}
 void system_core::change_e_pointer(e_node*, void*) {}
 int system_core::change_chirality(d_node*, g_node*) { return ZEM_CHIRALITY_UNKNOWN; }
 
-int system_core::status_d(d_node*) { return D_UNKNOWN; }
-int system_core::status_r(r_node*) { return D_UNKNOWN; }
 int system_core::status_e(e_node*) { return D_UNKNOWN; }
 
 int system_core::enquire_transform(g_node*, double (*m)[3], double* scale1, double* scale2)
@@ -56,16 +50,6 @@ double system_core::value(v_node*) { return 0.0; }
 void system_core::help_point(g_node*, d_node*, double*) {}
 double system_core::help_parameter(g_node*, d_node*) { return 0.0; }
 
-int system_core::list_d_nodes(d_node**, int, v_node**, int)
-{
-    reset(0);
-    return 0;
-}
-int system_core::list_r_nodes(r_node**, int, v_node**, int)
-{
-    reset(0);
-    return 0;
-}
 int system_core::list_e_nodes(e_node**, int)
 {
     reset(0);
