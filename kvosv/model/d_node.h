@@ -156,6 +156,4 @@ public:
 
 private:
     int interim_path_status(int selector, int& lowest);
-    int interim_project_onto_geometry(const struct plain_geometry& g, const struct plain_geometry& target,
-                                      vector2& out);
 };

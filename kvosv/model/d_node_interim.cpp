@@ -11,10 +11,6 @@ int d_node::rigid_class() { return 0; }
 // the walk finds no path and the status settles from the end nodes.
 int d_node::interim_path_status(int, int&) { return 0; }
 
-// The closest point of g to a target geometry comes with the geometry
-// wrappers; until then the help point is not written.
-int d_node::interim_project_onto_geometry(const plain_geometry&, const plain_geometry&, vector2&) { return 0; }
-
 #include "model/r_node.h"
 
 int radius_member_r_node::interim_group_member_test() { return 0; }

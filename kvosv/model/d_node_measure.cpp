@@ -4,6 +4,7 @@
 
 #include "model/d_node.h"
 
+#include "geometry/closest_points.h"
 #include "geometry/configuration_codes.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/measurement.h"
@@ -485,7 +486,13 @@ int d_node::help_point(g_node* n, vector2& out)
         vector2 m = measuring_direction(kind, given, line);
         target = plain_geometry::line(position_of(o), vector2(-m.y, m.x));
     }
-    return interim_project_onto_geometry(vn.values().plain, target, out);
+    vector2 on_n, on_target;
+    int failed = 0;
+    project_onto_geometry(on_n, on_target, target, vn.values().plain, &failed);
+    if (failed)
+        return 0;
+    out = on_n;
+    return 1;
 }
 
 double d_node::help_parameter(g_node* n)

@@ -70,7 +70,7 @@ r_node* system_core::add_r(void* record, g_node* g)
     if (!record || !g)
         return nullptr;
     int d_type = frustum::dimension_type(record);
-    if (!d_type_applies(d_type, g->kind(), g->kind()))
+    if (!d_type_applies(d_type, g->kind(), no_geometry))
         return nullptr;
     if (evaluation_state == 5) {
         // A pending engine-made radius is an r_node candidate of autodimensioning,
