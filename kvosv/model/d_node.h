@@ -141,6 +141,12 @@ public:
     void swap_help_locations();
     // Takes an application dimension in place of the engine-made end object.
     d_node* adopt(void* application, g_node* a, g_node* b, node_list* list);
+    // Whether the node carried the mark bit; the bit is flipped.
+    int toggle_mark(std::uint32_t bit);
+    // Whether the dimension says more than its ends' classes already do.
+    int is_nontrivial();
+    // Whether a line end runs along direction (angular dimensions always do).
+    int line_parallel_to(const vector2& direction);
     // Scalar equations the constraint imposes.
     int freedom_count() const { return equation_count; }
 

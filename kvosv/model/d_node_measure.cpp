@@ -526,3 +526,35 @@ d_node* d_node::adopt(void* application, g_node* a, g_node* b, node_list* list)
         node_link::move_to_list(list, nullptr);
     return this;
 }
+
+int d_node::toggle_mark(std::uint32_t bit)
+{
+    int had = (marks & bit) != 0 ? 1 : 0;
+    marks ^= bit;
+    return had;
+}
+
+int d_node::is_nontrivial()
+{
+    if (is_scale_invariant() || d_type == 18)
+        return 0;
+    g_node* a = first_g_node();
+    g_node* b = second_g_node();
+    if (!a || !b)
+        return 0;
+    if (a->identical_label == 0 || a->identical_label != b->identical_label)
+        return 1;
+    return is_circle_kind(a) && help_points_opposed(geometry_of(a), geometry_of(b), end_object) == 1 ? 1 : 0;
+}
+
+int d_node::line_parallel_to(const vector2& direction)
+{
+    g_node* a = first_g_node();
+    g_node* b = second_g_node();
+    g_node* line = b && b->kind() == ZEM_LINE ? b : (a && a->kind() == ZEM_LINE ? a : nullptr);
+    if (!line)
+        return 0;
+    if (is_angular())
+        return 1;
+    return std::fabs(direction_of(line).cross(direction)) < active_settings().res_angular ? 1 : 0;
+}

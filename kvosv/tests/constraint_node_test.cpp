@@ -10,7 +10,13 @@
 #include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/constraint_ordinals.h"
+#include "model/dimension_end_geometry.h"
+#include "model/internal_dimension.h"
+#include "model/node_geometry.h"
 #include "model/r_node.h"
+#include "model/system_core.h"
+#include "interface/dimension_system.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +292,121 @@ TEST_F(sketch, radius_nodes_take_magnitudes_and_sit_in_the_second_list)
     r->erase();
     EXPECT_EQ(c->second_incidence->first(), nullptr);
     EXPECT_EQ(c->second_incidence->active_count, 0);
+}
+
+TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)
+{
+    circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);
+    g_node* ga = SOLVadd_g(system_, &a);
+    g_node* gb = SOLVadd_g(system_, &b);
+    struct {
+        int first_valid, second_valid, count;
+        bool on_first, on_second;
+    } cases[] = {{0, 0, 0, false, false}, {1, 0, 1, true, false}, {0, 1, 1, false, true}, {1, 1, 2, true, true}};
+    for (const auto& c : cases) {
+        dimension* r = record(ZEM_DISTANCE, 3.0);
+        r->first_geometry = &a;
+        r->second_geometry = &b;
+        r->first_help_valid = c.first_valid;
+        r->second_help_valid = c.second_valid;
+        std::unique_ptr<dimension_end> end(make_dimension_end(r, nullptr, ZEM_DISTANCE, ga, gb));
+        EXPECT_EQ(end->help_location_count(), c.count);
+        EXPECT_EQ(end->has_help_location_on(ga->geometry.get()) != 0, c.on_first);
+        EXPECT_EQ(end->has_help_location_on(gb->geometry.get()) != 0, c.on_second);
+    }
+    // An engine-made dimension without help points, and none at all: plain ends.
+    internal_dimension* internal = new internal_dimension(ZEM_DISTANCE, 2.0);
+    std::unique_ptr<dimension_end> engine(make_dimension_end(nullptr, internal, ZEM_DISTANCE, ga, gb));
+    EXPECT_EQ(engine->help_location_count(), 0);
+    EXPECT_DOUBLE_EQ(engine->value(), 2.0);
+    engine->drop_value_holder();
+    std::unique_ptr<dimension_end> bare(make_dimension_end(nullptr, nullptr, ZEM_PARALLEL, ga, gb));
+    EXPECT_EQ(bare->help_location_count(), 0);
+}
+
+TEST_F(sketch, classes_marks_and_directions_of_d_nodes)
+{
+    g_node* l1 = add<line>(0.0, 0.0, 1.0, 0.0);
+    g_node* l2 = add<line>(0.0, 3.0, 1.0, 0.0);
+    g_node* p = add<point>(1.0, 1.0);
+    g_node* q = add<point>(2.0, 1.0);
+    g_node* c = add<circle>(0.0, 0.0, 1.0);
+    d_node* lines = constrain(ZEM_DISTANCE, 3.0, l1, l2);
+    d_node* points = constrain(ZEM_DISTANCE, 1.0, p, q);
+    d_node* centre = constrain(ZEM_CONCENTRIC, 0.0, p, c);
+    d_node* parallel = constrain(ZEM_PARALLEL, 0.0, l1, l2);
+    d_node* same = constrain(ZEM_COINCIDENT, 0.0, p, q);
+    EXPECT_EQ(lines->logical_class(), 0);
+    EXPECT_EQ(points->logical_class(), 7);
+    EXPECT_EQ(centre->logical_class(), 1);
+    EXPECT_EQ(parallel->logical_class(), 3);
+    EXPECT_EQ(same->logical_class(), 2);
+    EXPECT_EQ(lines->same_end_pair(parallel), 1);
+    EXPECT_EQ(points->same_end_pair(same), 1);
+    EXPECT_EQ(points->same_end_pair(lines), 0);
+
+    EXPECT_EQ(points->toggle_mark(4), 0);
+    EXPECT_EQ(points->toggle_mark(4), 1);
+    EXPECT_EQ(points->marks & 4u, 0u);
+
+    EXPECT_EQ(lines->line_parallel_to(vector2(-1.0, 0.0)), 1);
+    EXPECT_EQ(lines->line_parallel_to(vector2(0.0, 1.0)), 0);
+    EXPECT_EQ(points->line_parallel_to(vector2(1.0, 0.0)), 0);
+    EXPECT_EQ(parallel->line_parallel_to(vector2(0.0, 1.0)), 1);
+
+    // A distance between unlabelled points says something; a logical one is scale invariant.
+    EXPECT_EQ(points->is_nontrivial(), 1);
+    EXPECT_EQ(parallel->is_nontrivial(), 0);
+    // Parallel lines take a direction quadrant as their configuration.
+    EXPECT_GE(parallel->configuration, 1);
+    EXPECT_LE(parallel->configuration, 4);
+    EXPECT_EQ(parallel->is_direction_constraint(), 1);
+    EXPECT_EQ(points->is_direction_constraint(), 0);
+}
+
+TEST_F(sketch, pending_nodes_match_and_adopt_an_application_record)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(4.0, 0.0);
+    node_list internal;
+    auto* pending = new d_node(new internal_dimension(ZEM_DISTANCE, 4.0), a, b, &internal, ZEM_DISTANCE);
+    pending->reset();
+    dimension* r = record(ZEM_DISTANCE, 4.0);
+    dimension_end probe(r, nullptr, ZEM_DISTANCE);
+    EXPECT_EQ(pending->matches_pending_on_two(&probe, a, b), 1);
+    EXPECT_EQ(pending->matches_pending_on_two(&probe, b, a), 0);
+    r->value = 5.0;
+    EXPECT_EQ(pending->matches_pending_on_two(&probe, a, b), 0);
+    r->value = 4.0;
+    made_.push_back(pending->adopt(r, a, b, &own_));
+    EXPECT_EQ(pending->list(), &own_);
+    EXPECT_EQ(pending->end_object->application_dimension, r);
+    EXPECT_EQ(pending->end_object->value_holder, nullptr);
+    EXPECT_EQ(pending->check_satisfied(0, 0), 1);
+}
+
+TEST_F(sketch, every_list_is_numbered_and_cleared)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(1.0, 0.0);
+    g_node* c = add<circle>(0.0, 0.0, 2.0);
+    d_node* first = SOLVadd_d(system_, record(ZEM_DISTANCE, 1.0), a, b);
+    d_node* second = SOLVadd_d(system_, record(ZEM_DISTANCE, 2.0), a, c);
+    r_node* radius = SOLVadd_r(system_, record(ZEM_RADIUS, 2.0), c);
+    ASSERT_TRUE(first && second && radius);
+    number_all(a);
+    EXPECT_EQ(second->ordinal, 1);  // newest first
+    EXPECT_EQ(first->ordinal, 2);
+    EXPECT_EQ(radius->ordinal, 1);
+    EXPECT_EQ(radius->first_entry->ordinal, 1);
+    EXPECT_EQ(c->ordinal, 1);
+    EXPECT_EQ(a->incidence->first()->ordinal, 1);
+    EXPECT_EQ(a->incidence->last()->ordinal, 2);
+    clear_all_ordinals(system_->core());
+    EXPECT_EQ(first->ordinal, 0);
+    EXPECT_EQ(radius->first_entry->ordinal, 0);
+    EXPECT_EQ(a->incidence->last()->ordinal, 0);
+    EXPECT_EQ(c->ordinal, 0);
 }
 
 }  // namespace
