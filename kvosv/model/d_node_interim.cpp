@@ -4,7 +4,6 @@
 #include "model/d_node.h"
 
 void d_node::expected_offset(vector2& out, int) { out.set(0.0, 0.0); }
-int d_node::is_duplicated() { return 0; }
 int d_node::rigid_class() { return 0; }
 
 // The path search between the ends comes with the graph queries: until then

@@ -558,3 +558,33 @@ int d_node::line_parallel_to(const vector2& direction)
         return 1;
     return std::fabs(direction_of(line).cross(direction)) < active_settings().res_angular ? 1 : 0;
 }
+
+// Both carry one identical class.
+static int share_identical_label(const g_node* a, const g_node* b)
+{
+    return a && b && a->identical_label > 0 && a->identical_label == b->identical_label ? 1 : 0;
+}
+
+int d_node::is_duplicated()
+{
+    g_node* q = first_g_node();
+    g_node* r = second_g_node();
+    if (!q || !r)
+        return 0;
+    if (share_identical_label(q, r) && !is_circle_kind(q))
+        return 1;
+    const bool lines = q->kind() == ZEM_LINE && r->kind() == ZEM_LINE;
+    int found = 0;
+    auto look = [&](g_node* end, g_node* other) {
+        for_each_entry(end->incidence.get(), [&](incidence_entry* e) {
+            d_node* c = e->constraint ? e->constraint->as_d_node() : nullptr;
+            if (found || !c || c == this || !share_identical_label(e->other_node(), other))
+                return;
+            if (c->d_type == ZEM_COINCIDENT || (lines && c->is_angular() && c->d_type != ZEM_PARALLEL))
+                found = 1;
+        });
+    };
+    look(q, r);
+    look(r, q);
+    return found;
+}

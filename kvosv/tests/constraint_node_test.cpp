@@ -385,6 +385,28 @@ TEST_F(sketch, pending_nodes_match_and_adopt_an_application_record)
     EXPECT_EQ(pending->check_satisfied(0, 0), 1);
 }
 
+TEST_F(sketch, duplicates_are_found_through_identical_classes)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(0.0, 0.0);
+    g_node* x = add<point>(0.0, 0.0);
+    g_node* c1 = add<circle>(0.0, 0.0, 1.0);
+    g_node* c2 = add<circle>(0.0, 0.0, 1.0);
+    d_node* ab = constrain(ZEM_DISTANCE, 0.0, a, b);
+    d_node* circles = constrain(ZEM_DISTANCE, 0.0, c1, c2);
+    EXPECT_EQ(ab->is_duplicated(), 0);
+    a->identical_label = b->identical_label = 1;
+    c1->identical_label = c2->identical_label = 2;
+    EXPECT_EQ(ab->is_duplicated(), 1);
+    EXPECT_EQ(circles->is_duplicated(), 0);  // a circle end is never a duplicate by its class alone
+    // Through a coincidence from one end to a node of the other end's class.
+    b->identical_label = 3;
+    EXPECT_EQ(ab->is_duplicated(), 0);
+    x->identical_label = 3;
+    constrain(ZEM_COINCIDENT, 0.0, a, x);
+    EXPECT_EQ(ab->is_duplicated(), 1);
+}
+
 TEST_F(sketch, every_list_is_numbered_and_cleared)
 {
     g_node* a = add<point>(0.0, 0.0);
