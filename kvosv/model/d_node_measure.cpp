@@ -56,6 +56,12 @@ vector2 position_of(g_node* g)
 
 double d_node::value()
 {
+    if (is_ring_member()) {
+        int type = 0;
+        double target = 0.0;
+        numeric_target(&type, &target);
+        return target;
+    }
     if (v_node* v = variable())
         if (auto* vg = dynamic_cast<variable_geometry*>(v->geometry.get()))
             return vg->value(1);
