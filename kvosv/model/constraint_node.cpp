@@ -2,6 +2,7 @@
 
 #include "interface/frustum.h"
 #include "interface/zem_codes.h"
+#include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -14,14 +15,23 @@ constraint_node::constraint_node(node_list* list, int d_type_) : d_type(d_type_)
         node_link::move_to_list(list, nullptr);
 }
 
-constraint_node::~constraint_node() { delete end_object; }
+// The end object owns its value holder once the node is gone.
+static void delete_end_object(dimension_end*& end)
+{
+    if (!end)
+        return;
+    end->drop_value_holder();
+    delete end;
+    end = nullptr;
+}
+
+constraint_node::~constraint_node() { delete_end_object(end_object); }
 
 void constraint_node::erase()
 {
     if (v_node* v = variable())
         v->destroy();
-    delete end_object;
-    end_object = nullptr;
+    delete_end_object(end_object);
     remove_and_delete();
 }
 
@@ -86,18 +96,21 @@ void constraint_node::prepare()
 {
     if (status == 3 || status == 5 || status == 6)
         status = 7;
-    reported_status = 0;
+    reported_status = D_UNKNOWN;
     if (end_object)
         end_object->fetch_help_locations();
 }
 
 void constraint_node::report_status()
 {
-    if (previous_reported_status == reported_status || !end_object)
-        return;
-    // Engine-made dimensions have no record to report to.
-    if (end_object->application_dimension)
-        frustum::d_status(previous_reported_status, reported_status, end_object->application_dimension);
+    if (end_object && previous_reported_status != reported_status)
+        end_object->report_status(previous_reported_status, reported_status);
+}
+
+int constraint_node::is_angular_d_node()
+{
+    d_node* d = as_d_node();
+    return d && d->is_angular() ? 1 : 0;
 }
 
 int constraint_node::external_status() const
@@ -141,4 +154,15 @@ void constraint_node::end_traversal(traversal_filter* filter)
 {
     traverse_ends(nullptr, filter->mark.bit());
     filter->mark.release();
+}
+
+void constraint_node::note_change_of_value(int level)
+{
+    change_level = level;
+    if (end_object)
+        end_object->report_status(reported_status, D_UNKNOWN);
+    reported_status = 0;
+    previous_reported_status = 0;
+    if (v_node* v = variable())
+        v->note_change(level);
 }

@@ -66,11 +66,14 @@ public:
         return code;
     }
     void swap_status();
+    // Keeps the statuses and the end's help places as the values to go back to.
     void save_status();
-    // Start of evaluation: statuses 3, 5 and 6 become 7, the reported status is cleared.
+    // Before reporting: statuses 3, 5 and 6 become 7, the reported status
+    // unknown, and the end reads its help places again.
     void prepare();
-    // Sends a changed d status to the application.
+    // Tells the application of a changed reported status.
     void report_status();
+    int is_angular_d_node();
     int external_status() const;
     // The v_node owning the variable binding entry, or null.
     v_node* variable() const;
@@ -94,6 +97,11 @@ public:
     int d_type;
     int reported_status = 0;
     int previous_reported_status = 0;
+
+protected:
+    // The change notice of a dimension: the level kept, the end reports the
+    // move to D_UNKNOWN, and a bound variable hears of it too.
+    void note_change_of_value(int level);
 };
 
 // D_OVER_DEFINED beats D_NON_ALGEBRAIC, D_NOT_CONSISTENT, D_NOT_CHANGED,

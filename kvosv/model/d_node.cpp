@@ -1,7 +1,9 @@
 #include "model/d_node.h"
 
+#include "geometry/measurement.h"
 #include "interface/zem_codes.h"
 #include "model/dimension_end.h"
+#include "model/dimension_end_geometry.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -10,11 +12,11 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
-d_node::d_node(internal_dimension*, g_node* g1, g_node* g2, node_list* list, int d_type_, void* application)
+d_node::d_node(internal_dimension* internal, g_node* g1, g_node* g2, node_list* list, int d_type_,
+               void* application)
     : constraint_node(list, d_type_), first_node(g1), second_node(g2)
 {
-    if (application)
-        end_object = new dimension_end(application, nullptr, d_type_);
+    end_object = make_dimension_end(application, internal, d_type_, g1, g2);
     constraint_node::reset();
     auto* first = new d_node_entry(g1->incidence.get(), this);
     auto* second = new d_node_entry(g2->incidence.get(), this);
@@ -137,37 +139,16 @@ int d_node::is_scale_invariant()
     return variable_link || !is_valued || is_angular() || group_entry() ? 1 : 0;
 }
 
-void d_node::note_change(int level)
-{
-    change_level = level;
-    // The end object reports the change to D_UNKNOWN once it reports statuses.
-    reported_status = 0;
-    previous_reported_status = 0;
-    if (v_node* v = variable())
-        v->note_change(level);
-}
+void d_node::note_change(int level) { note_change_of_value(level); }
 
-int d_node::matches_pending_on_two(dimension_end*, g_node* a, g_node* b)
+int d_node::matches_pending_on_two(dimension_end* end, g_node* a, g_node* b)
 {
-    if (a != first_node || b != second_node)
+    if (a != first_node || b != second_node || !end || !end_object)
         return 0;
-    // The end objects' comparison comes with the dimension ends.
-    return 0;
+    return end_object->matches(*end);
 }
 
-int d_node::measured_d_type()
-{
-    switch (d_type) {
-    case ZEM_PARALLEL:
-    case ZEM_PERPENDICULAR:
-        return ZEM_ANGLE;
-    case ZEM_COINCIDENT:
-    case ZEM_TANGENT:
-        return ZEM_DISTANCE;
-    default:
-        return d_type;
-    }
-}
+int d_node::measured_d_type() { return ::measured_d_type(d_type); }
 
 void d_node::update_equation_count()
 {
@@ -198,8 +179,8 @@ int d_node::activate()
     if (current_system::state)
         current_system::state->count_d_type(d_type);
     construct();
-    // Configuration codes and attachment classes come with the measurement.
-    return 0;
+    update_configuration();
+    return update_attachment_class();
 }
 
 void d_node::mark_redundant(g_node_list* queue)

@@ -111,6 +111,42 @@ public:
     int add_implied_parallel(node_list* list, int force);
     // Follows replacing to the last node of the chain.
     d_node* root();
+
+    // Measurement, satisfaction and configuration.
+    int check_satisfied(int, int) override;
+    int measure(double* out) override;
+    // The value compared by check_satisfied (made positive when the sign is reversed).
+    int measure_value(double* out, int with_target);
+    // The dimension's value: a bound variable's, else the end object's.
+    double value();
+    // 0 unless a distance between non-lines that the end directs (1-3).
+    int directed_kind(vector2* direction, g_node** line);
+    int update_configuration();
+    int update_attachment_class();
+    int pair_class();
+    int measure_kind();
+    int has_coded_configuration();
+    void flip_end(g_node* g);
+    int circle_end_status_test(g_node* g);
+    int is_direction_constraint();
+    int logical_class();
+    int same_end_pair(d_node* other);
+    int is_active_satisfied();
+    int overdefined_equations();
+    // Status 10 and 11 settle from the constraints and nodes around them.
+    void settle_status();
+    int help_point(g_node* n, vector2& out);
+    double help_parameter(g_node* n);
+    void push_help_locations();
+    void swap_help_locations();
+    // Takes an application dimension in place of the engine-made end object.
+    d_node* adopt(void* application, g_node* a, g_node* b, node_list* list);
+    // Whether the node carried the mark bit; the bit is flipped.
+    int toggle_mark(std::uint32_t bit);
+    // Whether the dimension says more than its ends' classes already do.
+    int is_nontrivial();
+    // Whether a line end runs along direction (angular dimensions always do).
+    int line_parallel_to(const vector2& direction);
     // Scalar equations the constraint imposes.
     int freedom_count() const { return equation_count; }
 
@@ -123,4 +159,7 @@ public:
     int attachment_class = 0;
     // The symmetry axis of the symmetric kind.
     g_node* axis = nullptr;
+
+private:
+    int interim_path_status(int selector, int& lowest);
 };

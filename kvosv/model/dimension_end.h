@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class g_node;
 class help_location;
 class internal_dimension;
 class node_geometry;
@@ -40,6 +41,26 @@ public:
     virtual help_location* help_location_of(node_geometry*) { return nullptr; }
     virtual int help_location_count() { return 0; }
     virtual void fetch_help_locations() {}
+    // Whether other describes the same dimension: type, value, direction and
+    // (with help locations) the saved help places.
+    virtual int matches(dimension_end& other);
+
+    // An angle keeps its sign; the valued types read as magnitudes, except a
+    // value holder's value; logical types read 0 without asking.
+    double value();
+    // ZEM_d_status(previous, next) when there is an application record and they differ.
+    void report_status(int previous, int next);
+    // ZEM_dir_type of the dimension, with its unit direction or its line.
+    int directed_distance(vector2* direction, g_node** line);
+    // 1 with out := the help point when the end has one on g, else 0.
+    int help_point(node_geometry* g, vector2& out);
+    // The help parameter on g; 0 when the end has none there.
+    double help_parameter_of(node_geometry* g);
+    void ensure_value_holder();
+    void set_holder_value(double v);
+    void drop_value_holder();
+    void drop_value_holder_if_application();
+    void ellipse_center_of(node_geometry* g, vector2& out);
 
     void* application_dimension;
     int d_type;
@@ -70,6 +91,9 @@ public:
     void set_help_parameter(node_geometry* g, double t) override;
     help_location* help_location_of(node_geometry* g) override;
     int help_location_count() override { return count_; }
+    void fetch_help_locations() override;
+    void push_help_locations() override;
+    int matches(dimension_end& other) override;
 
     // Index 0 is the first end's location, 1 the second's.
     std::unique_ptr<help_location> help_locations[2];

@@ -1,5 +1,6 @@
 #include "model/incidence.h"
 
+#include "model/d_node.h"
 #include "model/g_node.h"
 
 #include <vector>
@@ -84,4 +85,41 @@ incidence_entry* incidence_entry::chain_end()
         e = next;
     }
     return e;
+}
+
+void incidence_entry::move_to(g_node* g)
+{
+    if (!g)
+        return;
+    move_to_list(g->incidence.get());
+    if (d_node* d = constraint ? constraint->as_d_node() : nullptr)
+        d->update_configuration();
+}
+
+void incidence_entry::move_to_second_list(g_node* g)
+{
+    if (!g)
+        return;
+    g->ensure_second_incidence();
+    move_to_list(g->second_incidence.get());
+}
+
+int incidence_entry::circle_end_test()
+{
+    g_node* n = node();
+    d_node* d = constraint ? constraint->as_d_node() : nullptr;
+    if (!n || n->kind() != 2 || !d)
+        return 1;
+    return d->concentric_circle_test(n);
+}
+
+int incidence_entry::touches_circle(g_node* g)
+{
+    if (!g || (g->kind() != 2 && g->kind() != 6))
+        return 0;
+    g_node* n = node();
+    if (n && n->acts_as_point())
+        return 1;
+    d_node* d = constraint ? constraint->as_d_node() : nullptr;
+    return d && n ? d->concentric_circle_test(n) : 0;
 }

@@ -41,6 +41,14 @@ public:
     // From the partner along nodes whose one active entry leads on over a
     // hidden partner, to the entry where the chain ends.
     incidence_entry* chain_end();
+    // Into g's incidence list, then the constraint recomputes its configuration.
+    void move_to(g_node* g);
+    // Into g's second incidence list (made when missing).
+    void move_to_second_list(g_node* g);
+    // At a circle: the constraint's circle test for it; else 1.
+    int circle_end_test();
+    // 0 unless g is a circle kind; 1 when this entry's node acts as a point.
+    int touches_circle(g_node* g);
 
     int hidden = 0;
     constraint_node* constraint;

@@ -9,10 +9,8 @@
 #include "model/system_core.h"
 
 
-d_node* system_core::add_d(void*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
-r_node* system_core::add_r(void*, g_node*) { return nullptr; }
 void system_core::help_point(g_node*, d_node*, double*) {}
 double system_core::help_parameter(g_node*, d_node*) { return 0.0; }
 

@@ -1,0 +1,61 @@
+// The system core's model operations that add dimensions.
+
+#include "model/system_core.h"
+
+#include "geometry/measurement.h"
+#include "interface/frustum.h"
+#include "model/d_node.h"
+#include "model/dimension_end.h"
+#include "model/g_node.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "model/v_node.h"
+
+d_node* system_core::add_d(void* record, g_node* g1, g_node* g2)
+{
+    if (!record || !g1 || !g2 || g1 == g2)
+        return nullptr;
+    int d_type = frustum::dimension_type(record);
+    if (!d_type_applies(d_type, g1->kind(), g2->kind()))
+        return nullptr;
+    if (evaluation_state == 5 || evaluation_state == 6) {
+        d_node* pending = pending_internal_d_node;
+        if (!pending)
+            return nullptr;
+        // The record seen through a dimension end, as the pending node's end compares it.
+        dimension_end probe(record, nullptr, d_type);
+        if (!pending->matches_pending_on_two(&probe, g1, g2))
+            return nullptr;
+        pending_internal_d_node = nullptr;
+        return pending->adopt(record, g1, g2, &d_node_list);
+    }
+    if (analysis_state == 3) {
+        reset(0);
+        analysis_state = 4;
+    } else if (analysis_state != 4) {
+        reset(0);
+    }
+    deduction_stale = 1;
+    balance_valid = 0;
+    auto* d = new d_node(nullptr, g1, g2, &d_node_list, d_type, record);
+    d->activate();
+    return d;
+}
+
+r_node* system_core::add_r(void* record, g_node* g)
+{
+    if (!record || !g)
+        return nullptr;
+    int d_type = frustum::dimension_type(record);
+    if (!d_type_applies(d_type, g->kind(), no_geometry))
+        return nullptr;
+    if (evaluation_state == 5) {
+        // A pending engine-made radius is an r_node candidate of autodimensioning,
+        // which keeps it in its own lists; none is pending outside it.
+        return nullptr;
+    }
+    reset(0);
+    deduction_stale = 1;
+    balance_valid = 0;
+    return new r_node(&r_node_list, g, d_type, record);
+}

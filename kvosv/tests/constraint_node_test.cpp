@@ -1,0 +1,434 @@
+// Constraint nodes: the reported-status merge, incidence entries hidden,
+// shown and moved, chains of hidden links, and whether d_nodes and r_nodes
+// hold in the current geometry.
+
+#include "interface/records.h"
+#include "interface/solv.h"
+#include "interface/zem_codes.h"
+#include "model/constraint_node.h"
+#include "model/d_node.h"
+#include "model/dimension_end.h"
+#include "model/g_node.h"
+#include "model/incidence.h"
+#include "model/constraint_ordinals.h"
+#include "model/dimension_end_geometry.h"
+#include "model/internal_dimension.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "model/system_core.h"
+#include "interface/dimension_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const double pi = 3.141592653589793;
+
+TEST(constraint_status, merge_follows_the_precedence_table)
+{
+    // Lower rank wins: over defined, non-algebraic, not consistent, not changed, solved, unknown.
+    const int rank[6] = {6, 1, 2, 3, 4, 5};
+    for (int held = 0; held < 6; ++held)
+        for (int code = 0; code < 6; ++code) {
+            constraint_node c(nullptr);
+            c.reported_status = held;
+            int expected = rank[held] < rank[code] ? held : code;
+            EXPECT_EQ(c.merge_reported_status(code), expected) << held << " " << code;
+            EXPECT_EQ(c.reported_status, expected);
+        }
+    EXPECT_EQ(winning_d_status(D_SOLVED, D_OVER_DEFINED), D_OVER_DEFINED);
+    EXPECT_EQ(winning_d_status(D_OVER_DEFINED, D_SOLVED), D_OVER_DEFINED);
+    EXPECT_EQ(winning_d_status(D_UNKNOWN, D_NOT_CHANGED), D_NOT_CHANGED);
+}
+
+TEST(constraint_status, lower_status_only_lowers_and_codes_map_to_reports)
+{
+    constraint_node c(nullptr);
+    c.status = 3;
+    c.lower_status(5);
+    EXPECT_EQ(c.status, 3);
+    c.status = 7;
+    c.lower_status(5);
+    EXPECT_EQ(c.status, 5);
+    const int reported[13] = {D_NON_ALGEBRAIC, D_OVER_DEFINED, D_OVER_DEFINED, D_OVER_DEFINED, D_NOT_CHANGED,
+                              D_NOT_CONSISTENT, D_NOT_CHANGED, D_SOLVED, D_SOLVED, D_SOLVED,
+                              D_UNKNOWN, D_UNKNOWN, D_UNKNOWN};
+    for (int s = 0; s < 13; ++s) {
+        c.status = s;
+        EXPECT_EQ(c.external_status(), reported[s]) << s;
+    }
+    // prepare settles 3, 5 and 6 as solved.
+    for (int s : {3, 5, 6}) {
+        c.status = s;
+        c.prepare();
+        EXPECT_EQ(c.status, 7);
+    }
+}
+
+// A small sketch owned by one system; the nodes go with it.
+class sketch : public ::testing::Test {
+protected:
+    void SetUp() override { system_ = SOLVnewdimsys(); }
+    void TearDown() override
+    {
+        for (d_node* d : made_)
+            d->erase();
+        SOLVdeletedimsys(system_);
+        for (dimension* r : records_)
+            SOLVdeleteDim(r);
+    }
+    template <class record_type, class... args>
+    g_node* add(args... a)
+    {
+        geometries_.push_back(std::make_unique<record_type>(a...));
+        return SOLVadd_g(system_, geometries_.back().get());
+    }
+    dimension* record(int type, double value)
+    {
+        records_.push_back(SOLVnewDimension(static_cast<ZEM_d_type>(type), value));
+        return records_.back();
+    }
+    // A d_node outside the system's lists, erased at the end.
+    d_node* constrain(int type, double value, g_node* a, g_node* b)
+    {
+        made_.push_back(new d_node(nullptr, a, b, &own_, type, record(type, value)));
+        made_.back()->reset();
+        return made_.back();
+    }
+
+    dimension_system* system_ = nullptr;
+    std::vector<std::unique_ptr<geometry>> geometries_;
+    std::vector<dimension*> records_;
+    std::vector<d_node*> made_;
+    node_list own_;
+};
+
+TEST_F(sketch, hiding_twice_counts_once_and_showing_an_active_entry_does_nothing)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(1.0, 0.0);
+    g_node* c = add<point>(2.0, 0.0);
+    d_node* ab = constrain(ZEM_DISTANCE, 1.0, a, b);
+    constrain(ZEM_DISTANCE, 2.0, a, c);
+    ASSERT_EQ(a->incidence->active_count, 2);
+    incidence_entry* e = ab->first_entry;
+    EXPECT_EQ(e->unhide(), nullptr);
+    e->hide();
+    e->hide();
+    EXPECT_EQ(a->incidence->active_count, 1);
+    EXPECT_EQ(a->incidence->last(), e);
+    EXPECT_EQ(e->unhide(), e);
+    EXPECT_EQ(a->incidence->active_count, 2);
+    EXPECT_EQ(a->incidence->first(), e);
+
+    // A hidden entry moves to the back of its new list; no count changes.
+    e->hide();
+    e->move_to(c);
+    EXPECT_EQ(a->incidence->active_count, 1);
+    EXPECT_EQ(c->incidence->active_count, 1);
+    EXPECT_EQ(c->incidence->last(), e);
+    EXPECT_EQ(e->hidden, 1);
+    // restore_ends brings it back to the node it was made on.
+    ab->restore_ends();
+    EXPECT_EQ(e->owner_list(), a->incidence.get());
+    EXPECT_EQ(a->incidence->active_count, 1);
+    // An active entry carries its count along.
+    e->unhide();
+    e->move_to(c);
+    EXPECT_EQ(a->incidence->active_count, 1);
+    EXPECT_EQ(c->incidence->active_count, 2);
+    ab->restore_ends();
+}
+
+TEST_F(sketch, a_chain_ends_at_a_fixed_point)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(1.0, 0.0);
+    SOLVfix(system_, b);
+    d_node* ab = constrain(ZEM_DISTANCE, 1.0, a, b);
+    EXPECT_EQ(ab->first_entry->chain_end(), ab->first_entry->partner);
+}
+
+TEST_F(sketch, d_nodes_hold_or_fail_in_the_current_geometry)
+{
+    const double ten = 10.0 * pi / 180.0;
+    g_node* p0 = add<point>(0.0, 0.0);
+    g_node* p1 = add<point>(3.0, 4.0);
+    g_node* p2 = add<point>(3.0, 4.0);
+    g_node* x_axis = add<line>(0.0, 0.0, 1.0, 0.0);
+    g_node* parallel = add<line>(0.0, 2.0, -1.0, 0.0);
+    g_node* tilted = add<line>(0.0, 0.0, std::cos(ten), std::sin(ten));
+    g_node* upright = add<line>(5.0, 0.0, 0.0, 1.0);
+    g_node* c1 = add<circle>(1.0, 1.0, 2.0);
+    g_node* c2 = add<circle>(1.0, 1.0, 2.0);
+    g_node* c3 = add<circle>(4.0, 1.0, 3.0);
+    struct {
+        const char* what;
+        int type;
+        double value;
+        g_node* a;
+        g_node* b;
+        int holds;
+    } cases[] = {
+        {"distance -5 between points 5 apart", ZEM_DISTANCE, -5.0, p0, p1, 1},
+        {"distance 5 between points 5 apart", ZEM_DISTANCE, 5.0, p0, p1, 1},
+        {"distance 4 between points 5 apart", ZEM_DISTANCE, 4.0, p0, p1, 0},
+        {"angle of 10 degrees", ZEM_ANGLE, ten, x_axis, tilted, 1},
+        {"angle of 10 degrees plus a turn", ZEM_ANGLE, ten + 2.0 * pi, x_axis, tilted, 1},
+        {"angle of 11 degrees", ZEM_ANGLE, 11.0 * pi / 180.0, x_axis, tilted, 0},
+        {"parallel lines", ZEM_PARALLEL, 0.0, x_axis, parallel, 1},
+        {"parallel crossing lines", ZEM_PARALLEL, 0.0, x_axis, upright, 0},
+        {"perpendicular lines", ZEM_PERPENDICULAR, 0.0, x_axis, upright, 1},
+        {"perpendicular parallel lines", ZEM_PERPENDICULAR, 0.0, x_axis, parallel, 0},
+        {"concentric circles", ZEM_CONCENTRIC, 0.0, c1, c2, 1},
+        {"concentric apart", ZEM_CONCENTRIC, 0.0, c1, c3, 0},
+        {"coincident points", ZEM_COINCIDENT, 0.0, p1, p2, 1},
+        {"coincident apart", ZEM_COINCIDENT, 0.0, p0, p1, 0},
+        {"equal radius", ZEM_EQUAL_RADIUS, 0.0, c1, c2, 1},
+        {"unequal radius", ZEM_EQUAL_RADIUS, 0.0, c1, c3, 0},
+        {"dependence", ZEM_DEPENDENCE, 0.0, p0, p1, 1},
+        {"identical", ZEM_IDENTICAL, 0.0, p1, p2, 0},
+    };
+    for (const auto& c : cases) {
+        d_node* d = constrain(c.type, c.value, c.a, c.b);
+        EXPECT_EQ(d->check_satisfied(0, 0), c.holds) << c.what;
+    }
+}
+
+TEST_F(sketch, a_concentric_between_points_becomes_a_coincidence_on_reset)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(0.0, 0.0);
+    d_node* d = constrain(ZEM_CONCENTRIC, 0.0, a, b);
+    EXPECT_EQ(d->d_type, ZEM_COINCIDENT);
+    EXPECT_EQ(d->is_rigid_link(), 1);
+    EXPECT_EQ(d->check_satisfied(0, 0), 1);
+    EXPECT_EQ(d->equation_count, 2);
+}
+
+TEST_F(sketch, protected_nodes_keep_their_status_while_their_entries_are_active)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(1.0, 0.0);
+    d_node* d = constrain(ZEM_DISTANCE, 1.0, a, b);
+    d->flags |= d_node::protected_flag;
+    d->status = 7;
+    d->set_status_and_hide(3);
+    EXPECT_EQ(d->status, 7);
+    EXPECT_EQ(d->first_entry->hidden, 0);
+    d->first_entry->hide();
+    d->set_status_and_hide(3);
+    EXPECT_EQ(d->status, 3);
+    d->set_status_and_hide(7);
+    EXPECT_EQ(d->status, 3);
+    // Unprotected: stores the code and hides both ends.
+    d->flags = 0;
+    d->show_ends();
+    d->set_status_and_hide(10);
+    EXPECT_EQ(d->status, 10);
+    EXPECT_EQ(d->first_entry->hidden + d->first_entry->partner->hidden, 2);
+}
+
+TEST_F(sketch, set_aside_constraints_settle_from_their_ends)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(1.0, 0.0);
+    d_node* d = constrain(ZEM_DISTANCE, 1.0, a, b);
+    a->status = 9;
+    b->status = 8;
+    d->status = 10;
+    d->settle_status();
+    EXPECT_EQ(d->status, 7);
+    d->status = 11;
+    a->status = 5;
+    d->settle_status();
+    EXPECT_EQ(d->status, 5);
+    // Only statuses 10 and 11 settle.
+    d->status = 3;
+    a->status = 1;
+    d->settle_status();
+    EXPECT_EQ(d->status, 3);
+}
+
+TEST_F(sketch, flipping_an_end_flips_its_side_flag)
+{
+    g_node* a = add<circle>(0.0, 0.0, 1.0);
+    g_node* b = add<circle>(5.0, 0.0, 1.0);
+    d_node* d = constrain(ZEM_DISTANCE, 3.0, a, b);
+    d->flip_end(a);
+    EXPECT_EQ(d->end_object->sign_flags & dimension_end::first_side_flipped, dimension_end::first_side_flipped);
+    d->flip_end(b);
+    EXPECT_EQ(d->end_object->sign_flags & dimension_end::second_side_flipped, dimension_end::second_side_flipped);
+    d->flip_end(a);
+    EXPECT_EQ(d->end_object->sign_flags & dimension_end::first_side_flipped, 0);
+}
+
+TEST_F(sketch, radius_nodes_take_magnitudes_and_sit_in_the_second_list)
+{
+    g_node* c = add<circle>(0.0, 0.0, 10.0);
+    node_list radii;
+    auto* r = new r_node(&radii, c, ZEM_RADIUS, record(ZEM_RADIUS, -10.0));
+    r->reset();
+    EXPECT_EQ(r->check_satisfied(0, 0), 1);
+    EXPECT_EQ(c->incidence->active_count, 0);
+    EXPECT_EQ(c->incidence->first(), nullptr);
+    ASSERT_TRUE(c->second_incidence);
+    EXPECT_EQ(c->second_incidence->first(), r->first_entry);
+    double m = 0.0;
+    EXPECT_EQ(r->measure(&m), 1);
+    EXPECT_DOUBLE_EQ(m, 10.0);
+    r->set_status_and_hide(3);
+    EXPECT_EQ(r->status, 7);
+    EXPECT_EQ(r->first_entry->hidden, 1);
+    r->reset();
+    EXPECT_EQ(r->first_entry->hidden, 0);
+    auto* wrong = new r_node(&radii, c, ZEM_RADIUS, record(ZEM_RADIUS, 9.0));
+    EXPECT_EQ(wrong->check_satisfied(0, 0), 0);
+    wrong->erase();
+    r->erase();
+    EXPECT_EQ(c->second_incidence->first(), nullptr);
+    EXPECT_EQ(c->second_incidence->active_count, 0);
+}
+
+TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)
+{
+    circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);
+    g_node* ga = SOLVadd_g(system_, &a);
+    g_node* gb = SOLVadd_g(system_, &b);
+    struct {
+        int first_valid, second_valid, count;
+        bool on_first, on_second;
+    } cases[] = {{0, 0, 0, false, false}, {1, 0, 1, true, false}, {0, 1, 1, false, true}, {1, 1, 2, true, true}};
+    for (const auto& c : cases) {
+        dimension* r = record(ZEM_DISTANCE, 3.0);
+        r->first_geometry = &a;
+        r->second_geometry = &b;
+        r->first_help_valid = c.first_valid;
+        r->second_help_valid = c.second_valid;
+        std::unique_ptr<dimension_end> end(make_dimension_end(r, nullptr, ZEM_DISTANCE, ga, gb));
+        EXPECT_EQ(end->help_location_count(), c.count);
+        EXPECT_EQ(end->has_help_location_on(ga->geometry.get()) != 0, c.on_first);
+        EXPECT_EQ(end->has_help_location_on(gb->geometry.get()) != 0, c.on_second);
+    }
+    // An engine-made dimension without help points, and none at all: plain ends.
+    internal_dimension* internal = new internal_dimension(ZEM_DISTANCE, 2.0);
+    std::unique_ptr<dimension_end> engine(make_dimension_end(nullptr, internal, ZEM_DISTANCE, ga, gb));
+    EXPECT_EQ(engine->help_location_count(), 0);
+    EXPECT_DOUBLE_EQ(engine->value(), 2.0);
+    engine->drop_value_holder();
+    std::unique_ptr<dimension_end> bare(make_dimension_end(nullptr, nullptr, ZEM_PARALLEL, ga, gb));
+    EXPECT_EQ(bare->help_location_count(), 0);
+}
+
+TEST_F(sketch, classes_marks_and_directions_of_d_nodes)
+{
+    g_node* l1 = add<line>(0.0, 0.0, 1.0, 0.0);
+    g_node* l2 = add<line>(0.0, 3.0, 1.0, 0.0);
+    g_node* p = add<point>(1.0, 1.0);
+    g_node* q = add<point>(2.0, 1.0);
+    g_node* c = add<circle>(0.0, 0.0, 1.0);
+    d_node* lines = constrain(ZEM_DISTANCE, 3.0, l1, l2);
+    d_node* points = constrain(ZEM_DISTANCE, 1.0, p, q);
+    d_node* centre = constrain(ZEM_CONCENTRIC, 0.0, p, c);
+    d_node* parallel = constrain(ZEM_PARALLEL, 0.0, l1, l2);
+    d_node* same = constrain(ZEM_COINCIDENT, 0.0, p, q);
+    EXPECT_EQ(lines->logical_class(), 0);
+    EXPECT_EQ(points->logical_class(), 7);
+    EXPECT_EQ(centre->logical_class(), 1);
+    EXPECT_EQ(parallel->logical_class(), 3);
+    EXPECT_EQ(same->logical_class(), 2);
+    EXPECT_EQ(lines->same_end_pair(parallel), 1);
+    EXPECT_EQ(points->same_end_pair(same), 1);
+    EXPECT_EQ(points->same_end_pair(lines), 0);
+
+    EXPECT_EQ(points->toggle_mark(4), 0);
+    EXPECT_EQ(points->toggle_mark(4), 1);
+    EXPECT_EQ(points->marks & 4u, 0u);
+
+    EXPECT_EQ(lines->line_parallel_to(vector2(-1.0, 0.0)), 1);
+    EXPECT_EQ(lines->line_parallel_to(vector2(0.0, 1.0)), 0);
+    EXPECT_EQ(points->line_parallel_to(vector2(1.0, 0.0)), 0);
+    EXPECT_EQ(parallel->line_parallel_to(vector2(0.0, 1.0)), 1);
+
+    // A distance between unlabelled points says something; a logical one is scale invariant.
+    EXPECT_EQ(points->is_nontrivial(), 1);
+    EXPECT_EQ(parallel->is_nontrivial(), 0);
+    // Parallel lines take a direction quadrant as their configuration.
+    EXPECT_GE(parallel->configuration, 1);
+    EXPECT_LE(parallel->configuration, 4);
+    EXPECT_EQ(parallel->is_direction_constraint(), 1);
+    EXPECT_EQ(points->is_direction_constraint(), 0);
+}
+
+TEST_F(sketch, pending_nodes_match_and_adopt_an_application_record)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(4.0, 0.0);
+    node_list internal;
+    auto* pending = new d_node(new internal_dimension(ZEM_DISTANCE, 4.0), a, b, &internal, ZEM_DISTANCE);
+    pending->reset();
+    dimension* r = record(ZEM_DISTANCE, 4.0);
+    dimension_end probe(r, nullptr, ZEM_DISTANCE);
+    EXPECT_EQ(pending->matches_pending_on_two(&probe, a, b), 1);
+    EXPECT_EQ(pending->matches_pending_on_two(&probe, b, a), 0);
+    r->value = 5.0;
+    EXPECT_EQ(pending->matches_pending_on_two(&probe, a, b), 0);
+    r->value = 4.0;
+    made_.push_back(pending->adopt(r, a, b, &own_));
+    EXPECT_EQ(pending->list(), &own_);
+    EXPECT_EQ(pending->end_object->application_dimension, r);
+    EXPECT_EQ(pending->end_object->value_holder, nullptr);
+    EXPECT_EQ(pending->check_satisfied(0, 0), 1);
+}
+
+TEST_F(sketch, duplicates_are_found_through_identical_classes)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(0.0, 0.0);
+    g_node* x = add<point>(0.0, 0.0);
+    g_node* c1 = add<circle>(0.0, 0.0, 1.0);
+    g_node* c2 = add<circle>(0.0, 0.0, 1.0);
+    d_node* ab = constrain(ZEM_DISTANCE, 0.0, a, b);
+    d_node* circles = constrain(ZEM_DISTANCE, 0.0, c1, c2);
+    EXPECT_EQ(ab->is_duplicated(), 0);
+    a->identical_label = b->identical_label = 1;
+    c1->identical_label = c2->identical_label = 2;
+    EXPECT_EQ(ab->is_duplicated(), 1);
+    EXPECT_EQ(circles->is_duplicated(), 0);  // a circle end is never a duplicate by its class alone
+    // Through a coincidence from one end to a node of the other end's class.
+    b->identical_label = 3;
+    EXPECT_EQ(ab->is_duplicated(), 0);
+    x->identical_label = 3;
+    constrain(ZEM_COINCIDENT, 0.0, a, x);
+    EXPECT_EQ(ab->is_duplicated(), 1);
+}
+
+TEST_F(sketch, every_list_is_numbered_and_cleared)
+{
+    g_node* a = add<point>(0.0, 0.0);
+    g_node* b = add<point>(1.0, 0.0);
+    g_node* c = add<circle>(0.0, 0.0, 2.0);
+    d_node* first = SOLVadd_d(system_, record(ZEM_DISTANCE, 1.0), a, b);
+    d_node* second = SOLVadd_d(system_, record(ZEM_DISTANCE, 2.0), a, c);
+    r_node* radius = SOLVadd_r(system_, record(ZEM_RADIUS, 2.0), c);
+    ASSERT_TRUE(first && second && radius);
+    number_all(a);
+    EXPECT_EQ(second->ordinal, 1);  // newest first
+    EXPECT_EQ(first->ordinal, 2);
+    EXPECT_EQ(radius->ordinal, 1);
+    EXPECT_EQ(radius->first_entry->ordinal, 1);
+    EXPECT_EQ(c->ordinal, 1);
+    EXPECT_EQ(a->incidence->first()->ordinal, 1);
+    EXPECT_EQ(a->incidence->last()->ordinal, 2);
+    clear_all_ordinals(system_->core());
+    EXPECT_EQ(first->ordinal, 0);
+    EXPECT_EQ(radius->first_entry->ordinal, 0);
+    EXPECT_EQ(a->incidence->last()->ordinal, 0);
+    EXPECT_EQ(c->ordinal, 0);
+}
+
+}  // namespace
