@@ -157,14 +157,40 @@ TEST(ConstructiveMoves, MakeIdenticalAndRadiusScales)
     EXPECT_NEAR(angle_from(dir_deg(180.0), moved_dir(lt, l.dir)), 0.0, eps);
 
     // The radius scale of a circle below the small tolerance leaves t.
-    circle_geometry tiny({0.0, 0.0}, 1e-17);
-    transform2 s;
-    s.rotate(0.3);
-    const transform2 before = s;
-    scale_radius(tiny, big, s);
-    make_identical(tiny, big, s);
-    EXPECT_EQ(s.scale1, before.scale1);
-    EXPECT_TRUE(std::isfinite(s.scale1));
+    for (double r : {0.0, 1e-17}) {
+        circle_geometry tiny({0.0, 0.0}, r);
+        transform2 s;
+        s.rotate(0.3);
+        s.scale1 = 1.5;
+        const transform2 before = s;
+        scale_radius(tiny, big, s);
+        EXPECT_EQ(s.scale1, before.scale1) << r;
+        EXPECT_EQ(s.scale2, before.scale2) << r;
+        EXPECT_EQ(s.tx, before.tx) << r;
+        EXPECT_EQ(s.sin, before.sin) << r;
+        make_identical(tiny, big, s);
+        EXPECT_EQ(s.scale1, before.scale1) << r << ": only the centre moves";
+    }
+    // A circle just above the small tolerance still scales.
+    circle_geometry small({0.0, 0.0}, 1e-10);
+    transform2 u;
+    scale_radius(small, big, u);
+    EXPECT_NEAR(u.scale1, 4e10, 1.0);
+}
+
+TEST(ConstructiveMoves, MovesIntoTheGeometrysOwnTransform)
+{
+    // The accumulator may be the moving geometry's own active transform.
+    line_geometry g({1.0, 0.0}, {1.0, 0.0});
+    g.first_transform.rotate(0.7);
+    g.first_transform.translate({2.0, -1.0});
+    line_geometry target({0.0, 4.0}, dir_deg(20.0));
+    make_identical(g, target, *g.active_transform());
+    vector2 p, d;
+    g.line_point(p, 1);
+    g.line_direction(d, 1);
+    EXPECT_NEAR(std::fabs(d.cross(target.dir)), 0.0, 1e-12);
+    EXPECT_NEAR((p - target.point).cross(target.dir), 0.0, 1e-12);
 }
 
 TEST(ConstructiveMoves, AnglesAndSides)
@@ -352,6 +378,64 @@ TEST(ConstructivePlacements, InPlaceAndSymmetryValues)
     line_geometry parallel({3.0, 0.0}, {0.0, 1.0});
     EXPECT_NEAR(symmetry_member_value(parallel, axis), 3.0, eps);
     EXPECT_NEAR(symmetry_member_value(p, axis), 2.0, eps);
+}
+
+TEST(ConstructivePlacements, EllipseIdenticalInPlace)
+{
+    ellipse_geometry e(nullptr);
+    e.fixed = 1;
+    e.centre = {1.0, 1.0};
+    e.dir = dir_deg(10.0);
+    e.major = 3.0;
+    e.minor = 1.0;
+    ellipse_geometry target(nullptr);
+    target.fixed = 1;
+    target.centre = {-2.0, 5.0};
+    target.dir = dir_deg(100.0);
+    target.major = 6.0;
+    target.minor = 1.5;
+    for (int side : {1, 2}) {
+        e.first_transform.set_identity();
+        dimension_end end(nullptr, nullptr, ZEM_INTERNAL_EQUAL_MAJOR_RADIUS);
+        end.sense = side;
+        EXPECT_EQ(make_ellipse_identical_in_place(record(e, target, 0.0, &end)), 5);
+        vector2 c, d;
+        e.ellipse_center(c, 1);
+        e.ellipse_direction(d, 1);
+        EXPECT_NEAR((c - target.centre).length(), 0.0, 1e-12);
+        // Side word 1 (odd code) keeps the target's sense, 2 reverses it.
+        EXPECT_NEAR(d.dot(target.dir), side == 1 ? 1.0 : -1.0, 1e-12);
+        EXPECT_NEAR(e.ellipse_major_radius(1), 6.0, 1e-12);
+        EXPECT_NEAR(e.ellipse_minor_radius(1), 1.5, 1e-12);
+    }
+}
+
+TEST(ConstructiveRecords, MotionReferenceApplyFitsTheRecordedPlacement)
+{
+    g_node a(new point_geometry(vector2(1.0, 0.0)), nullptr, ZEM_POINT, 1);
+    g_node b(new point_geometry(vector2(4.0, 2.0)), nullptr, ZEM_POINT, 1);
+    transform2 placement;
+    placement.rotate(0.5);
+    placement.translate({3.0, -2.0});
+    motion_reference m;
+    m.add(&a, &placement);
+    m.add(&b, &placement);
+    ASSERT_EQ(m.is_complete(), 1);
+    transform2 t;
+    m.apply(t, 1);
+    for (g_node* n : {&a, &b}) {
+        vector2 now, was;
+        n->frustum()->position(now, 1);
+        was = static_cast<point_geometry*>(n->frustum())->point;
+        placement.apply_to_point(was);
+        EXPECT_NEAR((t.apply_to_point(now) - was).length(), 0.0, 1e-12);
+    }
+    // Without a first node nothing happens.
+    motion_reference empty;
+    transform2 u;
+    u.translate({1.0, 1.0});
+    empty.apply(u, 1);
+    EXPECT_EQ(u.tx, 1.0);
 }
 
 TEST(ConstructiveRecords, MotionReferenceAndCollections)

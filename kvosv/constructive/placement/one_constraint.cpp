@@ -54,7 +54,8 @@ int place_point_from_point(const placement_constraint& r, transform2& t)
     vector2 u(1.0, 0.0);
     if (d > set.small_tolerance) {
         u = (a - b) / d;
-    } else if (std::fabs(r.value) > set.res_linear && (is_circle_type(r.moving->type) || is_circle_type(r.solved->type))) {
+    } else if (std::fabs(r.value) > set.res_linear &&
+               (is_circle_type(r.moving->type) || is_circle_type(r.solved->type))) {
         const vector2 h = help_point(r.dimension, *r.solved) - help_point(r.dimension, *r.moving);
         const double n = h.length();
         if (n > set.small_tolerance)
