@@ -144,6 +144,22 @@ TEST(ConstructiveTwoConstraints, TwoDistanceSpecialCases)
                       -1);
         }
     }
+    // A moving pair parallel to the solved pair: the side of the pair's
+    // midpoint from the solved pair's line decides.
+    for (int family = 0; family < 2; ++family) {
+        two_distance_sketch s({0.0, 0.0}, {4.0, 0.0}, {0.0, 3.0}, {6.0, 3.0});
+        const int code = measure_configuration(record(s.a1, s.p1, 5.0), record(s.a2, s.p2, 5.0), family);
+        EXPECT_EQ(code, 4);
+        for (int c : {code, 1}) {
+            transform2 t;
+            ASSERT_EQ(construct_two_constraints(record(s.a1, s.p1, 5.0), record(s.a2, s.p2, 5.0), c, t, family), 2);
+            const vector2 b1 = moved(t, s.a1.point);
+            const vector2 b2 = moved(t, s.a2.point);
+            EXPECT_NEAR(distance(b1, s.p1.point), 5.0, res);
+            EXPECT_NEAR(distance(b2, s.p2.point), 5.0, res);
+            EXPECT_NEAR(b1.y, c == 4 ? 3.0 - 2.0 * std::sqrt(6.0) : 3.0 + 2.0 * std::sqrt(6.0), 1e-12) << c;
+        }
+    }
     // A moving pair that no translation can place: the rigid family turns it.
     two_distance_sketch s({0.0, 0.0}, {0.0, 10.0}, {0.0, 0.0}, {20.0, 0.0});
     transform2 t;
