@@ -28,6 +28,7 @@ struct dimension_end_data {
     // Bit value 1: applied with the sign reversed; 2: the first end's side is
     // flipped; 4: the second end's side is flipped.
     int sign_flags = 0;
+    int side = 0;                 // the side word recorded when the dimension was analysed
     int help_location_count = 0;  // 0: the end has no help points at all
     help_end_data on[2];          // on the call's first and second geometry
 

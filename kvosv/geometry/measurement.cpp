@@ -1,5 +1,7 @@
 #include "geometry/measurement.h"
 
+#include "constructive/placement/pair_values.h"
+
 #include "geometry/ellipse.h"
 #include "geometry/geometry_predicates.h"
 #include "model/engine_settings.h"
@@ -422,7 +424,7 @@ int measure_dimension_value(double& value, const geometry_values& g1, const geom
                             const dimension_end_data& end, int code, int has_target, double target)
 {
     if (measured_by_pair_value(code, end, g1, g2))
-        return interim_pair_value_dispatch(value, g1, g2, end);
+        return pair_value_dispatch(value, g1, g2, end.side, 1);
     closest_end h1 = fresh_help_location(g1);
     closest_end h2 = fresh_help_location(g2);
     if (has_target && match_dimension_value(g1, g2, end, code, target, h1, h2) != 0) {

@@ -60,9 +60,3 @@ int measure_directed_distance(const geometry_values& g1, const geometry_values& 
                               const vector2& direction, double& value);
 int directed_separation(const geometry_values& g1, const geometry_values& g2, const dimension_end_data& end,
                         const vector2& direction, vector2& on_g1, vector2& on_g2);
-
-// Until the constructive solver's per-pair value routines exist: the pair
-// value of two geometries of point, line or curve kinds, answering 0 (no
-// value).
-int interim_pair_value_dispatch(double& value, const geometry_values& g1, const geometry_values& g2,
-                                const dimension_end_data& end);

@@ -3,6 +3,7 @@
 #include "geometry/closest_points.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/rigid_fit.h"
+#include "model/engine_settings.h"
 
 namespace {
 
@@ -12,9 +13,10 @@ void turn_onto(const vector2& p, const vector2& m, const vector2& t, transform2&
     acc.rotate_about(p, t.cross(m), t.dot(m));
 }
 
+// A radius below the small tolerance gives no ratio: the scale stays.
 void scale_by_ratio(double& scale, double target, double moving)
 {
-    if (moving > 0.0)
+    if (moving >= active_settings().small_tolerance)
         scale *= target / moving;
 }
 

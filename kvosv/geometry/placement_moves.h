@@ -26,7 +26,7 @@ void align_perpendicular_with_sense(const placed_geometry& g, const placed_geome
                                     transform2& t);
 void translate_onto(const placed_geometry& g, const placed_geometry& other, transform2& t);
 // t's scale1 (scale2) times the ratio of other's radius to g's; nothing when
-// g's radius is not above 0.
+// g's radius is below the small tolerance.
 void scale_radius(const placed_geometry& g, const placed_geometry& other, transform2& t);
 void scale_major_radius(const placed_geometry& g, const placed_geometry& other, transform2& t);
 void scale_minor_radius(const placed_geometry& g, const placed_geometry& other, transform2& t);

@@ -41,6 +41,7 @@ struct drag_record {
     int state = 0;
     class g_node* partner = nullptr;
     class g_node* second_partner = nullptr;
+    int count = 0;
 };
 
 enum g_fixing { FIXING_FIXED = 0, FIXING_FROZEN = 1, FIXING_FREE = 2 };
@@ -319,6 +320,22 @@ public:
     int node_id = 0;
     // Both owned by the node: freed when the evaluation resets or releases them.
     std::unique_ptr<drag_record> drag_data;
+    // The drag record's fields; 0 or null without one, and the setters do
+    // nothing then.
+    int drag_state() const { return drag_data ? drag_data->state : 0; }
+    int drag_count() const { return drag_data ? drag_data->count : 0; }
+    g_node* drag_partner() const { return drag_data ? drag_data->partner : nullptr; }
+    g_node* drag_second_partner() const { return drag_data ? drag_data->second_partner : nullptr; }
+    void set_drag_state(int s)
+    {
+        if (drag_data)
+            drag_data->state = s;
+    }
+    void set_drag_count(int n)
+    {
+        if (drag_data)
+            drag_data->count = n;
+    }
     std::unique_ptr<geometry_refresh_hook> refresh_hook;
     int reported_status = 0;
     int previous_reported_status = 0;

@@ -21,6 +21,16 @@ void pointer_stack::push(void* p)
     }
 }
 
+int pointer_stack::push_unique(void* p)
+{
+    void* q = nullptr;
+    for (int depth = 0; get(q, depth); ++depth)
+        if (q == p)
+            return 0;
+    push(p);
+    return 1;
+}
+
 int pointer_stack::pop(void*& out)
 {
     if (count_ == 0)

@@ -13,6 +13,8 @@ public:
     pointer_stack& operator=(const pointer_stack&) = delete;
 
     void push(void* p);
+    // Pushes p unless it is already held: 1 pushed, 0 already present.
+    int push_unique(void* p);
     // 0 when empty (out unchanged); else 1 with the top pointer in out.
     int pop(void*& out);
     // The pointer `depth` entries below the top (0 = last pushed); 0 when depth

@@ -376,13 +376,19 @@ TEST(GeometryMeasurement, DirectedSeparationExtremes)
 TEST(GeometryMeasurement, DimensionValueThroughHelpPoints)
 {
     // Without a code and help points: the constructive solver's pair value
-    // (not there yet: no value).
+    // (point and circle centre: their distance; parallel lines: the signed
+    // distance by the side word).
     dimension_end_data end;
     double v = 3;
     EXPECT_EQ(measured_by_pair_value(0, end, point_a, circle_a), 1);
     EXPECT_EQ(measured_by_pair_value(1, end, point_a, circle_a), 0);
     EXPECT_EQ(measured_by_pair_value(1, end, line_a, line_parallel), 1);
-    EXPECT_EQ(measure_dimension_value(v, point_a, circle_a, end, 0, 0, 0.0), 0);
+    EXPECT_EQ(measure_dimension_value(v, point_a, circle_a, end, 0, 0, 0.0), 1);
+    EXPECT_NEAR(v, std::sqrt(5.0), 1e-12);
+    end.side = 2;
+    EXPECT_EQ(measure_dimension_value(v, line_a, line_parallel, end, 1, 0, 0.0), 1);
+    EXPECT_NEAR(v, 3.0, 1e-12);
+    end.side = 0;
     // A distance to the far side of a circle, by its help point.
     end.help_location_count = 1;
     end.on[0].has_location = 1;
