@@ -80,17 +80,6 @@ int system_core::list_v_nodes(v_node**, int)
 int system_core::check(int, g_node*, g_node*, g_node*, double*, g_node*) { return ZEM_CHECK_NOT_EVALUATED; }
 int system_core::check_dimension4(void*, g_node*, g_node*, g_node*, g_node*) { return ZEM_CHECK_NOT_EVALUATED; }
 
-void system_core::evaluate(int, g_node**, int mode)
-{
-    solve_mode = mode;
-}
-
-int system_core::re_evaluate(int, g_node**, int, int mode)
-{
-    solve_mode = mode;
-    return 0;
-}
-
 int system_core::transform_and_evaluate(int, g_node**, double (*)[3], double*, int, ZEM_drag_res*, int mode)
 {
     solve_mode = mode;
@@ -115,19 +104,6 @@ void system_core::move_and_evaluate(int, g_node**, double (**)[3], double*, doub
     solve_mode = mode;
 }
 
-void system_core::reset(int)
-{
-    reset_system(0, 0, 1);
-}
-
-void system_core::undo_evaluation() {}
-
-void system_core::constraint_balance(int* a, int* b, int* c)
-{
-    // With no nodes there is nothing to balance.
-    *a = *b = *c = 0;
-}
-
 int system_core::autodimension() { return ZEM_AUTODIM_NOT_EVALUATED; }
 void system_core::add_autodimension_mask(int, int, int, int, int, g_node**, g_node**, double*, g_node*) {}
 int system_core::deduce_constraints0(double, double, int) { return 0; }
@@ -138,14 +114,3 @@ int system_core::deduce_constraints4(double, double, int, g_node*, g_node*, g_no
 
 int system_core::debug_xmit(const char*, int) { return 0; }
 
-// The symmetric, midpoint and equal-distance kinds that refer to a node
-// beyond their ends come with those kinds.
-void system_core::erase_attached_d_nodes(g_node*) {}
-
-// Without nodes a reset leaves only the evaluation words to clear.
-void system_core::reset_system(int, int, int)
-{
-    evaluation_state = 0;
-    analysis_state = 0;
-    balance_valid = 0;
-}
