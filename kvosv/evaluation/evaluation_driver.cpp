@@ -10,6 +10,7 @@
 #include "model/abort_poll.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
@@ -86,6 +87,24 @@ public:
     }
     transform2 move;
 };
+
+// The help data of every dimension end of a d_node list: exchanged with the
+// previous data, or the changed positions and parameters sent to the application.
+void swap_help_data(const node_list& list)
+{
+    for_each_c(list, [](constraint_node* c) {
+        if (c->end_object)
+            c->end_object->swap_help_locations();
+    });
+}
+
+void update_help_data(const node_list& list)
+{
+    for_each_c(list, [](constraint_node* c) {
+        if (c->end_object)
+            c->end_object->push_help_locations();
+    });
+}
 
 void clear_bit(g_node_list& list, std::uint32_t bit)
 {
@@ -196,6 +215,7 @@ int system_core::begin_evaluation(int mode)
 {
     if (abort_poll(1))
         return 0;
+    refused_marks_at_start = state->refused_marks;
     if (mode == 2 && (evaluation_state == 1 || evaluation_state == 2)) {
         if (analysis_state == 1) {
             set_node_transform_mode(1);
@@ -205,6 +225,7 @@ int system_core::begin_evaluation(int mode)
                 l->swap_status();
             for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
                 constraint_list::swap_status(*l);
+            swap_help_data(d_node_list);
         }
         refresh_all_geometry();
         set_node_transform_mode(1);
@@ -230,11 +251,13 @@ void system_core::keep_and_output_previous()
 {
     for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
         l->update_transforms();
+    swap_help_data(d_node_list);
     for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
         l->save_status();
     for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
         constraint_list::save_status(*l);
     analysis_state = 2;
+    update_help_data(d_node_list);
     output_all_results();
 }
 
@@ -523,6 +546,8 @@ void system_core::compute_statuses()
 
 int system_core::finish_evaluation(int* out)
 {
+    if (state->refused_marks != refused_marks_at_start)
+        return 0;
     compute_statuses();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (check_consistency()) {
@@ -534,6 +559,7 @@ int system_core::finish_evaluation(int* out)
         if (out)
             *out = 1;
     }
+    update_help_data(d_node_list);
     if (engine_settings* s = settings())
         s->saved_transform_mode = s->node_transform_mode;
     output_all_results();
@@ -627,6 +653,7 @@ void system_core::swap_with_previous()
     auto swap_lists = [&](std::initializer_list<g_node_list*> lists) {
         for (g_node_list* l : lists)
             l->update_transforms();
+        swap_help_data(d_node_list);
         for (g_node_list* l : lists)
             l->swap_status();
         for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
@@ -644,6 +671,7 @@ void system_core::swap_with_previous()
             analysis_state = 2;
         }
     }
+    update_help_data(d_node_list);
     output_all_results();
     report_g_statuses();
     refresh_dependent_geometry();
@@ -658,6 +686,17 @@ void system_core::activate_and_count()
     for_each_c(d_node_list, [](constraint_node* c) {
         if (d_node* d = c->as_d_node())
             d->activate();
+    });
+    for_each_c(r_node_list, [](constraint_node* c) {
+        if (c->first_entry)
+            c->first_entry->unhide();
+    });
+    for_each_c(e_node_list, [](constraint_node* c) {
+        e_node* e = c->as_e_node();
+        incidence_entry* term = nullptr;
+        for (int i = 0; e && e->terms.get(term, i); ++i)
+            if (term)
+                term->unhide();
     });
     geometry_list.count_statistics();
 }

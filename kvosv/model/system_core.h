@@ -183,6 +183,9 @@ public:
     static constexpr int prune_sweep_limit = 10000;
     // Set when the last prune loop stopped at the sweep limit.
     int prune_overrun = 0;
+    // The refused mark requests when the evaluation began: an evaluation
+    // whose walks were refused a mark gives up instead of reporting.
+    int refused_marks_at_start = 0;
 
     // Services of the reduction rules, the moved-geometry records and the
     // saved values that the driver calls (interim answers in

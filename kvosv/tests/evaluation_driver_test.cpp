@@ -9,6 +9,7 @@
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/system_core.h"
@@ -285,6 +286,54 @@ TEST_F(evaluation, two_undos_restore_the_state_before_the_first)
     SOLVundoEval(system_);
     EXPECT_EQ(SOLVstatusG(system_, p), G_UNDER_DEFINED);
     EXPECT_EQ(core().analysis_state, analysis);
+}
+
+TEST_F(evaluation, erasing_an_axis_or_midpoint_erases_the_constraints_that_use_it)
+{
+    g_node* a = add_point(0, 0);
+    g_node* b = add_point(2, 0);
+    g_node* c = add_point(5, 5);
+    g_node* axis = add_point(1, 1);
+    g_node* middle = add_point(1, 0);
+    d_node* first = add_distance(a, c);
+    {
+        system_context_guard guard(core().state_record());
+        new symmetric_d_node(nullptr, a, b, axis, &core().d_node_list, nullptr);
+    }
+    d_node* second = add_distance(b, c);
+    {
+        system_context_guard guard(core().state_record());
+        new midpoint_d_node(nullptr, a, b, middle, &core().d_node_list, nullptr);
+    }
+    d_node* third = add_distance(c, a);
+    auto order = [&] {
+        std::vector<d_node*> out;
+        core().d_node_list.for_each([&](node_link* n) { out.push_back(static_cast<d_node*>(n)); });
+        return out;
+    };
+    ASSERT_EQ(order().size(), 5u);
+    std::vector<d_node*> before;
+    for (d_node* d : order())
+        if (d == first || d == second || d == third)
+            before.push_back(d);
+    SOLVerase(system_, axis);
+    EXPECT_EQ(order().size(), 4u);
+    SOLVerase(system_, middle);
+    EXPECT_EQ(order(), before);
+}
+
+TEST_F(evaluation, refused_marks_abandon_the_evaluation)
+{
+    g_node* p = add_point(1, 1);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    ASSERT_EQ(SOLVstatusG(system_, p), G_UNDER_DEFINED);
+    // Every mark bit held: the walks of the evaluation are refused theirs.
+    core().state_record()->mark_word = 0x3fff;
+    g_reports = 0;
+    SOLVevaluate(system_, 0, 0, nullptr);
+    EXPECT_EQ(SOLVstatusG(system_, p), G_UNKNOWN);
+    EXPECT_EQ(g_reports, 0);
+    core().state_record()->mark_word = 0;
 }
 
 int cycling_sweeps = 0;
