@@ -79,7 +79,7 @@ public:
 // Moves every node it reaches by one transform.
 class move_component_filter : public traversal_filter {
 public:
-    explicit move_component_filter(const transform2& t) : move(t) {}
+    move_component_filter(const node_mark& caller, const transform2& t) : traversal_filter(caller), move(t) {}
     int visit(g_node* g) override
     {
         g->move_geometry(move);
@@ -427,10 +427,7 @@ void system_core::perturb_free_clusters(int i, double scale)
                 return;
             transform2 t;
             make_perturbation(i * 0.1, scale, t, nullptr, nullptr);
-            move_component_filter mover(t);
-            // The walk marks with the second mark.
-            mover.mark.release();
-            mover.mark = moved;
+            move_component_filter mover(moved, t);
             g->traverse(&mover, nullptr, 0);
             if (++i > 10)
                 i = 1;

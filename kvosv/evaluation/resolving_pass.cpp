@@ -14,6 +14,7 @@
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
+#include "model/label_pair_set.h"
 #include "model/node_geometry.h"
 #include "model/node_heap.h"
 #include "model/r_node.h"
@@ -395,6 +396,8 @@ int system_core::assign_direction_labels(g_node_list& list, int prune, int& extr
     if (list.empty())
         return 0;
     list.clear_class_labels();
+    if (state->label_pairs)
+        state->label_pairs->clear();
     auto is_anchor = [](g_node* g) { return !g->geometry_is_fixed() && (g->is_fixed() || g->is_frozen()); };
     if (state->fixed_geometries || state->frozen_geometries) {
         int counter = 1, second = 1;
@@ -510,6 +513,10 @@ int system_core::process_queue()
         }
         while (node_link* n = ready.first()) {
             form_composites_step(static_cast<g_node*>(n));
+            // A step that placed the node nowhere leaves it unresolved
+            // rather than take it again.
+            if (n->list() == &ready)
+                move_to_back(n, work_lists[2]);
             if (abort_poll(0))
                 return give_back();
             if (!geometry_list.empty())
@@ -560,7 +567,6 @@ int system_core::end_resolving_pass(int pass, int* abort_out)
     if (work_lists[2].empty())
         return 0;
     debug_trace(*this, "End of resolving pass");
-    int changed = 0;
     auto sets = [&](auto f) {
         for_each_as<g_node>(work_lists[2], [&](g_node* g) {
             if (g->member_list())
@@ -571,20 +577,18 @@ int system_core::end_resolving_pass(int pass, int* abort_out)
         sets([](g_node* g) { g->rebuild_member_patterns(); });
     } else {
         if (solver_services::reduce_to_composites(work_lists[2], geometry_list, work_lists[1], next_node_number))
-            changed = 1;
+            return 1;
         sets([](g_node* g) { g->rebuild_member_patterns(); });
         sets([&](g_node* g) { g->anchor_fixed_member(&work_lists[2], &internal_d_node_list); });
         if (solver_services::merge_clusters(internal_d_node_list, internal_r_node_list, work_lists[2], geometry_list,
                                             work_lists[1], fourth_work_list))
-            changed = 1;
+            return 1;
     }
     if (abort_poll(0)) {
         if (abort_out)
             *abort_out = 1;
         return 0;
     }
-    if (changed)
-        return 1;
     if (solve_numerically(1, pass))
         return 1;
     if (abort_poll(0)) {
@@ -609,7 +613,7 @@ int system_core::solve_numerically(int option, int pass)
         auto* g = static_cast<g_node*>(n);
         const int qualifies =
             g->spare_query(0) == 0 &&
-            (g->owner_node() || g->composite ||
+            (g->member_list() || g->composite_kind() ||
              (g->fixing == FIXING_FREE && g->solve_mark != -1 && g->status != 0 && g->status != 7 &&
               (!g->is_not_geometry() || g->is_variable_node())));
         if (!qualifies) {

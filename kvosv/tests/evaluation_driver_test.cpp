@@ -149,21 +149,28 @@ TEST_F(evaluation, balance_is_kept_until_an_edit)
 
 TEST_F(evaluation, abort_during_balance)
 {
-    add_point(0, 0);
-    add_point(1, 1);
+    g_node* p = add_point(0, 0);
+    g_node* q = add_point(1, 1);
     // At entry: the outputs are not written.
     abort_from = 1;
     EXPECT_EQ(balance(), (std::vector<int>{-99, -99, -99}));
     // During the pruning: three zeros, and the system is not evaluated.
+    abort_from = 0;
+    SOLVevaluate(system_, 0, 0, nullptr);
+    ASSERT_EQ(SOLVstatusG(system_, p), G_UNDER_DEFINED);
+    // An edit makes the balance count again.
+    SOLVfix(system_, q);
+    g_reports = d_reports = 0;
     polls = 0;
     abort_from = 3;
     EXPECT_EQ(balance(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(SOLVstatusG(system_, p), G_UNKNOWN);
     EXPECT_EQ(core().evaluation_state, 0);
     EXPECT_EQ(core().balance_valid, 0);
     EXPECT_EQ(g_reports, 0);
     EXPECT_EQ(d_reports, 0);
     abort_from = 0;
-    EXPECT_EQ(balance(), (std::vector<int>{4, 0, 3}));
+    EXPECT_EQ(balance(), (std::vector<int>{2, 0, 1}));
 }
 
 TEST_F(evaluation, free_point_is_under_defined_and_fixed_point_fixed)
