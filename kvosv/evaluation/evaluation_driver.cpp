@@ -221,7 +221,7 @@ int system_core::begin_evaluation(int mode)
             set_node_transform_mode(1);
             keep_and_output_previous();
         } else if (analysis_state == 2) {
-            for (g_node_list* l : {&work_lists[2], &work_lists[1], &geometry_list})
+            for (g_node_list* l : {&fourth_work_list, &work_lists[2], &work_lists[1], &geometry_list})
                 l->swap_status();
             for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
                 constraint_list::swap_status(*l);
@@ -230,7 +230,7 @@ int system_core::begin_evaluation(int mode)
         refresh_all_geometry();
         set_node_transform_mode(1);
         work_lists[1].mark_well_defined();
-        for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2]})
+        for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
             l->reset_reported_status();
         for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
                              &internal_e_node_list})
@@ -249,10 +249,10 @@ int system_core::begin_evaluation(int mode)
 
 void system_core::keep_and_output_previous()
 {
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->update_transforms();
     swap_help_data(d_node_list);
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->save_status();
     for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
         constraint_list::save_status(*l);
@@ -296,7 +296,7 @@ void system_core::measure_model()
 
 void system_core::refresh_all_geometry()
 {
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->refresh_geometry();
 }
 
@@ -530,11 +530,12 @@ void system_core::compute_statuses()
                 members->for_each_recursive([](g_node* m) { m->combine_reported_status(m->g_status()); });
         });
     };
-    g_statuses(work_lists[2], 1);
-    g_statuses(work_lists[1], 1);
-    g_statuses(work_lists[2], 0);
-    g_statuses(work_lists[1], 0);
-    for (g_node_list* l : {&work_lists[2], &work_lists[1]})
+    // The nodes left over by the resolving passes are results too: their
+    // statuses are computed and reported with the unresolved ones.
+    for (int application : {1, 0})
+        for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
+            g_statuses(*l, application);
+    for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
         for_each_g(*l, [](g_node* g) {
             if (g->member_list() && is_application_node(g))
                 g->pass_status_to_members();
@@ -617,14 +618,14 @@ int system_core::check_consistency()
 
 void system_core::output_all_results()
 {
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->output_results();
     set_node_transform_mode(0);
 }
 
 void system_core::report_g_statuses()
 {
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->report_status();
 }
 
@@ -637,7 +638,7 @@ void system_core::report_constraint_statuses()
 
 void system_core::refresh_dependent_geometry()
 {
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2]})
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         for_each_g(*l, [](g_node* g) {
             if (dependence_count(g))
                 g->refresh_from_application();
@@ -660,7 +661,7 @@ void system_core::swap_with_previous()
         reset_system(0, 0, 1);
         swap_lists({&geometry_list});
     } else {
-        swap_lists({&geometry_list, &work_lists[1], &work_lists[2]});
+        swap_lists({&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list});
         if (analysis_state == 2) {
             analysis_state = 1;
             partial_evaluation = 1;
