@@ -4,6 +4,7 @@
 
 #include "evaluation/solver_services.h"
 #include "geometry/geometry_moves.h"
+#include "geometry/geometry_predicates.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/engine_settings.h"
@@ -52,7 +53,39 @@ int g_node::perturb(double step, double scale, int)
     return 1;
 }
 void g_node::apply_freedom_step(const double*, int) {}
-void g_node::add_to_bounding_box(bounding_box&) {}
+// The extent of the geometry as the accessors see it; curves, sets and
+// variables add nothing until their node-level values exist.
+void g_node::add_to_bounding_box(bounding_box& box)
+{
+    frustum_geometry* g = frustum();
+    if (!g || is_not_geometry())
+        return;
+    vector2 p, d;
+    switch (g->type) {
+    case 0:
+        g->point_position(p, 1);
+        add_geometry_extent(plain_geometry::point(p), box);
+        break;
+    case 1:
+        g->line_point(p, 1);
+        g->line_direction(d, 1);
+        add_geometry_extent(plain_geometry::line(p, d), box);
+        break;
+    case 2:
+    case geometry_type_circle_variant:
+        g->circle_center(p, 1);
+        add_geometry_extent(plain_geometry::circle(p, g->circle_radius(1), g->type), box);
+        break;
+    case 3:
+        g->ellipse_center(p, 1);
+        g->ellipse_direction(d, 1);
+        add_geometry_extent(
+            plain_geometry::ellipse({p, d, g->ellipse_major_radius(1), g->ellipse_minor_radius(1)}), box);
+        break;
+    default:
+        break;
+    }
+}
 
 
 // Creation order until the geometry comparison exists: 1 or -1, never 0.

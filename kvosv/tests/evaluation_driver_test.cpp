@@ -10,6 +10,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/system_core.h"
@@ -250,6 +251,18 @@ TEST_F(evaluation, all_fixed_sketch_retires_its_dimensions)
         EXPECT_EQ(n->reported_status, D_NOT_CHANGED);
     // Retired dimensions take no freedoms from the balance.
     EXPECT_EQ(balance()[1], 0);
+}
+
+TEST_F(evaluation, model_size_sets_the_size_tolerance)
+{
+    engine_settings& s = *core().settings();
+    // Only the origin: the tolerance from the resolution.
+    SOLVevaluate(system_, 0, 0, nullptr);
+    EXPECT_DOUBLE_EQ(s.size_tolerance, s.small_tolerance * s.res_linear * 0.2 / s.res_angular);
+    add_point(100, 0);
+    add_point(20, -30);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    EXPECT_DOUBLE_EQ(s.size_tolerance, s.small_tolerance * 100.0 * 5.0);
 }
 
 TEST_F(evaluation, empty_system_evaluates_without_reports)
