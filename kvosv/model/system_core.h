@@ -129,6 +129,82 @@ public:
     // midpoint, second pair of an equal distance).
     void erase_attached_d_nodes(g_node* g);
 
+    // The evaluation driver's stages (evaluation/evaluation_driver.cpp): each
+    // answers 1 to go on with the chain or 0 to stop it.
+    int begin_evaluation(int mode);
+    void keep_and_output_previous();
+    void rebuild_work_lists();
+    void measure_model();
+    void refresh_all_geometry();
+    void undo_reductions();
+    void dissolve_analysis();
+    void abandon_evaluation();
+    int prepare_solving();
+    int clear_pass_marks();
+    int perturb(int flag);
+    int perturb_free_nodes(double scale, int flag);
+    void perturb_free_clusters(int step, double scale);
+    int solve_nodes(int first_pass, int flag);
+    int solve_node(g_node* g, int mark, int flag);
+    int classify_definedness(int pass);
+    void propagate_dependence();
+    int finish_evaluation(int* out);
+    void compute_statuses();
+    int check_consistency();
+    void output_all_results();
+    void report_g_statuses();
+    void report_constraint_statuses();
+    void refresh_dependent_geometry();
+    void swap_with_previous();
+    void activate_and_count();
+    void count_balance();
+    int set_evaluation_state(int value);
+    void set_analysis_state(int value);
+
+    // The resolving pass and the prune loop (evaluation/resolving_pass.cpp).
+    int analyse_and_resolve(int count, g_node** moved, int resolve, int prune);
+    int save_and_prune(int count, g_node** moved, int prune);
+    void seed_unsatisfied();
+    int prepare_constraints();
+    void retire_fixed_constraints();
+    void prune_graph(int prune);
+    int assign_identical_labels(g_node_list& list);
+    int assign_direction_labels(g_node_list& list, int prune, int& extra);
+    int add_implied_parallels();
+    void hide_protected_constraints();
+    int resolve_loop(int pass);
+    int process_queue();
+    int form_composites_step(g_node* g);
+    g_node* pop_best();
+    int end_resolving_pass(int pass, int* abort_out);
+    int solve_numerically(int option, int pass);
+    // Sweeps after which the prune loop gives up: rules that undo each other
+    // would otherwise never reach a sweep without change.
+    static constexpr int prune_sweep_limit = 10000;
+    // Set when the last prune loop stopped at the sweep limit.
+    int prune_overrun = 0;
+    // The refused mark requests when the evaluation began: an evaluation
+    // whose walks were refused a mark gives up instead of reporting.
+    int refused_marks_at_start = 0;
+
+    // Services of the reduction rules, the moved-geometry records and the
+    // saved values that the driver calls (interim answers in
+    // evaluation/reduction_services_interim.cpp until they are built).
+    int make_help_lines();
+    int visit_equal_distance_d_nodes();
+    int expand_midpoints();
+    int mark_moved_geometries(int count, g_node** moved);
+    int settle_moved_geometries(int count, g_node** moved, int keep);
+    void settle_saved_values(int kept_analysis);
+    void drop_saved_values();
+    int re_evaluate_stage();
+    void apply_drag_options(int resolve);
+    void transform_dragged_geometries();
+    void notify_dragged_geometries();
+    // The rule chain of one prune sweep: the first rule answering nonzero
+    // (it changed the graph) ends the sweep. A test may replace it.
+    int (*prune_rule_chain)(system_core& core, node_list& set_aside_a, node_list& set_aside_b, int prune) = nullptr;
+
     int analysis_state = 0;
     int evaluation_state = 0;
     g_node_list geometry_list{this};

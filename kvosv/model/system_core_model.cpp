@@ -58,7 +58,7 @@ void system_core::freeze(g_node* g)
     g->toggle_frozen();
 }
 
-int system_core::status_g(g_node* g) { return g ? g->previous_reported_status : G_UNKNOWN; }
+int system_core::status_g(g_node* g) { return g ? g->reported_status : G_UNKNOWN; }
 
 int system_core::status_v(v_node* v) { return status_g(v); }
 

@@ -1,5 +1,6 @@
 // "kvohost sketch": builds a small sketch through the 2D solver's SOLV exports
-// and prints the records back through the record accessors.
+// and prints the records back through the record accessors, its constraint
+// balance, and the statuses of an evaluation with the first point fixed.
 
 #include "host_command.h"
 
@@ -19,6 +20,21 @@ const char* type_name(int type)
     case ZEM_CIRCLE: return "circle";
     case ZEM_ELLIPSE: return "ellipse";
     default: return "?";
+    }
+}
+
+const char* status_name(int status)
+{
+    switch (status) {
+    case G_FIXED: return "fixed";
+    case G_FROZEN: return "frozen";
+    case G_WELL_DEFINED: return "well defined";
+    case G_UNDER_DEFINED: return "under defined";
+    case G_OVER_DEFINED: return "over defined";
+    case G_NOT_CHANGED: return "not changed";
+    case G_NOT_CONSISTENT: return "not consistent";
+    case G_NON_ALGEBRAIC: return "non algebraic";
+    default: return "unknown";
     }
 }
 
@@ -69,20 +85,30 @@ int sketch(bool journal, bool xmit = false)
         SOLVnewCircle(mgPoint_c(20, 15, 0), 12.5),
     };
     int failures = 0;
+    g_node* nodes[4] = {nullptr, nullptr, nullptr, nullptr};
     std::printf("  system created (resolution 1e-8, model size 1000)\n");
-    for (geometry* r : records) {
-        if (!r) {
+    for (int i = 0; i < 4; ++i) {
+        if (!records[i]) {
             ++failures;
             continue;
         }
-        g_node* node = SOLVadd_g(system, r);
-        print_record(r, node);
+        nodes[i] = SOLVadd_g(system, records[i]);
+        print_record(records[i], nodes[i]);
     }
     dimension* distance = SOLVnewDimension(ZEM_DISTANCE, 40.0);
     std::printf("  dimension of type %d (distance) value %g\n", int(SOLVtypeD(distance)), distance->value);
     std::printf("  balance: ");
     std::fflush(stdout);
     report_balance(system);
+    if (nodes[0]) {
+        SOLVfix(system, nodes[0]);
+        SOLVevaluate(system, 0, 0, nullptr);
+        std::printf("  evaluated with the first point fixed:\n");
+        for (int i = 0; i < 4; ++i)
+            if (nodes[i])
+                std::printf("    %-7s %s\n", type_name(SOLVtypeG(records[i])),
+                            status_name(SOLVstatusG(system, nodes[i])));
+    }
     if (xmit) {
         if (SOLVxmit(system)) {
             std::printf("  transmit file: zemdebug.xmt in the working directory\n");

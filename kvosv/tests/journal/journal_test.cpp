@@ -311,13 +311,18 @@ TEST_F(journal, evaluation_and_drag_lines_show_the_decoded_flags)
     SOLVdrag(system, 20, 0, nullptr, nullptr, m);
     double (*per_node[1])[3] = {m};
     SOLVmove_evaluate(system, 16, 0, nullptr, per_node, nullptr, nullptr);
-    std::vector<std::string> l = logical_lines();
+    // The evaluations poll ZEM_abort; the call lines are what this test reads.
+    std::vector<std::string> l;
+    for (const std::string& line : logical_lines())
+        if (line.find("ZEM_abort(") == std::string::npos)
+            l.push_back(line);
     auto tail = [&](const std::string& line) { return line.substr(line.find(" -> ") + 4); };
     const std::string identity = "[ [ 1 0 0 ] [ 0 1 0 ] [ 0 0 1 ] ]";
     ASSERT_GE(l.size(), 17u);
     EXPECT_EQ(tail(l[5]), "evaluate( 0 NULL ZEM_STANDARD_SOLVE )");
     EXPECT_EQ(tail(l[7]), "evaluate( 0 NULL ZEM_MINIMUM_MOVE_SOLVE )");
-    EXPECT_EQ(tail(l[10]), "re_evaluate( 0 NULL TRUE ZEM_MINIMUM_MOVE_SOLVE ) : FALSE");
+    // Right after an evaluation in the same mode the analysis is kept.
+    EXPECT_EQ(tail(l[10]), "re_evaluate( 0 NULL TRUE ZEM_MINIMUM_MOVE_SOLVE ) : TRUE");
     EXPECT_EQ(tail(l[11]).substr(0, 63),
               "transform_and_evaluate( 0 NULL " + identity.substr(0, 32));
     EXPECT_NE(l[11].find("ZEM_DRAG_POSSIBLE"), std::string::npos);

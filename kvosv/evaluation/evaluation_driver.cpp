@@ -1,0 +1,831 @@
+// The evaluation driver: the stage chains of evaluate and re_evaluate, the
+// rebuild of the work lists, reset, undo and abandon, the solving passes, the
+// classification, the end stage with statuses, consistency and reports, and
+// the constraint balance.
+
+#include "evaluation/evaluation_lists.h"
+#include "geometry/geometry_moves.h"
+#include "geometry/geometry_predicates.h"
+#include "interface/zem_codes.h"
+#include "model/abort_poll.h"
+#include "model/constraint_node.h"
+#include "model/d_node.h"
+#include "model/dimension_end.h"
+#include "model/e_node.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+#include "model/node_heap.h"
+#include "model/node_mark.h"
+#include "model/r_node.h"
+#include "model/system_core.h"
+#include "model/system_state.h"
+#include "model/traversal_filter.h"
+#include "model/v_node.h"
+
+using evaluation::append_all;
+using evaluation::for_each_as;
+using evaluation::move_to_back;
+
+namespace {
+
+void delete_records(node_list& list)
+{
+    while (node_link* n = list.first())
+        n->remove_and_delete();
+}
+
+void erase_constraints(node_list& list)
+{
+    while (node_link* n = list.first())
+        static_cast<constraint_node*>(n)->erase();
+}
+
+template <class F>
+void for_each_g(const g_node_list& list, F f)
+{
+    for_each_as<g_node>(list, f);
+}
+
+template <class F>
+void for_each_c(const node_list& list, F f)
+{
+    for_each_as<constraint_node>(list, f);
+}
+
+// A node made by the application (not by the engine).
+int is_application_node(g_node* g) { return !g->geometry_is_fixed(); }
+
+// The driven end of ZEM_DEPENDENCE constraints: the number of them (the
+// second end of the constraint is the driven one).
+int dependence_count(g_node* g)
+{
+    int j = 0;
+    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (d && d->d_type == ZEM_DEPENDENCE && d->second_g_node() == g)
+            ++j;
+    });
+    return j;
+}
+
+class marking_filter : public traversal_filter {
+public:
+    using traversal_filter::traversal_filter;
+};
+
+// Moves every node it reaches by one transform.
+class move_component_filter : public traversal_filter {
+public:
+    move_component_filter(const node_mark& caller, const transform2& t) : traversal_filter(caller), move(t) {}
+    int visit(g_node* g) override
+    {
+        g->move_geometry(move);
+        return 1;
+    }
+    transform2 move;
+};
+
+// The help data of every dimension end of a d_node list: exchanged with the
+// previous data, or the changed positions and parameters sent to the application.
+void swap_help_data(const node_list& list)
+{
+    for_each_c(list, [](constraint_node* c) {
+        if (c->end_object)
+            c->end_object->swap_help_locations();
+    });
+}
+
+void update_help_data(const node_list& list)
+{
+    for_each_c(list, [](constraint_node* c) {
+        if (c->end_object)
+            c->end_object->push_help_locations();
+    });
+}
+
+void clear_bit(g_node_list& list, std::uint32_t bit)
+{
+    if (bit)
+        list.clear_mark_recursive(bit);
+}
+
+}  // namespace
+
+int system_core::set_evaluation_state(int value)
+{
+    evaluation_state = value;
+    return value;
+}
+
+void system_core::set_analysis_state(int value) { analysis_state = value; }
+
+// Public entries
+
+void system_core::evaluate(int count, g_node** moved, int mode)
+{
+    solve_mode = mode;
+    deduction_stale = 1;
+    int ok = begin_evaluation(1) && analyse_and_resolve(count, moved, 0, 0) && mark_moved_geometries(count, moved) &&
+             prepare_solving() && set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) &&
+             solve_nodes(1, 0) && set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0) &&
+             classify_definedness(2) && settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
+    if (!ok) {
+        abandon_evaluation();
+        return;
+    }
+    partial_evaluation = 0;
+    settle_saved_values(0);
+    abort_poll(0);
+}
+
+int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
+{
+    if (mode != solve_mode)
+        reset_system(0, 0, 1);
+    solve_mode = mode;
+    deduction_stale = 1;
+    if (!begin_evaluation(2))
+        return 0;
+    if (evaluation_state == 1) {
+        int ok = analyse_and_resolve(count, moved, 0, 0) && mark_moved_geometries(count, moved) && prepare_solving();
+        if (ok && full)
+            ok = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0);
+        ok = ok && set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0);
+        if (ok && full)
+            ok = classify_definedness(2);
+        ok = ok && settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
+        if (ok) {
+            partial_evaluation = full ? 0 : 1;
+            settle_saved_values(0);
+        } else {
+            abandon_evaluation();
+        }
+        return 0;
+    }
+    int ok = prepare_solving();
+    if (ok && full)
+        ok = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0) &&
+             set_node_transform_mode(1) >= 0;
+    if (ok) {
+        if (!full && saved_values_state == 1)
+            ok = clear_pass_marks() && re_evaluate_stage();
+        else
+            ok = clear_pass_marks() && solve_nodes(0, 0);
+    }
+    if (ok && full)
+        ok = classify_definedness(2);
+    ok = ok && settle_moved_geometries(count, moved, 0) && finish_evaluation(nullptr);
+    if (ok) {
+        partial_evaluation = full ? 0 : 1;
+        settle_saved_values(1);
+    } else {
+        abandon_evaluation();
+    }
+    return 1;
+}
+
+void system_core::reset(int logical) { reset_system(logical, 0, 1); }
+
+void system_core::reset_system(int chirality, int forced_undo, int full)
+{
+    if (chirality)
+        delete_records(chirality_list);
+    if (analysis_state != 0 || forced_undo)
+        undo_reductions();
+    if (full) {
+        drop_saved_values();
+        evaluation_state = 0;
+        // Any edit makes the cached balance stale.
+        balance_valid = 0;
+    }
+}
+
+void system_core::undo_evaluation()
+{
+    refresh_all_geometry();
+    swap_with_previous();
+}
+
+// Stages
+
+int system_core::begin_evaluation(int mode)
+{
+    if (abort_poll(1))
+        return 0;
+    refused_marks_at_start = state->refused_marks;
+    if (mode == 2 && (evaluation_state == 1 || evaluation_state == 2)) {
+        if (analysis_state == 1) {
+            set_node_transform_mode(1);
+            keep_and_output_previous();
+        } else if (analysis_state == 2) {
+            for (g_node_list* l : {&fourth_work_list, &work_lists[2], &work_lists[1], &geometry_list})
+                l->swap_status();
+            for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
+                constraint_list::swap_status(*l);
+            swap_help_data(d_node_list);
+        }
+        refresh_all_geometry();
+        set_node_transform_mode(1);
+        work_lists[1].mark_well_defined();
+        for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
+            l->reset_reported_status();
+        for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
+                             &internal_e_node_list})
+            constraint_list::prepare(*l);
+        evaluation_state = 2;
+        return 1;
+    }
+    reset_system(0, 0, 0);
+    evaluation_state = 1;
+    if (!geometry_list.empty()) {
+        set_node_transform_mode(1);
+        rebuild_work_lists();
+    }
+    return 1;
+}
+
+void system_core::keep_and_output_previous()
+{
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->update_transforms();
+    swap_help_data(d_node_list);
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->save_status();
+    for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
+        constraint_list::save_status(*l);
+    analysis_state = 2;
+    update_help_data(d_node_list);
+    output_all_results();
+}
+
+void system_core::rebuild_work_lists()
+{
+    state->reset_counters();
+    geometry_list.reset_geometry_transforms();
+    if (evaluation_state != 5 && evaluation_state != 6)
+        refresh_all_geometry();
+    geometry_list.reset_for_evaluation();
+    for (node_list* l : {&d_node_list, &candidate_lists[0], &r_node_list, &candidate_lists[1], &e_node_list})
+        constraint_list::reset(*l);
+    geometry_list.prepare_members();
+    geometry_list.finish();
+    delete resolve_heap;
+    resolve_heap = nullptr;
+    next_node_number = 1;
+    measure_model();
+}
+
+void system_core::measure_model()
+{
+    engine_settings* s = settings();
+    bounding_box& box = *s->box;
+    box.clear();
+    box.add_point(vector2(0.0, 0.0));
+    geometry_list.add_to_bounding_box(box);
+    if (box.has_several_points()) {
+        double size = box.size();
+        if (size > s->res_linear)
+            s->size_tolerance = s->small_tolerance * size * 5.0;
+    } else {
+        s->reset_size_tolerance();
+    }
+}
+
+void system_core::refresh_all_geometry()
+{
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->refresh_geometry();
+}
+
+void system_core::undo_reductions()
+{
+    dissolve_analysis();
+    analysis_state = 0;
+    balance_valid = 0;
+}
+
+void system_core::dissolve_analysis()
+{
+    erase_constraints(internal_d_node_list);
+    erase_constraints(internal_r_node_list);
+    erase_constraints(internal_e_node_list);
+    delete_records(moved_geometry_list);
+    for (node_list* l : {&d_node_list, &candidate_lists[0], &r_node_list})
+        constraint_list::restore_ends(*l);
+    // The queue is empty after a completed pass; an interrupted one may leave nodes in it.
+    for (g_node_list* l : {&work_lists[2], &work_lists[1], &fourth_work_list, &work_lists[0]})
+        append_all(*l, geometry_list);
+    work_list held;
+    while (node_link* n = geometry_list.first()) {
+        auto* g = static_cast<g_node*>(n);
+        g->restore_members();
+        move_to_back(g, held);
+    }
+    while (node_link* n = held.first()) {
+        auto* g = static_cast<g_node*>(n);
+        move_to_back(g, geometry_list);
+        g->release_solver_data();
+    }
+    delete resolve_heap;
+    resolve_heap = nullptr;
+}
+
+void system_core::abandon_evaluation()
+{
+    reset_system(1, 1, 1);
+    // Nothing is reported for an abandoned evaluation, but what a host reads
+    // afterwards is unknown, not the outcome of an earlier evaluation.
+    geometry_list.for_each_recursive([](g_node* g) {
+        g->status = 12;
+        g->take_marks();
+        g->reported_status = g->previous_reported_status = G_UNKNOWN;
+        g->underdefined = g->previous_underdefined = 0;
+    });
+    for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
+        for_each_c(*l, [](constraint_node* c) {
+            c->status = 12;
+            c->take_marks();
+            c->reported_status = c->previous_reported_status = D_UNKNOWN;
+        });
+    delete[] drag_options;
+    delete[] drag_nodes;
+    delete[] drag_transforms;
+    drag_options = nullptr;
+    drag_nodes = nullptr;
+    drag_transforms = nullptr;
+    drop_saved_values();
+    if (engine_settings* s = settings())
+        s->node_transform_mode = 0;
+}
+
+int system_core::prepare_solving()
+{
+    if (abort_poll(0)) {
+        abandon_evaluation();
+        return 0;
+    }
+    work_lists[1].show_member_edges();
+    // Queued chirality changes: applying one places the help point of its
+    // record; each record goes once the evaluation has taken it.
+    delete_records(chirality_list);
+    return 1;
+}
+
+int system_core::clear_pass_marks()
+{
+    work_lists[1].reset_geometry_transforms();
+    work_lists[1].clear_touched();
+    work_lists[1].mark_well_defined();
+    work_lists[2].reset_geometry_transforms();
+    work_lists[2].clear_touched();
+    for (node_list* l : {&d_node_list, &candidate_lists[0], &internal_d_node_list, &r_node_list, &candidate_lists[1],
+                         &internal_r_node_list, &e_node_list, &internal_e_node_list})
+        constraint_list::prepare(*l);
+    for_each_g(work_lists[2], [](g_node* g) { g->force_status(g->status); });
+    work_lists[1].notify_hide();
+    return 1;
+}
+
+int system_core::perturb(int flag)
+{
+    int i = perturb_free_nodes(1.0, flag);
+    perturb_free_clusters(i, 1.0);
+    return 1;
+}
+
+int system_core::perturb_free_nodes(double scale, int flag)
+{
+    int i = 1;
+    for_each_g(work_lists[1], [&](g_node* g) {
+        if (g->perturb(i * 0.1, scale, flag)) {
+            if (++i > 10)
+                i = 1;
+        }
+    });
+    return i;
+}
+
+void system_core::perturb_free_clusters(int i, double scale)
+{
+    g_node_list& list = work_lists[2];
+    marking_filter fixed_parts;
+    node_mark moved;
+    const std::uint32_t fixed_bit = fixed_parts.mark.bit();
+    const std::uint32_t moved_bit = moved.bit();
+    if (fixed_bit && moved_bit) {
+        for_each_g(list, [&](g_node* g) {
+            if ((g->marks & fixed_bit) || g->is_not_geometry())
+                return;
+            if (g->fixing != FIXING_FREE || g->solve_mark != -1)
+                g->traverse(&fixed_parts, nullptr, 0);
+        });
+        for_each_g(list, [&](g_node* g) {
+            if ((g->marks & (fixed_bit | moved_bit)) || g->is_not_geometry())
+                return;
+            transform2 t;
+            make_perturbation(i * 0.1, scale, t, nullptr, nullptr);
+            move_component_filter mover(moved, t);
+            g->traverse(&mover, nullptr, 0);
+            if (++i > 10)
+                i = 1;
+        });
+    }
+    clear_bit(list, fixed_bit | moved_bit);
+    for (g_node_list* l : {&work_lists[1], &geometry_list, &fourth_work_list})
+        clear_bit(*l, fixed_bit | moved_bit);
+    fixed_parts.mark.release();
+    moved.release();
+}
+
+int system_core::solve_nodes(int first_pass, int flag)
+{
+    incremental_flag = 1;
+    int aborted = 0;
+    for_each_g(work_lists[1], [&](g_node* g) {
+        if (aborted)
+            return;
+        if (abort_poll(0)) {
+            aborted = 1;
+            return;
+        }
+        int r = solve_node(g, first_pass == 0, flag);
+        if (r < 0) {
+            aborted = 1;
+            return;
+        }
+        incremental_flag = r != 0 && incremental_flag != 0;
+    });
+    return aborted ? 0 : 1;
+}
+
+// Answers the node's solve result, or -1 when an abort came.
+int system_core::solve_node(g_node* g, int mark, int flag)
+{
+    int r = g->solve_cluster(mark, solve_mode != ZEM_MINIMUM_MOVE_SOLVE, flag);
+    if (r == 0) {
+        if (abort_poll(0))
+            return -1;
+        if (mark) {
+            g->spread_not_changed(0, nullptr);
+            if (g->status != 1)
+                g->spread_not_consistent();
+        }
+        return 0;
+    }
+    if (abort_poll(0))
+        return -1;
+    return r;
+}
+
+int system_core::classify_definedness(int pass)
+{
+    for_each_g(work_lists[1], [&](g_node* g) {
+        if (is_application_node(g) && (g->status == 7 || g->status == 8 || g->status == 9))
+            g->classify_definition(pass);
+    });
+    propagate_dependence();
+    return 1;
+}
+
+void system_core::propagate_dependence()
+{
+    for_each_g(work_lists[1], [](g_node* g) {
+        if (!dependence_count(g))
+            return;
+        int done = 0;
+        for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+            d_node* d = e->constraint->as_d_node();
+            if (done || !d || d->d_type != ZEM_DEPENDENCE || d->second_g_node() != g)
+                return;
+            g_node* source = d->first_g_node();
+            if (source && source->status == 9) {
+                g->status = 9;
+                done = 1;
+            }
+        });
+    });
+}
+
+void system_core::compute_statuses()
+{
+    auto d_statuses = [](node_list& l) {
+        for_each_c(l, [](constraint_node* c) { c->merge_reported_status(c->external_status()); });
+    };
+    d_statuses(d_node_list);
+    d_statuses(internal_d_node_list);
+    d_statuses(d_node_list);
+    d_statuses(r_node_list);
+    d_statuses(internal_r_node_list);
+    d_statuses(e_node_list);
+    d_statuses(internal_e_node_list);
+    auto g_statuses = [](g_node_list& l, int application) {
+        for_each_g(l, [&](g_node* g) {
+            if (is_application_node(g) != application)
+                return;
+            g->combine_reported_status(g->g_status());
+            if (::member_list* members = g->member_list())
+                members->for_each_recursive([](g_node* m) { m->combine_reported_status(m->g_status()); });
+        });
+    };
+    // The nodes left over by the resolving passes are results too: their
+    // statuses are computed and reported with the unresolved ones.
+    for (int application : {1, 0})
+        for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
+            g_statuses(*l, application);
+    for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
+        for_each_g(*l, [](g_node* g) {
+            if (g->member_list() && is_application_node(g))
+                g->pass_status_to_members();
+        });
+}
+
+int system_core::finish_evaluation(int* out)
+{
+    if (state->refused_marks != refused_marks_at_start)
+        return 0;
+    compute_statuses();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (check_consistency()) {
+            if (attempt == 0 && out)
+                *out = 0;
+            break;
+        }
+        compute_statuses();
+        if (out)
+            *out = 1;
+    }
+    update_help_data(d_node_list);
+    if (engine_settings* s = settings())
+        s->saved_transform_mode = s->node_transform_mode;
+    output_all_results();
+    report_g_statuses();
+    report_constraint_statuses();
+    refresh_all_geometry();
+    analysis_state = 1;
+    delete[] drag_options;
+    delete[] drag_nodes;
+    delete[] drag_transforms;
+    drag_options = nullptr;
+    drag_nodes = nullptr;
+    drag_transforms = nullptr;
+    node_mark::release_all();
+    return 1;
+}
+
+int system_core::check_consistency()
+{
+    int all_hold = 1;
+    for_each_c(d_node_list, [&](constraint_node* c) {
+        d_node* d = c->as_d_node();
+        if (!d)
+            return;
+        int rigid = d->rigid_class();
+        if ((d->reported_status == D_SOLVED || rigid == 1) && !d->check_satisfied(0, 0)) {
+            if (g_node* a = d->first_g_node())
+                a->spread_not_changed(1, d->second_g_node());
+            if (rigid == 1)
+                d->status = 5;
+            else
+                d->lower_status(5);
+            all_hold = 0;
+        }
+    });
+    for_each_c(r_node_list, [&](constraint_node* c) {
+        r_node* r = c->as_r_node();
+        if (!r || r->reported_status != D_SOLVED || r->check_satisfied(0, 0))
+            return;
+        if (g_node* g = r->g_node_of())
+            g->spread_not_changed(0, nullptr);
+        r->lower_status(5);
+        all_hold = 0;
+    });
+    for_each_c(e_node_list, [&](constraint_node* c) {
+        e_node* e = c->as_e_node();
+        if (!e || e->reported_status != D_SOLVED || e->check_satisfied(0, 0))
+            return;
+        incidence_entry* term = nullptr;
+        if (e->terms.get(term, 0) && term)
+            if (g_node* g = term->node())
+                g->spread_not_changed(1, nullptr);
+        e->lower_status(5);
+        all_hold = 0;
+    });
+    return all_hold;
+}
+
+void system_core::output_all_results()
+{
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->output_results();
+    set_node_transform_mode(0);
+}
+
+void system_core::report_g_statuses()
+{
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->report_status();
+}
+
+void system_core::report_constraint_statuses()
+{
+    constraint_list::report_status(d_node_list);
+    constraint_list::report_status(r_node_list);
+    constraint_list::report_status(e_node_list);
+}
+
+void system_core::refresh_dependent_geometry()
+{
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        for_each_g(*l, [](g_node* g) {
+            if (dependence_count(g))
+                g->refresh_from_application();
+        });
+}
+
+void system_core::swap_with_previous()
+{
+    set_node_transform_mode(1);
+    auto swap_lists = [&](std::initializer_list<g_node_list*> lists) {
+        for (g_node_list* l : lists)
+            l->update_transforms();
+        swap_help_data(d_node_list);
+        for (g_node_list* l : lists)
+            l->swap_status();
+        for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
+            constraint_list::swap_status(*l);
+    };
+    if (analysis_state != 1 && analysis_state != 2) {
+        reset_system(0, 0, 1);
+        swap_lists({&geometry_list});
+    } else {
+        swap_lists({&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list});
+        if (analysis_state == 2) {
+            analysis_state = 1;
+            partial_evaluation = 1;
+        } else {
+            analysis_state = 2;
+        }
+    }
+    update_help_data(d_node_list);
+    output_all_results();
+    report_g_statuses();
+    refresh_dependent_geometry();
+    report_constraint_statuses();
+    refresh_all_geometry();
+}
+
+// Constraint balance
+
+void system_core::activate_and_count()
+{
+    for_each_c(d_node_list, [](constraint_node* c) {
+        if (d_node* d = c->as_d_node())
+            d->activate();
+    });
+    for_each_c(r_node_list, [](constraint_node* c) {
+        if (c->first_entry)
+            c->first_entry->unhide();
+    });
+    for_each_c(e_node_list, [](constraint_node* c) {
+        e_node* e = c->as_e_node();
+        incidence_entry* term = nullptr;
+        for (int i = 0; e && e->terms.get(term, i); ++i)
+            if (term)
+                term->unhide();
+    });
+    geometry_list.count_statistics();
+}
+
+void system_core::constraint_balance(int* a, int* b, int* c)
+{
+    if (abort_poll(1))
+        return;
+    if (!balance_valid) {
+        deduction_stale = 1;
+        reset_system(0, 0, 1);
+        state->reset_counters();
+        activate_and_count();
+        set_node_transform_mode(2);
+        prepare_constraints();
+        prune_graph(0);
+        if (abort_poll(0) || prune_overrun) {
+            abandon_evaluation();
+            if (a)
+                *a = 0;
+            if (b)
+                *b = 0;
+            if (c)
+                *c = 0;
+            return;
+        }
+        geometry_list.prepare_members();
+        count_balance();
+        undo_reductions();
+        // The numbers stay current until the next edit.
+        balance_valid = 1;
+        set_node_transform_mode(0);
+    }
+    if (a)
+        *a = balance[0];
+    if (b)
+        *b = balance[1];
+    if (c)
+        *c = balance[2];
+    abort_poll(0);
+}
+
+void system_core::count_balance()
+{
+    int removed = 0;
+    int counted = 0;
+    auto first_active = [](d_node* d) { return d->first_entry && !d->first_entry->hidden; };
+    auto any_active = [](d_node* d) {
+        return d->first_entry &&
+               (!d->first_entry->hidden || (d->first_entry->partner && !d->first_entry->partner->hidden));
+    };
+    for_each_c(d_node_list, [&](constraint_node* c) {
+        d_node* d = c->as_d_node();
+        if (d && !d->is_protected() && any_active(d)) {
+            removed += d->freedom_count();
+            ++counted;
+        }
+    });
+    for_each_c(candidate_lists[0], [&](constraint_node* c) {
+        d_node* d = c->as_d_node();
+        if (d && first_active(d)) {
+            removed += d->freedom_count();
+            ++counted;
+        }
+    });
+    for_each_c(internal_d_node_list, [&](constraint_node* c) {
+        d_node* d = c->as_d_node();
+        if (!d || d->is_protected() || !first_active(d))
+            return;
+        ++counted;
+        removed += d->d_type == 17 ? -d->freedom_count() : d->freedom_count();
+    });
+    // Equations count once they can say how many freedoms they take.
+
+    int nodes = 0, placed = 0, placed_internal = 0, second = 0;
+    int only_internal = 1, points_and_lines = 1;
+    g_node* last = nullptr;
+    balance[0] = 0;
+    for (g_node_list* l : {&work_lists[1], &work_lists[2], &geometry_list})
+        for_each_g(*l, [&](g_node* g) {
+            ++nodes;
+            int x = 0;
+            int f = g->placement_freedoms(x);
+            placed += f;
+            balance[0] += x;
+            if (g->geometry_is_fixed())
+                placed_internal += f;
+            second += g->second_list_freedoms();
+            int j = dependence_count(g);
+            if (j == 1)
+                removed += 1;
+            else if (j > 1)
+                removed += x - j;
+            if (!g->is_not_geometry())
+                only_internal = 0;
+            if (g->kind() > 1)
+                points_and_lines = 0;
+            last = g;
+        });
+    balance[1] = second + removed;
+    balance[2] = 0;
+    balance_valid = 1;
+    if (only_internal)
+        return;
+    if (nodes == 1 && placed == 0) {
+        balance[2] = type_position_freedoms(last->kind());
+        return;
+    }
+    if (placed == placed_internal && placed > 0) {
+        balance[2] = 2;
+        return;
+    }
+    if (nodes >= 2 && placed < 3) {
+        if ((points_and_lines && removed > 0 && removed == 2 * counted) || label_count == 1)
+            balance[2] -= 1;
+        balance[2] += placed == 0 ? 3 : 1;
+    }
+}
+
+void system_core::erase_attached_d_nodes(g_node* g)
+{
+    node_list kept;
+    while (node_link* n = d_node_list.first()) {
+        auto* c = static_cast<constraint_node*>(n);
+        d_node* d = c->as_d_node();
+        if (d && ((d->d_type == ZEM_SYMMETRIC && d->axis_node() == g) || d->midpoint_node() == g ||
+                  d->third_node() == g || d->fourth_node() == g)) {
+            d->erase();
+            continue;
+        }
+        move_to_back(n, kept);
+    }
+    append_all(kept, d_node_list);
+}

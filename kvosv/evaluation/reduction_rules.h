@@ -1,0 +1,55 @@
+#pragma once
+// The reduction rules of the prune loop and the passes around it, each on one
+// system. A rule answers nonzero when it changed the graph; the passes answer
+// nothing. set_aside_a and set_aside_b are the prune loop's two set-aside
+// lists: the first goes back to the internal d_node list unchanged, the second
+// with its constraints' ends hidden.
+
+class system_core;
+class g_node_list;
+class node_list;
+
+namespace reduction {
+
+// Passes over the fixed and dragged geometry.
+void partition_fixed_geometry(system_core& core, g_node_list& list, node_list& set_aside_a, int prune);
+void partition_fixed_geometry_in_loop(system_core& core, g_node_list& list, node_list& set_aside_a, int prune);
+void partition_dragged_geometry(system_core& core, g_node_list& list, node_list& set_aside_b);
+
+// Steps of every sweep.
+void resolve_self_relations(system_core& core, node_list& list);
+void hide_duplicate_constraints(system_core& core, g_node_list& list);
+
+// The rule chain, in its order.
+int attach_lines_to_fixed_points(system_core& core);
+int merge_self_mirror_images(system_core& core);
+int identify_common_centres(system_core& core);
+int identify_tangent_concentric_circles(system_core& core);
+int identify_common_mirror_images(system_core& core);
+int identify_coincident_parallels(system_core& core, node_list& set_aside_b);
+int apply_tangent_perpendiculars(system_core& core);
+int apply_equal_distance_rules(system_core& core);
+int apply_mirror_pair_rules(system_core& core);
+int reduce_circle_pattern_in_loop(system_core& core);
+int apply_symmetry_rule_set(system_core& core);
+int infer_symmetries_from_contacts(system_core& core);
+int apply_circle_centre_rules(system_core& core);
+
+// The rules after the loop.
+void hide_tangent_point_incidences(system_core& core);
+void reduce_circle_patterns(system_core& core);
+void apply_pattern_rules(system_core& core);
+void hide_mutual_tangencies(system_core& core);
+void hide_circle_polygon_incidences(system_core& core);
+// buckets[0 .. count-1]: the nodes grouped by direction (or centre) label.
+void hide_tangency_cycles(system_core& core, g_node_list* buckets, int count);
+void hide_symmetry_implied_constraints(system_core& core, node_list& set_aside_b);
+void prune_symmetries(system_core& core);
+void break_parallel_symmetry_cycles(system_core& core);
+void overconstrained_to_fixed(system_core& core, int prune);
+
+// The chain above in its order: the first rule that changed the graph ends
+// the sweep. Answers nonzero when one did.
+int default_rule_chain(system_core& core, node_list& set_aside_a, node_list& set_aside_b, int prune);
+
+}  // namespace reduction

@@ -1,0 +1,41 @@
+// Interim bodies of the reduction rules and of the passes over fixed and
+// dragged geometry: every rule answers 0 (nothing changed) and every pass does
+// nothing until the rule sets are built. The chain order is real and stays.
+
+#include "evaluation/reduction_rules.h"
+
+namespace reduction {
+
+void partition_fixed_geometry(system_core&, g_node_list&, node_list&, int) {}
+void partition_fixed_geometry_in_loop(system_core&, g_node_list&, node_list&, int) {}
+void partition_dragged_geometry(system_core&, g_node_list&, node_list&) {}
+
+void resolve_self_relations(system_core&, node_list&) {}
+void hide_duplicate_constraints(system_core&, g_node_list&) {}
+
+int attach_lines_to_fixed_points(system_core&) { return 0; }
+int merge_self_mirror_images(system_core&) { return 0; }
+int identify_common_centres(system_core&) { return 0; }
+int identify_tangent_concentric_circles(system_core&) { return 0; }
+int identify_common_mirror_images(system_core&) { return 0; }
+int identify_coincident_parallels(system_core&, node_list&) { return 0; }
+int apply_tangent_perpendiculars(system_core&) { return 0; }
+int apply_equal_distance_rules(system_core&) { return 0; }
+int apply_mirror_pair_rules(system_core&) { return 0; }
+int reduce_circle_pattern_in_loop(system_core&) { return 0; }
+int apply_symmetry_rule_set(system_core&) { return 0; }
+int infer_symmetries_from_contacts(system_core&) { return 0; }
+int apply_circle_centre_rules(system_core&) { return 0; }
+
+void hide_tangent_point_incidences(system_core&) {}
+void reduce_circle_patterns(system_core&) {}
+void apply_pattern_rules(system_core&) {}
+void hide_mutual_tangencies(system_core&) {}
+void hide_circle_polygon_incidences(system_core&) {}
+void hide_tangency_cycles(system_core&, g_node_list*, int) {}
+void hide_symmetry_implied_constraints(system_core&, node_list&) {}
+void prune_symmetries(system_core&) {}
+void break_parallel_symmetry_cycles(system_core&) {}
+void overconstrained_to_fixed(system_core&, int) {}
+
+}  // namespace reduction
