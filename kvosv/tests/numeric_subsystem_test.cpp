@@ -11,7 +11,9 @@
 #include "model/node_geometry.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "geometry/parametric_curve.h"
 #include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,39 +25,14 @@
 
 namespace {
 
-class numeric_part : public ::testing::Test {
+class numeric_part : public numeric_graph_fixture {
 protected:
-    void SetUp() override { guard_ = std::make_unique<system_context_guard>(core()->state_record()); }
-    void TearDown() override
-    {
-        EXPECT_EQ(core()->state_record()->mark_word, 0u) << "a walk kept a mark";
-        guard_.reset();
-    }
-    system_core* core() { return system_.core(); }
-    const engine_settings& settings() { return active_settings(); }
-    double res_size() { return settings().res_linear / settings().res_angular; }
-    g_node* node(std::unique_ptr<geometry> record)
-    {
-        records_.push_back(std::move(record));
-        return core()->add_g(records_.back().get());
-    }
-    g_node* point_at(double x, double y) { return node(std::make_unique<point>(x, y)); }
-    d_node* link(g_node* a, g_node* b, int d_type)
-    {
-        auto* d = new d_node(nullptr, a, b, &core()->d_node_list, d_type);
-        d->reset();
-        return d;
-    }
     vector2 position(g_node* g)
     {
         vector2 p;
         g->frustum()->position(p, 1);
         return p;
     }
-
-    dimension_system system_;
-    std::unique_ptr<system_context_guard> guard_;
-    std::vector<std::unique_ptr<geometry>> records_;
 };
 
 // Fills the arrays from stacks the way the gathering does.
@@ -414,6 +391,28 @@ TEST_F(numeric_part, geometry_variables_start_with_the_step_scales)
     EXPECT_EQ(v.reset(), 1);
     EXPECT_EQ(v.partials[0], 0.0);
     EXPECT_DOUBLE_EQ(v.step_scales[1], 2.0 * 0.39269908169872414);
+}
+
+TEST_F(numeric_part, curve_contacts_read_and_write_the_geometry_variables)
+{
+    g_node* c = node(std::make_unique<circle>(2.0, 3.0, 1.5));
+    geometry_variables v(c->geometry.get());
+    v.centre = vector2(4.0, 5.0);
+    v.scale = 2.5;
+    contact_variables contact;
+    load_contact_variables(v, contact);
+    EXPECT_EQ(contact.geometry.type(), ZEM_CIRCLE);
+    EXPECT_DOUBLE_EQ(contact.geometry.plain.radius, 1.5);
+    EXPECT_EQ(contact.offset.x, 4.0);
+    EXPECT_EQ(contact.scale, 2.5);
+    for (int i = 0; i < 5; ++i)
+        contact.freedoms[i] = i + 1.0;
+    contact.parameter_coefficient = 7.0;
+    contact.parameter_step_limit = 0.5;
+    store_contact_variables(contact, v);
+    EXPECT_EQ(v.partials[4], 5.0);
+    EXPECT_EQ(v.parameter_derivative, 7.0);
+    EXPECT_EQ(v.parameter_step_scale, 0.5);
 }
 
 TEST_F(numeric_part, rotation_centre_of_an_ellipse_is_its_centre)

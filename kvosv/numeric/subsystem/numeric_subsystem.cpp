@@ -2,6 +2,7 @@
 
 #include "geometry/geometry_object_closest.h"
 #include "geometry/geometry_object_predicates.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/geometry_reports.h"
 #include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
@@ -131,6 +132,8 @@ int geometry_variables::reset()
 
 void load_contact_variables(const geometry_variables& v, contact_variables& c)
 {
+    if (frustum_geometry* f = v.geometry ? v.geometry->as_frustum() : nullptr)
+        c.geometry.plain = read_plain_geometry(*f);
     c.offset = v.centre;
     c.scale = v.scale;
 }

@@ -52,8 +52,10 @@ struct geometry_variables {
     double parameter_step_scale = 100.0;
 };
 
-// The contact routines of curve terms work on contact_variables: these carry
-// the centre and scale in, and the coefficients and parameter step limit back.
+// The contact routines of curve terms work on contact_variables: load carries
+// the geometry's plain values (a parametric curve's evaluator is the caller's
+// to attach), the centre and the scale in; store carries the five freedom
+// coefficients, the parameter coefficient and its step limit back.
 void load_contact_variables(const geometry_variables& v, contact_variables& c);
 void store_contact_variables(const contact_variables& c, geometry_variables& v);
 
