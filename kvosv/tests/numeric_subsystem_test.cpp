@@ -101,6 +101,49 @@ TEST_F(numeric_part, gathers_the_free_points_of_a_k33_sketch_with_two_fixed_poin
     EXPECT_EQ(r1->marks | r2->marks, 0u);
 }
 
+// An equal distance in a ring of equal distances.
+class ring_distance : public d_node {
+public:
+    using d_node::d_node;
+    int is_ring_member() override { return 1; }
+    d_node* ring_next() override { return successor; }
+    d_node* successor = nullptr;
+};
+
+TEST_F(numeric_part, pruning_with_the_option_adds_ring_constraints_whose_successor_is_not_a_ring_constraint)
+{
+    g_node* p[4] = {point_at(0, 0), point_at(1, 0), point_at(1, 1), point_at(0, 1)};
+    ring_distance* r[5];
+    for (int i = 0; i < 5; ++i) {
+        r[i] = new ring_distance(nullptr, p[i % 4], p[(i + 1) % 4], &core()->d_node_list, ZEM_EQUAL_DISTANCE);
+        r[i]->reset();
+    }
+    r[0]->successor = r[1];  // held: its successor is a ring constraint
+    r[1]->successor = r[2];  // r[2] is not: r[1] becomes a constraint entry
+    r[3]->successor = r[4];  // likewise
+    for (int option : {0, 1}) {
+        numeric_subsystem s(p[0], option);
+        set_members(s, {p[0], p[1], p[2], p[3]});
+        s.constraints.assign(1, numeric_constraint_entry());
+        s.rings = {r[0], r[1], r[3]};
+        s.prune_members();
+        for (ring_distance* d : r)
+            EXPECT_EQ(d->marks, 0u);
+        if (!option) {
+            EXPECT_EQ(s.ring_count(), 3);
+            EXPECT_EQ(s.constraint_count(), 1);
+            continue;
+        }
+        ASSERT_EQ(s.ring_count(), 1);
+        EXPECT_EQ(s.rings[0], r[0]);
+        ASSERT_EQ(s.constraint_count(), 3);
+        // Appended as popped: the last added first, fields zeroed.
+        EXPECT_EQ(s.constraints[1].constraint, r[3]);
+        EXPECT_EQ(s.constraints[2].constraint, r[1]);
+        EXPECT_EQ(s.constraints[2].term, nullptr);
+    }
+}
+
 TEST_F(numeric_part, entry_zero_is_the_most_recently_pushed)
 {
     g_node* p[3] = {point_at(0, 0), point_at(1, 0), point_at(2, 0)};

@@ -9,11 +9,15 @@ class incidence_entry;
 class numeric_subsystem;
 class pointer_stack;
 
-// Walks from seed: free geometry into members (expanded), fixed, frozen or
-// non-free nodes at the rim into boundary, every constraint met once into
-// constraints, or into rings for ZEM_EQUAL_DISTANCE ring members whose ring
-// successor does not have both end geometries inside composites. The walk's
-// mark is cleared and released before it returns.
+// The member walk from seed, as the model's subsystem collect filter will do
+// it: placed nodes (status 7 or 0) are passed through, fixed or non-free
+// geometry goes to boundary unexpanded, value-determined variables to
+// boundary expanded, owned nodes are passed through, other nodes are members
+// (with the active constraints of their second list); each constraint met is
+// pushed once (a ring member whose successor is not bridged onto rings),
+// protected constraints and hidden entries are not followed. expand is the
+// filter's flag (linked, member and second edges, ring continuation). The
+// walk's mark is cleared and released before it returns.
 void interim_collect_part(g_node* seed, int expand, pointer_stack& members, pointer_stack& constraints,
                           pointer_stack& boundary, pointer_stack& rings);
 // The chain that takes the seed's freedoms: always fails for now (0).

@@ -171,7 +171,7 @@ void dimension_term::mark_over_defined() { over_define_with_ends(dimension()); }
 void dimension_term::write_variable(v_node* v)
 {
     double value = 0.0;
-    if (v && dimension() && dimension()->measure(&value))
+    if (v && dimension() && dimension()->measure_through_root(&value))
         v->set_value(value);
 }
 
@@ -432,6 +432,12 @@ curve_parameter* tangent_at_point_term::find_parameter(g_node* g)
     return nullptr;
 }
 
+void tangent_at_point_term::push_parameter(d_node* d, g_node* g, const curve_parameter* p)
+{
+    if (d && p)
+        interim_push_help_parameter(d, d->first_g_node() == g ? 0 : 1, p->value);
+}
+
 curve_tangent_at_point_term::curve_tangent_at_point_term(term_list* list, int first_row_, g_node* a_, g_node* b_,
                                                          g_node* c_, d_node* ab_, d_node* ac_, d_node* bc_)
     : tangent_at_point_term(list, first_row_, a_, b_, c_, ab_, ac_, bc_, 1)
@@ -443,6 +449,14 @@ bool curve_tangent_at_point_term::is_converged(const num_vector& r, double linea
     on_b = find_parameter(b);
     const int line = (b && b->kind() == ZEM_LINE) || (c && c->kind() == ZEM_LINE);
     return rows_within(r, line ? linear : angular, true);
+}
+
+void curve_tangent_at_point_term::update_help_locations()
+{
+    if (!ab)
+        return;
+    on_b = find_parameter(b);
+    push_parameter(ab, b, on_b);
 }
 
 curves_tangent_at_point_term::curves_tangent_at_point_term(term_list* list, int first_row_, g_node* a_,
@@ -460,6 +474,14 @@ bool curves_tangent_at_point_term::is_converged(const num_vector& r, double line
         on_c = find_parameter(c);
     }
     return rows_within(r, linear, true);
+}
+
+void curves_tangent_at_point_term::update_help_locations()
+{
+    on_b = find_parameter(b);
+    on_c = find_parameter(c);
+    push_parameter(bc, b, on_b);
+    push_parameter(bc, c, on_c);
 }
 
 // collinear_distance_term
@@ -492,7 +514,7 @@ void collinear_distance_term::mark_over_defined()
 void collinear_distance_term::write_variable(v_node* v)
 {
     double value = 0.0;
-    if (v && distance && distance->measure(&value))
+    if (v && distance && distance->measure_through_root(&value))
         v->set_value(value);
 }
 
@@ -595,6 +617,13 @@ int curve_dimension_term::limit_parameters()
     return changed;
 }
 
+void curve_dimension_term::update_help_locations()
+{
+    for (int i = 0; i < 2; ++i)
+        if (parameters[i].variable >= 0)
+            interim_push_help_parameter(dimension(), i, parameters[i].value);
+}
+
 curve_parameter* curve_dimension_term::parameter_of(constraint_node* c, g_node* g)
 {
     d_node* d = dimension();
@@ -691,8 +720,24 @@ int set_curve_tangent_term::update_after_step()
 
 set_tangent_term::set_tangent_term(term_list* list, int first_row_, d_node* d) : dimension_term(list, first_row_, d)
 {
-    // The contact through a member point is found by the sets-touch test of
-    // the derivative code; until it exists the term behaves as a dimension.
+    numeric_subsystem* s = subsystem();
+    g_node* set1 = holding_set(s, d->first_g_node());
+    g_node* set2 = holding_set(s, d->second_g_node());
+    if (!set1 || !set2)
+        return;
+    for_each_set_member(set1, [&](g_node* m) {
+        if (contact || m->kind() != ZEM_POINT)
+            return;
+        incidence_entry* first_rigid = nullptr;
+        for_each_entry(m->incidence.get(), [&](incidence_entry* e) {
+            d_node* link = e->constraint ? e->constraint->as_d_node() : nullptr;
+            g_node* other = e->other_node();
+            if (!first_rigid && link && link->is_rigid_link() && other && other->owner_node() == set2)
+                first_rigid = e;
+        });
+        if (first_rigid && interim_sets_touch(d, m, first_rigid->other_node()))
+            contact = first_rigid;
+    });
 }
 
 // Term choice

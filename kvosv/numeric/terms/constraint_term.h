@@ -174,6 +174,8 @@ public:
 protected:
     // The record of the tangency on g held by another term of the list.
     curve_parameter* find_parameter(g_node* g);
+    // Pushes p as the help parameter of g's end of d.
+    static void push_parameter(d_node* d, g_node* g, const curve_parameter* p);
 };
 
 class collinear_distance_term : public constraint_term {
@@ -201,6 +203,7 @@ public:
     void apply_parameter_step(const num_vector& step) override;
     double step_limit(const num_vector& step) override;
     int limit_parameters() override;
+    void update_help_locations() override;
     curve_parameter* parameter_of(constraint_node* c, g_node* g) override;
 
     curve_parameter parameters[2];
@@ -212,6 +215,7 @@ public:
                                 d_node* ac_, d_node* bc_);
     int kind() const override { return 10; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void update_help_locations() override;
     curve_parameter* on_b = nullptr;
 };
 
@@ -221,6 +225,7 @@ public:
                                  d_node* ac_, d_node* bc_);
     int kind() const override { return 11; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void update_help_locations() override;
     curve_parameter* on_b = nullptr;
     curve_parameter* on_c = nullptr;
 };

@@ -35,5 +35,10 @@ int interim_e_node_angular(e_node* e);
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);
 // A point's parameter on a curve, started at the record's value: fails (0).
 int interim_point_parameter_on_curve(g_node* point, const curve_parameter& on, double& t);
+// The sets-touch test of a tangency through a member point: no contact (0).
+int interim_sets_touch(d_node* tangency, g_node* point, g_node* other);
+// Pushes a parameter to the dimension as the help parameter of an end
+// (0 first, 1 second): nothing is pushed yet.
+void interim_push_help_parameter(d_node* d, int end, double t);
 // The curve parameter of a dimension end from its help data: none (0).
 int interim_end_parameter(d_node* d, int end, double& t);
