@@ -247,6 +247,87 @@ TEST_F(terms, dependent_rows_over_define_the_dimension_and_its_ends)
     EXPECT_EQ(q->status, 3);
 }
 
+TEST_F(terms, first_step_codes_and_the_variable_pass)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(1, 0);
+    g_node* l1 = node(std::make_unique<line>(0.0, 0.0, 1.0, 0.0));
+    g_node* l2 = node(std::make_unique<line>(0.0, 1.0, 1.0, 0.0));
+    d_node* distance = link(p, q, ZEM_DISTANCE);
+    auto* r = new r_node(&core()->r_node_list, node(std::make_unique<circle>(0.0, 0.0, 1.0)), ZEM_RADIUS);
+    auto linear_with = [&](int flags, double constant) {
+        e_node* e = equation_of(ZEM_LINEAR_EQUATION);
+        e->equation->flags = flags;
+        e->equation->constant = constant;
+        return new linear_equation_term(active(), 0, e);
+    };
+    struct row {
+        constraint_term* term;
+        int code;
+        bool excluded;
+    };
+    const row rows[] = {
+        {new dimension_term(active(), 0, distance), 1, true},  // valued, not driven, no variable
+        {new dimension_term(active(), 0, link(l1, l2, ZEM_PARALLEL)), 0, false},
+        {new r_node_term(active(), 0, r), 1, true},
+        {linear_with(0, 0.0), 1, true},
+        {linear_with(node_equation::has_constant, 0.5 * settings().res_linear), 0, false},
+        {linear_with(node_equation::has_constant, 1.0), 1, false},
+        {new nonlinear_equation_term(active(), 0, equation_of(ZEM_NON_LINEAR_EQUATION)), 1, true},
+        {new inequality_term(&subsystem().inequality_terms, equation_of(ZEM_INEQUALITY)), 1, true},
+        {new symmetry_term(active(), 0, link(p, q, ZEM_INTERNAL_SYMMETRY_AXIS), 0), 0, false},
+        {new tangent_at_point_term(active(), 0, p, nullptr, nullptr, nullptr, nullptr, nullptr), 0, false},
+        {new collinear_distance_term(active(), 0, p, q, l1, distance), 1, true},
+        {new gauge_term(active(), 0), 0, true},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(r.term->first_step_code(), r.code) << "kind " << r.term->kind();
+        EXPECT_EQ(r.term->excluded_from_variable_pass(), r.excluded) << "kind " << r.term->kind();
+    }
+}
+
+TEST_F(terms, a_dependent_collinear_distance_over_defines_the_coincidences_with_its_line)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 0);
+    g_node* l = node(std::make_unique<line>(0.0, 0.0, 1.0, 0.0));
+    g_node* elsewhere = node(std::make_unique<line>(0.0, 2.0, 1.0, 0.0));
+    d_node* distance = link(p, q, ZEM_DISTANCE);
+    d_node* on1 = link(p, l, ZEM_COINCIDENT);
+    d_node* on2 = link(q, l, ZEM_COINCIDENT);
+    d_node* other = link(q, elsewhere, ZEM_COINCIDENT);
+    collinear_distance_term t(active(), 0, p, q, l, distance);
+    t.mark_over_defined();
+    for (constraint_node* c : {static_cast<constraint_node*>(distance), static_cast<constraint_node*>(on1),
+                               static_cast<constraint_node*>(on2)})
+        EXPECT_EQ(c->status, 3);
+    EXPECT_NE(other->status, 3);
+    EXPECT_EQ(l->status, 3);
+    EXPECT_NE(elsewhere->status, 3);
+}
+
+TEST_F(terms, a_set_tangency_without_sets_finds_no_contact)
+{
+    g_node* e1 = node(std::make_unique<ellipse>(0.0, 0.0, 1.0, 0.0, 2.0, 1.0));
+    g_node* e2 = node(std::make_unique<ellipse>(3.0, 0.0, 1.0, 0.0, 1.0, 0.5));
+    d_node* tangency = link(e1, e2, ZEM_TANGENT);
+    set_curve_tangent_term t(active(), 0, tangency);
+    EXPECT_EQ(t.row_count, 3);
+    EXPECT_EQ(t.parameters[0].fixed, 0);
+    EXPECT_EQ(t.parameters[1].fixed, 0);
+    EXPECT_EQ(t.update_after_step(), 0);
+    EXPECT_EQ(t.contact, nullptr);
+    num_vector r(3);
+    EXPECT_TRUE(t.is_converged(r, 0.0, 0.0));
+    t.member_point1 = e1;  // a member point without contact: not converged
+    EXPECT_FALSE(t.is_converged(r, 1.0, 1.0));
+    // Two curve ends: three rows for the plain curve dimension too.
+    curve_dimension_term plain(active(), 0, tangency);
+    EXPECT_EQ(plain.row_count, 3);
+    EXPECT_EQ(plain.number_parameters(2), 2);
+    EXPECT_EQ(plain.parameters[1].variable, 3);
+}
+
 TEST_F(terms, an_oscillating_inequality_is_forced_active_and_stays_active)
 {
     inequality_term t(&subsystem().inequality_terms, equation_of(ZEM_INEQUALITY));
