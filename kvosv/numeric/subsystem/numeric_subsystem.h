@@ -1,0 +1,194 @@
+#pragma once
+// The numeric subsystem: one connected part of the sketch that no construction
+// places, gathered as free geometry (members), the fixed or placed geometry it
+// touches (boundary) and the constraints between them. This header holds the
+// records and the steps that run before any numbering: gathering, pruning,
+// measuring, ordering, rotation centres, the trial perturbation and lookups.
+
+#include "containers/node_link.h"
+#include "model/pointer_stack.h"
+#include "model/transform2.h"
+#include "model/vector2.h"
+
+#include <vector>
+
+class constraint_node;
+class constraint_term;
+class d_node;
+class g_node;
+class node_geometry;
+struct contact_variables;
+
+// Freedom states of a numeric_geometry_entry.
+enum freedom_state_code : int {
+    freedom_free = 0,
+    freedom_no_variable = 1,
+    freedom_held = 2,
+    freedom_unneeded = 3,
+    freedom_frozen = 4
+};
+
+// The per-geometry scratch record of the numeric solver; the derivative code
+// keeps its partial derivatives and step scales here.
+struct geometry_variables {
+    explicit geometry_variables(node_geometry* g);
+
+    // Partials 0, step scales res_size, the rotation freedom's scale x pi/8;
+    // answers the rotation freedom or -1.
+    int reset();
+    // The stored type of the geometry, 9 without one.
+    int kind() const;
+    // The geometry's own kind query, 9 without one.
+    int geometry_kind() const;
+
+    node_geometry* geometry;
+    vector2 centre;
+    double scale = 1.0;
+    int reversed = 0;
+    int centre_only = 0;
+    double partials[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    double step_scales[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    double parameter_derivative = 0.0;
+    double parameter_step_scale = 100.0;
+};
+
+// The contact routines of curve terms work on contact_variables: load carries
+// the geometry's plain values (a parametric curve's evaluator is the caller's
+// to attach), the centre and the scale in; store carries the five freedom
+// coefficients, the parameter coefficient and its step limit back.
+void load_contact_variables(const geometry_variables& v, contact_variables& c);
+void store_contact_variables(const contact_variables& c, geometry_variables& v);
+
+class numeric_geometry_entry {
+public:
+    // n freedoms, base code a: every freedom gets code a, state 1 when a < 0.
+    void init(g_node* node_, int n, int base_code);
+    // Frees the arrays and the variables record unless not the owner.
+    void release();
+
+    // Freedom i's code or variable; freedom 0's when i is out of range. An
+    // entry without freedoms answers a scratch slot that reads 0 and forgets
+    // what is written into it.
+    int& variable_slot(int i);
+    int freedom_state(int i) const;
+    void set_freedom_state(int i, int s);
+    int freedom_count() const { return static_cast<int>(codes.size()); }
+
+    int not_owner = 0;
+    std::vector<int> codes;
+    std::vector<int> states;
+    int opposite_rotation = 0;
+    int closeness = 0;
+    int alias = 0;
+    int first_variable = 0;
+    g_node* node = nullptr;
+    geometry_variables* variables = nullptr;
+
+private:
+    int scratch_ = 0;
+};
+
+struct numeric_constraint_entry {
+    constraint_node* constraint = nullptr;
+    int alias = 0;
+    constraint_term* term = nullptr;
+};
+
+// The three stacks a local chain collection fills.
+struct node_collection {
+    pointer_stack nodes;
+    pointer_stack boundary;
+    pointer_stack constraints;
+};
+
+// A list of terms whose owner is the subsystem.
+class term_list : public node_list {
+public:
+    explicit term_list(class numeric_subsystem* owner_) : owner(owner_) {}
+    class numeric_subsystem* owner;
+};
+
+class numeric_subsystem {
+public:
+    numeric_subsystem(g_node* seed_, int option_);
+    virtual ~numeric_subsystem();
+    numeric_subsystem(const numeric_subsystem&) = delete;
+    numeric_subsystem& operator=(const numeric_subsystem&) = delete;
+
+    virtual void collect_members();
+
+    void prune_members();
+    void measure_members();
+    void order_members();
+    void perturb(double f);
+    void set_rotation_centres();
+    void set_rotation_centre(numeric_geometry_entry& entry, g_node* node = nullptr);
+    void release_numbering();
+
+    // Freedom table by geometry kind.
+    static int freedom_count(int kind);
+    static int rotation_freedom(int kind);
+    static int is_position_freedom(int kind, int i);
+    static int radius_freedom(int kind);
+    static int minor_radius_freedom(int kind);
+    static int position_freedom(int) { return 0; }
+
+    int contains_geometry(const g_node* node, int with_boundary) const;
+    int contains_constraint(const constraint_node* c) const;
+    numeric_geometry_entry* entry_by_code(int code);
+    g_node* representative(g_node* node);
+    g_node* member_representative(int i);
+    numeric_geometry_entry* entry_of(g_node* node);
+    int first_variable_code(g_node* node);
+    geometry_variables* variables_of(g_node* node);
+    constraint_term* objective_term() const;
+
+    int member_count() const { return static_cast<int>(members.size()); }
+    int constraint_count() const { return static_cast<int>(constraints.size()); }
+    int boundary_count() const { return static_cast<int>(boundary.size()); }
+    int ring_count() const { return static_cast<int>(rings.size()); }
+
+    g_node* seed;
+    std::vector<numeric_geometry_entry> members;
+    std::vector<numeric_constraint_entry> constraints;
+    std::vector<numeric_geometry_entry> boundary;
+    std::vector<d_node*> rings;
+    int variable_count = 0;
+    int row_count = 0;
+    int base_rows = 0;
+    int matrix_size = 0;
+    int no_variable_count = 0;
+    int option;
+    int outcome = 0;
+    std::vector<int> row_marks;
+    int drag_as_equation = 0;
+    int moved = 0;
+    int geometry_flag = 0;
+    double size = 0.0;
+    double size_with_origin = 0.0;
+    double linear_tolerance = 0.0;
+    double angular_tolerance = 0.0;
+    vector2 centre;
+    term_list active_terms{this};
+    term_list variable_terms{this};
+    term_list inequality_terms{this};
+    term_list objective_list{this};
+    int variant = 0;
+
+protected:
+    // Sizes an entry array from a stack, entry 0 the last pushed.
+    static void fill_entries(std::vector<numeric_geometry_entry>& out, const pointer_stack& stack);
+    static void fill_constraints(std::vector<numeric_constraint_entry>& out, const pointer_stack& stack);
+};
+
+class local_numeric_subsystem : public numeric_subsystem {
+public:
+    explicit local_numeric_subsystem(g_node* seed_) : numeric_subsystem(seed_, 1) {}
+    void collect_members() override;
+
+    int keep_first_angular = 0;
+};
+
+// The trial move of one member: a turn by k e about the centre, a shift and
+// two radius scales that differ from member to member.
+void perturbation_transform(transform2& out, int k, double e, double size, const vector2& centre);

@@ -1,0 +1,54 @@
+#include "numeric/terms/constraint_term_interim.h"
+
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+
+g_node* interim_collinear_line(numeric_subsystem&, d_node*) { return nullptr; }
+
+int interim_tangent_chain(numeric_subsystem&, g_node*, d_node*, g_node*&, g_node*&, d_node*&, d_node*&, d_node*&)
+{
+    return 0;
+}
+
+int interim_is_valued(d_node* d)
+{
+    switch (d->d_type) {
+    case ZEM_DISTANCE:
+    case ZEM_ANGLE:
+    case ZEM_RADIUS:
+    case ZEM_MAJOR_RADIUS:
+    case ZEM_MINOR_RADIUS:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int interim_has_other_end_link(d_node*) { return 0; }
+
+int interim_driven(constraint_node*) { return 0; }
+
+int interim_solve_pair(v_node*) { return 0; }
+
+int interim_inequality_minimum(e_node*, double&) { return 0; }
+
+int interim_inequality_maximum(e_node*, double&) { return 0; }
+
+int interim_inequality_satisfied(e_node*) { return 1; }
+
+int interim_e_node_angular(e_node*) { return 0; }
+
+int interim_symmetry_edges(d_node* edge, d_node* out[3])
+{
+    out[0] = edge;
+    out[1] = out[2] = nullptr;
+    return 1;
+}
+
+int interim_point_parameter_on_curve(g_node*, const curve_parameter&, double&) { return 0; }
+
+int interim_end_parameter(d_node*, int, double&) { return 0; }
+
+int interim_sets_touch(d_node*, g_node*, g_node*) { return 0; }
+
+void interim_push_help_parameter(d_node*, int, double) {}

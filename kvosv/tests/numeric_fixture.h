@@ -1,0 +1,48 @@
+#pragma once
+// A system made current for the test, with helpers that build geometry nodes
+// and d_nodes directly on its lists.
+
+#include "interface/dimension_system.h"
+#include "interface/records.h"
+#include "model/d_node.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/system_core.h"
+#include "model/system_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class numeric_graph_fixture : public ::testing::Test {
+protected:
+    void SetUp() override { guard_ = std::make_unique<system_context_guard>(core()->state_record()); }
+    void TearDown() override
+    {
+        release();
+        EXPECT_EQ(core()->state_record()->mark_word, 0u) << "a walk kept a mark";
+        guard_.reset();
+    }
+    // What the test made that must go while the system is still current.
+    virtual void release() {}
+    system_core* core() { return system_.core(); }
+    const engine_settings& settings() { return active_settings(); }
+    double res_size() { return settings().res_linear / settings().res_angular; }
+    g_node* node(std::unique_ptr<geometry> record)
+    {
+        records_.push_back(std::move(record));
+        return core()->add_g(records_.back().get());
+    }
+    g_node* point_at(double x, double y) { return node(std::make_unique<point>(x, y)); }
+    d_node* link(g_node* a, g_node* b, int d_type)
+    {
+        auto* d = new d_node(nullptr, a, b, &core()->d_node_list, d_type);
+        d->reset();
+        return d;
+    }
+
+    dimension_system system_;
+    std::unique_ptr<system_context_guard> guard_;
+    std::vector<std::unique_ptr<geometry>> records_;
+};
