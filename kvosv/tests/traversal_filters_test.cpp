@@ -293,6 +293,41 @@ TEST(traversal_filters, each_filter_on_the_sketch)
              return row{s.ab->status, s.bc->status, s.cf->status, s.pq->status};
          },
          {6, 6, 6, 9}},
+        {"triangle_transform maps the triangle's points, not solved ones",
+         [](sketch& s) {
+             skew_scaling m;
+             m.scale_1 = 2.0;  // x doubled
+             s.c->status = 7;
+             triangle_transform_filter map(s.ab, s.bc, s.cf, m, 0);
+             s.walk(s.a, map);
+             return row{int(position(s.b).x), int(position(s.c).x), moved(s.f)};
+         },
+         {2, 1, 0}},
+        {"triangle_transform with the identity word moves nothing",
+         [](sketch& s) {
+             skew_scaling m;
+             m.scale_1 = 2.0;
+             triangle_transform_filter map(s.ab, s.bc, s.cf, m, 1);
+             s.walk(s.a, map);
+             return which(s, moved);
+         },
+         {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"direction_partner finds the reference along a parallel",
+         [](sketch& s) {
+             direction_partner_filter partner(s.l2);
+             s.walk(s.l1, partner);
+             direction_partner_filter from_point(s.l2);
+             s.walk(s.a, from_point);
+             return row{partner.found, from_point.found};
+         },
+         {1, 0}},
+        {"move_solved with a reference skips its kind and label",
+         [&](sketch& s) {
+             move_solved_filter move(shift, 0, s.b, 1);
+             s.walk(s.b, move);
+             return row{moved(s.b), move.pure_translation, int(move.translation.x)};
+         },
+         {0, 1, 1}},
         {"direction_free walks all but direction constraints",
          [](sketch& s) {
              struct counter : direction_free_filter {
