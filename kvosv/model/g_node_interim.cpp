@@ -41,53 +41,6 @@ int g_node::solve_cluster(int, int, int)
         mark_under_defined();
     return 1;
 }
-// A free geometry node moves by the perturbation of its step; radii keep
-// their values until the node-level geometry moves exist.
-int g_node::perturb(double step, double scale, int)
-{
-    if (is_not_geometry() || is_fixed() || is_frozen() || !frustum())
-        return 0;
-    transform2 t;
-    make_perturbation(step, scale, t, nullptr, nullptr);
-    move_geometry(t);
-    return 1;
-}
-void g_node::apply_freedom_step(const double*, int) {}
-// The extent of the geometry as the accessors see it; curves, sets and
-// variables add nothing until their node-level values exist.
-void g_node::add_to_bounding_box(bounding_box& box)
-{
-    frustum_geometry* g = frustum();
-    if (!g || is_not_geometry())
-        return;
-    vector2 p, d;
-    switch (g->type) {
-    case 0:
-        g->point_position(p, 1);
-        add_geometry_extent(plain_geometry::point(p), box);
-        break;
-    case 1:
-        g->line_point(p, 1);
-        g->line_direction(d, 1);
-        add_geometry_extent(plain_geometry::line(p, d), box);
-        break;
-    case 2:
-    case geometry_type_circle_variant:
-        g->circle_center(p, 1);
-        add_geometry_extent(plain_geometry::circle(p, g->circle_radius(1), g->type), box);
-        break;
-    case 3:
-        g->ellipse_center(p, 1);
-        g->ellipse_direction(d, 1);
-        add_geometry_extent(
-            plain_geometry::ellipse({p, d, g->ellipse_major_radius(1), g->ellipse_minor_radius(1)}), box);
-        break;
-    default:
-        break;
-    }
-}
-
-
 // Creation order until the geometry comparison exists: 1 or -1, never 0.
 int g_node::interim_compare_geometries(g_node* other)
 {
