@@ -5,6 +5,7 @@
 #include "geometry/geometry_reports.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 int g_node::perturb(double step, double scale, int)
 {
@@ -15,12 +16,21 @@ int g_node::perturb(double step, double scale, int)
     return 1;
 }
 
-// The numeric entry is the numerical solver's freedom record of the node.
+// The numeric entry is the numerical solver's entry of the node; its
+// variables record holds the freedoms' centre and angle scale.
 void g_node::apply_freedom_step(const double* step, int mode)
 {
-    auto* record = static_cast<freedom_record*>(numeric_entry);
-    if (record && !is_not_geometry())
-        ::apply_freedom_step(*record, step, mode);
+    auto* entry = static_cast<numeric_geometry_entry*>(numeric_entry);
+    geometry_variables* variables = entry ? entry->variables : nullptr;
+    frustum_geometry* g = frustum();
+    if (!variables || !g || is_not_geometry())
+        return;
+    freedom_record record;
+    record.geometry = g;
+    record.centre = variables->centre;
+    record.angle_scale = variables->scale;
+    ::apply_freedom_step(record, step, mode);
+    variables->centre = record.centre;
 }
 
 void g_node::add_to_bounding_box(bounding_box& box)

@@ -5,6 +5,7 @@
 #include "geometry/geometry_object_moves.h"
 #include "geometry_objects_fixture.h"
 #include "model/bounding_box.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 namespace {
 
@@ -43,14 +44,19 @@ TEST_F(g_node_moves, freedom_step_through_the_numeric_record)
     const double step[2] = {0.5, -0.25};
     p->apply_freedom_step(step, 2);  // no record yet: nothing
     EXPECT_TRUE(p->frustum()->active_transform()->is_rigid_identity());
-    freedom_record r{p->frustum(), {}, 1.0};
-    p->numeric_entry = &r;
+    // The numeric subsystem's entry of the node, with its variables record.
+    numeric_geometry_entry entry;
+    entry.init(p, 2, 0);
+    entry.variables->centre = {};
+    entry.variables->scale = 1.0;
+    p->numeric_entry = &entry;
     p->apply_freedom_step(step, 2);
     vector2 at;
     p->frustum()->position(at, 1);
     EXPECT_EQ(at.x, 1.5);
     EXPECT_EQ(at.y, 0.75);
     p->numeric_entry = nullptr;
+    entry.release();
 }
 
 TEST_F(g_node_moves, extents_by_type)
