@@ -10,7 +10,20 @@ using resolve_test::resolve_sketch;
 
 namespace {
 
-class resolve_answers : public resolve_sketch {};
+class resolve_answers : public resolve_sketch {
+protected:
+    // Two coincident points, each with a distance to a fixed point of its own.
+    void coincident_pair(g_node*& a, g_node*& b)
+    {
+        g_node* p1 = fixed(point_at(0.0, 0.0));
+        g_node* p2 = fixed(point_at(10.0, 0.0));
+        a = point_at(4.0, 3.0);
+        b = point_at(4.0, 3.0);
+        constrain(ZEM_COINCIDENT, 0.0, a, b);
+        constrain(ZEM_DISTANCE, 5.0, a, p1);
+        constrain(ZEM_DISTANCE, 6.7, b, p2);
+    }
+};
 
 TEST_F(resolve_answers, a_line_with_one_distance_to_a_line_waits_with_an_angle_it_does_not)
 {
@@ -109,13 +122,9 @@ TEST_F(resolve_answers, four_entries_are_judged_by_all_four_far_nodes)
 
 TEST_F(resolve_answers, a_coincident_pair_with_outside_distances_is_a_rigid_set)
 {
-    g_node* p1 = fixed(point_at(0.0, 0.0));
-    g_node* p2 = fixed(point_at(10.0, 0.0));
-    g_node* a = point_at(4.0, 3.0);
-    g_node* b = point_at(4.0, 3.0);
-    constrain(ZEM_COINCIDENT, 0.0, a, b);
-    constrain(ZEM_DISTANCE, 5.0, a, p1);
-    constrain(ZEM_DISTANCE, 6.7, b, p2);
+    g_node* a = nullptr;
+    g_node* b = nullptr;
+    coincident_pair(a, b);
     analyse();
     EXPECT_EQ(status(a), 5);
     EXPECT_EQ(a->solve_state_data, 0);
@@ -149,13 +158,9 @@ TEST_F(resolve_answers, a_fixed_member_ends_the_rigid_set_search)
 
 TEST_F(resolve_answers, a_search_without_a_mark_bit_finds_nothing)
 {
-    g_node* p1 = fixed(point_at(0.0, 0.0));
-    g_node* p2 = fixed(point_at(10.0, 0.0));
-    g_node* a = point_at(4.0, 3.0);
-    g_node* b = point_at(4.0, 3.0);
-    constrain(ZEM_COINCIDENT, 0.0, a, b);
-    constrain(ZEM_DISTANCE, 5.0, a, p1);
-    constrain(ZEM_DISTANCE, 6.7, b, p2);
+    g_node* a = nullptr;
+    g_node* b = nullptr;
+    coincident_pair(a, b);
     analyse();
     system_context_guard guard(state());
     const std::uint32_t kept = state()->mark_word;
