@@ -185,3 +185,27 @@ TEST_F(resolve_answers, the_resolving_pass_routes_every_node_and_leaves_no_mark)
 }
 
 }  // namespace
+
+namespace {
+
+class resolve_requeue : public resolve_sketch {};
+
+TEST_F(resolve_requeue, a_placed_node_requeues_its_resolvable_neighbours)
+{
+    g_node* x = point_at(0.0, 0.0);
+    g_node* y = point_at(3.0, 4.0);
+    g_node* z = point_at(6.0, 8.0);
+    constrain(ZEM_DISTANCE, 5.0, x, y);
+    constrain(ZEM_DISTANCE, 5.0, x, z);
+    analyse();
+    system_context_guard guard(state());
+    y->node_link::move_to_list(&core().work_lists[2], nullptr);
+    z->node_link::move_to_list(&core().work_lists[1], nullptr);
+    x->notify_constraints(&core().geometry_list);
+    EXPECT_EQ(y->list(), &core().geometry_list);
+    EXPECT_EQ(z->list(), &core().work_lists[1]);  // placed nodes stay
+    EXPECT_EQ(requeue_resolvable(y, &core().geometry_list), y);
+    EXPECT_EQ(ready_to_place(y), 1);  // the merged clusters ask without the neighbour test
+}
+
+}  // namespace

@@ -74,21 +74,28 @@ void flood_group(g_node* start, std::uint32_t bit, pointer_stack& nodes)
 {
     if (!start || is_marked(start, bit))
         return;
+    pointer_stack pending;
     start->marks |= bit;
-    nodes.push(start);
-    if (start->is_fixed())
-        return;
-    for_each_active_entry(start->incidence.get(), [&](incidence_entry* e) {
-        d_node* d = d_of(e);
-        g_node* far = far_node(e);
-        if (!d || !far)
-            return;
-        const int t = d->d_type;
-        const int rigid = (t == ZEM_DISTANCE && !d->both_ends_lines()) || t == ZEM_CONCENTRIC || t == 18 ||
-                          (t == ZEM_COINCIDENT && d->is_rigid_link());
-        if (rigid)
-            flood_group(far, bit, nodes);
-    });
+    pending.push(start);
+    g_node* g = nullptr;
+    while (pending.pop(g)) {
+        nodes.push(g);
+        if (g->is_fixed())
+            continue;
+        for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+            d_node* d = d_of(e);
+            g_node* far = far_node(e);
+            if (!d || !far || is_marked(far, bit))
+                return;
+            const int t = d->d_type;
+            const int rigid = (t == ZEM_DISTANCE && !d->both_ends_lines()) || t == ZEM_CONCENTRIC || t == 18 ||
+                              (t == ZEM_COINCIDENT && d->is_rigid_link());
+            if (rigid) {
+                far->marks |= bit;
+                pending.push(far);
+            }
+        });
+    }
 }
 
 int group_has_fixed(pointer_stack& nodes)
@@ -147,14 +154,23 @@ void flood_reachable(g_node* start, g_node* skip, std::uint32_t bit, pointer_sta
 {
     if (!start || start == skip || is_marked(start, bit))
         return;
+    pointer_stack pending;
     start->marks |= bit;
-    nodes.push(start);
-    if (start->is_fixed() || start->is_frozen())
-        return;
-    for_each_active_entry(start->incidence.get(), [&](incidence_entry* e) {
-        if (g_node* far = far_node(e))
-            flood_reachable(far->top_node(), skip, bit, nodes);
-    });
+    pending.push(start);
+    g_node* g = nullptr;
+    while (pending.pop(g)) {
+        nodes.push(g);
+        if (g->is_fixed() || g->is_frozen())
+            continue;
+        for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+            g_node* far = far_node(e);
+            far = far ? far->top_node() : nullptr;
+            if (far && far != skip && !is_marked(far, bit)) {
+                far->marks |= bit;
+                pending.push(far);
+            }
+        });
+    }
 }
 
 // The first node reached from both a and b without passing through skip,
