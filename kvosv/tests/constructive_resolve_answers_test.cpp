@@ -137,23 +137,28 @@ TEST_F(resolve_answers, a_coincident_pair_with_outside_distances_is_a_rigid_set)
     EXPECT_EQ(state()->mark_word, 0u);
 }
 
-TEST_F(resolve_answers, a_fixed_member_ends_the_rigid_set_search)
+TEST_F(resolve_answers, a_fixed_or_frozen_member_ends_the_rigid_set_search)
 {
-    g_node* p1 = fixed(point_at(0.0, 0.0));
-    g_node* a = point_at(4.0, 3.0);
-    g_node* b = point_at(4.0, 3.0);
-    g_node* c = fixed(point_at(4.0, 3.0));
-    constrain(ZEM_COINCIDENT, 0.0, a, b);
-    constrain(ZEM_COINCIDENT, 0.0, b, c);
-    constrain(ZEM_DISTANCE, 5.0, a, p1);
-    analyse();
-    {
-        system_context_guard guard(state());
-        EXPECT_EQ(find_rigid_set_anchor(a, 0, nullptr, 1, nullptr), nullptr);
-        EXPECT_EQ(find_rigid_set_anchor(a, 2, nullptr, 1, nullptr), nullptr);
+    for (int fixing : {FIXING_FIXED, FIXING_FROZEN}) {
+        SOLVdeletedimsys(system_);
+        system_ = SOLVnewdimsys();
+        g_node* p1 = fixed(point_at(0.0, 0.0));
+        g_node* a = point_at(4.0, 3.0);
+        g_node* b = point_at(4.0, 3.0);
+        g_node* c = point_at(4.0, 3.0);
+        c->fixing = fixing;
+        constrain(ZEM_COINCIDENT, 0.0, a, b);
+        constrain(ZEM_COINCIDENT, 0.0, b, c);
+        constrain(ZEM_DISTANCE, 5.0, a, p1);
+        analyse();
+        {
+            system_context_guard guard(state());
+            EXPECT_EQ(find_rigid_set_anchor(a, 0, nullptr, 1, nullptr), nullptr) << fixing;
+            EXPECT_EQ(find_rigid_set_anchor(a, 2, nullptr, 1, nullptr), nullptr) << fixing;
+        }
+        EXPECT_NE(status(a), 5) << fixing;
+        EXPECT_EQ(state()->mark_word, 0u) << fixing;
     }
-    EXPECT_NE(status(a), 5);
-    EXPECT_EQ(state()->mark_word, 0u);
 }
 
 TEST_F(resolve_answers, a_search_without_a_mark_bit_finds_nothing)
