@@ -8,6 +8,8 @@
 #include "constructive_resolve_fixture.h"
 #include "model/incidence.h"
 
+#include <vector>
+
 using resolve_test::resolve_sketch;
 
 namespace {
@@ -197,6 +199,28 @@ TEST_F(resolve_weights, coincidences_to_mirror_images_about_the_touched_line_are
     system_context_guard guard(state());
     EXPECT_EQ(tangent_pair_pattern(n, entry_at(ca, n), entry_at(cb, n), entry_at(cl, n)), 1);
     EXPECT_EQ(tangent_pair_pattern(n, entry_at(ca, n), entry_at(coff, n), entry_at(cl, n)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class resolve_levels : public resolve_sketch {};
+
+TEST_F(resolve_levels, a_long_chain_gets_its_levels)
+{
+    const int n = 2000;
+    std::vector<g_node*> chain;
+    for (int i = 0; i < n; ++i) {
+        chain.push_back(point_at(i, 0.0));
+        if (i)
+            constrain(ZEM_DISTANCE, 1.0, chain[i - 1], chain[i]);
+    }
+    analyse();
+    system_context_guard guard(state());
+    chain[0]->assign_distance_level(1, nullptr, 0);
+    EXPECT_EQ(chain[n - 1]->level, n);
+    EXPECT_NEAR(chain[n - 1]->resolve_weight, n - 1.0, 1e-9);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "model/node_mark.h"
 #include "model/v_node.h"
 
+#include <vector>
+
 using namespace resolve_detail;
 
 namespace {
@@ -221,12 +223,13 @@ void g_node::assign_distance_level(int given, g_node* reference, int parity)
     }
     if (abort_poll(0))
         return;
-    pointer_stack fars;
-    for_each_active_entry(incidence.get(), [&](incidence_entry* e) { fars.push(e); });
-    for (int i = fars.count() - 1; i >= 0; --i) {
-        if (i != fars.count() - 1 && abort_poll(0))
+    // A snapshot on the heap keeps the frames of a long chain small.
+    std::vector<incidence_entry*> entries;
+    for_each_active_entry(incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i && abort_poll(0))
             return;
-        incidence_entry* e = entry_at(fars, i);
+        incidence_entry* e = entries[i];
         d_node* d = d_of(e);
         if (!d)
             continue;
