@@ -129,13 +129,6 @@ int active_constraints(g_node* g)
 
 }  // namespace
 
-int resolve_class(g_node*)
-{
-    // The placement check of three constraints: 1 when there is nothing to
-    // tell the candidates apart.
-    return 1;
-}
-
 int has_active_constraints(g_node* g) { return active_constraints(g) != 0; }
 
 int system_core::analyse_and_resolve(int count, g_node** moved, int resolve, int prune)
@@ -488,8 +481,7 @@ int system_core::process_queue()
     for (;;) {
         while (node_link* n = geometry_list.first()) {
             auto* g = static_cast<g_node*>(n);
-            g_node* out = nullptr;
-            int answer = g->resolve_node(&out, 1);
+            int answer = g->resolve_node(nullptr, 1);
             g_node_list* to = &work_lists[2];
             switch (answer) {
             case 0:

@@ -1,6 +1,6 @@
 // Interim answers of the constructive and numerical solver services that the
-// analysis calls: no composites, no merges, nothing for the numeric solver,
-// weights as they are. They go when the solvers are built.
+// analysis calls: no composites, no merges, nothing for the numeric solver.
+// They go when the solvers are built.
 
 #include "evaluation/solver_services.h"
 
@@ -11,7 +11,5 @@ int reduce_to_composites(g_node_list&, g_node_list&, g_node_list&, int&) { retur
 int merge_clusters(node_list&, node_list&, g_node_list&, g_node_list&, g_node_list&, g_node_list&) { return 0; }
 
 int analyse_numerically(system_core&, g_node*, int, int, int, int, int) { return 0; }
-
-void compute_resolve_weight(g_node*) {}
 
 }  // namespace solver_services

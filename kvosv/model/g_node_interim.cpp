@@ -13,11 +13,9 @@
 #include <cmath>
 
 int g_node::apply_drag() { return 0; }
-void g_node::assign_distance_level(int, g_node*, int) {}
-int g_node::analyse_freedoms(g_node**, int) { return 0; }
-// Until the constructive solver resolves nodes from their neighbours, only a
-// node without active constraints is resolved (at once, into the solved list
-// as solved); every other node is left to the end of the resolving pass.
+// Until composite formation and the construction dispatch exist, only a node
+// without active constraints is placed (into the solved list as solved);
+// every other node is left to the end of the resolving pass.
 int g_node::form_composites(g_node_list* solved, g_node_list*, node_list*, int*)
 {
     if (has_active_constraints(this) || !solved)
@@ -25,12 +23,6 @@ int g_node::form_composites(g_node_list* solved, g_node_list*, node_list*, int*)
     node_link::move_to_list(solved, solved->first());
     mark_solved();
     return 1;
-}
-int g_node::resolve_node(g_node** out, int)
-{
-    if (out)
-        *out = nullptr;
-    return has_active_constraints(this) ? -1 : 3;
 }
 void g_node::close_constraints(int) {}
 int g_node::start_construction() { return 0; }

@@ -388,11 +388,6 @@ int g_node::note_change(int new_level)
     return 0;
 }
 
-void g_node::notify_constraints(g_node_list* list)
-{
-    for_each_active_entry(incidence.get(), [&](incidence_entry* e) { e->constraint->requeue_value_holder(list); });
-}
-
 void g_node::mark_under_defined() { status = 9; }
 
 void g_node::revive_constraints()
