@@ -1,10 +1,9 @@
 // Interim bodies of the d_node operations that the measurement, the
-// configuration codes and the rigid classes supply: each answers "nothing".
+// configuration codes supply: each answers "nothing".
 
 #include "model/d_node.h"
 
 void d_node::expected_offset(vector2& out, int) { out.set(0.0, 0.0); }
-int d_node::rigid_class() { return 0; }
 
 // The path search between the ends comes with the graph queries: until then
 // the walk finds no path and the status settles from the end nodes.

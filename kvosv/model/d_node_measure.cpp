@@ -15,6 +15,7 @@
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/rigid_class.h"
 #include "model/v_node.h"
 
 #include <cmath>
@@ -84,6 +85,17 @@ int d_node::directed_kind(vector2* direction, g_node** line)
     if (line)
         *line = l;
     return kind;
+}
+
+int d_node::rigid_class()
+{
+    if (variable())
+        return 2;
+    g_node* line = nullptr;
+    int kind = directed_kind(nullptr, &line);
+    if (kind == ZEM_PERPENDICULAR_TO_LINE || kind == ZEM_PARALLEL_TO_LINE)
+        return triple_rigid_class(first_g_node(), second_g_node(), line);
+    return pair_rigid_class(first_g_node(), second_g_node());
 }
 
 // The measuring direction of a directed kind.

@@ -9,6 +9,7 @@
 #include "interface/solv.h"
 #include "model/chirality.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/equation_term.h"
@@ -474,6 +475,36 @@ TEST_F(equations, rigid_class_of_free_nodes_is_free)
     SOLVfix(system, q);
     EXPECT_EQ(pair_rigid_class(p, q), 0);
     EXPECT_EQ(triple_rigid_class(p, q, q), 0);
+}
+
+TEST_F(equations, rigid_class_of_a_dimension_follows_its_ends)
+{
+    point a(0, 0), b(3, 0), c(0, 4);
+    g_node* p = SOLVadd_g(system, &a);
+    g_node* q = SOLVadd_g(system, &b);
+    g_node* r = SOLVadd_g(system, &c);
+    dimension* record = SOLVnewDimension(ZEM_DISTANCE, 3.0);
+    d_node* d = dimension_between(p, q, record);
+    system_context_guard guard(core->state_record());
+    EXPECT_EQ(d->rigid_class(), 2);
+    SOLVfix(system, p);
+    SOLVfix(system, q);
+    EXPECT_EQ(d->rigid_class(), 0);
+    core->freeze(q);
+    EXPECT_EQ(d->rigid_class(), 1);
+    // The kinds with a third node count it too.
+    node_list own;
+    auto* mid = new midpoint_d_node(nullptr, p, q, r, &own, nullptr);
+    mid->reset();
+    EXPECT_EQ(mid->rigid_class(), 2);
+    SOLVfix(system, r);
+    EXPECT_EQ(mid->rigid_class(), 1);
+    mid->erase();
+    // A bound variable makes the dimension free whatever its ends.
+    double holder = 0.0;
+    ASSERT_NE(SOLVadd_v(system, &holder, d), nullptr);
+    EXPECT_EQ(d->rigid_class(), 2);
+    SOLVdeleteDim(record);
 }
 
 }  // namespace

@@ -398,7 +398,8 @@ TEST_F(graph, symmetric_constraints_keep_their_axis)
     g_node* l = node(axis);
     d_node* s = a->add_d(b, ZEM_SYMMETRIC, &core()->d_node_list, l, 0);
     EXPECT_EQ(s->axis_node(), l);
-    EXPECT_EQ(s->rigid_class(), 0);
+    // Free ends and axis.
+    EXPECT_EQ(s->rigid_class(), 2);
     core()->erase_g(a);
     EXPECT_TRUE(core()->d_node_list.empty());
 }
