@@ -3,8 +3,10 @@
 #include "geometry/geometry_object_values.h"
 #include "geometry/geometry_objects_interim.h"
 #include "geometry/geometry_predicates.h"
+#include "geometry/rigid_fit.h"
 #include "interface/frustum.h"
 #include "model/bounding_box.h"
+#include "model/engine_settings.h"
 #include "model/node_geometry.h"
 
 namespace {
@@ -75,6 +77,21 @@ void add_geometry_to_box(node_geometry* g, bounding_box& box)
     }
     // A line adds its point alone; the circle and ellipse squares need no direction.
     add_geometry_extent(read_plain_geometry(*f, READ_POSITION | READ_RADII | READ_NO_OTHER_POSITION), box);
+}
+
+int moved_freedom_mask(node_geometry* g)
+{
+    frustum_geometry* f = g ? g->as_frustum() : nullptr;
+    engine_settings* settings = current_system::settings;
+    if (!f || !settings)
+        return 0;
+    const int saved = settings->node_transform_mode;
+    settings->node_transform_mode = 2;
+    const placed_geometry through_second = placed_of(*f);
+    settings->node_transform_mode = 1;
+    const placed_geometry through_first = placed_of(*f);
+    settings->node_transform_mode = saved;
+    return moved_freedom_mask(through_second, through_first);
 }
 
 int report_geometry_result(node_geometry* g)

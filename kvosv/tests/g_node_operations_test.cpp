@@ -14,6 +14,8 @@
 #include "model/system_core.h"
 #include "model/v_node.h"
 
+#include "geometry/geometry_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,18 +28,20 @@ struct report {
     int a, b;
 };
 std::vector<report> reports;
+// What the geometry callbacks answer.
+int geometry_answer = ZEM_DONE;
 
 void count_g_status(int a, int b, void*) { reports.push_back({"g_status", a, b}); }
 void count_underdefined(int a, int b, void*) { reports.push_back({"underdefined", a, b}); }
 int count_transform(zem_matrix, void*)
 {
     reports.push_back({"transform", 0, 0});
-    return 1;
+    return geometry_answer;
 }
 int count_set_radius(double r, void*)
 {
     reports.push_back({"set_radius", static_cast<int>(r), 0});
-    return 1;
+    return geometry_answer;
 }
 
 class operations : public ::testing::Test {
@@ -109,15 +113,20 @@ TEST_F(operations, output_results_sends_the_motion_and_the_radius)
 {
     circle c(0, 0, 2);
     g_node* n = core()->add_g(&c);
-    EXPECT_EQ(n->output_results(), 0);
+    // A geometry the application took (or had nothing to take) answers 1.
+    EXPECT_EQ(n->output_results(), 1);
     EXPECT_TRUE(reports.empty());  // no motion, no scale
     n->frustum()->first_transform.set_translation({1, 0});
     n->frustum()->set_circle_radius(5);
-    n->output_results();
+    EXPECT_EQ(n->output_results(), 1);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_STREQ(reports[0].what, "transform");
     EXPECT_STREQ(reports[1].what, "set_radius");
     EXPECT_EQ(reports[1].a, 5);
+    // A refused change answers 0: the record does not hold the solved geometry.
+    geometry_answer = ZEM_NOT_DONE;
+    EXPECT_EQ(n->output_results(), 0);
+    geometry_answer = ZEM_DONE;
 }
 
 TEST_F(operations, note_change_keeps_a_fixed_points_status_but_resets_its_transform)
@@ -152,6 +161,18 @@ TEST_F(operations, compare_order_between_kinds)
     EXPECT_EQ(a->compare_order(b), -b->compare_order(a));
     v.unlink();
     group.unlink();
+}
+
+TEST_F(operations, compare_order_of_geometries_is_by_their_values)
+{
+    // The same two places made in either order compare alike.
+    point p(0, 0), q(1, 0), r(1, 0), t(0, 0);
+    g_node* a = core()->add_g(&p);
+    g_node* b = core()->add_g(&q);
+    g_node* c = core()->add_g(&r);
+    g_node* d = core()->add_g(&t);
+    EXPECT_EQ(a->compare_order(b), d->compare_order(c));
+    EXPECT_EQ(a->compare_order(b), compare_geometries(a->geometry.get(), b->geometry.get()));
 }
 
 TEST_F(operations, centre_points_and_radius_groups)
