@@ -324,6 +324,39 @@ TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)
     EXPECT_EQ(bare->help_location_count(), 0);
 }
 
+TEST_F(sketch, help_points_through_the_interface)
+{
+    circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);
+    g_node* ga = SOLVadd_g(system_, &a);
+    g_node* gb = SOLVadd_g(system_, &b);
+    dimension* r = record(ZEM_DISTANCE, 3.0);
+    r->first_geometry = &a;
+    r->second_geometry = &b;
+    r->first_help_valid = 1;
+    r->first_help_point[0] = 0.0;
+    r->first_help_point[1] = 1.0;
+    d_node* d = SOLVadd_d(system_, r, ga, gb);
+    ASSERT_NE(d, nullptr);
+    double out[2] = {-7.0, -7.0};
+    // The record's help point on the first circle.
+    SOLVgetHelpPoint(system_, ga, d, out);
+    EXPECT_DOUBLE_EQ(out[0], 0.0);
+    EXPECT_DOUBLE_EQ(out[1], 1.0);
+    // None on the second: the point of that circle nearest the first.
+    SOLVgetHelpPoint(system_, gb, d, out);
+    EXPECT_NEAR(out[0], 4.0, 1e-12);
+    EXPECT_NEAR(out[1], 0.0, 1e-12);
+    // A geometry that is not an end leaves out as it was; so does no dimension.
+    g_node* other = add<point>(9.0, 9.0);
+    out[0] = out[1] = -7.0;
+    SOLVgetHelpPoint(system_, other, d, out);
+    SOLVgetHelpPoint(system_, ga, nullptr, out);
+    EXPECT_EQ(out[0], -7.0);
+    EXPECT_EQ(out[1], -7.0);
+    EXPECT_EQ(system_->help_parameter(ga, nullptr), 0.0);
+    EXPECT_EQ(system_->help_parameter(ga, d), 0.0);  // a point location has no parameter
+}
+
 TEST_F(sketch, classes_marks_and_directions_of_d_nodes)
 {
     g_node* l1 = add<line>(0.0, 0.0, 1.0, 0.0);
