@@ -1,12 +1,12 @@
 #include "geometry/geometry_reports.h"
 
 #include "geometry/geometry_object_values.h"
-#include "geometry/geometry_objects_interim.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/rigid_fit.h"
 #include "interface/frustum.h"
 #include "model/bounding_box.h"
 #include "model/engine_settings.h"
+#include "model/internal_dimension.h"
 #include "model/node_geometry.h"
 
 namespace {
@@ -149,7 +149,7 @@ int ask_dimension_points(void* application_dimension, internal_dimension* engine
 {
     int source = DIMENSION_NONE;
     if (engine_dimension)
-        source = interim_internal_dimension_help_points(engine_dimension) ? DIMENSION_ENGINE_WITH_HELP_POINTS
+        source = engine_dimension->has_help_points() ? DIMENSION_ENGINE_WITH_HELP_POINTS
                                                                           : DIMENSION_ENGINE_WITHOUT_HELP_POINTS;
     else if (application_dimension)
         source = DIMENSION_APPLICATION;

@@ -1,13 +1,9 @@
-// Interim bodies of the d_node operations that the measurement, the
-// configuration codes supply: each answers "nothing".
+// Interim bodies of the d_node and r_node operations whose real forms come
+// with the solvers that use them: each answers "nothing".
 
 #include "model/d_node.h"
 
 void d_node::expected_offset(vector2& out, int) { out.set(0.0, 0.0); }
-
-// The path search between the ends comes with the graph queries: until then
-// the walk finds no path and the status settles from the end nodes.
-int d_node::interim_path_status(int, int&) { return 0; }
 
 #include "model/r_node.h"
 
