@@ -1,6 +1,7 @@
 // g_node operations that report to the application, order nodes and attach
 // internal geometry; the reports are counted through the callback table.
 
+#include "geometry/geometry_reports.h"
 #include "interface/callbacks.h"
 #include "interface/dimension_system.h"
 #include "interface/records.h"
@@ -13,8 +14,6 @@
 #include "model/r_node.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
-
-#include "geometry/geometry_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +203,29 @@ TEST_F(operations, centre_points_and_radius_groups)
     EXPECT_EQ(n->radius_group_link(), nullptr);
     EXPECT_EQ(n->free_freedoms(), 3);
     EXPECT_EQ(n->has_free_radius(), 1);
+}
+
+TEST_F(operations, radius_members_ask_their_group)
+{
+    circle c1(0, 0, 2), c2(5, 0, 1);
+    g_node* k1 = core()->add_g(&c1);
+    g_node* k2 = core()->add_g(&c2);
+    radius_group_node* group = k1->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list);
+    ASSERT_NE(group, nullptr);
+    auto* first = static_cast<radius_member_r_node*>(k1->radius_group_link());
+    ASSERT_NE(first, nullptr);
+    // A lone member does not tie its circle; the target is the group's radius.
+    EXPECT_EQ(first->member_test(), 0);
+    int type = -1;
+    double value = 0.0;
+    EXPECT_EQ(first->target(&type, &value), 1);
+    EXPECT_EQ(type, ZEM_RADIUS);
+    EXPECT_DOUBLE_EQ(value, 2.0);
+    auto* second = new radius_member_r_node(&core()->internal_r_node_list, k2, group);
+    second->reset();
+    EXPECT_EQ(first->member_test(), 1);
+    EXPECT_EQ(first->group_holds_radius(), 0);
+    group->destroy();
 }
 
 TEST_F(operations, destroy_erases_the_attached_constraints)
