@@ -4,7 +4,10 @@
 #include "model/help_location.h"
 #include "model/node_geometry.h"
 
-plain_geometry read_plain_geometry(frustum_geometry& g, int parts)
+namespace {
+
+// The asked parts, with the active transform (apply 1) or without it (0).
+plain_geometry read_geometry(frustum_geometry& g, int parts, int apply)
 {
     plain_geometry out;
     out.type = g.type;
@@ -14,74 +17,64 @@ plain_geometry read_plain_geometry(frustum_geometry& g, int parts)
     switch (g.type) {
     case ZEM_POINT:
         if (position)
-            g.point_position(out.position, 1);
+            g.point_position(out.position, apply);
         break;
     case ZEM_LINE:
         if (position)
-            g.line_point(out.position, 1);
+            g.line_point(out.position, apply);
         if (direction)
-            g.line_direction(out.direction, 1);
+            g.line_direction(out.direction, apply);
         break;
     case ZEM_CIRCLE:
     case circle_variant_type:
         if (position)
-            g.circle_center(out.position, 1);
+            g.circle_center(out.position, apply);
         if (radii)
-            out.radius = g.circle_radius(1);
+            out.radius = g.circle_radius(apply);
         break;
     case ZEM_ELLIPSE:
         if (position)
-            g.ellipse_center(out.position, 1);
+            g.ellipse_center(out.position, apply);
         if (direction)
-            g.ellipse_direction(out.direction, 1);
+            g.ellipse_direction(out.direction, apply);
         if (radii) {
-            out.radius = g.ellipse_major_radius(1);
-            out.minor_radius = g.ellipse_minor_radius(1);
+            out.radius = g.ellipse_major_radius(apply);
+            out.minor_radius = g.ellipse_minor_radius(apply);
         }
         break;
     default:
         if (position && !(parts & READ_NO_OTHER_POSITION))
-            g.position(out.position, 1);
+            g.position(out.position, apply);
         break;
     }
     return out;
 }
 
-namespace {
-
+// Every part, directions made unit; other types with their direction where
+// they have one.
 plain_geometry read_values(frustum_geometry& g, int apply)
 {
-    vector2 p;
-    g.position(p, apply);
+    plain_geometry out = read_geometry(g, READ_ALL, apply);
     switch (g.type) {
     case ZEM_POINT:
-        return plain_geometry::point(p);
-    case ZEM_LINE: {
-        vector2 d;
-        g.line_direction(d, apply);
-        return plain_geometry::line(p, d);
-    }
     case ZEM_CIRCLE:
     case circle_variant_type:
-        return plain_geometry::circle(p, g.circle_radius(apply), g.type);
-    case ZEM_ELLIPSE: {
-        ellipse_values e;
-        e.centre = p;
-        g.ellipse_direction(e.direction, apply);
-        e.major = g.ellipse_major_radius(apply);
-        e.minor = g.ellipse_minor_radius(apply);
-        return plain_geometry::ellipse(e);
-    }
-    default: {
-        plain_geometry out = plain_geometry::other(g.type, p);
+        break;
+    case ZEM_LINE:
+    case ZEM_ELLIPSE:
+        out.direction = unit_vector(out.direction);
+        break;
+    default:
         if (is_direction_type(g.type))
             g.direction(out.direction, apply);
-        return out;
+        break;
     }
-    }
+    return out;
 }
 
 }  // namespace
+
+plain_geometry read_plain_geometry(frustum_geometry& g, int parts) { return read_geometry(g, parts, 1); }
 
 placed_geometry placed_of(frustum_geometry& g)
 {
