@@ -10,6 +10,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/dimension_end.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -155,6 +156,28 @@ TEST_F(evaluation, balance_with_application_distances)
     system_ = SOLVnewdimsys();
     for (dimension* r : records)
         SOLVdeleteDim(r);
+}
+
+TEST_F(evaluation, a_queued_chirality_change_is_applied_by_the_next_evaluation)
+{
+    g_node* a = add_point(0, 0);
+    g_node* b = add_point(3, 0);
+    dimension* record = SOLVnewDimension(ZEM_DISTANCE, 3.0);
+    d_node* d = SOLVadd_d(system_, record, a, b);
+    ASSERT_NE(d, nullptr);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    const int before = d->end_object->sign_flags;
+    const int answer = SOLVflip(system_, d, nullptr);
+    EXPECT_EQ(core().chirality_list.count(), 1);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    EXPECT_EQ(core().chirality_list.count(), 0);
+    // A change the request said it makes shows in the dimension's sign.
+    EXPECT_EQ((d->end_object->sign_flags ^ before) & dimension_end::reversed_sign,
+              answer == ZEM_CHIRALITY_CHANGE ? dimension_end::reversed_sign : 0)
+        << "status " << d->status;
+    SOLVdeletedimsys(system_);
+    system_ = SOLVnewdimsys();
+    SOLVdeleteDim(record);
 }
 
 TEST_F(evaluation, balance_is_kept_until_an_edit)
