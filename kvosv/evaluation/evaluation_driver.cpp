@@ -9,6 +9,7 @@
 #include "interface/zem_codes.h"
 #include "model/abort_poll.h"
 #include "model/constraint_node.h"
+#include "model/chirality.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/e_node.h"
@@ -368,9 +369,11 @@ int system_core::prepare_solving()
         return 0;
     }
     work_lists[1].show_member_edges();
-    // Queued chirality changes: applying one places the help point of its
-    // record; each record goes once the evaluation has taken it.
-    delete_records(chirality_list);
+    // Queued chirality changes, first to last: each is applied, then goes.
+    while (node_link* n = chirality_list.first()) {
+        static_cast<chirality_record*>(n)->apply();
+        n->remove_and_delete();
+    }
     return 1;
 }
 

@@ -7,20 +7,6 @@
 
 namespace {
 
-vector2 position_of(frustum_geometry& g)
-{
-    vector2 p;
-    g.position(p, 1);
-    return p;
-}
-
-vector2 direction_of(frustum_geometry& g)
-{
-    vector2 d;
-    g.direction(d, 1);
-    return d;
-}
-
 // The types the value tests describe.
 int is_analytic_type(int type)
 {

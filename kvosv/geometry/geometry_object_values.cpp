@@ -1,9 +1,13 @@
 #include "geometry/geometry_object_values.h"
 
+#include "geometry/geometry_predicates.h"
 #include "model/help_location.h"
 #include "model/node_geometry.h"
 
-plain_geometry read_plain_geometry(frustum_geometry& g, int parts)
+namespace {
+
+// The asked parts, with the active transform (apply 1) or without it (0).
+plain_geometry read_geometry(frustum_geometry& g, int parts, int apply)
 {
     plain_geometry out;
     out.type = g.type;
@@ -13,37 +17,88 @@ plain_geometry read_plain_geometry(frustum_geometry& g, int parts)
     switch (g.type) {
     case ZEM_POINT:
         if (position)
-            g.point_position(out.position, 1);
+            g.point_position(out.position, apply);
         break;
     case ZEM_LINE:
         if (position)
-            g.line_point(out.position, 1);
+            g.line_point(out.position, apply);
         if (direction)
-            g.line_direction(out.direction, 1);
+            g.line_direction(out.direction, apply);
         break;
     case ZEM_CIRCLE:
     case circle_variant_type:
         if (position)
-            g.circle_center(out.position, 1);
+            g.circle_center(out.position, apply);
         if (radii)
-            out.radius = g.circle_radius(1);
+            out.radius = g.circle_radius(apply);
         break;
     case ZEM_ELLIPSE:
         if (position)
-            g.ellipse_center(out.position, 1);
+            g.ellipse_center(out.position, apply);
         if (direction)
-            g.ellipse_direction(out.direction, 1);
+            g.ellipse_direction(out.direction, apply);
         if (radii) {
-            out.radius = g.ellipse_major_radius(1);
-            out.minor_radius = g.ellipse_minor_radius(1);
+            out.radius = g.ellipse_major_radius(apply);
+            out.minor_radius = g.ellipse_minor_radius(apply);
         }
         break;
     default:
         if (position && !(parts & READ_NO_OTHER_POSITION))
-            g.position(out.position, 1);
+            g.position(out.position, apply);
         break;
     }
     return out;
+}
+
+// Every part, directions made unit; other types with their direction where
+// they have one.
+plain_geometry read_values(frustum_geometry& g, int apply)
+{
+    plain_geometry out = read_geometry(g, READ_ALL, apply);
+    switch (g.type) {
+    case ZEM_POINT:
+    case ZEM_CIRCLE:
+    case circle_variant_type:
+        break;
+    case ZEM_LINE:
+    case ZEM_ELLIPSE:
+        out.direction = unit_vector(out.direction);
+        break;
+    default:
+        if (is_direction_type(g.type))
+            g.direction(out.direction, apply);
+        break;
+    }
+    return out;
+}
+
+}  // namespace
+
+plain_geometry read_plain_geometry(frustum_geometry& g, int parts) { return read_geometry(g, parts, 1); }
+
+placed_geometry placed_of(frustum_geometry& g)
+{
+    const transform2* t = g.applied_transform(1);
+    return placed_geometry(read_values(g, 0), t ? *t : transform2());
+}
+
+plain_geometry seen_of(frustum_geometry& g)
+{
+    return read_values(g, 1);
+}
+
+vector2 position_of(frustum_geometry& g)
+{
+    vector2 p;
+    g.position(p, 1);
+    return p;
+}
+
+vector2 direction_of(frustum_geometry& g)
+{
+    vector2 d;
+    g.direction(d, 1);
+    return d;
 }
 
 ellipse_values read_ellipse_values(frustum_geometry& g, int with_centre)

@@ -6,6 +6,7 @@
 // that asks the application on every call makes no needless callbacks.
 
 #include "geometry/closest_points.h"
+#include "geometry/placed_geometry.h"
 #include "geometry/plain_geometry.h"
 #include "model/transform2.h"
 #include "model/vector2.h"
@@ -30,6 +31,15 @@ enum geometry_parts {
 
 // The asked parts of g; parts g's type does not have stay at their defaults.
 plain_geometry read_plain_geometry(frustum_geometry& g, int parts = READ_ALL);
+// The held values (the accessors without the transform, directions made unit;
+// other types with their position and, where they have one, direction) and a
+// copy of the active node transform (the identity when the mode has none).
+placed_geometry placed_of(frustum_geometry& g);
+// The same values with the active transform applied.
+plain_geometry seen_of(frustum_geometry& g);
+// The position and the direction with the active transform applied.
+vector2 position_of(frustum_geometry& g);
+vector2 direction_of(frustum_geometry& g);
 // An ellipse's centre (when asked), unit major direction and radii.
 ellipse_values read_ellipse_values(frustum_geometry& g, int with_centre = 1);
 // The application pointer (0 for a geometry without one).

@@ -1,10 +1,12 @@
 #include "geometry/geometry_reports.h"
 
 #include "geometry/geometry_object_values.h"
-#include "geometry/geometry_objects_interim.h"
 #include "geometry/geometry_predicates.h"
+#include "geometry/rigid_fit.h"
 #include "interface/frustum.h"
 #include "model/bounding_box.h"
+#include "model/engine_settings.h"
+#include "model/internal_dimension.h"
 #include "model/node_geometry.h"
 
 namespace {
@@ -77,6 +79,21 @@ void add_geometry_to_box(node_geometry* g, bounding_box& box)
     add_geometry_extent(read_plain_geometry(*f, READ_POSITION | READ_RADII | READ_NO_OTHER_POSITION), box);
 }
 
+int moved_freedom_mask(node_geometry* g)
+{
+    frustum_geometry* f = g ? g->as_frustum() : nullptr;
+    engine_settings* settings = current_system::settings;
+    if (!f || !settings)
+        return 0;
+    const int saved = settings->node_transform_mode;
+    settings->node_transform_mode = 2;
+    const placed_geometry through_second = placed_of(*f);
+    settings->node_transform_mode = 1;
+    const placed_geometry through_first = placed_of(*f);
+    settings->node_transform_mode = saved;
+    return moved_freedom_mask(through_second, through_first);
+}
+
 int report_geometry_result(node_geometry* g)
 {
     void* application = application_of(g);
@@ -132,7 +149,7 @@ int ask_dimension_points(void* application_dimension, internal_dimension* engine
 {
     int source = DIMENSION_NONE;
     if (engine_dimension)
-        source = interim_internal_dimension_help_points(engine_dimension) ? DIMENSION_ENGINE_WITH_HELP_POINTS
+        source = engine_dimension->has_help_points() ? DIMENSION_ENGINE_WITH_HELP_POINTS
                                                                           : DIMENSION_ENGINE_WITHOUT_HELP_POINTS;
     else if (application_dimension)
         source = DIMENSION_APPLICATION;

@@ -18,6 +18,11 @@ int compare_geometries(node_geometry* g1, node_geometry* g2);
 // the point (v, v); nothing for a set.
 void add_geometry_to_box(node_geometry* g, bounding_box& box);
 
+// The freedoms in which g seen through its second node transform differs from
+// g seen through its first (the mask of rigid_fit.h). The node-transform mode
+// of the current settings is 2, then 1, while it reads, and restored after.
+int moved_freedom_mask(node_geometry* g);
+
 // Pushes a solved geometry to the application: its placement when it moved,
 // then the radii its scales changed. 1, or 0 when the application refused a
 // change (a radius outside what it accepts): the record then does not hold

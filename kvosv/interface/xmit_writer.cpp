@@ -1,10 +1,12 @@
 #include "interface/xmit_writer.h"
 
 #include "geometry/closest_points.h"
-#include "interface/xmit_interim.h"
+#include "geometry/geometry_object_values.h"
 #include "model/bounding_box.h"
 #include "model/chirality.h"
+#include "model/constraint_ordinals.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/equation_term.h"
@@ -30,40 +32,6 @@ void for_each_g_node(const node_list& list, F f)
     list.for_each([&](node_link* n) { f(static_cast<g_node*>(n)); });
 }
 
-void number_incidence(g_node* g, int clear)
-{
-    for (incidence_list* list : {g->incidence.get(), g->second_incidence.get()})
-        if (list) {
-            if (clear)
-                list->clear_ordinals();
-            else
-                list->number();
-        }
-}
-
-// Every node's place in its list: geometry, incidence lists, set members and
-// the constraint lists. With clear the ordinals go back to 0.
-void number_all(g_node_list& geometry, node_list& d, node_list& r, node_list& e, int clear)
-{
-    auto one = [clear](node_list& list) {
-        if (clear)
-            list.clear_ordinals();
-        else
-            list.number();
-    };
-    one(geometry);
-    for_each_g_node(geometry, [&](g_node* g) {
-        number_incidence(g, clear);
-        if (::member_list* members = g->member_list()) {
-            one(*members);
-            for_each_g_node(*members, [&](g_node* m) { number_incidence(m, clear); });
-        }
-    });
-    one(d);
-    one(r);
-    one(e);
-}
-
 int is_set(g_node* g) { return g->kind() == ZEM_SET ? 1 : 0; }
 
 vector2 position_of(g_node* g)
@@ -79,34 +47,11 @@ vector2 position_of(g_node* g)
 plain_geometry plain_of(g_node* g)
 {
     frustum_geometry* f = g ? g->frustum() : nullptr;
-    if (!f)
-        return plain_geometry::other(geometry_type_none, vector2());
-    vector2 a, b;
-    switch (f->type) {
-    case ZEM_POINT:
-        f->point_position(a, 1);
-        return plain_geometry::point(a);
-    case ZEM_LINE:
-        f->line_point(a, 1);
-        f->line_direction(b, 1);
-        return plain_geometry::line(a, b);
-    case ZEM_CIRCLE:
-    case circle_variant_type:
-        f->circle_center(a, 1);
-        return plain_geometry::circle(a, f->circle_radius(1), f->type);
-    case ZEM_ELLIPSE: {
-        ellipse_values e;
-        f->ellipse_center(e.centre, 1);
-        f->ellipse_direction(e.direction, 1);
-        e.major = f->ellipse_major_radius(1);
-        e.minor = f->ellipse_minor_radius(1);
-        return plain_geometry::ellipse(e);
-    }
-    default:
-        f->position(a, 1);
-        return plain_geometry::other(f->type, a);
-    }
+    return f ? read_plain_geometry(*f) : plain_geometry::other(geometry_type_none, vector2());
 }
+
+// The value of a constraint's end object.
+double end_value(constraint_node* c) { return c->end_object ? c->end_object->value() : 0.0; }
 
 int is_parametric(g_node* g) { return g && g->kind() == ZEM_PARAMETRIC ? 1 : 0; }
 
@@ -280,7 +225,7 @@ int xmit_writer::write(const char* file_name, g_node_list& geometry, node_list& 
         return 0;
     }
     write_header(cache_frustum, analyse_unsolved, analyse_overdefined, solve_non_algebraic);
-    number_all(geometry, d_node_list, r_node_list, e_node_list, 0);
+    number_all(geometry, d_node_list, r_node_list, e_node_list);
 
     geometries.clear();
     variables.clear();
@@ -315,7 +260,7 @@ int xmit_writer::write(const char* file_name, g_node_list& geometry, node_list& 
         write_r_node_group(r);
     e_node_list.for_each([&](node_link* n) { write_e_node_group(static_cast<e_node*>(n)); });
 
-    number_all(geometry, d_node_list, r_node_list, e_node_list, 1);
+    clear_all_ordinals(geometry, d_node_list, r_node_list, e_node_list);
     write_end_of_data();
     geometries.clear();
     variables.clear();
@@ -531,8 +476,8 @@ void xmit_writer::write_d_node_group(d_node* d)
         g_node* gj = nodes[j];
         g_node* go = nodes[1 - j];
         vector2 help;
-        frustum_geometry* fj = gj ? gj->frustum() : nullptr;
-        if (d->end_object && interim_help_point(d, fj, help)) {
+        node_geometry* on = gj ? gj->geometry.get() : nullptr;
+        if (d->end_object && on && d->end_object->help_point(on, help)) {
             points[j] = help;
             feet[j] = write_head("POINT");
             write_pair("FVALUE", help);
@@ -540,8 +485,12 @@ void xmit_writer::write_d_node_group(d_node* d)
             helps[j] = write_head("HELP_POINT_DATA");
             write_integer("FPOINT TAG", feet[j]);
             write_integer("PICKING_TAG", next_picking_tag++);
+            if (is_parametric(gj)) {
+                write_real("FPARAMETER", d->end_object->help_parameter_of(on));
+                write_integer("FPARAMETRIC TAG", geometry_reference(gj) - 1);
+            }
             write_marker();
-        } else if (interim_measured_d_type(d) == ZEM_ANGLE && is_parametric(gj)) {
+        } else if (d->measured_d_type() == ZEM_ANGLE && is_parametric(gj)) {
             points[j] = position_of(gj);
         } else if (is_parametric(go)) {
             points[j] = is_parametric(gj) ? position_of(gj) : nearest_point_on_geometry(position_of(go), plain_of(gj),
@@ -586,7 +535,7 @@ void xmit_writer::write_d_node_group(d_node* d)
             write_integer("FEXPRESSION TAG", x);
         vector2 u;
         g_node* line = nullptr;
-        int kind = interim_directed_kind(d, u, line);
+        int kind = d->directed_kind(&u, &line);
         if (kind == 1) {
             write_pair("FDIRECTION", u);
             write_integer("FDIRECTED", 1);
@@ -606,7 +555,7 @@ void xmit_writer::write_dimension_records(d_node* d, int position_)
 {
     int a = write_head("ZEM_IDIMENSION");
     write_integer("TYPE", d->d_type);
-    write_real("VALUE", interim_end_value(d));
+    write_real("VALUE", end_value(d));
     write_marker();
     write_head("DIMENSION_INFO");
     write_integer("FZEM_IDIM TAG", a);
@@ -626,12 +575,12 @@ void xmit_writer::write_dimension_records(d_node* d, int position_)
     write_integer("FDIMENSION TAG", a);
     write_integer("FDIMENSION_INFO TAG", a + 1);
     if (d->d_type == ZEM_SYMMETRIC) {
-        write_integer("FMID_G TAG", geometry_reference(d->axis));
+        write_integer("FMID_G TAG", geometry_reference(d->axis_node()));
     } else if (d->d_type == ZEM_MIDPOINT) {
-        write_integer("FMID_G TAG", geometry_reference(interim_kind_node(d, 0)));
+        write_integer("FMID_G TAG", geometry_reference(d->midpoint_node()));
     } else if (d->d_type == ZEM_EQUAL_DISTANCE) {
-        write_integer("FEND3 TAG", geometry_reference(interim_kind_node(d, 1)));
-        write_integer("FEND4 TAG", geometry_reference(interim_kind_node(d, 2)));
+        write_integer("FEND3 TAG", geometry_reference(d->third_node()));
+        write_integer("FEND4 TAG", geometry_reference(d->fourth_node()));
     }
 }
 
@@ -644,7 +593,7 @@ void xmit_writer::write_r_node_group(r_node* r)
     write_pair("FVALUE", position_of(n));
     write_marker();
     int a = write_head("ZEM_IDIMENSION");
-    double value = interim_end_value(r);
+    double value = end_value(r);
     write_integer("TYPE", r->d_type);
     write_real("VALUE", value);
     write_marker();

@@ -18,12 +18,11 @@ public:
     // Flips when it applies; the evaluation driver runs it.
     int apply();
 
+    // A composite's construction kind: 3 when a chirality change rebuilds it.
+    static int construction_kind(g_node* composite);
+
     d_node* constraint;
     g_node* node;
-
-private:
-    // The dimension's test at a circle end.
-    int interim_circle_end_test();
 };
 
 // Dimensions with a value of their own: distance, angle, radius, ... .

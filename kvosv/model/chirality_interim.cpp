@@ -1,13 +1,6 @@
-// Interim answers of the chirality requests: the circle-end test and the flip
-// itself belong to the dimension ends and the d_node configuration, which are
-// not built yet. The test answers "cannot flip" and apply flips nothing.
+// Interim answer of the chirality requests: the composites that a chirality
+// change rebuilds come with the constructive solver; until then none is.
 
 #include "model/chirality.h"
 
-int chirality_record::interim_circle_end_test() { return 0; }
-
-int chirality_record::apply()
-{
-    applies();
-    return 0;
-}
+int chirality_record::construction_kind(g_node*) { return 0; }

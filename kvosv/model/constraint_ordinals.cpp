@@ -24,14 +24,19 @@ void for_each_g_node_lists(node_list& nodes, F f)
 }
 
 template <class F>
+void for_each_list(node_list& geometry, node_list& d, node_list& r, node_list& e, F f)
+{
+    for_each_g_node_lists(geometry, f);
+    f(d);
+    f(r);
+    f(e);
+}
+
+template <class F>
 void for_each_system_list(system_core* core, F f)
 {
-    if (!core)
-        return;
-    for_each_g_node_lists(core->geometry_list, f);
-    f(core->d_node_list);
-    f(core->r_node_list);
-    f(core->e_node_list);
+    if (core)
+        for_each_list(core->geometry_list, core->d_node_list, core->r_node_list, core->e_node_list, f);
 }
 
 }  // namespace
@@ -49,3 +54,13 @@ void number_all(system_core* core)
 void clear_all_ordinals(g_node* any) { clear_all_ordinals(any ? any->system() : nullptr); }
 
 void number_all(g_node* any) { number_all(any ? any->system() : nullptr); }
+
+void clear_all_ordinals(node_list& geometry, node_list& d, node_list& r, node_list& e)
+{
+    for_each_list(geometry, d, r, e, [](node_list& l) { l.clear_ordinals(); });
+}
+
+void number_all(node_list& geometry, node_list& d, node_list& r, node_list& e)
+{
+    for_each_list(geometry, d, r, e, [](node_list& l) { l.number(); });
+}

@@ -161,5 +161,7 @@ public:
     g_node* axis = nullptr;
 
 private:
-    int interim_path_status(int selector, int& lowest);
+    // Whether a path of constraints accepting selector joins the ends (this
+    // node left out); lowest then takes the lowest status on it.
+    int path_status(int selector, int& lowest);
 };

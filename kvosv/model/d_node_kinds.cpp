@@ -2,6 +2,7 @@
 
 #include "interface/zem_codes.h"
 #include "model/incidence.h"
+#include "model/rigid_class.h"
 #include "model/v_node.h"
 
 equal_distance_d_node::equal_distance_d_node(g_node* first, g_node* second, g_node* third_, g_node* fourth_,
@@ -11,6 +12,8 @@ equal_distance_d_node::equal_distance_d_node(g_node* first, g_node* second, g_no
 }
 
 void equal_distance_d_node::restore_ends() { group = nullptr; }
+
+int equal_distance_d_node::rigid_class() { return quad_rigid_class(first_g_node(), second_g_node(), third, fourth); }
 
 distance_member_d_node::distance_member_d_node(g_node* first, g_node* second, distance_group_node* group,
                                                node_list* list)
@@ -38,6 +41,8 @@ symmetric_d_node::symmetric_d_node(internal_dimension* internal, g_node* first, 
     axis = axis_;
 }
 
+int symmetric_d_node::rigid_class() { return triple_rigid_class(first_g_node(), second_g_node(), axis); }
+
 void symmetric_d_node::restore_ends()
 {
     symmetry = nullptr;
@@ -50,6 +55,8 @@ midpoint_d_node::midpoint_d_node(internal_dimension* internal, g_node* first, g_
     : d_node(internal, first, second, list, ZEM_MIDPOINT, application), midpoint(midpoint_)
 {
 }
+
+int midpoint_d_node::rigid_class() { return triple_rigid_class(first_g_node(), second_g_node(), midpoint); }
 
 void midpoint_d_node::restore_ends()
 {

@@ -16,6 +16,7 @@ public:
     void restore_ends() override;
     g_node* third_node() override { return third; }
     g_node* fourth_node() override { return fourth; }
+    int rigid_class() override;
 
     g_node* third;
     g_node* fourth;
@@ -43,6 +44,7 @@ public:
     void restore_ends() override;
     g_node* axis_node() override { return axis; }
     g_node* symmetry_node() override { return symmetry; }
+    int rigid_class() override;
 
     g_node* symmetry = nullptr;
     d_node* equal_radius_1 = nullptr;
@@ -56,6 +58,7 @@ public:
 
     void restore_ends() override;
     g_node* midpoint_node() override { return midpoint; }
+    int rigid_class() override;
 
     g_node* midpoint;
     g_node* help_line = nullptr;

@@ -15,6 +15,9 @@
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/node_mark.h"
+#include "model/pointer_stack.h"
+#include "model/rigid_class.h"
 #include "model/v_node.h"
 
 #include <cmath>
@@ -84,6 +87,17 @@ int d_node::directed_kind(vector2* direction, g_node** line)
     if (line)
         *line = l;
     return kind;
+}
+
+int d_node::rigid_class()
+{
+    if (variable())
+        return 2;
+    g_node* line = nullptr;
+    int kind = directed_kind(nullptr, &line);
+    if (kind == ZEM_PERPENDICULAR_TO_LINE || kind == ZEM_PARALLEL_TO_LINE)
+        return triple_rigid_class(first_g_node(), second_g_node(), line);
+    return pair_rigid_class(first_g_node(), second_g_node());
 }
 
 // The measuring direction of a directed kind.
@@ -416,6 +430,25 @@ int d_node::overdefined_equations()
     return !is_protected() && status >= 1 && status <= 3 ? equation_count : 0;
 }
 
+int d_node::path_status(int selector, int& lowest)
+{
+    g_node* from = first_g_node();
+    g_node* to = second_g_node();
+    if (!from || !to)
+        return 0;
+    node_mark mark;
+    if (!mark.held())
+        return 0;
+    pointer_stack path;
+    int found = from->find_path_to(to, selector, path, mark.bit(), this);
+    if (found)
+        for (d_node* c = nullptr; path.pop(c);)
+            if (c->status < lowest)
+                lowest = c->status;
+    mark.release();
+    return found;
+}
+
 void d_node::settle_status()
 {
     if (status != 10 && status != 11)
@@ -428,7 +461,7 @@ void d_node::settle_status()
         selector = 3;
     else if (d_type == ZEM_COINCIDENT && is_rigid_link())
         selector = 2;
-    if (selector >= 0 && interim_path_status(selector, b)) {
+    if (selector >= 0 && path_status(selector, b)) {
         lower_status(b);
         return;
     }
@@ -565,26 +598,20 @@ int d_node::line_parallel_to(const vector2& direction)
     return std::fabs(direction_of(line).cross(direction)) < active_settings().res_angular ? 1 : 0;
 }
 
-// Both carry one identical class.
-static int share_identical_label(const g_node* a, const g_node* b)
-{
-    return a && b && a->identical_label > 0 && a->identical_label == b->identical_label ? 1 : 0;
-}
-
 int d_node::is_duplicated()
 {
     g_node* q = first_g_node();
     g_node* r = second_g_node();
     if (!q || !r)
         return 0;
-    if (share_identical_label(q, r) && !is_circle_kind(q))
+    if (q->same_identical_label(r) && !is_circle_kind(q))
         return 1;
     const bool lines = q->kind() == ZEM_LINE && r->kind() == ZEM_LINE;
     int found = 0;
     auto look = [&](g_node* end, g_node* other) {
         for_each_entry(end->incidence.get(), [&](incidence_entry* e) {
             d_node* c = e->constraint ? e->constraint->as_d_node() : nullptr;
-            if (found || !c || c == this || !share_identical_label(e->other_node(), other))
+            if (found || !c || c == this || !e->other_node() || !e->other_node()->same_identical_label(other))
                 return;
             if (c->d_type == ZEM_COINCIDENT || (lines && c->is_angular() && c->d_type != ZEM_PARALLEL))
                 found = 1;

@@ -1,39 +1,15 @@
 #include "model/dimension_end_geometry.h"
 
 #include "geometry/configuration_codes.h"
+#include "geometry/geometry_object_curves.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"
+#include "geometry/geometry_reports.h"
 #include "geometry/measurement.h"
-#include "interface/frustum.h"
 #include "model/g_node.h"
 #include "model/internal_dimension.h"
 #include "model/dimension_end.h"
 #include "model/node_geometry.h"
-
-namespace {
-
-// A parametric geometry object as a curve, with its active node transform.
-class object_curve_evaluator : public curve_evaluator {
-public:
-    explicit object_curve_evaluator(frustum_geometry* g) : g_(g) {}
-    void evaluate(double t, vector2& point, vector2& first, vector2& second) const override
-    {
-        g_->parametric_evaluator(t, &point, &first, &second, 1);
-    }
-    int limits(double& start, double& end) const override
-    {
-        double upper = 0.0, lower = 0.0;
-        if (!g_->parametric_limits(&upper, &lower))
-            return 0;
-        start = lower;
-        end = upper;
-        return 1;
-    }
-
-private:
-    frustum_geometry* g_;
-};
-
-}  // namespace
 
 node_geometry_values::node_geometry_values(node_geometry* g)
 {
@@ -42,41 +18,10 @@ node_geometry_values::node_geometry_values(node_geometry* g)
         values_.plain = plain_geometry::other(g ? g->type : geometry_type_none, vector2());
         return;
     }
-    vector2 p, d;
-    switch (f->type) {
-    case ZEM_POINT:
-        f->point_position(p, 1);
-        values_.plain = plain_geometry::point(p);
-        break;
-    case ZEM_LINE:
-        f->line_point(p, 1);
-        f->line_direction(d, 1);
-        values_.plain = plain_geometry::line(p, d);
-        break;
-    case ZEM_CIRCLE:
-    case circle_variant_type:
-        f->circle_center(p, 1);
-        values_.plain = plain_geometry::circle(p, f->circle_radius(1), f->type);
-        break;
-    case ZEM_ELLIPSE: {
-        ellipse_values e;
-        f->ellipse_center(e.centre, 1);
-        f->ellipse_direction(e.direction, 1);
-        e.major = f->ellipse_major_radius(1);
-        e.minor = f->ellipse_minor_radius(1);
-        values_.plain = plain_geometry::ellipse(e);
-        break;
-    }
-    case ZEM_PARAMETRIC:
-        f->position(p, 1);
-        values_.plain = plain_geometry::other(ZEM_PARAMETRIC, p);
-        curve_ = std::make_unique<object_curve_evaluator>(f);
+    values_.plain = read_plain_geometry(*f);
+    if (f->type == ZEM_PARAMETRIC) {
+        curve_ = std::make_unique<object_curve_evaluator>(*f);
         values_.curve = curve_.get();
-        break;
-    default:
-        f->position(p, 1);
-        values_.plain = plain_geometry::other(f->type, p);
-        break;
     }
 }
 
@@ -180,17 +125,7 @@ dimension_end* make_dimension_end(void* application, internal_dimension* interna
         return new dimension_end(nullptr, nullptr, d_type);
     node_geometry* n1 = g1 ? g1->geometry.get() : nullptr;
     node_geometry* n2 = g2 ? g2->geometry.get() : nullptr;
-    int source = application ? DIMENSION_APPLICATION
-                             : (internal->has_help_points() ? DIMENSION_ENGINE_WITH_HELP_POINTS
-                                                            : DIMENSION_ENGINE_WITHOUT_HELP_POINTS);
-    int mask = 0;
-    if (n1 && n2)
-        mask = dimension_points_mask(source, d_type, n1->type, n2->type, [&](int end) {
-            node_geometry* g = end == 1 ? n1 : n2;
-            app_geometry* a = g->as_app();
-            vector2 p;
-            return frustum::dimension_point(&p, application, a ? a->application : nullptr);
-        });
+    const int mask = ask_dimension_points(application, internal, d_type, n1, n2);
     switch (mask) {
     case 1:
         return new dimension_end1(application, internal, d_type, n1);

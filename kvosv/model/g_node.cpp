@@ -1,5 +1,6 @@
 #include "model/g_node.h"
 
+#include "geometry/geometry_reports.h"
 #include "interface/frustum.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
@@ -81,24 +82,6 @@ int status_rank(int code)
     default:
         return 7;
     }
-}
-
-void* application_of(node_geometry* g)
-{
-    app_geometry* a = g ? g->as_app() : nullptr;
-    return a ? a->application : nullptr;
-}
-
-void report_g_status(int previous, int next, node_geometry* g)
-{
-    if (previous != next)
-        frustum::g_status(previous, next, application_of(g));
-}
-
-void report_underdefined_status(int previous, int next, node_geometry* g)
-{
-    if (previous != next)
-        frustum::new_underdefined_status(previous, next, application_of(g));
 }
 
 g_node_list* head_of(const g_node* n) { return static_cast<g_node_list*>(n->list()); }
@@ -225,7 +208,7 @@ void g_node::update_geometry(const transform2& t)
 
 void g_node::refresh_from_application()
 {
-    frustum::parametric_regenerate(application_of(geometry.get()));
+    ask_parametric_regenerate(geometry.get());
     refresh_geometry();
 }
 

@@ -354,8 +354,6 @@ private:
     int flood_radius_class(int code, int a, int pass, d_node* from);
     void premark_radius_class(int code, int m);
     void merge_class_into(int code, int label_value);
-    int interim_moved_freedom_mask();
-    int interim_compare_geometries(g_node* other);
     void make_geometry(void* source, int type, int adopt, int proxy);
     void assign_order_number();
     void report_changes();

@@ -1,6 +1,7 @@
 // The base bodies of the g_node virtual operations, the graph walk and the
 // status spreads.
 
+#include "geometry/geometry_reports.h"
 #include "interface/frustum.h"
 #include "interface/zem_codes.h"
 #include "model/constraint_node.h"
@@ -15,15 +16,6 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
-namespace {
-
-void* application_of(node_geometry* g)
-{
-    app_geometry* a = g ? g->as_app() : nullptr;
-    return a ? a->application : nullptr;
-}
-
-}  // namespace
 
 void g_node::destroy()
 {
@@ -139,7 +131,7 @@ void g_node::classify_definition(int mode)
 {
     int c = 0;
     if (mode == 2)
-        c = interim_moved_freedom_mask();
+        c = is_not_geometry() ? 0 : moved_freedom_mask(geometry.get());
     if (c <= 0) {
         status = 8;
     } else {
@@ -160,7 +152,7 @@ int g_node::compare_order(g_node* other)
         return -1;
     if (theirs)
         return 1;
-    return interim_compare_geometries(other);
+    return compare_geometries(geometry.get(), other->geometry.get());
 }
 
 void g_node::reset_for_evaluation()
@@ -280,37 +272,15 @@ int g_node::output_results()
         return fixed;
     if (is_not_geometry())
         return 1;
-    frustum_geometry* g = frustum();
-    transform2* t = g ? g->active_transform() : nullptr;
-    if (!t)
-        return 0;
-    void* application = application_of(geometry.get());
-    if (!t->is_rigid_identity()) {
-        double m[3][3];
-        t->to_matrix(&m[0][0], nullptr, nullptr);
-        frustum::transform(m, application);
-    }
-    int k = kind();
-    if ((k == 2 || k == geometry_type_circle_variant) && !t->is_scale1_identity())
-        frustum::set_radius(g->circle_radius(1), application);
-    if (k == 3) {
-        if (!t->is_scale1_identity())
-            frustum::set_major_radius(g->ellipse_major_radius(1), application);
-        if (!t->is_scale2_identity())
-            frustum::set_minor_radius(g->ellipse_minor_radius(1), application);
-    }
-    return 0;
+    return report_geometry_result(geometry.get());
 }
 
 void g_node::report_status()
 {
     if (geometry_is_fixed())
         return;
-    void* application = application_of(geometry.get());
-    if (reported_status != previous_reported_status)
-        frustum::g_status(previous_reported_status, reported_status, application);
-    if (underdefined != previous_underdefined)
-        frustum::new_underdefined_status(previous_underdefined, underdefined, application);
+    report_g_status(previous_reported_status, reported_status, geometry.get());
+    report_underdefined_status(previous_underdefined, underdefined, geometry.get());
 }
 
 void g_node::update_transform()

@@ -1,31 +1,10 @@
 #include "model/help_location.h"
 
+#include "geometry/ellipse_objects.h"
 #include "model/engine_settings.h"
 #include "model/node_geometry.h"
 
 #include <cmath>
-
-namespace {
-
-// Interim: the ellipse angle of v about the centre in [0, 2 pi), 0 for |v| below
-// res_linear; the geometry kernel's ellipse_angle_of takes its place once both
-// are in one tree.
-double interim_ellipse_angle(frustum_geometry& g, const vector2& v)
-{
-    if (!(v.length() >= active_settings().res_linear))
-        return 0.0;
-    vector2 u;
-    g.ellipse_direction(u, 1);
-    double a = g.ellipse_major_radius(1);
-    double b = g.ellipse_minor_radius(1);
-    vector2 w(-u.y, u.x);
-    double angle = std::atan2(a * v.dot(w), b * v.dot(u));
-    if (angle < 0.0)
-        angle += ellipse_period;
-    return angle;
-}
-
-}  // namespace
 
 help_location::help_location(frustum_geometry* g) : owned_(make_help_location(g)) {}
 
@@ -87,7 +66,7 @@ double help_parameter_location::ellipse_parameter_of(const vector2& p)
 {
     vector2 c;
     geometry->ellipse_center(c, 1);
-    return interim_ellipse_angle(*geometry, p - c);
+    return ellipse_angle_of(*geometry, p - c);
 }
 
 void help_parameter_location::set_location(const vector2& p)

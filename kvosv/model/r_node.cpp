@@ -8,6 +8,7 @@
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/radius_group.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
 
@@ -219,15 +220,20 @@ int radius_member_r_node::member_test()
 {
     if (mark)
         return mark == 1 ? 1 : 0;
-    return interim_group_member_test();
+    radius_group_node* group = radius_group();
+    return group ? group->member_test(this) : 0;
 }
 
 int radius_member_r_node::target(int* type, double* value)
 {
     if (type)
         *type = ZEM_RADIUS;
-    if (value)
-        *value = interim_group_radius();
+    if (value) {
+        double r = 0.0;
+        if (radius_group_node* group = radius_group())
+            group->radius(r);
+        *value = r;
+    }
     return 1;
 }
 
@@ -239,6 +245,12 @@ int radius_member_r_node::is_last_member()
 
 // Requeuing the group comes with the resolving queue of the constructive solver.
 void radius_member_r_node::release_member(g_node_list*) { member_entry->hide(); }
+
+int radius_member_r_node::group_holds_radius()
+{
+    radius_group_node* group = radius_group();
+    return group ? group->is_radius_held() : 0;
+}
 
 radius_group_node* radius_member_r_node::radius_group()
 {
@@ -262,7 +274,7 @@ void radius_member_r_node::mark_members()
             });
         if (fails) {
             s->mark = 1;
-            if (!interim_group_holds_radius()) {
+            if (!group_holds_radius()) {
                 ++count;
                 last = s;
             }

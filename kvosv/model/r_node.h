@@ -86,11 +86,6 @@ public:
     incidence_entry* member_entry;
     // 0 none, 1 or 2 as the member marking sets it.
     int mark = 0;
-
-private:
-    // The group's answers (member test, radius, whether it holds its radius)
-    // come with the radius groups.
-    int interim_group_member_test();
-    double interim_group_radius();
-    int interim_group_holds_radius();
+    // Whether something other than the group holds the group circle's radius.
+    int group_holds_radius();
 };

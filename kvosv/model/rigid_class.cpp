@@ -19,8 +19,12 @@ int class_of(const int* states, int count)
 
 // Nodes of one owner keep their relative place: the class then depends
 // only on whether one of them is frozen itself.
+// A missing node counts as free.
 int rigid_class(std::initializer_list<g_node*> nodes)
 {
+    for (g_node* n : nodes)
+        if (!n)
+            return 2;
     g_node* owner = (*nodes.begin())->owner_node();
     int shared = owner != nullptr;
     for (g_node* n : nodes)

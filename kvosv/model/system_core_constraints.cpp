@@ -59,3 +59,14 @@ r_node* system_core::add_r(void* record, g_node* g)
     balance_valid = 0;
     return new r_node(&r_node_list, g, d_type, record);
 }
+
+void system_core::help_point(g_node* g, d_node* d, double* out)
+{
+    vector2 p;
+    if (d && out && d->help_point(g, p)) {
+        out[0] = p.x;
+        out[1] = p.y;
+    }
+}
+
+double system_core::help_parameter(g_node* g, d_node* d) { return d ? d->help_parameter(g) : 0.0; }

@@ -1,5 +1,5 @@
 // Interim answers of the system core: the methods whose model operations
-// (dimension nodes and their help points, evaluation, autodimensioning,
+// (dimension nodes of three and four geometries, evaluation, autodimensioning,
 // deduction) are not built yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
 // statuses, a not-evaluated check. Evaluation entries store the solve mode they
 // were given, as the evaluation does first; add_g asks the record its type, as
@@ -11,8 +11,6 @@
 
 d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
-void system_core::help_point(g_node*, d_node*, double*) {}
-double system_core::help_parameter(g_node*, d_node*) { return 0.0; }
 
 int system_core::check(int, g_node*, g_node*, g_node*, double*, g_node*) { return ZEM_CHECK_NOT_EVALUATED; }
 int system_core::check_dimension4(void*, g_node*, g_node*, g_node*, g_node*) { return ZEM_CHECK_NOT_EVALUATED; }

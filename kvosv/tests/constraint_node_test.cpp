@@ -15,6 +15,7 @@
 #include "model/internal_dimension.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
+#include "model/system_state.h"
 #include "model/system_core.h"
 #include "interface/dimension_system.h"
 
@@ -254,6 +255,33 @@ TEST_F(sketch, set_aside_constraints_settle_from_their_ends)
     EXPECT_EQ(d->status, 3);
 }
 
+TEST_F(sketch, a_set_aside_parallel_settles_from_the_path_between_its_ends)
+{
+    g_node* l1 = add<line>(0.0, 0.0, 1.0, 0.0);
+    g_node* l2 = add<line>(0.0, 1.0, 1.0, 0.0);
+    g_node* l3 = add<line>(0.0, 2.0, 1.0, 0.0);
+    g_node* l4 = add<line>(0.0, 3.0, 1.0, 0.0);
+    d_node* p12 = constrain(ZEM_PARALLEL, 0.0, l1, l2);
+    d_node* p23 = constrain(ZEM_PARALLEL, 0.0, l2, l3);
+    d_node* p13 = constrain(ZEM_PARALLEL, 0.0, l1, l3);
+    d_node* p14 = constrain(ZEM_PARALLEL, 0.0, l1, l4);
+    system_context_guard guard(system_->core()->state_record());
+    p12->status = 4;
+    p23->status = 2;
+    p13->set_status_and_hide(10);
+    l1->status = l3->status = 9;
+    // The path l1-l2-l3: its lowest status.
+    p13->settle_status();
+    EXPECT_EQ(p13->status, 2);
+    // No path to l4 but the node itself: the ends decide (9 becomes 7).
+    l4->status = 9;
+    p14->set_status_and_hide(10);
+    p14->settle_status();
+    EXPECT_EQ(p14->status, 7);
+    // The walk gave back its mark.
+    EXPECT_EQ(system_->core()->state_record()->mark_word, 0u);
+}
+
 TEST_F(sketch, flipping_an_end_flips_its_side_flag)
 {
     g_node* a = add<circle>(0.0, 0.0, 1.0);
@@ -322,6 +350,49 @@ TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)
     engine->drop_value_holder();
     std::unique_ptr<dimension_end> bare(make_dimension_end(nullptr, nullptr, ZEM_PARALLEL, ga, gb));
     EXPECT_EQ(bare->help_location_count(), 0);
+    // With both records the engine's decides: without help points of its own
+    // the ends get none, whatever the application's record says.
+    dimension* both = record(ZEM_DISTANCE, 3.0);
+    both->first_geometry = &a;
+    both->second_geometry = &b;
+    both->first_help_valid = both->second_help_valid = 1;
+    internal_dimension* plain = new internal_dimension(ZEM_DISTANCE, 3.0);
+    std::unique_ptr<dimension_end> with_both(make_dimension_end(both, plain, ZEM_DISTANCE, ga, gb));
+    EXPECT_EQ(with_both->help_location_count(), 0);
+    with_both->drop_value_holder();
+}
+
+TEST_F(sketch, help_points_through_the_interface)
+{
+    circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);
+    g_node* ga = SOLVadd_g(system_, &a);
+    g_node* gb = SOLVadd_g(system_, &b);
+    dimension* r = record(ZEM_DISTANCE, 3.0);
+    r->first_geometry = &a;
+    r->second_geometry = &b;
+    r->first_help_valid = 1;
+    r->first_help_point[0] = 0.0;
+    r->first_help_point[1] = 1.0;
+    d_node* d = SOLVadd_d(system_, r, ga, gb);
+    ASSERT_NE(d, nullptr);
+    double out[2] = {-7.0, -7.0};
+    // The record's help point on the first circle.
+    SOLVgetHelpPoint(system_, ga, d, out);
+    EXPECT_DOUBLE_EQ(out[0], 0.0);
+    EXPECT_DOUBLE_EQ(out[1], 1.0);
+    // None on the second: the point of that circle nearest the first.
+    SOLVgetHelpPoint(system_, gb, d, out);
+    EXPECT_NEAR(out[0], 4.0, 1e-12);
+    EXPECT_NEAR(out[1], 0.0, 1e-12);
+    // A geometry that is not an end leaves out as it was; so does no dimension.
+    g_node* other = add<point>(9.0, 9.0);
+    out[0] = out[1] = -7.0;
+    SOLVgetHelpPoint(system_, other, d, out);
+    SOLVgetHelpPoint(system_, ga, nullptr, out);
+    EXPECT_EQ(out[0], -7.0);
+    EXPECT_EQ(out[1], -7.0);
+    EXPECT_EQ(system_->help_parameter(ga, nullptr), 0.0);
+    EXPECT_EQ(system_->help_parameter(ga, d), 0.0);  // a point location has no parameter
 }
 
 TEST_F(sketch, classes_marks_and_directions_of_d_nodes)

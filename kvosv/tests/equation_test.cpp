@@ -9,6 +9,8 @@
 #include "interface/solv.h"
 #include "model/chirality.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
+#include "model/dimension_end.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/equation_term.h"
@@ -386,6 +388,55 @@ TEST_F(equations, chirality_requests_queue_until_a_full_reset)
     SOLVdeleteDim(radius);
 }
 
+TEST_F(equations, applying_a_chirality_change)
+{
+    point a(0, 0), b(3, 4);
+    circle c1(0, 0, 1), c2(5, 0, 1);
+    line l1(0, 0, 1, 0), l2(0, 2, 1, 0);
+    g_node* p = SOLVadd_g(system, &a);
+    g_node* q = SOLVadd_g(system, &b);
+    g_node* k1 = SOLVadd_g(system, &c1);
+    g_node* k2 = SOLVadd_g(system, &c2);
+    g_node* m1 = SOLVadd_g(system, &l1);
+    g_node* m2 = SOLVadd_g(system, &l2);
+    dimension* r1 = SOLVnewDimension(ZEM_DISTANCE, 5.0);
+    dimension* r2 = SOLVnewDimension(ZEM_DISTANCE, 3.0);
+    dimension* r3 = SOLVnewDimension(ZEM_DISTANCE, 2.0);
+    d_node* points = dimension_between(p, q, r1);
+    d_node* circles = dimension_between(k1, k2, r2);
+    d_node* lines = dimension_between(m1, m2, r3);
+    system_context_guard guard(core->state_record());
+    node_list queue;
+    auto apply = [&](d_node* d, g_node* at) {
+        chirality_record change(d, at, &queue);
+        int answer = change.apply();
+        change.unlink();
+        return answer;
+    };
+    // Not applicable: nothing changes.
+    points->status = 4;
+    EXPECT_EQ(apply(points, nullptr), 0);
+    EXPECT_EQ(points->end_object->sign_flags, 0);
+    // Without a coded configuration, and between two lines: the sign flips.
+    for (d_node* d : {points, lines}) {
+        d->status = 7;
+        EXPECT_EQ(apply(d, nullptr), 0);
+        EXPECT_EQ(d->end_object->sign_flags & dimension_end::reversed_sign, dimension_end::reversed_sign);
+        apply(d, nullptr);
+        EXPECT_EQ(d->end_object->sign_flags, 0);
+    }
+    // At a circle end: that end's side flips.
+    circles->status = 7;
+    EXPECT_EQ(apply(circles, k2), 0);
+    EXPECT_EQ(circles->end_object->sign_flags, dimension_end::second_side_flipped);
+    // A solved circle end does not take a change.
+    circles->status = 4;
+    EXPECT_EQ(apply(circles, k1), 0);
+    EXPECT_EQ(circles->end_object->sign_flags, dimension_end::second_side_flipped);
+    for (dimension* r : {r1, r2, r3})
+        SOLVdeleteDim(r);
+}
+
 TEST_F(equations, a_change_is_recorded_once_per_longevity)
 {
     point a(0, 0), b(3, 4);
@@ -474,6 +525,36 @@ TEST_F(equations, rigid_class_of_free_nodes_is_free)
     SOLVfix(system, q);
     EXPECT_EQ(pair_rigid_class(p, q), 0);
     EXPECT_EQ(triple_rigid_class(p, q, q), 0);
+}
+
+TEST_F(equations, rigid_class_of_a_dimension_follows_its_ends)
+{
+    point a(0, 0), b(3, 0), c(0, 4);
+    g_node* p = SOLVadd_g(system, &a);
+    g_node* q = SOLVadd_g(system, &b);
+    g_node* r = SOLVadd_g(system, &c);
+    dimension* record = SOLVnewDimension(ZEM_DISTANCE, 3.0);
+    d_node* d = dimension_between(p, q, record);
+    system_context_guard guard(core->state_record());
+    EXPECT_EQ(d->rigid_class(), 2);
+    SOLVfix(system, p);
+    SOLVfix(system, q);
+    EXPECT_EQ(d->rigid_class(), 0);
+    core->freeze(q);
+    EXPECT_EQ(d->rigid_class(), 1);
+    // The kinds with a third node count it too.
+    node_list own;
+    auto* mid = new midpoint_d_node(nullptr, p, q, r, &own, nullptr);
+    mid->reset();
+    EXPECT_EQ(mid->rigid_class(), 2);
+    SOLVfix(system, r);
+    EXPECT_EQ(mid->rigid_class(), 1);
+    mid->erase();
+    // A bound variable makes the dimension free whatever its ends.
+    double holder = 0.0;
+    ASSERT_NE(SOLVadd_v(system, &holder, d), nullptr);
+    EXPECT_EQ(d->rigid_class(), 2);
+    SOLVdeleteDim(record);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/dimension_end.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -124,8 +125,7 @@ TEST_F(evaluation, balance_with_distances)
     d_node* ab = add_distance(a, b);
     {
         system_context_guard guard(core().state_record());
-        if (ab->rigid_class() != 2)
-            GTEST_SKIP() << "the rigid classes of d_nodes are not built yet";
+        EXPECT_EQ(ab->rigid_class(), 2);
     }
     add_distance(b, c);
     add_distance(c, a);
@@ -133,6 +133,51 @@ TEST_F(evaluation, balance_with_distances)
     EXPECT_EQ(balance_text(), "Right number of dimensions\n\n");
     add_distance(a, b);
     EXPECT_EQ(balance_text(), "Overconstrained by -1 dimensions\n\n");
+}
+
+TEST_F(evaluation, balance_with_application_distances)
+{
+    g_node* a = add_point(0, 0);
+    g_node* b = add_point(3, 0);
+    g_node* c = add_point(0, 4);
+    std::vector<dimension*> records;
+    auto distance = [&](g_node* p, g_node* q, double value) {
+        records.push_back(SOLVnewDimension(ZEM_DISTANCE, value));
+        return SOLVadd_d(system_, records.back(), p, q);
+    };
+    ASSERT_NE(distance(a, b, 3.0), nullptr);
+    ASSERT_NE(distance(b, c, 5.0), nullptr);
+    ASSERT_NE(distance(c, a, 4.0), nullptr);
+    EXPECT_EQ(balance(), (std::vector<int>{6, 3, 3}));
+    EXPECT_EQ(balance_text(), "Right number of dimensions\n\n");
+    ASSERT_NE(distance(b, a, 3.0), nullptr);
+    EXPECT_EQ(balance_text(), "Overconstrained by -1 dimensions\n\n");
+    SOLVdeletedimsys(system_);
+    system_ = SOLVnewdimsys();
+    for (dimension* r : records)
+        SOLVdeleteDim(r);
+}
+
+TEST_F(evaluation, a_queued_chirality_change_is_applied_by_the_next_evaluation)
+{
+    g_node* a = add_point(0, 0);
+    g_node* b = add_point(3, 0);
+    dimension* record = SOLVnewDimension(ZEM_DISTANCE, 3.0);
+    d_node* d = SOLVadd_d(system_, record, a, b);
+    ASSERT_NE(d, nullptr);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    const int before = d->end_object->sign_flags;
+    const int answer = SOLVflip(system_, d, nullptr);
+    EXPECT_EQ(core().chirality_list.count(), 1);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    EXPECT_EQ(core().chirality_list.count(), 0);
+    // A change the request said it makes shows in the dimension's sign.
+    EXPECT_EQ((d->end_object->sign_flags ^ before) & dimension_end::reversed_sign,
+              answer == ZEM_CHIRALITY_CHANGE ? dimension_end::reversed_sign : 0)
+        << "status " << d->status;
+    SOLVdeletedimsys(system_);
+    system_ = SOLVnewdimsys();
+    SOLVdeleteDim(record);
 }
 
 TEST_F(evaluation, balance_is_kept_until_an_edit)

@@ -252,6 +252,17 @@ TEST_F(graph, classify_definition_in_both_modes)
     a->frustum()->second_transform.set_identity();
     a->classify_definition(2);
     EXPECT_EQ(a->status, 8);
+    // A circle whose second transform scales it: the radius freedom, and the
+    // mode the caller had is kept.
+    circle pc(0, 0, 2);
+    g_node* c = node(pc);
+    c->frustum()->second_transform.scale1 = 1.5;
+    state()->settings->node_transform_mode = 0;
+    c->classify_definition(2);
+    EXPECT_EQ(c->status, 9);
+    EXPECT_EQ(c->underdefined, 1);
+    EXPECT_EQ(state()->settings->node_transform_mode, 0);
+    state()->settings->node_transform_mode = 1;
 }
 
 TEST_F(graph, rigid_searches_end_on_a_cycle_of_rigid_links)
@@ -398,7 +409,8 @@ TEST_F(graph, symmetric_constraints_keep_their_axis)
     g_node* l = node(axis);
     d_node* s = a->add_d(b, ZEM_SYMMETRIC, &core()->d_node_list, l, 0);
     EXPECT_EQ(s->axis_node(), l);
-    EXPECT_EQ(s->rigid_class(), 0);
+    // Free ends and axis.
+    EXPECT_EQ(s->rigid_class(), 2);
     core()->erase_g(a);
     EXPECT_TRUE(core()->d_node_list.empty());
 }

@@ -1,6 +1,7 @@
 // g_node operations that report to the application, order nodes and attach
 // internal geometry; the reports are counted through the callback table.
 
+#include "geometry/geometry_reports.h"
 #include "interface/callbacks.h"
 #include "interface/dimension_system.h"
 #include "interface/records.h"
@@ -26,18 +27,20 @@ struct report {
     int a, b;
 };
 std::vector<report> reports;
+// What the geometry callbacks answer.
+int geometry_answer = ZEM_DONE;
 
 void count_g_status(int a, int b, void*) { reports.push_back({"g_status", a, b}); }
 void count_underdefined(int a, int b, void*) { reports.push_back({"underdefined", a, b}); }
 int count_transform(zem_matrix, void*)
 {
     reports.push_back({"transform", 0, 0});
-    return 1;
+    return geometry_answer;
 }
 int count_set_radius(double r, void*)
 {
     reports.push_back({"set_radius", static_cast<int>(r), 0});
-    return 1;
+    return geometry_answer;
 }
 
 class operations : public ::testing::Test {
@@ -109,15 +112,20 @@ TEST_F(operations, output_results_sends_the_motion_and_the_radius)
 {
     circle c(0, 0, 2);
     g_node* n = core()->add_g(&c);
-    EXPECT_EQ(n->output_results(), 0);
+    // A geometry the application took (or had nothing to take) answers 1.
+    EXPECT_EQ(n->output_results(), 1);
     EXPECT_TRUE(reports.empty());  // no motion, no scale
     n->frustum()->first_transform.set_translation({1, 0});
     n->frustum()->set_circle_radius(5);
-    n->output_results();
+    EXPECT_EQ(n->output_results(), 1);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_STREQ(reports[0].what, "transform");
     EXPECT_STREQ(reports[1].what, "set_radius");
     EXPECT_EQ(reports[1].a, 5);
+    // A refused change answers 0: the record does not hold the solved geometry.
+    geometry_answer = ZEM_NOT_DONE;
+    EXPECT_EQ(n->output_results(), 0);
+    geometry_answer = ZEM_DONE;
 }
 
 TEST_F(operations, note_change_keeps_a_fixed_points_status_but_resets_its_transform)
@@ -154,6 +162,18 @@ TEST_F(operations, compare_order_between_kinds)
     group.unlink();
 }
 
+TEST_F(operations, compare_order_of_geometries_is_by_their_values)
+{
+    // The same two places made in either order compare alike.
+    point p(0, 0), q(1, 0), r(1, 0), t(0, 0);
+    g_node* a = core()->add_g(&p);
+    g_node* b = core()->add_g(&q);
+    g_node* c = core()->add_g(&r);
+    g_node* d = core()->add_g(&t);
+    EXPECT_EQ(a->compare_order(b), d->compare_order(c));
+    EXPECT_EQ(a->compare_order(b), compare_geometries(a->geometry.get(), b->geometry.get()));
+}
+
 TEST_F(operations, centre_points_and_radius_groups)
 {
     circle c(2, 3, 1);
@@ -183,6 +203,29 @@ TEST_F(operations, centre_points_and_radius_groups)
     EXPECT_EQ(n->radius_group_link(), nullptr);
     EXPECT_EQ(n->free_freedoms(), 3);
     EXPECT_EQ(n->has_free_radius(), 1);
+}
+
+TEST_F(operations, radius_members_ask_their_group)
+{
+    circle c1(0, 0, 2), c2(5, 0, 1);
+    g_node* k1 = core()->add_g(&c1);
+    g_node* k2 = core()->add_g(&c2);
+    radius_group_node* group = k1->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list);
+    ASSERT_NE(group, nullptr);
+    auto* first = static_cast<radius_member_r_node*>(k1->radius_group_link());
+    ASSERT_NE(first, nullptr);
+    // A lone member does not tie its circle; the target is the group's radius.
+    EXPECT_EQ(first->member_test(), 0);
+    int type = -1;
+    double value = 0.0;
+    EXPECT_EQ(first->target(&type, &value), 1);
+    EXPECT_EQ(type, ZEM_RADIUS);
+    EXPECT_DOUBLE_EQ(value, 2.0);
+    auto* second = new radius_member_r_node(&core()->internal_r_node_list, k2, group);
+    second->reset();
+    EXPECT_EQ(first->member_test(), 1);
+    EXPECT_EQ(first->group_holds_radius(), 0);
+    group->destroy();
 }
 
 TEST_F(operations, destroy_erases_the_attached_constraints)

@@ -9,6 +9,7 @@
 #include "interface/solv.h"
 #include "gcCurve_w.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/e_node.h"
 #include "model/g_node.h"
 #include "model/r_node.h"
@@ -341,6 +342,70 @@ TEST_F(transmit, logical_constraints_and_radii)
     SOLVdeleteDim(coincident);
     SOLVdeleteDim(minor);
     SOLVdeleteDim(major);
+}
+
+TEST_F(transmit, dimensions_write_their_help_points_directions_and_kind_nodes)
+{
+    circle a(0, 0, 1), b(5, 0, 1);
+    point p(0, 3), q(4, 3), m(2, 3), r(0, 6), t(1, 6);
+    g_node* ga = SOLVadd_g(system, &a);
+    g_node* gb = SOLVadd_g(system, &b);
+    g_node* gp = SOLVadd_g(system, &p);
+    g_node* gq = SOLVadd_g(system, &q);
+    g_node* gm = SOLVadd_g(system, &m);
+    g_node* gr = SOLVadd_g(system, &r);
+    g_node* gt = SOLVadd_g(system, &t);
+    // A horizontal distance with a help point on the first circle only.
+    dimension* distance = SOLVnewDimension(ZEM_DISTANCE, 3.0);
+    distance->first_geometry = &a;
+    distance->second_geometry = &b;
+    distance->first_help_valid = 1;
+    distance->first_help_point[0] = 0.6;
+    distance->first_help_point[1] = 0.8;
+    distance->directed_kind = 1;
+    ASSERT_NE(SOLVadd_d(system, distance, ga, gb), nullptr);
+    dimension* centred = SOLVnewLogical(ZEM_MIDPOINT);
+    (new midpoint_d_node(nullptr, gp, gq, gm, &core->d_node_list, centred))->reset();
+    dimension* equal = SOLVnewLogical(ZEM_EQUAL_DISTANCE);
+    (new equal_distance_d_node(gp, gq, gr, gt, &core->d_node_list, equal))->reset();
+    ASSERT_EQ(SOLVxmit(system), 1);
+    std::vector<std::string> lines = lines_of("zemdebug.xmt");
+    auto at = [&](const std::string& line) {
+        auto it = std::find(lines.begin(), lines.end(), line);
+        return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+    };
+    auto tag_of = [&](const char* cls) {
+        int i = -1;
+        for (int j = 0; j < static_cast<int>(lines.size()); ++j)
+            if (lines[j].rfind(cls, 0) == 0)
+                i = j;
+        return i < 0 ? std::string() : lines[i].substr(std::string(cls).size());
+    };
+    int help = at("FVALUE 0.6 0.8 ");
+    ASSERT_GE(help, 1);
+    EXPECT_EQ(lines[help + 2].rfind("CLASS HELP_POINT_DATA ", 0), 0u);
+    int directed = at("FDIRECTED 1 ");
+    ASSERT_GE(directed, 1);
+    EXPECT_EQ(lines[directed - 1], "FDIRECTION 1 0 ");
+    EXPECT_EQ(count_of(lines, "FDIRECTED 1 "), 1);
+    EXPECT_EQ(count_of(lines, "VALUE 3 "), 1);
+    // The first foot is the help point, the second the nearest point of the
+    // second circle to the first: the centre point lies halfway.
+    EXPECT_GE(at("FVALUE 2.3 0.4 "), 0);
+    EXPECT_EQ(count_of(lines, "HP_DATA1 TAG " + tag_of("CLASS HELP_POINT_DATA ")), 1);
+    // The kind nodes are the vertices of m, r and t.
+    int centred_at = at("CLASS CENTERED_CONSTRAINT " + tag_of("CLASS CENTERED_CONSTRAINT "));
+    int equal_at = at("CLASS EQUAL_DIST_CONSTRAINT " + tag_of("CLASS EQUAL_DIST_CONSTRAINT "));
+    ASSERT_GE(centred_at, 0);
+    ASSERT_GE(equal_at, 0);
+    EXPECT_EQ(lines[centred_at + 8], "FMID_G TAG 6 ");
+    EXPECT_EQ(lines[equal_at + 8], "FEND3 TAG 4 ");
+    EXPECT_EQ(lines[equal_at + 9], "FEND4 TAG 2 ");
+    SOLVdeletedimsys(system);
+    system = SOLVnewdimsys();
+    SOLVdeleteDim(distance);
+    SOLVdeleteDim(centred);
+    SOLVdeleteDim(equal);
 }
 
 TEST_F(transmit, parametric_curves_write_eleven_samples)

@@ -1,6 +1,6 @@
 #include "constructive/constructions/two_constraints.h"
 
-#include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"
 #include "model/engine_settings.h"
 

@@ -1,6 +1,6 @@
 #include "constructive/placement/node_moves.h"
 
-#include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/measurement.h"
 #include "geometry/placement_moves.h"
 

@@ -1,6 +1,6 @@
 #include "constructive/placement/one_constraint.h"
 
-#include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_values.h"
 #include "constructive/placement/node_moves.h"
 #include "constructive/placement/pair_values.h"
 #include "geometry/geometry_predicates.h"

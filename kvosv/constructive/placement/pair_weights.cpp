@@ -2,7 +2,7 @@
 
 #include "constructive/placement/pair_weights.h"
 
-#include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
 #include "geometry/parametric_curve.h"
 #include "model/dimension_end_geometry.h"

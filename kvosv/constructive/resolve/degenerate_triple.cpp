@@ -6,7 +6,7 @@
 #include "constructive/resolve/resolve_helpers.h"
 #include "constructive/resolve/resolve_interim.h"
 #include "geometry/geometry_object_predicates.h"
-#include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/measurement.h"
 #include "model/engine_settings.h"

@@ -1,6 +1,6 @@
 #include "constructive/resolve/motion_reference.h"
 
-#include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/rigid_fit.h"
 #include "model/g_node.h"
