@@ -141,4 +141,37 @@ TEST_F(numbering, a_second_parallel_between_the_same_entries_is_an_alias)
     EXPECT_EQ(s.constraints[2].alias, 0);
 }
 
+TEST_F(numbering, the_gauge_row_is_in_the_analysis_base_rows_only)
+{
+    // Two points that only coincide: nothing fixes the scale and no radius
+    // can be held, so a gauge row is added.
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 4);
+    d_node* d = link(p, q, ZEM_COINCIDENT);
+    gather({p, q}, {d});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    ASSERT_EQ(s.hold_scale(), 0);
+    drop_terms();
+    s.number_for_analysis(1);
+    EXPECT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.base_rows, 3);
+    drop_terms();
+    s.number_for_solving(1);
+    EXPECT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.base_rows, 2);
+}
+
+TEST_F(numbering, a_circle_radius_is_held_when_nothing_else_fixes_the_scale)
+{
+    g_node* c = node(std::make_unique<circle>(0.0, 0.0, 2.0));
+    g_node* e = node(std::make_unique<circle>(1.0, 0.0, 3.0));
+    d_node* d = link(c, e, ZEM_CONCENTRIC);
+    gather({c, e}, {d});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    EXPECT_EQ(s.hold_scale(), 1);
+    EXPECT_EQ(s.members[0].freedom_state(2), freedom_held);
+}
+
 }  // namespace

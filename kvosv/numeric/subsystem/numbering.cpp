@@ -194,7 +194,123 @@ int numeric_subsystem::hold_rotation()
     return 0;
 }
 
-int numeric_subsystem::hold_scale() { return interim_hold_scale(*this); }
+namespace {
+
+// The boundary decides the scale: one fixed geometry that cannot merge, two
+// that are not both lines, two parallel lines that are not identical, or three.
+bool boundary_fixes_scale(numeric_subsystem& s)
+{
+    g_node* found[3] = {nullptr, nullptr, nullptr};
+    int n = 0;
+    for (numeric_geometry_entry& b : s.boundary)
+        if (b.node && is_geometry_kind(b.node->kind()) && n < 3)
+            found[n++] = b.node;
+    if (n >= 3)
+        return true;
+    if (n == 1)
+        return !found[0]->is_mergeable();
+    if (n == 2) {
+        if (found[0]->kind() != ZEM_LINE || found[1]->kind() != ZEM_LINE)
+            return true;
+        return found[0]->same_parallel_label(found[1]) && !found[0]->same_identical_label(found[1]);
+    }
+    return false;
+}
+
+// Some constraint carries a length, or every constraint is angular.
+bool constraints_fix_scale(numeric_subsystem& s)
+{
+    bool all_angular = true;
+    for (numeric_constraint_entry& c : s.constraints) {
+        constraint_node* n = c.constraint;
+        if (!n)
+            continue;
+        if (!n->is_scale_invariant())
+            return true;
+        if (d_node* d = n->as_d_node())
+            all_angular = all_angular && d->is_angular();
+        else if (e_node* e = n->as_e_node())
+            all_angular = all_angular && interim_e_node_angular(e);
+        else
+            all_angular = false;
+    }
+    return all_angular;
+}
+
+// Two distinct point-like positions among the members: a point and a later
+// point of another identical label, or a line parallel-labelled with a
+// boundary geometry or a later member.
+bool two_positions(numeric_subsystem& s)
+{
+    g_node* first_point = nullptr;
+    const int n = s.member_count();
+    for (int i = 0; i < n; ++i) {
+        g_node* g = s.members[i].node;
+        if (!g || g->kind() == variable_type)
+            continue;
+        if (g->kind() == ZEM_POINT) {
+            if (!first_point)
+                first_point = g;
+            else if (!first_point->same_identical_label(g))
+                return true;
+        } else if (g->kind() == ZEM_LINE || g->kind() == 8) {
+            for (numeric_geometry_entry& b : s.boundary)
+                if (b.node && g->same_parallel_label(b.node))
+                    return true;
+            for (int j = i + 1; j < n; ++j) {
+                g_node* o = s.members[j].node;
+                if (o && o->kind() != variable_type && g->same_parallel_label(o))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int numeric_subsystem::hold_scale()
+{
+    if (!geometry_flag || boundary_fixes_scale(*this) || constraints_fix_scale(*this))
+        return 1;
+    int counted = 0;
+    for (numeric_geometry_entry& m : members) {
+        g_node* g = m.node;
+        if (!g)
+            continue;
+        if (!g->is_mergeable())
+            return 1;
+        const int k = g->kind();
+        // A variable counts (the bound-and-angular exception waits for the
+        // variables' bound flag).
+        if (k == variable_type || (k != ZEM_POINT && k != ZEM_LINE && k != 8))
+            ++counted;
+    }
+    if (!counted && !two_positions(*this))
+        return 1;
+    for (numeric_geometry_entry& m : members) {
+        g_node* g = m.node;
+        if (g && g->kind() == ZEM_CIRCLE && m.freedom_count() > 2 && m.freedom_state(2) == freedom_free &&
+            g->free_count(option) == 3) {
+            hold(m, 2);
+            return 1;
+        }
+    }
+    for (numeric_geometry_entry& m : members) {
+        g_node* g = m.node;
+        if (!g || g->kind() != ZEM_ELLIPSE || m.freedom_count() < 5)
+            continue;
+        if (m.freedom_state(3) == freedom_free) {
+            hold(m, 3);
+            return 1;
+        }
+        if (m.freedom_state(4) == freedom_free) {
+            hold(m, 4);
+            return 1;
+        }
+    }
+    return 0;
+}
 
 int numeric_subsystem::hold_single_curve()
 {

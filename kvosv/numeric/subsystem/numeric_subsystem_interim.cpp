@@ -122,6 +122,4 @@ void interim_share_variables(numeric_subsystem&) {}
 
 void interim_geometry_aliases(numeric_subsystem&) {}
 
-int interim_hold_scale(numeric_subsystem&) { return 1; }
-
 int interim_symmetry_intersection_active(d_node*) { return 0; }

@@ -34,7 +34,5 @@ void interim_share_variables(numeric_subsystem& s);
 // The member-onto-boundary and member-onto-member aliases of geometry that
 // stands for one node: none are found yet.
 void interim_geometry_aliases(numeric_subsystem& s);
-// The scale restriction: nothing to hold and no gauge row (1).
-int interim_hold_scale(numeric_subsystem& s);
 // The intersection part of a symmetry edge's node: not active (0).
 int interim_symmetry_intersection_active(d_node* edge);
