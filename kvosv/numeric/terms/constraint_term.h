@@ -103,6 +103,8 @@ public:
     linear_equation_term(term_list* list, int first_row_, e_node* e);
     int kind() const override { return 3; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
     int first_step_code() override;
     bool excluded_from_variable_pass() override;
@@ -114,6 +116,7 @@ public:
     using linear_equation_term::linear_equation_term;
     int kind() const override { return 4; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     int first_step_code() override { return 1; }
     bool excluded_from_variable_pass() override { return true; }
 };
@@ -124,6 +127,10 @@ public:
     inequality_term(term_list* list, e_node* e);
     int kind() const override { return 5; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    // +1 above the maximum, -1 below the minimum, else 0.
+    int bound_side();
     void mark_over_defined() override;
 
     int should_be_active();

@@ -9,6 +9,8 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/e_node.h"
+#include "model/equation_term.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -277,4 +279,106 @@ void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)
     if (n == 2)
         for (int v : found)
             j.at(first_row, v) += 1.0;
+}
+
+namespace {
+
+// The variable column and scale of an equation term's variable.
+int term_column(numeric_subsystem* s, equation_term* t, double& scale)
+{
+    v_node* v = t ? t->variable() : nullptr;
+    scale = 1.0;
+    if (!v)
+        return -1;
+    if (geometry_variables* g = s ? s->variables_of(v) : nullptr)
+        scale = g->scale != 0.0 ? g->scale : 1.0;
+    return first_free_variable(s, v);
+}
+
+}  // namespace
+
+void linear_equation_term::residuals(num_vector& r)
+{
+    e_node* e = equation();
+    if (!e)
+        return;
+    r.at(first_row) = e->residual() * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+}
+
+void linear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    e_node* e = equation();
+    numeric_subsystem* s = subsystem();
+    if (!e)
+        return;
+    const double k = interim_e_node_angular(e) ? angle_factor() : 1.0;
+    for (int i = 0; i < e->term_count(); ++i) {
+        equation_term* t = e->term(i);
+        double scale = 1.0;
+        const int column = term_column(s, t, scale);
+        if (column >= 0)
+            j.at(first_row, column) += t->coefficient() / scale * k;
+    }
+}
+
+void nonlinear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    e_node* e = equation();
+    numeric_subsystem* s = subsystem();
+    if (!e)
+        return;
+    for (int i = 0; i < e->term_count(); ++i) {
+        equation_term* t = e->term(i);
+        double scale = 1.0;
+        const int column = term_column(s, t, scale);
+        if (column >= 0)
+            j.at(first_row, column) += t->derivative(t->variable()->value()) / scale;
+    }
+}
+
+int inequality_term::bound_side()
+{
+    e_node* e = equation();
+    equation_term* t = e ? e->term(0) : nullptr;
+    if (!t || !t->variable())
+        return 0;
+    const double x = t->variable()->value();
+    double bound = 0.0;
+    if (interim_inequality_maximum(e, bound) && x > bound)
+        return 1;
+    if (interim_inequality_minimum(e, bound) && x < bound)
+        return -1;
+    return 0;
+}
+
+void inequality_term::residuals(num_vector& r)
+{
+    if (row_count < 1)
+        return;
+    e_node* e = equation();
+    equation_term* t = e ? e->term(0) : nullptr;
+    if (!t || !t->variable())
+        return;
+    const double x = t->variable()->value();
+    double bound = 0.0, violation = 0.0;
+    if (interim_inequality_maximum(e, bound) && x > bound)
+        violation = x - bound;
+    else if (interim_inequality_minimum(e, bound) && x < bound)
+        violation = bound - x;
+    r.at(first_row) = violation * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+}
+
+void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    if (row_count < 1)
+        return;
+    e_node* e = equation();
+    double scale = 1.0;
+    const int column = term_column(subsystem(), e ? e->term(0) : nullptr, scale);
+    if (column < 0)
+        return;
+    double& entry = j.at(first_row, column);
+    entry += bound_side();
+    if (std::fabs(entry) < second_tolerance())
+        entry += 1.0;
 }
