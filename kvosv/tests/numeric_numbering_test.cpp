@@ -5,6 +5,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
+#include "model/node_geometry.h"
 #include "model/r_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -172,6 +174,48 @@ TEST_F(numbering, a_circle_radius_is_held_when_nothing_else_fixes_the_scale)
     s.set_up_entries();
     EXPECT_EQ(s.hold_scale(), 1);
     EXPECT_EQ(s.members[0].freedom_state(2), freedom_held);
+}
+
+TEST_F(numbering, a_perpendicular_labelled_line_is_turned_and_shares_the_rotation)
+{
+    g_node* a = line_at(0, 0, 1, 0);
+    g_node* b = line_at(0, 1, 1, 1);
+    a->parallel_label = 4;
+    b->parallel_label = -4;
+    d_node* d = link(a, b, ZEM_PERPENDICULAR);
+    gather({a, b}, {d});
+    numeric_subsystem& s = subsystem();
+    s.number_for_analysis(0);
+    EXPECT_EQ(s.moved, 1);
+    EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    vector2 da, db;
+    a->frustum()->line_direction(da, 1);
+    b->frustum()->line_direction(db, 1);
+    EXPECT_NEAR(da.dot(db), 0.0, 1e-12);
+}
+
+TEST_F(numbering, identical_points_share_only_when_close)
+{
+    g_node* p = point_at(0, 0);
+    g_node* far = point_at(3, 4);
+    g_node* near = point_at(1e-5, 0);
+    p->identical_label = far->identical_label = near->identical_label = 7;
+    p->concentric_label = far->concentric_label = near->concentric_label = 7;
+    current_system::settings->reset_size_tolerance();  // closeness bound about 3e-3
+    numeric_subsystem& s = subsystem();
+    gather({p, far}, {});
+    s.number_for_solving(1);
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    drop_terms();
+    for (numeric_geometry_entry& e : s.members)
+        e.node->numeric_entry = nullptr;
+    gather({p, near}, {});
+    s.number_for_solving(1);
+    EXPECT_EQ(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    vector2 at;
+    near->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.0, 1e-12);
 }
 
 }  // namespace

@@ -535,6 +535,7 @@ int numeric_subsystem::number_for_analysis(int mode)
         hold_rotation();
     }
     const int scale_held = hold_scale();
+    share_by_labels();
     interim_share_variables(*this);
     set_rotation_centres();
     make_terms(*this, mode, false);
@@ -579,6 +580,7 @@ int numeric_subsystem::number_for_solving(int attempt)
     hold_position();
     hold_rotation();
     const int scale_held = hold_scale();
+    share_by_labels();
     interim_share_variables(*this);
     set_rotation_centres();
     make_terms(*this, 1, true);

@@ -147,6 +147,16 @@ public:
     int hold_scale();
     int hold_single_curve();
 
+    // Freedoms settled by labels share the earlier entry's variable: codes
+    // copied, members moved onto their source. A freedom is shared once.
+    void share_by_labels();
+    // The closeness verdict of the concentric group of e's node.
+    int close_enough(numeric_geometry_entry& e);
+    // Boundary onto boundary: codes only.
+    void share_codes(numeric_geometry_entry& source, numeric_geometry_entry& target);
+    // Onto a member: codes and the member's geometry moved.
+    void share_into_member(numeric_geometry_entry& source, numeric_geometry_entry& target);
+
     // Freedom table by geometry kind.
     static int freedom_count(int kind);
     static int rotation_freedom(int kind);
