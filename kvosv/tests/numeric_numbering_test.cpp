@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -216,6 +217,26 @@ TEST_F(numbering, identical_points_share_only_when_close)
     vector2 at;
     near->frustum()->point_position(at, 1);
     EXPECT_NEAR(at.x, 0.0, 1e-12);
+}
+
+TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_scale)
+{
+    g_node* first = line_at(0, 0, 1, 0);  // its turn is held
+    g_node* l = line_at(0, 1, 0, 1);
+    g_node* e = node(std::make_unique<ellipse>(0.0, 0.0, 1.0, 0.0, 6.0, 2.0));
+    l->parallel_label = e->parallel_label = 3;
+    d_node* d1 = link(first, l, ZEM_ANGLE);
+    d_node* d2 = link(l, e, ZEM_PARALLEL);
+    gather({first, l, e}, {d1, d2});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    const int v = s.members[1].variable_slot(1);
+    ASSERT_GE(v, 0);
+    EXPECT_EQ(s.members[2].variable_slot(2), v);
+    EXPECT_EQ(s.members[2].opposite_rotation, 1);  // counter-clockwise line, clockwise ellipse
+    const double larger = std::max(settings().angle_scale, 6.0 * 0.3183098861837907);
+    EXPECT_DOUBLE_EQ(s.members[1].variables->scale, larger);
+    EXPECT_DOUBLE_EQ(s.members[2].variables->scale, larger);
 }
 
 }  // namespace
