@@ -217,6 +217,15 @@ TEST_F(numbering, identical_points_share_only_when_close)
     vector2 at;
     near->frustum()->point_position(at, 1);
     EXPECT_NEAR(at.x, 0.0, 1e-12);
+
+    // A trial move of the sharer is undone by the realignment.
+    near->frustum()->active_transform()->tx += 0.25;
+    near->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.25, 1e-12);
+    s.realign_shared();
+    near->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.0, 1e-12);
+    EXPECT_NEAR(at.y, 0.0, 1e-12);
 }
 
 TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_scale)

@@ -156,6 +156,10 @@ public:
     void share_codes(numeric_geometry_entry& source, numeric_geometry_entry& target);
     // Onto a member: codes and the member's geometry moved.
     void share_into_member(numeric_geometry_entry& source, numeric_geometry_entry& target);
+    // After a trial perturbation: every member whose freedom shares a number
+    // with an earlier entry's is moved back onto that entry's geometry.
+    void realign_shared();
+    void realign_pair_of(numeric_geometry_entry& source, numeric_geometry_entry& member);
 
     // Freedom table by geometry kind.
     static int freedom_count(int kind);

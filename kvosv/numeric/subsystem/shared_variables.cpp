@@ -211,3 +211,48 @@ void numeric_subsystem::share_by_labels()
                 if (usable(members[j]))
                     share_into_member(members[i], members[j]);
 }
+
+namespace {
+
+// Moves r onto p for the pair of freedoms (rf of r, pf of p) that share one
+// number: positions, turns and radii.
+int realign_pair(g_node* r, int rf, g_node* p, int pf)
+{
+    const int rk = r->kind(), pk = p->kind();
+    if (rk == ZEM_SET || pk == ZEM_SET)
+        return 0;  // the set alignments go through their oriented members (not yet)
+    if (rf == 0 && pf == 0)
+        return rk == ZEM_LINE ? move_onto(r, p, make_identical) : move_onto(r, p, translate_onto);
+    const int rt = numeric_subsystem::rotation_freedom(rk), pt = numeric_subsystem::rotation_freedom(pk);
+    if (rf == rt && pf == pt && rt >= 0)
+        return r->same_parallel_label(p) ? move_onto(r, p, align_parallel) : move_onto(r, p, align_perpendicular);
+    const int rr = numeric_subsystem::radius_freedom(rk), pr = numeric_subsystem::radius_freedom(pk);
+    if (rf == rr && pf == pr && rr >= 0)
+        return rk == ZEM_ELLIPSE ? move_onto(r, p, scale_major_radius) : move_onto(r, p, scale_radius);
+    const int rm = numeric_subsystem::minor_radius_freedom(rk), pm = numeric_subsystem::minor_radius_freedom(pk);
+    if (rf == rm && pf == pm && rm >= 0)
+        return move_onto(r, p, scale_minor_radius);
+    return 0;
+}
+
+}  // namespace
+
+void numeric_subsystem::realign_pair_of(numeric_geometry_entry& source, numeric_geometry_entry& member)
+{
+    if (!is_geometry_node(source.node) || !is_geometry_node(member.node))
+        return;
+    for (int i = 0; i < source.freedom_count(); ++i)
+        for (int k = 0; k < member.freedom_count(); ++k)
+            if (source.variable_slot(i) == member.variable_slot(k))
+                moved |= realign_pair(member.node, k, source.node, i);
+}
+
+void numeric_subsystem::realign_shared()
+{
+    for (numeric_geometry_entry& b : boundary)
+        for (numeric_geometry_entry& m : members)
+            realign_pair_of(b, m);
+    for (int i = 0; i + 1 < member_count(); ++i)
+        for (int j = i + 1; j < member_count(); ++j)
+            realign_pair_of(members[i], members[j]);
+}
