@@ -212,7 +212,7 @@ public:
     curve_dimension_term(term_list* list, int first_row_, d_node* d);
     int kind() const override { return 9; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
-    // The curve rows wait for the curve measures (interim: residual 0, no columns).
+    // Interim until the curve measures exist: residual 0, no columns.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     int number_parameters(int next) override;

@@ -201,14 +201,6 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     }
 }
 
-void curve_dimension_term::residuals(num_vector& r)
-{
-    for (int i = 0; i < row_count; ++i)
-        r.at(first_row + i) = 0.0;
-}
-
-void curve_dimension_term::add_jacobian_rows(num_matrix&, num_vector&) {}
-
 void r_node_term::residuals(num_vector& r)
 {
     r_node* n = constraint ? constraint->as_r_node() : nullptr;
