@@ -9,6 +9,7 @@
 #include "model/g_node.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,20 @@ protected:
     dimension_system system_;
     std::unique_ptr<system_context_guard> guard_;
     std::vector<std::unique_ptr<geometry>> records_;
+};
+
+// The fixture with one numeric subsystem made on demand and released while
+// the system is current.
+class numeric_subsystem_fixture : public numeric_graph_fixture {
+protected:
+    void release() override { subsystem_.reset(); }
+    numeric_subsystem& subsystem()
+    {
+        if (!subsystem_)
+            subsystem_ = std::make_unique<numeric_subsystem>(nullptr, 0);
+        return *subsystem_;
+    }
+    term_list* active() { return &subsystem().active_terms; }
+
+    std::unique_ptr<numeric_subsystem> subsystem_;
 };

@@ -24,9 +24,8 @@
 
 namespace {
 
-class terms : public numeric_graph_fixture {
+class terms : public numeric_subsystem_fixture {
 protected:
-    void release() override { subsystem_.reset(); }
     // An application equation record of the given type, kept for the test.
     struct typed_equation : equation {
         explicit typed_equation(int t) : equation(nullptr, nullptr), kind(t) {}
@@ -42,13 +41,6 @@ protected:
         return new e_node(&core()->e_node_list, record);
     }
     std::vector<std::unique_ptr<typed_equation>> records_;
-    numeric_subsystem& subsystem()
-    {
-        if (!subsystem_)
-            subsystem_ = std::make_unique<numeric_subsystem>(nullptr, 0);
-        return *subsystem_;
-    }
-    term_list* active() { return &subsystem().active_terms; }
     // Gives the nodes member entries with base codes 0, 10, 20, ...
     void number(std::initializer_list<g_node*> nodes)
     {
@@ -61,8 +53,6 @@ protected:
             ++i;
         }
     }
-
-    std::unique_ptr<numeric_subsystem> subsystem_;
 };
 
 // Limits [0, 1] for a curve parameter.

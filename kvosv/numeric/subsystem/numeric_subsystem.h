@@ -125,6 +125,42 @@ public:
     void set_rotation_centre(numeric_geometry_entry& entry, g_node* node = nullptr);
     void release_numbering();
 
+    // The numberings: every constraint gets its term and rows, every member
+    // freedom a variable index or a negative number. The analysis numbering
+    // answers 1; the solve numbering answers the single-curve hold on attempt 0
+    // of a one-member subsystem, else 0.
+    int number_for_analysis(int mode);
+    int number_for_solving(int attempt);
+    void set_up_entries();
+    void add_geometry_entry(numeric_geometry_entry& entry, int base_code);
+    void detect_aliases();
+    // The list a constraint's term goes into; none when it gets no term.
+    term_list* term_list_for(constraint_node* c);
+    void copy_shared_freedom(numeric_geometry_entry& entry, int freedom);
+    int freedom_needed(g_node* node, int freedom);
+    int entry_needs_freedom(numeric_geometry_entry& entry, int freedom);
+    void set_line_reversal(numeric_geometry_entry& entry, int member_index);
+    // The restrictions; each answers 1 when it needs nothing more (hold_scale:
+    // 0 when a gauge row is needed).
+    int hold_position();
+    int hold_rotation();
+    int hold_scale();
+    int hold_single_curve();
+
+    // Freedoms settled by labels share the earlier entry's variable: codes
+    // copied, members moved onto their source. A freedom is shared once.
+    void share_by_labels();
+    // The closeness verdict of the concentric group of e's node.
+    int close_enough(numeric_geometry_entry& e);
+    // Boundary onto boundary: codes only.
+    void share_codes(numeric_geometry_entry& source, numeric_geometry_entry& target);
+    // Onto a member: codes and the member's geometry moved.
+    void share_into_member(numeric_geometry_entry& source, numeric_geometry_entry& target);
+    // After a trial perturbation: every member whose freedom shares a number
+    // with an earlier entry's is moved back onto that entry's geometry.
+    void realign_shared();
+    void realign_pair_of(numeric_geometry_entry& source, numeric_geometry_entry& member);
+
     // Freedom table by geometry kind.
     static int freedom_count(int kind);
     static int rotation_freedom(int kind);

@@ -38,7 +38,7 @@ public:
     ~constraint_term() override;
 
     virtual int number_parameters(int) { return 0; }
-    virtual void add_jacobian_rows(num_matrix&, const num_vector&) {}
+    virtual void add_jacobian_rows(num_matrix&, num_vector&) {}
     virtual void add_second_derivatives(num_matrix&, const num_vector&, int) {}
     virtual void residuals(num_vector&) {}
     virtual int update_after_step() { return 0; }
@@ -80,6 +80,8 @@ public:
     void write_variable(v_node* v) override;
     int first_step_code() override;
     bool excluded_from_variable_pass() override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     d_node* dimension() const;
 };
 
@@ -88,6 +90,8 @@ public:
     r_node_term(term_list* list, int first_row_, r_node* r);
     int kind() const override { return 2; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
     void write_variable(v_node* v) override;
     int first_step_code() override;
@@ -99,6 +103,8 @@ public:
     linear_equation_term(term_list* list, int first_row_, e_node* e);
     int kind() const override { return 3; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
     int first_step_code() override;
     bool excluded_from_variable_pass() override;
@@ -110,6 +116,7 @@ public:
     using linear_equation_term::linear_equation_term;
     int kind() const override { return 4; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     int first_step_code() override { return 1; }
     bool excluded_from_variable_pass() override { return true; }
 };
@@ -120,6 +127,10 @@ public:
     inequality_term(term_list* list, e_node* e);
     int kind() const override { return 5; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    // +1 above the maximum, -1 below the minimum, else 0.
+    int bound_side();
     void mark_over_defined() override;
 
     int should_be_active();
@@ -183,6 +194,8 @@ public:
     collinear_distance_term(term_list* list, int first_row_, g_node* p1, g_node* p2, g_node* line_, d_node* d);
     int kind() const override { return 8; }
     void mark_over_defined() override;
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void write_variable(v_node* v) override;
     int first_step_code() override;
     bool excluded_from_variable_pass() override;
@@ -199,6 +212,9 @@ public:
     curve_dimension_term(term_list* list, int first_row_, d_node* d);
     int kind() const override { return 9; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    // Interim until the curve measures exist: residual 0, no columns.
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     int number_parameters(int next) override;
     void apply_parameter_step(const num_vector& step) override;
     double step_limit(const num_vector& step) override;
@@ -254,6 +270,8 @@ class gauge_term : public constraint_term {
 public:
     gauge_term(term_list* list, int first_row_) : constraint_term(list, first_row_, 1, nullptr) {}
     int kind() const override { return 14; }
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
 };
 
 // The numberings that choose terms: the analysis numbering with its mode flag

@@ -1,7 +1,10 @@
 #include "numeric/terms/constraint_term_interim.h"
 
 #include "interface/zem_codes.h"
+#include "linear/num_matrix.h"
+#include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "numeric/terms/constraint_term.h"
 
 g_node* interim_collinear_line(numeric_subsystem&, d_node*) { return nullptr; }
 
@@ -52,3 +55,17 @@ int interim_end_parameter(d_node*, int, double&) { return 0; }
 int interim_sets_touch(d_node*, g_node*, g_node*) { return 0; }
 
 void interim_push_help_parameter(d_node*, int, double) {}
+
+int interim_is_internal_geometry(g_node*) { return 0; }
+
+int interim_side_code(d_node*) { return 0; }
+
+// The curve rows wait for the curve measures and contact derivatives: every
+// row reads 0 and fills no column.
+void curve_dimension_term::residuals(num_vector& r)
+{
+    for (int i = 0; i < row_count; ++i)
+        r.at(first_row + i) = 0.0;
+}
+
+void curve_dimension_term::add_jacobian_rows(num_matrix&, num_vector&) {}

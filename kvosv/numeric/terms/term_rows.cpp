@@ -1,0 +1,376 @@
+// The residual rows and Jacobian rows of the terms whose ends are points,
+// circles and lines, the radius rows, the collinear distance and the gauge.
+// Curve ends (ellipses, parametric curves) and rigid-set ends answer 0 and
+// fill no columns until their measures are built.
+
+#include "configuration/configuration_signs.h"
+#include "geometry/geometry_object_values.h"
+#include "interface/zem_codes.h"
+#include "linear/num_matrix.h"
+#include "linear/num_vector.h"
+#include "model/d_node.h"
+#include "model/e_node.h"
+#include "model/equation_term.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "model/v_node.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
+#include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/row_derivatives.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+
+double second_tolerance() { return active_settings().res_angular; }
+double angle_factor() { return active_settings().angle_scale; }
+
+plain_geometry values_of(g_node* g)
+{
+    frustum_geometry* f = g ? g->frustum() : nullptr;
+    if (!f)
+        return plain_geometry::other(geometry_type_none, {});
+    return read_plain_geometry(*f);
+}
+
+// Point-like ends: points, circles and circle variants.
+bool point_like(int type) { return type == ZEM_POINT || is_circle_type(type); }
+
+// The first free variable of g's entry, or -1.
+int first_free_variable(numeric_subsystem* s, g_node* g)
+{
+    numeric_geometry_entry* e = s && g ? s->entry_of(g) : nullptr;
+    if (!e || e->freedom_count() == 0 || e->freedom_state(0) != freedom_free)
+        return -1;
+    return e->variable_slot(0);
+}
+
+// Writes the derivatives of g by its freedoms into its record and scatters
+// them into row; a member of a rigid set goes through the set's freedoms.
+// angular: the turn freedom's step scale becomes scale x 2 pi.
+void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                 const plain_geometry& v, const geometry_gradient& gradient, bool angular)
+{
+    numeric_geometry_entry* e = s && g ? s->entry_of(g) : nullptr;
+    if (!e || !e->variables)
+        return;
+    geometry_variables* own = s->variables_of(g);
+    if (!own)
+        own = e->variables;
+    freedom_frame f;
+    f.geometry = v;
+    f.centre = own->centre;
+    f.scale = own->scale;
+    f.reversed = own->reversed;
+    write_partials(*own, f, gradient);
+    const int turn = numeric_subsystem::rotation_freedom(v.type);
+    if (angular && turn >= 0)
+        own->step_scales[turn] = own->scale * two_pi;
+    g_node* holder = e->node;
+    if (holder && holder != g && holder->kind() == ZEM_SET) {
+        geometry_variables& set = *e->variables;
+        double chained[3];
+        set_chain(v.type, v.position, v.direction, own->centre, own->scale, own->centre_only, own->partials,
+                  set.centre, set.scale, chained);
+        set.reset();
+        for (int i = 0; i < 3; ++i)
+            set.partials[i] = chained[i];
+        scatter_row(j, steps, row, *e, set, ZEM_SET, second_tolerance());
+        return;
+    }
+    scatter_row(j, steps, row, *e, *own, v.type, second_tolerance());
+}
+
+// The driving variable of c and the other-end link of a d_node: -1 each.
+void driving_columns(numeric_subsystem* s, num_matrix& j, int row, constraint_node* c)
+{
+    if (!c)
+        return;
+    if (v_node* v = c->variable())
+        add_driving_column(j, row, first_free_variable(s, v));
+    if (d_node* d = c->as_d_node())
+        if (interim_has_other_end_link(d))
+            add_driving_column(j, row, first_free_variable(s, d->other_g_node(nullptr)));
+}
+
+// The row of a two-ended dimension with its gradients (0 first end, 1 second).
+struct dimension_row {
+    row_value row;
+    bool angular = false;
+    // Distance rows take the circle radius columns of the configuration signs.
+    bool radius_columns = false;
+};
+
+dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geometry& g2, int i)
+{
+    dimension_row out;
+    int type = d->d_type;
+    double target = 0.0;
+    d->numeric_target(&type, &target);
+    const int dt = d->d_type;
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    if (type == ZEM_ANGLE) {
+        if (g1.type == ZEM_LINE || g1.type == ZEM_ELLIPSE || g2.type == ZEM_LINE || g2.type == ZEM_ELLIPSE) {
+            out.row = angle_row(g1, g2, target, angle_factor());
+            out.angular = true;
+        }
+        return out;
+    }
+    if (point_like(g1.type) && point_like(g2.type)) {
+        if (dt == ZEM_CONCENTRIC || (dt == ZEM_COINCIDENT && g1.type == g2.type)) {
+            out.row = position_difference_row(g1, g2, i);
+        } else if (dt == ZEM_EQUAL_RADIUS) {
+            out.row = radius_difference_row(g1, g2, 0);
+        } else {
+            out.row = point_distance_row(g1, g2);
+            out.row.value -= target;
+            out.radius_columns = true;
+        }
+        return out;
+    }
+    if (point_like(g1.type) && g2.type == ZEM_LINE) {
+        out.row = point_line_row(g1, g2, u);
+        out.row.value -= target;
+        out.radius_columns = true;
+        return out;
+    }
+    if (g1.type == ZEM_LINE && point_like(g2.type)) {
+        out.row = point_line_row(g2, g1, u);
+        out.row.value -= target;
+        std::swap(out.row.gradient[0], out.row.gradient[1]);
+        out.radius_columns = true;
+        return out;
+    }
+    if (g1.type == ZEM_LINE && g2.type == ZEM_LINE) {
+        out.row = line_line_distance_row(g1, g2, u);
+        out.row.value -= target;
+        return out;
+    }
+    return out;
+}
+
+// Circle radius columns of a distance: s2 s0 and -s2 s1 for the plain codes
+// 0-8, s0 and -s1 for the others; a circle attached at its centre gets none.
+void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometry& g2, row_value& r)
+{
+    int s0 = 0, s1 = 0, s2 = 1;
+    configuration_signs(d->configuration, s0, s1, s2);
+    const bool plain = d->configuration >= 0 && d->configuration <= 8;
+    incidence_entry* first = d->first_entry;
+    incidence_entry* second = first ? first->partner : nullptr;
+    if (g1.type == ZEM_CIRCLE && !(first && first->circle_end_test()))
+        r.gradient[0].radius = plain ? s2 * s0 : s0;
+    if (g2.type == ZEM_CIRCLE && !(second && second->circle_end_test()))
+        r.gradient[1].radius = plain ? -s2 * s1 : -s1;
+}
+
+}  // namespace
+
+void dimension_term::residuals(num_vector& r)
+{
+    d_node* d = dimension();
+    if (!d)
+        return;
+    const plain_geometry g1 = values_of(d->first_g_node()), g2 = values_of(d->second_g_node());
+    for (int i = 0; i < row_count; ++i)
+        r.at(first_row + i) = measure_row(d, g1, g2, i).row.value;
+}
+
+void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    d_node* d = dimension();
+    if (!d)
+        return;
+    numeric_subsystem* s = subsystem();
+    g_node* a = d->first_g_node();
+    g_node* b = d->second_g_node();
+    const plain_geometry g1 = values_of(a), g2 = values_of(b);
+    for (int i = 0; i < row_count; ++i) {
+        dimension_row m = measure_row(d, g1, g2, i);
+        if (m.radius_columns)
+            add_radius_columns(d, g1, g2, m.row);
+        scatter_end(s, j, steps, first_row + i, a, g1, m.row.gradient[0], m.angular);
+        scatter_end(s, j, steps, first_row + i, b, g2, m.row.gradient[1], m.angular);
+        driving_columns(s, j, first_row + i, d);
+    }
+}
+
+void r_node_term::residuals(num_vector& r)
+{
+    r_node* n = constraint ? constraint->as_r_node() : nullptr;
+    double m = 0.0, target = 0.0;
+    int type = 0;
+    if (!n || !n->measure(&m))
+        return;
+    n->target(&type, &target);
+    r.at(first_row) = m - target;
+}
+
+void r_node_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    r_node* n = constraint ? constraint->as_r_node() : nullptr;
+    numeric_subsystem* s = subsystem();
+    if (!n || !s)
+        return;
+    g_node* g = n->g_node_of();
+    numeric_geometry_entry* e = s->entry_of(g);
+    const int freedom = n->d_type == ZEM_MAJOR_RADIUS ? 3 : n->d_type == ZEM_MINOR_RADIUS ? 4 : 2;
+    if (e && freedom < e->freedom_count() && e->freedom_state(freedom) == freedom_free)
+        j.at(first_row, e->variable_slot(freedom)) += 1.0;
+    driving_columns(s, j, first_row, n);
+}
+
+void collinear_distance_term::residuals(num_vector& r)
+{
+    double target = 0.0;
+    int type = 0;
+    if (distance)
+        distance->numeric_target(&type, &target);
+    r.at(first_row) = collinear_distance_row(values_of(first_point), values_of(second_point), values_of(line), 1.0,
+                                             target)
+                          .value;
+}
+
+void collinear_distance_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    const plain_geometry p1 = values_of(first_point), p2 = values_of(second_point), l = values_of(line);
+    const row_value row = collinear_distance_row(p1, p2, l, 1.0, 0.0);
+    scatter_end(s, j, steps, first_row, first_point, p1, row.gradient[0], false);
+    scatter_end(s, j, steps, first_row, second_point, p2, row.gradient[1], false);
+    scatter_end(s, j, steps, first_row, line, l, row.gradient[2], false);
+    driving_columns(s, j, first_row, distance);
+}
+
+void gauge_term::residuals(num_vector& r) { r.at(first_row) = 0.0; }
+
+void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    numeric_subsystem* s = subsystem();
+    if (!s)
+        return;
+    int found[2] = {-1, -1};
+    int n = 0;
+    for (numeric_geometry_entry& e : s->members) {
+        if (n == 2)
+            break;
+        if (!e.node || interim_is_internal_geometry(e.node))
+            continue;
+        for (int i = 0; i < e.freedom_count(); ++i)
+            if (e.freedom_state(i) == freedom_free) {
+                found[n++] = e.variable_slot(i);
+                break;
+            }
+    }
+    if (n == 2)
+        for (int v : found)
+            j.at(first_row, v) += 1.0;
+}
+
+namespace {
+
+// The variable column and scale of an equation term's variable.
+int term_column(numeric_subsystem* s, equation_term* t, double& scale)
+{
+    v_node* v = t ? t->variable() : nullptr;
+    scale = 1.0;
+    if (!v)
+        return -1;
+    if (geometry_variables* g = s ? s->variables_of(v) : nullptr)
+        scale = g->scale != 0.0 ? g->scale : 1.0;
+    return first_free_variable(s, v);
+}
+
+}  // namespace
+
+void linear_equation_term::residuals(num_vector& r)
+{
+    e_node* e = equation();
+    if (!e)
+        return;
+    r.at(first_row) = e->residual() * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+}
+
+void linear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    e_node* e = equation();
+    numeric_subsystem* s = subsystem();
+    if (!e)
+        return;
+    const double k = interim_e_node_angular(e) ? angle_factor() : 1.0;
+    for (int i = 0; i < e->term_count(); ++i) {
+        equation_term* t = e->term(i);
+        double scale = 1.0;
+        const int column = term_column(s, t, scale);
+        if (column >= 0)
+            j.at(first_row, column) += t->coefficient() / scale * k;
+    }
+}
+
+void nonlinear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    e_node* e = equation();
+    numeric_subsystem* s = subsystem();
+    if (!e)
+        return;
+    for (int i = 0; i < e->term_count(); ++i) {
+        equation_term* t = e->term(i);
+        double scale = 1.0;
+        const int column = term_column(s, t, scale);
+        if (column >= 0)
+            j.at(first_row, column) += t->derivative(t->variable()->value()) / scale;
+    }
+}
+
+int inequality_term::bound_side()
+{
+    e_node* e = equation();
+    equation_term* t = e ? e->term(0) : nullptr;
+    if (!t || !t->variable())
+        return 0;
+    const double x = t->variable()->value();
+    double bound = 0.0;
+    if (interim_inequality_maximum(e, bound) && x > bound)
+        return 1;
+    if (interim_inequality_minimum(e, bound) && x < bound)
+        return -1;
+    return 0;
+}
+
+void inequality_term::residuals(num_vector& r)
+{
+    if (row_count < 1)
+        return;
+    e_node* e = equation();
+    equation_term* t = e ? e->term(0) : nullptr;
+    if (!t || !t->variable())
+        return;
+    const double x = t->variable()->value();
+    double bound = 0.0, violation = 0.0;
+    if (interim_inequality_maximum(e, bound) && x > bound)
+        violation = x - bound;
+    else if (interim_inequality_minimum(e, bound) && x < bound)
+        violation = bound - x;
+    r.at(first_row) = violation * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+}
+
+void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
+{
+    if (row_count < 1)
+        return;
+    e_node* e = equation();
+    double scale = 1.0;
+    const int column = term_column(subsystem(), e ? e->term(0) : nullptr, scale);
+    if (column < 0)
+        return;
+    double& entry = j.at(first_row, column);
+    entry += bound_side();
+    if (std::fabs(entry) < second_tolerance())
+        entry += 1.0;
+}

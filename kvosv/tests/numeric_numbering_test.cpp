@@ -1,0 +1,251 @@
+// The numberings of a numeric subsystem: entries, holds, aliases, terms and
+// variable indexes.
+
+#include "interface/records.h"
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+#include "model/g_node.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
+#include "numeric_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+class numbering : public numeric_subsystem_fixture {
+protected:
+    void release() override
+    {
+        if (subsystem_) {
+            for (numeric_geometry_entry& e : subsystem_->members) {
+                if (e.node)
+                    e.node->numeric_entry = nullptr;
+                e.release();
+            }
+            for (numeric_constraint_entry& c : subsystem_->constraints)
+                if (c.constraint)
+                    c.constraint->numeric_link = nullptr;
+        }
+        numeric_subsystem_fixture::release();
+    }
+    void gather(std::initializer_list<g_node*> nodes, std::initializer_list<constraint_node*> cs)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(nodes.size(), numeric_geometry_entry());
+        int i = 0;
+        for (g_node* g : nodes)
+            s.members[i++].node = g;
+        s.constraints.assign(cs.size(), numeric_constraint_entry());
+        i = 0;
+        for (constraint_node* c : cs)
+            s.constraints[i++].constraint = c;
+    }
+    // Deletes the terms before the entries go (a new numbering starts afresh).
+    void drop_terms()
+    {
+        numeric_subsystem& s = subsystem();
+        for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms, &s.objective_list})
+            while (node_link* t = list->first())
+                t->remove_and_delete();
+        for (numeric_geometry_entry& e : s.members)
+            e.release();
+    }
+    g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
+};
+
+TEST_F(numbering, without_boundary_the_first_point_is_held_in_mode_0)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 4);
+    d_node* d = link(p, q, ZEM_DISTANCE);
+    gather({p, q}, {d});
+    numeric_subsystem& s = subsystem();
+    EXPECT_EQ(s.number_for_analysis(0), 1);
+    EXPECT_EQ(s.members[0].freedom_state(0), freedom_held);
+    EXPECT_LT(s.members[0].variable_slot(0), 0);
+    EXPECT_EQ(s.members[1].variable_slot(0), 0);
+    EXPECT_EQ(s.members[1].variable_slot(1), 1);
+    EXPECT_EQ(s.variable_count, 2);
+    EXPECT_EQ(s.row_count, 1);
+    EXPECT_EQ(s.base_rows, 1);
+    EXPECT_EQ(s.no_variable_count, 2);
+    EXPECT_EQ(s.matrix_size, 2);
+    EXPECT_EQ(d->numeric_link, &s.constraints[0]);
+
+    // Mode 1 holds nothing: all four freedoms are variables.
+    drop_terms();
+    EXPECT_EQ(s.number_for_analysis(1), 1);
+    EXPECT_EQ(s.variable_count, 4);
+    EXPECT_EQ(s.no_variable_count, 0);
+}
+
+TEST_F(numbering, a_line_with_only_angular_constraints_gets_no_position_variable)
+{
+    g_node* a = line_at(0, 0, 1, 0);
+    g_node* b = line_at(0, 1, 1, 1);
+    d_node* d = link(a, b, ZEM_ANGLE);
+    gather({a, b}, {d});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    // The first line's turn is held, the second turns freely.
+    EXPECT_EQ(s.members[0].freedom_state(1), freedom_held);
+    EXPECT_EQ(s.members[1].freedom_state(0), freedom_unneeded);
+    EXPECT_LT(s.members[1].variable_slot(0), 0);
+    EXPECT_EQ(s.members[1].variable_slot(1), 0);
+    EXPECT_EQ(s.variable_count, 1);
+    EXPECT_DOUBLE_EQ(s.members[1].variables->scale, settings().angle_scale);
+}
+
+TEST_F(numbering, a_single_ellipse_with_a_major_radius_holds_its_minor_radius_on_the_first_attempt)
+{
+    g_node* e = node(std::make_unique<ellipse>(0.0, 0.0, 1.0, 0.0, 4.0, 2.0));
+    auto* r = new r_node(&core()->r_node_list, e, ZEM_MAJOR_RADIUS);
+    r->reset();
+    gather({e}, {r});
+    numeric_subsystem& s = subsystem();
+    EXPECT_EQ(s.number_for_solving(0), 1);
+    EXPECT_EQ(s.members[0].freedom_state(0), freedom_held);
+    EXPECT_EQ(s.members[0].freedom_state(2), freedom_held);
+    EXPECT_EQ(s.members[0].freedom_state(4), freedom_held);
+    EXPECT_EQ(s.members[0].variable_slot(3), 0);
+    EXPECT_DOUBLE_EQ(s.members[0].variables->scale, 4.0 * 0.3183098861837907);
+    drop_terms();
+    EXPECT_EQ(s.number_for_solving(1), 0);
+    EXPECT_NE(s.members[0].freedom_state(4), freedom_held);
+    EXPECT_EQ(s.members[0].freedom_state(2), freedom_held);
+}
+
+TEST_F(numbering, a_second_parallel_between_the_same_entries_is_an_alias)
+{
+    g_node* a = line_at(0, 0, 1, 0);
+    g_node* b = line_at(0, 1, 1, 0);
+    g_node* a2 = line_at(0, 0, 1, 0);
+    g_node* b2 = line_at(0, 1, 1, 0);
+    d_node* d1 = link(a, b, ZEM_PARALLEL);
+    d_node* d2 = link(a2, b2, ZEM_PARALLEL);
+    d_node* d3 = link(a2, b2, ZEM_PERPENDICULAR);
+    gather({a, b, a2, b2}, {d1, d2, d3});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    // The second pair stands for the first.
+    s.members[2].alias = 1;
+    s.members[3].alias = 2;
+    s.detect_aliases();
+    EXPECT_EQ(s.constraints[0].alias, 0);
+    EXPECT_EQ(s.constraints[1].alias, 1);
+    EXPECT_EQ(s.constraints[2].alias, 0);
+}
+
+TEST_F(numbering, the_gauge_row_is_in_the_analysis_base_rows_only)
+{
+    // Two points that only coincide: nothing fixes the scale and no radius
+    // can be held, so a gauge row is added.
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 4);
+    d_node* d = link(p, q, ZEM_COINCIDENT);
+    gather({p, q}, {d});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    ASSERT_EQ(s.hold_scale(), 0);
+    drop_terms();
+    s.number_for_analysis(1);
+    EXPECT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.base_rows, 3);
+    drop_terms();
+    s.number_for_solving(1);
+    EXPECT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.base_rows, 2);
+}
+
+TEST_F(numbering, a_circle_radius_is_held_when_nothing_else_fixes_the_scale)
+{
+    g_node* c = node(std::make_unique<circle>(0.0, 0.0, 2.0));
+    g_node* e = node(std::make_unique<circle>(1.0, 0.0, 3.0));
+    d_node* d = link(c, e, ZEM_CONCENTRIC);
+    gather({c, e}, {d});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    EXPECT_EQ(s.hold_scale(), 1);
+    EXPECT_EQ(s.members[0].freedom_state(2), freedom_held);
+}
+
+TEST_F(numbering, a_perpendicular_labelled_line_is_turned_and_shares_the_rotation)
+{
+    g_node* a = line_at(0, 0, 1, 0);
+    g_node* b = line_at(0, 1, 1, 1);
+    a->parallel_label = 4;
+    b->parallel_label = -4;
+    d_node* d = link(a, b, ZEM_PERPENDICULAR);
+    gather({a, b}, {d});
+    numeric_subsystem& s = subsystem();
+    s.number_for_analysis(0);
+    EXPECT_EQ(s.moved, 1);
+    EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    vector2 da, db;
+    a->frustum()->line_direction(da, 1);
+    b->frustum()->line_direction(db, 1);
+    EXPECT_NEAR(da.dot(db), 0.0, 1e-12);
+}
+
+TEST_F(numbering, identical_points_share_only_when_close)
+{
+    g_node* p = point_at(0, 0);
+    g_node* far = point_at(3, 4);
+    g_node* near = point_at(1e-5, 0);
+    p->identical_label = far->identical_label = near->identical_label = 7;
+    p->concentric_label = far->concentric_label = near->concentric_label = 7;
+    current_system::settings->reset_size_tolerance();  // closeness bound about 3e-3
+    numeric_subsystem& s = subsystem();
+    gather({p, far}, {});
+    s.number_for_solving(1);
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    drop_terms();
+    for (numeric_geometry_entry& e : s.members)
+        e.node->numeric_entry = nullptr;
+    gather({p, near}, {});
+    s.number_for_solving(1);
+    EXPECT_EQ(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    vector2 at;
+    near->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.0, 1e-12);
+
+    // A trial move of the sharer is undone by the realignment.
+    near->frustum()->active_transform()->tx += 0.25;
+    near->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.25, 1e-12);
+    s.realign_shared();
+    near->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.0, 1e-12);
+    EXPECT_NEAR(at.y, 0.0, 1e-12);
+}
+
+TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_scale)
+{
+    g_node* first = line_at(0, 0, 1, 0);  // its turn is held
+    g_node* l = line_at(0, 1, 0, 1);
+    g_node* e = node(std::make_unique<ellipse>(0.0, 0.0, 1.0, 0.0, 6.0, 2.0));
+    l->parallel_label = e->parallel_label = 3;
+    d_node* d1 = link(first, l, ZEM_ANGLE);
+    d_node* d2 = link(l, e, ZEM_PARALLEL);
+    gather({first, l, e}, {d1, d2});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    const int v = s.members[1].variable_slot(1);
+    ASSERT_GE(v, 0);
+    EXPECT_EQ(s.members[2].variable_slot(2), v);
+    EXPECT_EQ(s.members[2].opposite_rotation, 1);  // counter-clockwise line, clockwise ellipse
+    const double larger = std::max(settings().angle_scale, 6.0 * 0.3183098861837907);
+    EXPECT_DOUBLE_EQ(s.members[1].variables->scale, larger);
+    EXPECT_DOUBLE_EQ(s.members[2].variables->scale, larger);
+}
+
+}  // namespace

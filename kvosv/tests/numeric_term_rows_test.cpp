@@ -1,0 +1,169 @@
+// The rows the terms write through their constraint nodes: residuals read
+// from the geometry, Jacobian columns through the entries' variables.
+
+#include "interface/records.h"
+#include "interface/zem_codes.h"
+#include "linear/num_matrix.h"
+#include "linear/num_vector.h"
+#include "model/d_node.h"
+#include "model/g_node.h"
+#include "model/r_node.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
+#include "numeric_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class term_rows : public numeric_subsystem_fixture {
+protected:
+    void release() override
+    {
+        if (subsystem_)
+            for (numeric_geometry_entry& e : subsystem_->members) {
+                if (e.node)
+                    e.node->numeric_entry = nullptr;
+                e.release();
+            }
+        subsystem_.reset();
+    }
+    // Member entries whose freedoms are the variables 0, 1, 2, ... in order.
+    void number(std::initializer_list<g_node*> nodes)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(nodes.size(), numeric_geometry_entry());
+        int i = 0, next = 0;
+        for (g_node* g : nodes) {
+            numeric_geometry_entry& e = s.members[i++];
+            e.init(g, numeric_subsystem::freedom_count(g->kind()), 0);
+            for (int f = 0; f < e.freedom_count(); ++f)
+                e.variable_slot(f) = next++;
+            g->numeric_entry = &e;
+        }
+    }
+    // n step scales, each v.
+    static num_vector steps_of(int n, double v)
+    {
+        num_vector steps(n);
+        for (int i = 0; i < n; ++i)
+            steps.at(i) = v;
+        return steps;
+    }
+    g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
+    g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+};
+
+TEST_F(term_rows, point_distance_row_and_columns)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(5, 12);
+    number({p, q});
+    d_node* d = link(p, q, ZEM_DISTANCE);
+    dimension_term t(active(), 0, d);
+    num_vector r(1);
+    t.residuals(r);
+    double type_target = 0.0;
+    int type = 0;
+    d->numeric_target(&type, &type_target);
+    EXPECT_NEAR(r.at(0), 13.0 - type_target, 1e-12);
+    num_matrix j(1, 4);
+    num_vector steps = steps_of(4, 1e9);
+    t.add_jacobian_rows(j, steps);
+    EXPECT_NEAR(j.at(0, 0), -5.0 / 13.0, 1e-12);
+    EXPECT_NEAR(j.at(0, 1), -12.0 / 13.0, 1e-12);
+    EXPECT_NEAR(j.at(0, 2), 5.0 / 13.0, 1e-12);
+    EXPECT_NEAR(j.at(0, 3), 12.0 / 13.0, 1e-12);
+    EXPECT_DOUBLE_EQ(steps.at(0), res_size());  // lowered to the record's step scale
+}
+
+TEST_F(term_rows, a_frozen_freedom_gets_no_column)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 4);
+    number({p, q});
+    subsystem().members[1].set_freedom_state(0, freedom_frozen);
+    d_node* d = link(p, q, ZEM_DISTANCE);
+    dimension_term t(active(), 0, d);
+    num_matrix j(1, 4);
+    num_vector steps = steps_of(4, 100.0);
+    t.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(0, 2), 0.0);
+    EXPECT_DOUBLE_EQ(steps.at(2), 100.0);
+    EXPECT_NEAR(j.at(0, 3), 0.8, 1e-12);
+}
+
+TEST_F(term_rows, concentric_rows_and_the_circle_attached_at_its_centre)
+{
+    g_node* c = circle_at(1, 2, 3);
+    g_node* p = point_at(4, 6);
+    number({c, p});
+    d_node* d = link(c, p, ZEM_CONCENTRIC);
+    dimension_term t(active(), 0, d);
+    ASSERT_EQ(t.row_count, 2);
+    num_vector r(2);
+    t.residuals(r);
+    EXPECT_DOUBLE_EQ(r.at(0), -3.0);
+    EXPECT_DOUBLE_EQ(r.at(1), -4.0);
+    num_matrix j(2, 5);
+    num_vector steps(5);
+    t.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(j.at(1, 1), 1.0);
+    EXPECT_DOUBLE_EQ(j.at(0, 2), 0.0);  // no radius column
+    EXPECT_DOUBLE_EQ(j.at(0, 3), -1.0);
+    EXPECT_DOUBLE_EQ(j.at(1, 4), -1.0);
+}
+
+TEST_F(term_rows, point_line_distance_through_the_line_freedoms)
+{
+    g_node* p = point_at(3, 2);
+    g_node* l = line_at(0, 0, 1, 0);
+    number({p, l});
+    d_node* d = link(p, l, ZEM_DISTANCE);
+    dimension_term t(active(), 0, d);
+    num_vector r(1);
+    t.residuals(r);
+    double target = 0.0;
+    int type = 0;
+    d->numeric_target(&type, &target);
+    EXPECT_NEAR(r.at(0), -2.0 - target, 1e-12);
+    num_matrix j(1, 4);
+    num_vector steps(4);
+    t.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(j.at(0, 1), -1.0);
+    EXPECT_DOUBLE_EQ(j.at(0, 2), 1.0);  // the line's offset along its normal
+}
+
+TEST_F(term_rows, radius_row_and_the_gauge)
+{
+    g_node* c = circle_at(0, 0, 2.5);
+    g_node* p = point_at(1, 1);
+    number({c, p});
+    auto* rn = new r_node(&core()->r_node_list, c, ZEM_RADIUS);
+    rn->reset();
+    r_node_term t(active(), 0, rn);
+    num_vector r(1);
+    t.residuals(r);
+    double target = 0.0;
+    int type = 0;
+    rn->target(&type, &target);
+    EXPECT_NEAR(r.at(0), 2.5 - target, 1e-12);
+    num_matrix j(2, 5);
+    num_vector steps(5);
+    t.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(0, 2), 1.0);
+
+    gauge_term g(active(), 1);
+    g.residuals(r);
+    g.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(1, 0), 1.0);  // first variable of the circle
+    EXPECT_DOUBLE_EQ(j.at(1, 3), 1.0);  // first variable of the point
+    EXPECT_DOUBLE_EQ(j.at(1, 1), 0.0);
+}
+
+}  // namespace
