@@ -2,12 +2,6 @@
 // placements and constructions against ellipses and parametric curves are
 // built: no value, no construction.
 #include "constructive/constructions/two_constraints.h"
-#include "constructive/placement/pair_values.h"
-
-int interim_signed_value_curve(double&, const geometry_values&, const geometry_values&, int, int)
-{
-    return 0;
-}
 
 int interim_construct_with_curve(const placement_constraint&, const placement_constraint&, int, transform2&, int)
 {

@@ -42,8 +42,9 @@ int configuration_of_two_distances(const placement_constraint& r1, const placeme
 int configuration_of_distance_and_line(const placement_constraint& r1, const placement_constraint& r2);
 int configuration_of_lines_and_points(const placement_constraint& r1, const placement_constraint& r2);
 
-// Until the curve constructions exist: the rows whose solved geometries
-// include an ellipse or a parametric curve answer -1.
+// Until the ellipse-offset construction and the two-curve and line-to-curve
+// constructions exist: those curve rows answer -1 (ellipse rows of keys 12
+// and 48 also in the measure).
 int interim_construct_with_curve(const placement_constraint& r1, const placement_constraint& r2, int configuration,
                                  transform2& t, int translation_only);
 int interim_configuration_with_curve(const placement_constraint& r1, const placement_constraint& r2,

@@ -1,0 +1,381 @@
+#include "constructive/constructions/curve_constructions.h"
+
+#include "constructive/constructions/curve_placements.h"
+#include "constructive/placement/geometry_reading.h"
+#include "model/dimension_end.h"
+#include "model/dimension_end_geometry.h"
+#include "model/engine_settings.h"
+
+#include <cmath>
+
+namespace {
+
+struct frame {
+    vector2 point, first, second, tangent, rate;
+};
+
+frame frame_at(const curve_evaluator& c, double t)
+{
+    frame f;
+    curve_frame_at(c, t, f.point, f.first, f.second, &f.tangent, &f.rate);
+    return f;
+}
+
+vector2 unit_or_zero(const vector2& v)
+{
+    const double n = v.length();
+    return n > 0.0 ? v / n : v;
+}
+
+// Offset signs of a curve or line record: the side word and the value's sign
+// together choose the side.
+double offset_by_side(double v, int w)
+{
+    int k = w - 1;
+    if (v < 0.0) {
+        k = 2 - w;
+        v = -v;
+    }
+    return k > 0 ? -std::fabs(v) : std::fabs(v);
+}
+
+double size_tolerance()
+{
+    return active_settings().size_tolerance;
+}
+
+double res_linear()
+{
+    return active_settings().res_linear;
+}
+
+// The point at offset e along the normal at t; 0 when the derivative vanishes.
+int offset_point(const curve_evaluator& c, double t, double e, vector2& out)
+{
+    vector2 y, d1, d2;
+    c.evaluate(t, y, d1, d2);
+    if (d1.length() < active_settings().small_tolerance)
+        return 0;
+    out = y + (d1 / d1.length()).perpendicular() * e;
+    return 1;
+}
+
+// The start parameter of a record's curve: the end's help parameter when it
+// has one, else the curve's parameter nearest the moving geometry.
+int start_parameter(const placement_constraint& r, const geometry_values& curve, double& t)
+{
+    const dimension_end_data end = end_data_of(r.dimension, r.solved, r.moving);
+    const geometry_values moving(plain_geometry::point(position_of(*r.moving)));
+    if (end.on[0].has_location && end_parameter_on_curve(t, curve, end, moving))
+        return 1;
+    curve_parameter_towards(t, curve, r.moving->type == ZEM_LINE ? geometry_values(seen_of(*r.moving)) : moving,
+                            &end);
+    return 1;
+}
+
+}  // namespace
+
+void bound_by_curve_limits(root_function_1d& f, const curve_evaluator& c)
+{
+    double start = 0.0, end = 0.0;
+    if (c.limits(start, end)) {
+        f.lower_bound = std::fmin(start, end);
+        f.upper_bound = std::fmax(start, end);
+    }
+}
+
+int tangency_search_1d::converged(double f, double df)
+{
+    return has_candidate ? acceptable(f, df) : std::fabs(f) < size_tolerance();
+}
+
+int tangency_search_1d::acceptable(double f, double)
+{
+    return std::fabs(f) < res_linear();
+}
+
+void tangency_search_1d::record_candidate(double t)
+{
+    if (!has_candidate) {
+        has_candidate = 1;
+        candidate = t;
+    }
+}
+
+offset_curve_circle_function::offset_curve_circle_function(const vector2& p, const vector2& d, double r, double e,
+                                                           const curve_evaluator& c)
+    : centre(p), shift(d), radius(r), offset(e), curve(c)
+{
+    bound_by_curve_limits(*this, c);
+}
+
+int offset_curve_circle_function::evaluate(double t, double& f, double& df)
+{
+    const frame fr = frame_at(curve, t);
+    const vector2 dv = fr.point + fr.tangent.perpendicular() * offset + shift - centre;
+    f = dv.dot(dv) - radius * radius;
+    df = 2.0 * dv.dot(fr.first + fr.rate.perpendicular() * offset);
+    const double res = res_linear();
+    const double sum = dv.length() + fr.second.length();
+    const double g = sum > res ? std::sqrt(2.0 * res) / std::sqrt(sum) : std::sqrt(2.0 * res);
+    if (std::fabs(fr.tangent.dot(unit_or_zero(dv))) < g)
+        record_candidate(t);
+    return 1;
+}
+
+offset_curve_line_function::offset_curve_line_function(const vector2& l0, const vector2& u, const vector2& d,
+                                                       double el, double ec, const curve_evaluator& c)
+    : line_point(l0), direction(u), shift(d), line_offset(el), curve_offset(ec), curve(c)
+{
+    bound_by_curve_limits(*this, c);
+}
+
+int offset_curve_line_function::evaluate(double t, double& f, double& df)
+{
+    const engine_settings& s = active_settings();
+    const frame fr = frame_at(curve, t);
+    f = (fr.point + fr.tangent.perpendicular() * curve_offset + shift - line_point).cross(direction) - line_offset;
+    df = (fr.first + fr.rate.perpendicular() * curve_offset).cross(direction);
+    const double c1 = fr.first.cross(direction);
+    const double c2 = fr.second.cross(direction);
+    if (fr.second.length() > s.small_tolerance && std::fabs(c2) > s.res_linear && std::fabs(f) < s.res_linear &&
+        std::fabs(-c1 / c2 * c1) < 2.0 * s.res_linear)
+        record_candidate(t);
+    return 1;
+}
+
+shifted_curve_foot_function::shifted_curve_foot_function(const vector2& p, const vector2& d, const curve_evaluator& c)
+    : point(p), shift(d), curve(c)
+{
+    bound_by_curve_limits(*this, c);
+}
+
+int shifted_curve_foot_function::evaluate(double t, double& f, double& df)
+{
+    const frame fr = frame_at(curve, t);
+    const vector2 dv = fr.point + shift - point;
+    f = dv.dot(fr.tangent);
+    df = dv.dot(fr.rate) + fr.first.dot(fr.tangent);
+    return 1;
+}
+
+int shifted_curve_foot_function::converged(double f, double)
+{
+    return std::fabs(f) < size_tolerance();
+}
+
+int shifted_curve_foot_function::acceptable(double f, double)
+{
+    return std::fabs(f) < res_linear();
+}
+
+curve_tangent_parallel_function::curve_tangent_parallel_function(const vector2& u, const curve_evaluator& c)
+    : direction(u), curve(c)
+{
+    bound_by_curve_limits(*this, c);
+}
+
+int curve_tangent_parallel_function::evaluate(double t, double& f, double& df)
+{
+    const frame fr = frame_at(curve, t);
+    f = fr.tangent.cross(direction);
+    df = fr.rate.cross(direction);
+    return 1;
+}
+
+int curve_tangent_parallel_function::converged(double f, double)
+{
+    return std::fabs(f) < active_settings().small_tolerance;
+}
+
+int curve_tangent_parallel_function::acceptable(double f, double)
+{
+    return std::fabs(f) < active_settings().res_angular;
+}
+
+int distance_and_curve_offset(const vector2& p, const vector2& d, double r, double e, const curve_evaluator& c,
+                              double start, const vector2& a2, vector2& move, double& parameter)
+{
+    const double res = res_linear();
+    r = std::fabs(r);
+    offset_curve_circle_function main(p, d, r, e, c);
+    double t = start;
+    int ok = newton_1d(t, main, start);
+    if (main.has_candidate) {
+        // Near tangency: the foot of the normal from the circle's centre.
+        shifted_curve_foot_function foot(p, d, c);
+        double u = main.candidate;
+        vector2 x;
+        if (newton_1d(u, foot, main.candidate) && offset_point(c, u, e, x) &&
+            std::fabs((x + d - p).length() - r) < res) {
+            t = u;
+            ok = 1;
+        }
+    }
+    if (!ok)
+        return -1;
+    vector2 x;
+    if (!offset_point(c, t, e, x))
+        return -1;
+    move = x - a2;
+    parameter = t;
+    return 1;
+}
+
+int curve_offset_and_line(const vector2& l0, const vector2& u, const vector2& d, double el, double ec,
+                          const curve_evaluator& c, double start, const vector2& a2, vector2& move,
+                          double& parameter)
+{
+    const double res = res_linear();
+    offset_curve_line_function main(l0, u, d, el, ec, c);
+    double t = start;
+    int ok = newton_1d(t, main, start);
+    if (main.has_candidate) {
+        // Near tangency: where the curve's tangent runs with the line.
+        curve_tangent_parallel_function parallel(u, c);
+        double s = main.candidate;
+        vector2 x;
+        if (newton_1d(s, parallel, main.candidate) && offset_point(c, s, ec, x) &&
+            std::fabs((x + d - l0).cross(u) - el) < res) {
+            t = s;
+            ok = 1;
+        }
+    }
+    if (!ok)
+        return -1;
+    vector2 x;
+    if (!offset_point(c, t, ec, x))
+        return -1;
+    move = x - a2;
+    parameter = t;
+    return 2;
+}
+
+int drag_to_curve(const vector2& a, const vector2& target, double e, const curve_evaluator& c, double start,
+                  vector2& move, double& parameter)
+{
+    vector2 on;
+    double p = start;
+    int status = 0;
+    if (!curve_nearest_parameter(target, start, c, on, &p, &status)) {
+        double lo = 0.0, hi = 0.0;
+        if (!c.limits(lo, hi))
+            return -1;
+        if (lo > hi) {
+            const double k = lo;
+            lo = hi;
+            hi = k;
+        }
+        if (status == NEWTON_LOWER_BOUND_AGAIN)
+            p = lo + 1e-5 * (hi - lo);
+        else if (status == NEWTON_UPPER_BOUND_AGAIN)
+            p = hi - 1e-5 * (hi - lo);
+        else
+            return -1;
+    }
+    vector2 y, d1, d2;
+    c.evaluate(p, y, d1, d2);
+    const vector2 n = d1.length() > active_settings().small_tolerance ? (d1 / d1.length()).perpendicular()
+                                                                      : d1.perpendicular();
+    move = y + n * e - a;
+    parameter = p;
+    return 2;
+}
+
+int place_by_distance_and_curve_offset(const placement_constraint& point, const placement_constraint& curve,
+                                       transform2& t)
+{
+    const node_geometry_values cv(curve.solved);
+    const curve_of c(cv);
+    if (!c.get())
+        return -1;
+    double start = 0.0;
+    if (!start_parameter(curve, cv, start))
+        return -1;
+    const vector2 a1 = position_of(*point.moving);
+    const vector2 a2 = position_of(*curve.moving);
+    vector2 move;
+    double p = 0.0;
+    const int n = distance_and_curve_offset(position_of(*point.solved), a1 - a2, point.value,
+                                            offset_by_side(curve.value, curve.side()), *c.get(), start, a2, move, p);
+    if (n < 0)
+        return -1;
+    t.translate(move);
+    if (curve.dimension)
+        curve.dimension->set_help_parameter(curve.solved, p);
+    return n;
+}
+
+int place_by_curve_offset_and_line(const placement_constraint& line, const placement_constraint& curve,
+                                   transform2& t)
+{
+    const node_geometry_values cv(curve.solved);
+    const curve_of c(cv);
+    if (!c.get())
+        return -1;
+    double start = 0.0;
+    if (!start_parameter(curve, cv, start))
+        return -1;
+    const vector2 a1 = position_of(*line.moving);
+    const vector2 a2 = position_of(*curve.moving);
+    vector2 move;
+    double p = 0.0;
+    const int n = curve_offset_and_line(position_of(*line.solved), direction_of(*line.solved), a1 - a2,
+                                        offset_by_side(line.value, line.side()),
+                                        offset_by_side(curve.value, curve.side()), *c.get(), start, a2, move, p);
+    if (n < 0)
+        return -1;
+    t.translate(move);
+    if (curve.dimension)
+        curve.dimension->set_help_parameter(curve.solved, p);
+    return n;
+}
+
+int drag_distance_to_curve(const placement_constraint& r, const placement_constraint& drag, transform2& t)
+{
+    const node_geometry_values cv(r.solved);
+    const curve_of c(cv);
+    if (!c.get())
+        return -1;
+    double start = 0.0;
+    start_parameter(r, cv, start);
+    const vector2 a = position_of(*r.moving);
+    const vector2 target = position_of(*drag.solved) + a - position_of(*drag.moving);
+    vector2 move;
+    double p = 0.0;
+    const int n = drag_to_curve(a, target, r.signed_value(), *c.get(), start, move, p);
+    if (n > 0)
+        t.translate(move);
+    return n;
+}
+
+int configuration_of_two_curves(const placement_constraint& r1, const placement_constraint& r2)
+{
+    if (r1.solved != r2.solved)
+        return 0;
+    const node_geometry_values cv(r1.solved);
+    double p1 = 0.0, p2 = 0.0;
+    const dimension_end_data e1 = end_data_of(r1.dimension, r1.solved, r1.moving);
+    const dimension_end_data e2 = end_data_of(r2.dimension, r2.solved, r2.moving);
+    const node_geometry_values m1(r1.moving);
+    const node_geometry_values m2(r2.moving);
+    if (!curve_parameter_towards(p1, cv, m1, &e1) || !curve_parameter_towards(p2, cv, m2, &e2))
+        return -1;
+    if ((point_at_parameter(cv, p1) - point_at_parameter(cv, p2)).length() < res_linear())
+        return -1;
+    return 0;
+}
+
+int configuration_of_line_point_curve(const placement_constraint&, const placement_constraint& curve)
+{
+    const node_geometry_values cv(curve.solved);
+    const curve_of c(cv);
+    if (!c.get())
+        return -1;
+    double p = 0.0;
+    const dimension_end_data end = end_data_of(curve.dimension, curve.solved, curve.moving);
+    curve_parameter_towards(p, cv, geometry_values(seen_of(*curve.moving)), &end);
+    vector2 y, d1, d2;
+    c.get()->evaluate(p, y, d1, d2);
+    return d1.dot(direction_of(*curve.moving)) >= 0.0 ? 1 : 2;
+}
