@@ -1,5 +1,6 @@
 #include "constructive/constructions/curve_placements.h"
 
+#include "configuration/configuration_signs.h"
 #include "constructive/placement/geometry_reading.h"
 #include "geometry/geometry_predicates.h"
 #include "interface/zem_codes.h"
@@ -280,7 +281,7 @@ int place_point_at_curve_distance(const placement_constraint& r, transform2& t)
     vector2 move;
     double p = 0.0;
     const int n = point_at_curve_offset(position_of(*r.moving), curve, r.signed_value(),
-                                        (r.configuration >= 10 && r.configuration <= 17), move, p, &end);
+                                        is_coded_configuration(r.configuration), move, p, &end);
     if (n < 0)
         return -1;
     t.translate(move);
