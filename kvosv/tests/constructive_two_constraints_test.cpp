@@ -321,8 +321,9 @@ TEST(ConstructiveTwoConstraints, CurveRowsAndOtherKeys)
         const int c49 = measure_configuration(record(line, p, 1.0), record(line, e, 1.0), family);
         EXPECT_TRUE(family ? c49 == -1 : (c49 == 1 || c49 == 2)) << c49;
         EXPECT_EQ(construct_two_constraints(record(line, p, 1.0), record(line, e, 1.0), 1, t, family), -1);
-        // A point with an ellipse (key 48), until the ellipse offset exists.
-        EXPECT_EQ(construct_two_constraints(record(a, p, 1.0), record(a, e, 1.0), 1, t, family), -1);
+        // A point with an ellipse (key 48): 1 from p at (1, 1) onto the ellipse
+        // offset by 1.
+        EXPECT_EQ(construct_two_constraints(record(a, p, 1.0), record(a, e, 1.0), 1, t, family), 1);
         // A line with two lines has no row.
         EXPECT_EQ(measure_configuration(record(line, line, 1.0), record(line, line, 1.0), family), -1);
         EXPECT_EQ(construct_two_constraints(record(line, line, 1.0), record(line, line, 1.0), 1, t, family), -1);

@@ -1,6 +1,7 @@
 #include "constructive/constructions/two_constraints.h"
 
 #include "constructive/constructions/curve_constructions.h"
+#include "constructive/constructions/ellipse_offset.h"
 #include "constructive/placement/geometry_reading.h"
 #include "geometry/geometry_predicates.h"
 #include "model/engine_settings.h"
@@ -149,11 +150,11 @@ int construct_with_curve(int key, const placement_constraint& r1, const placemen
     case 12:
         if (is_parametric(r1.solved))
             return place_by_distance_and_curve_offset(r2, r1, t);
-        return interim_construct_with_curve(r1, r2, configuration, t, translation_only);
+        return place_by_distance_and_ellipse_offset(r2, r1, configuration, t);
     case 48:
         if (is_parametric(r2.solved))
             return place_by_distance_and_curve_offset(r1, r2, t);
-        return interim_construct_with_curve(r1, r2, configuration, t, translation_only);
+        return place_by_distance_and_ellipse_offset(r1, r2, configuration, t);
     case 28:
         return place_by_curve_offset_and_line(r2, r1, t);
     case 52:
@@ -174,9 +175,9 @@ int measure_with_curve(int key, const placement_constraint& r1, const placement_
 {
     switch (key) {
     case 12:
-        return is_parametric(r1.solved) ? 0 : interim_configuration_with_curve(r1, r2, translation_only);
+        return is_parametric(r1.solved) ? 0 : configuration_of_distance_and_ellipse(r2, r1);
     case 48:
-        return is_parametric(r2.solved) ? 0 : interim_configuration_with_curve(r1, r2, translation_only);
+        return is_parametric(r2.solved) ? 0 : configuration_of_distance_and_ellipse(r1, r2);
     case 28:
     case 52:
         return 0;
