@@ -25,6 +25,12 @@ placement_constraint record(frustum_geometry& moving, frustum_geometry& solved, 
     return r;
 }
 
+// Where t takes p (p itself is left as it is).
+vector2 moved(const transform2& t, vector2 p)
+{
+    return t.apply_to_point(p);
+}
+
 }  // namespace
 
 // A radius-5 circle centred on a point 4 from a radius-1 circle, at distance 2
@@ -51,7 +57,7 @@ TEST(ConstructiveCircles, FreeRadiusCircleAtDistanceFromCircle)
                 for (double sb : {-1.0, 1.0})
                     rims = rims || std::fabs(std::fabs(4.0 + sa * radius + sb * 1.0) - 2.0) < 1e-12;
             EXPECT_TRUE(rims) << radius << " code " << code << " first " << first;
-            EXPECT_NEAR((t.apply_to_point(moving.centre) - target.point).length(), 0.0, 1e-12);
+            EXPECT_NEAR((moved(t, moving.centre) - target.point).length(), 0.0, 1e-12);
             radii.insert(std::lround(radius));
         }
     }
@@ -83,7 +89,7 @@ TEST(ConstructiveCircles, FreeRadiusCircleBetweenParallelLines)
         transform2 t;
         ASSERT_EQ(circle_between_two_lines(record(c, l1, 0.0), record(c, *other, 0.0), 0, t), 2);
         EXPECT_NEAR(2.0 * t.scale1, 5.0, res);
-        EXPECT_NEAR((t.apply_to_point(c.centre) - vector2(3.0, 5.0)).length(), 0.0, res);
+        EXPECT_NEAR((moved(t, c.centre) - vector2(3.0, 5.0)).length(), 0.0, res);
     }
     circle_geometry touching({1.0, 5.0}, 5.0);
     transform2 t;
@@ -96,7 +102,7 @@ TEST(ConstructiveCircles, FreeRadiusCircleBetweenParallelLines)
     circle_geometry c({3.0, -4.0}, 2.0);
     transform2 k;
     ASSERT_EQ(circle_between_two_lines(record(c, l1, 0.0), record(c, yaxis, 0.0), 0, k), 2);
-    const vector2 x = k.apply_to_point(c.centre);
+    const vector2 x = moved(k, c.centre);
     const double radius = 2.0 * k.scale1;
     EXPECT_NEAR(std::fabs(x.y), radius, res);
     EXPECT_NEAR(std::fabs(x.x), radius, res);
@@ -115,7 +121,7 @@ TEST(ConstructiveCircles, DistanceWithDrag)
         point_geometry target(c.target);
         transform2 t;
         ASSERT_EQ(construct_distance_with_drag(record(a, p, 3.0), record(a, target, 0.0), 0, t), 2);
-        const vector2 x = t.apply_to_point(a.point);
+        const vector2 x = moved(t, a.point);
         EXPECT_NEAR((x - p.point).length(), 3.0, res);
         EXPECT_NEAR((x - (p.point + unit_vector(c.target - p.point) * 3.0)).length(), 0.0, res);
     }
@@ -126,7 +132,7 @@ TEST(ConstructiveCircles, DistanceWithDrag)
     end.sense = 1;
     transform2 t;
     ASSERT_EQ(construct_distance_with_drag(record(a, l, 2.0, 0, &end), record(a, target, 0.0), 0, t), 2);
-    EXPECT_NEAR((t.apply_to_point(a.point) - vector2(6.0, -2.0)).length(), 0.0, res);
+    EXPECT_NEAR((moved(t, a.point) - vector2(6.0, -2.0)).length(), 0.0, res);
 }
 
 TEST(ConstructiveCircles, PairWeights)
@@ -155,7 +161,7 @@ TEST(ConstructiveCircles, LineAtAngleAndDistance)
     transform2 t;
     ASSERT_EQ(place_line_at_angle_and_distance(record(moving, p, 2.0, 0, &end), record(moving, reference, alpha), t),
               2);
-    const vector2 m = t.apply_to_point(moving.point);
+    const vector2 m = moved(t, moving.point);
     const vector2 q = t.apply_to_direction(moving.dir);
     EXPECT_NEAR((p.point - m).cross(q), 2.0, res);
     EXPECT_NEAR(std::fabs(q.cross(reference.dir)), std::sin(alpha), res);

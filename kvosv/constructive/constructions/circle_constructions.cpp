@@ -26,19 +26,14 @@ double sd(const vector2& x, const vector2& x0, const vector2& u)
     return (x - x0).cross(u);
 }
 
-// The current configured distance of the moving circle to the solved geometry.
 double cd(const placement_constraint& r)
 {
-    const node_geometry_values circle(r.moving);
-    const node_geometry_values other(r.solved);
-    return configured_circle_distance(circle, other, r.configuration, r.moving_at_first_end);
+    return configured_distance_of(r);
 }
 
-// The value offset by the solved geometry's radius under the signs of the code.
 double ro(const placement_constraint& r)
 {
-    const node_geometry_values other(r.solved);
-    return configured_radius_offset(other, r.value, r.moving_at_first_end, r.configuration);
+    return rim_offset_of(r);
 }
 
 double sign_of(double v)
@@ -96,6 +91,19 @@ int turn_then_place(const placement_constraint& r, const placement_constraint& a
 }
 
 }  // namespace
+
+double configured_distance_of(const placement_constraint& r)
+{
+    const node_geometry_values circle(r.moving);
+    const node_geometry_values other(r.solved);
+    return configured_circle_distance(circle, other, r.configuration, r.moving_at_first_end);
+}
+
+double rim_offset_of(const placement_constraint& r)
+{
+    const node_geometry_values other(r.solved);
+    return configured_radius_offset(other, r.value, r.moving_at_first_end, r.configuration);
+}
 
 int place_line_at_angle_to_curve(const placement_constraint& a, const placement_constraint& r, transform2& t)
 {

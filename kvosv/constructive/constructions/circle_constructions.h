@@ -10,6 +10,12 @@
 #include "constructive/constructions/placement_constraint.h"
 #include "model/transform2.h"
 
+// The current configured distance of the moving circle to the solved
+// geometry, and the value offset by the solved geometry's radius, both under
+// the record's configuration signs.
+double configured_distance_of(const placement_constraint& r);
+double rim_offset_of(const placement_constraint& r);
+
 // r the distance record, a the angle record: the count of the distance
 // placement + 1, or -1.
 int construct_circle_case(const placement_constraint& r, const placement_constraint& a, transform2& t);

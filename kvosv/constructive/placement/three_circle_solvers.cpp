@@ -1,0 +1,359 @@
+#include "constructive/placement/three_circle_solvers.h"
+
+#include "constructive/constructions/circle_constructions.h"
+#include "constructive/placement/geometry_reading.h"
+#include "model/engine_settings.h"
+
+#include <cmath>
+
+namespace {
+
+double tol0()
+{
+    return active_settings().res_linear;
+}
+
+double tol1()
+{
+    return active_settings().res_angular;
+}
+
+// Composes the circle's new centre and radius into t.
+int compose_circle(const placement_constraint& r, const vector2& c, double radius, transform2& t, int count = 3)
+{
+    t.translate(c - position_of(*r.moving));
+    const double r0 = r.moving->circle_radius(1);
+    if (std::fabs(r0) >= active_settings().small_tolerance)
+        t.scale1 *= radius / r0;
+    return count;
+}
+
+// The two roots of a x^2 + 2 b x + c = 0 in the solvers' order; 0 when there
+// is none, 1 for a single root (a vanishing, or a double root).
+int ordered_roots(double a, double b, double c, double& first, double& second, double tiny)
+{
+    if (std::fabs(a) < tiny) {
+        if (std::fabs(b) < tol0())
+            return 0;
+        first = second = -c / (2.0 * b);
+        return 1;
+    }
+    double x = b * b - a * c;
+    if (std::fabs(x) < tiny)
+        x = 0.0;
+    if (x < 0.0)
+        return 0;
+    const double sq = std::sqrt(x);
+    first = (sq - b) / a;
+    second = (-b - sq) / a;
+    return 2;
+}
+
+// A line direction as a solver reads it: negated for side word 2.
+vector2 oriented(const placement_constraint& r)
+{
+    const vector2 u = direction_of(*r.solved);
+    return r.side() == 2 ? -u : u;
+}
+
+// A line direction as a recorder reads it: the current centre on its
+// positive side.
+vector2 oriented_from_centre(const placement_constraint& r)
+{
+    const vector2 u = direction_of(*r.solved);
+    return (position_of(*r.moving) - position_of(*r.solved)).cross(u) < 0.0 ? -u : u;
+}
+
+struct ppp_terms {
+    vector2 v, w, A;
+    double a = 0.0, b = 0.0, g = 0.0, pi = 0.0, u = 0.0, vv = 0.0, w0 = 0.0;
+    int collinear = 0;
+};
+
+int ppp_terms_of(const vector2 p[3], const double e[3], ppp_terms& k)
+{
+    k.a = (p[0] - p[1]).length();
+    k.b = (p[1] - p[2]).length();
+    k.g = (p[2] - p[0]).length();
+    if (k.a < tol0() || k.b < tol0() || k.g < tol0())
+        return 0;
+    k.v = (p[0] - p[1]) / k.a;
+    k.w = (p[1] - p[2]) / k.b;
+    k.A = (p[2] - p[0]) / k.g;
+    k.pi = k.a * k.b * k.g;
+    const double bb = -2.0 * k.b * k.v.dot(k.A);
+    const double cc = -2.0 * k.g * k.w.dot(k.v);
+    const double dd = -2.0 * k.a * k.A.dot(k.w);
+    const vector2 h1 = (p[1] - p[2]) * e[0] + (p[2] - p[0]) * e[1] + (p[0] - p[1]) * e[2];
+    const vector2 h2 = (p[1] - p[2]) * (e[0] * e[0]) + (p[2] - p[0]) * (e[1] * e[1]) + (p[0] - p[1]) * (e[2] * e[2]);
+    k.u = (bb + cc + dd) - 4.0 * h1.dot(h1) / k.pi;
+    k.vv = (bb * e[0] + cc * e[1] + dd * e[2]) - 2.0 * h1.dot(h2) / k.pi;
+    k.w0 = (bb * e[0] * e[0] + cc * e[1] * e[1] + dd * e[2] * e[2] - k.pi) - h2.dot(h2) / k.pi;
+    k.collinear = std::fabs(k.v.cross(k.A)) < tol1();
+    return 1;
+}
+
+// Two lines and a centre point: the centre and radius of branch f (0 or not).
+int ll_centre_p_core(const vector2& p1, const vector2& u1, double e1, const vector2& p2, const vector2& u2, double e2,
+                     const vector2& f_point, double s, int f, vector2& c, double& radius)
+{
+    const double t0 = tol0();
+    const double ca = u2.dot(u1);
+    const double sa = u2.cross(u1);
+    const double kc = ((1.0 - ca) * (1.0 - ca) + sa * sa) / 2.0;
+    if (std::fabs(sa) >= tol1()) {
+        const double q = (p1 - f_point).cross(u1) + e1;
+        const double y = (p2 - f_point).cross(u2) + e2;
+        const vector2 vv = u2 * q - u1 * y;
+        double r1 = 0.0, r2 = 0.0;
+        if (!ordered_roots(2.0 * kc, kc * (y + q), vv.dot(vv) - s * s * sa * sa, r1, r2, t0 * t0))
+            return 0;
+        radius = f == 0 ? r1 : r2;
+        c = f_point + (u2 * (q + radius) - u1 * (y + radius)) / sa;
+    } else {
+        if (ca > 0.0)
+            return 0;
+        radius = ((p2 - p1).cross(u1) - e1 - e2) / 2.0;
+        if (radius < t0)
+            return 0;
+        const double qq = p1.cross(u1) + radius + e1;
+        const vector2 base = u1.perpendicular() * qq;
+        double x = u1.dot(f_point) * u1.dot(f_point) - ((base - f_point).dot(base - f_point) - s * s);
+        if (std::fabs(x) < t0 * t0)
+            x = 0.0;
+        if (x < 0.0)
+            return 0;
+        const double t = f == 0 ? u1.dot(f_point) + std::sqrt(x) : u1.dot(f_point) - std::sqrt(x);
+        c = base + u1 * t;
+    }
+    return radius >= t0;
+}
+
+}  // namespace
+
+int solve_circle_ppp(const placement_constraint& p1, const placement_constraint& p2, const placement_constraint& p3,
+                     int index, transform2& t)
+{
+    const double t0 = tol0();
+    const vector2 p[3] = {position_of(*p1.solved), position_of(*p2.solved), position_of(*p3.solved)};
+    const double e[3] = {rim_offset_of(p1), rim_offset_of(p2), rim_offset_of(p3)};
+    const double d[3] = {configured_distance_of(p1), configured_distance_of(p2), configured_distance_of(p3)};
+    ppp_terms k;
+    if (!ppp_terms_of(p, e, k))
+        return -1;
+    if (k.collinear && std::fabs(e[0] - d[0]) < t0 && std::fabs(e[1] - d[1]) < t0 && std::fabs(e[2] - d[2]) < t0) {
+        t = transform2();
+        return 3;
+    }
+    const double x = k.collinear ? 0.0 : k.vv * k.vv - k.u * k.w0;
+    if (x < -k.pi * t0)
+        return -1;
+    const double sq = x >= k.pi * t0 ? std::sqrt(x) : 0.0;
+    const double r0 = p1.moving->circle_radius(1);
+    double radius = r0;
+    if (std::fabs(k.u) >= t0) {
+        if (sq >= k.pi * t0)
+            radius = (index & 1) ? (sq - k.vv) / k.u : (-k.vv - sq) / k.u;
+        else
+            radius = -k.vv / k.u;
+    } else {
+        if (std::fabs(k.vv) >= t0)
+            radius = -k.w0 / (2.0 * k.vv);
+        else if (std::fabs(k.w0) >= t0)
+            return -1;
+        if (index % 2 == 0)
+            return -1;
+    }
+    if (radius < t0)
+        return -1;
+    vector2 c;
+    if (!k.collinear) {
+        const double alpha = (k.g + (e[2] + 2.0 * radius + e[0]) * (e[0] - e[2]) / k.g) / 2.0;
+        const double beta = (k.a + (e[1] + 2.0 * radius + e[0]) * (e[0] - e[1]) / k.a) / 2.0;
+        c = p[0] - (k.A.perpendicular() * beta + k.v.perpendicular() * alpha) / k.v.cross(k.A);
+    } else {
+        const double d1 = radius + e[0];
+        const double d2 = radius + e[1];
+        const double a2 = k.a * k.a;
+        const double l2 = (a2 + d1 * d1 - d2 * d2) / (2.0 * a2);
+        const double l1 = (a2 - d1 * d1 + d2 * d2) / (2.0 * a2);
+        const double h2 = (a2 - (d1 - d2) * (d1 - d2)) * ((d1 + d2) * (d1 + d2) - a2) / (4.0 * a2 * a2);
+        const double h = h2 > 0.0 ? std::sqrt(h2) : 0.0;
+        const int m = index - 1;
+        const int s = (m & 2) ? (m & 1) : 1 - (m & 1);
+        c = p[0] * l1 + p[1] * l2 + (p[0] - p[1]).perpendicular() * (s == 1 ? -h : h);
+    }
+    return compose_circle(p1, c, radius, t);
+}
+
+int record_circle_ppp(const placement_constraint& p1, const placement_constraint& p2, const placement_constraint& p3)
+{
+    const double t0 = tol0();
+    const vector2 p[3] = {position_of(*p1.solved), position_of(*p2.solved), position_of(*p3.solved)};
+    const double d[3] = {configured_distance_of(p1), configured_distance_of(p2), configured_distance_of(p3)};
+    const vector2 c0 = position_of(*p1.moving);
+    const double r0 = p1.moving->circle_radius(1);
+    const double n = (c0 - p[0]).cross(p[0] - p[1]);
+    ppp_terms k;
+    if (!ppp_terms_of(p, d, k) || k.collinear)
+        return n >= 0.0 ? 3 : 4;
+    const double x = k.vv * k.vv - k.u * k.w0;
+    if (std::fabs(k.u) >= t0 && x >= -t0 * k.pi) {
+        const double sq = std::sqrt(std::fabs(x));
+        const double first = (sq - k.vv) / k.u;
+        const double second = (-k.vv - sq) / k.u;
+        if (std::fabs(r0 - second) < std::fabs(r0 - first))
+            return n >= 0.0 ? 2 : 4;
+    }
+    return n >= 0.0 ? 3 : 1;
+}
+
+int solve_circle_lll(const placement_constraint& l1, const placement_constraint& l2, const placement_constraint& l3,
+                     int, transform2& t)
+{
+    const placement_constraint* r[3] = {&l1, &l2, &l3};
+    const double r0 = l1.moving->circle_radius(1);
+    vector2 p[3], u[3];
+    double sigma[3], b[3];
+    vector2 h(0.0, 0.0);
+    for (int i = 0; i < 3; ++i) {
+        p[i] = position_of(*r[i]->solved);
+        u[i] = oriented(*r[i]);
+        sigma[i] = configured_distance_of(*r[i]) >= -r0 ? 1.0 : -1.0;
+        h = h + p[i] / 3.0;
+    }
+    for (int i = 0; i < 3; ++i)
+        b[i] = (p[i] - h).cross(u[i]) + sigma[i] * rim_offset_of(*r[i]);
+    const double k[3] = {u[1].cross(u[2]), u[2].cross(u[0]), u[0].cross(u[1])};
+    const double den = sigma[0] * k[0] + sigma[1] * k[1] + sigma[2] * k[2];
+    if (std::fabs(den) < tol1())
+        return -1;
+    const double radius = -(b[0] * k[0] + b[1] * k[1] + b[2] * k[2]) / den;
+    if (radius < tol0())
+        return -1;
+    // The pair of lines crossing most steeply: 1-2 (k3), 2-3 (k1), 3-1 (k2).
+    int i = 0, j = 1;
+    double best = std::fabs(k[2]);
+    if (std::fabs(k[0]) > best) {
+        i = 1;
+        j = 2;
+        best = std::fabs(k[0]);
+    }
+    if (std::fabs(k[1]) > best) {
+        i = 2;
+        j = 0;
+    }
+    const double ci = b[i] + sigma[i] * radius;
+    const double cj = b[j] + sigma[j] * radius;
+    const vector2 x = (u[i] * cj - u[j] * ci) / u[i].cross(u[j]);
+    return compose_circle(l1, h + x, radius, t);
+}
+
+int solve_circle_pp_centre_p(const placement_constraint& pa, const placement_constraint& pb,
+                             const placement_constraint& centre, int index, transform2& t)
+{
+    const double t0 = tol0();
+    if (std::fabs(rim_offset_of(pa)) >= t0 || std::fabs(rim_offset_of(pb)) >= t0)
+        return -1;
+    const vector2 a = position_of(*pa.solved);
+    const vector2 b = position_of(*pb.solved);
+    const vector2 f = position_of(*centre.solved);
+    const vector2 c0 = position_of(*pa.moving);
+    double s = centre.value;
+    int sel = index - 1;
+    if (s < 0.0) {
+        s = -s;
+        if (index != 0)
+            sel = 2 - index;
+    }
+    vector2 c;
+    int count = 3;
+    if ((a - b).length() >= t0) {
+        const vector2 g = unit_vector(a - b);
+        const vector2 m = (a + b) / 2.0;
+        const double w = std::fabs(g.dot(m - f));
+        if (std::fabs(s) < w - t0)
+            return -1;
+        double rho = std::fabs(s) > w + t0 ? std::sqrt((w + s) * (s - w)) : 0.0;
+        if (sel > 0 || (sel == -1 && (c0 - f).cross(g) < 0.0))
+            rho = -rho;
+        c = f + g * g.dot(m - f) + g.perpendicular() * rho;
+    } else {
+        vector2 o = a - f;
+        if (o.length() > t0) {
+            o = unit_vector(o);
+            if (o.dot(c0 - f) < t0)
+                o = -o;
+        } else if ((c0 - f).length() > t0) {
+            o = unit_vector(c0 - f);
+        } else {
+            o = vector2(1.0, 0.0);
+        }
+        c = f + o * s;
+        count = 2;
+    }
+    const double radius = (c - a).length();
+    if (radius < t0)
+        return -1;
+    return compose_circle(pa, c, radius, t, count);
+}
+
+int record_circle_pp_centre_p(const placement_constraint& pa, const placement_constraint& pb,
+                              const placement_constraint& centre)
+{
+    const vector2 a = position_of(*pa.solved);
+    const vector2 b = position_of(*pb.solved);
+    if ((a - b).length() < tol0())
+        return 0;
+    return (position_of(*pa.moving) - position_of(*centre.solved)).cross(a - b) >= 0.0 ? 1 : 2;
+}
+
+int solve_circle_ll_centre_p(const placement_constraint& l1, const placement_constraint& l2,
+                             const placement_constraint& centre, int index, transform2& t)
+{
+    const double r0 = l1.moving->circle_radius(1);
+    double s = centre.value;
+    int f = index - 1;
+    if (s < 0.0) {
+        s = -s;
+        f = 1 - f;
+    }
+    vector2 u1 = oriented(l1);
+    vector2 u2 = oriented(l2);
+    if (configured_distance_of(l1) < -r0)
+        u1 = -u1;
+    if (configured_distance_of(l2) < -r0)
+        u2 = -u2;
+    vector2 c;
+    double radius = 0.0;
+    if (!ll_centre_p_core(position_of(*l1.solved), u1, rim_offset_of(l1), position_of(*l2.solved), u2,
+                          rim_offset_of(l2), position_of(*centre.solved), s, f, c, radius))
+        return -1;
+    return compose_circle(l1, c, radius, t);
+}
+
+int record_circle_ll_centre_p(const placement_constraint& l1, const placement_constraint& l2,
+                              const placement_constraint& centre)
+{
+    const double r0 = l1.moving->circle_radius(1);
+    const vector2 c0 = position_of(*l1.moving);
+    const vector2 f = position_of(*centre.solved);
+    vector2 u1 = oriented_from_centre(l1);
+    vector2 u2 = oriented_from_centre(l2);
+    const double d1 = configured_distance_of(l1);
+    const double d2 = configured_distance_of(l2);
+    if (d1 < -r0)
+        u1 = -u1;
+    if (d2 < -r0)
+        u2 = -u2;
+    const double s = (c0 - f).length();
+    vector2 first, second;
+    double radius = 0.0;
+    const int ok0 = ll_centre_p_core(position_of(*l1.solved), u1, d1, position_of(*l2.solved), u2, d2, f, s, 0,
+                                     first, radius);
+    const int ok1 = ll_centre_p_core(position_of(*l1.solved), u1, d1, position_of(*l2.solved), u2, d2, f, s, 1,
+                                     second, radius);
+    if (ok0 && (!ok1 || (first - c0).length() < (second - c0).length()))
+        return 1;
+    return 2;
+}
