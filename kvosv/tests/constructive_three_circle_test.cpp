@@ -107,6 +107,86 @@ TEST(ConstructiveThreeCircles, TwoLinesAndACentrePoint)
     }
 }
 
+namespace {
+
+// The tangent of a circle at angle a, directed so that the centre lies on its
+// positive side.
+line_geometry tangent_line(const vector2& c0, double r0, double a)
+{
+    const vector2 n(std::cos(a), std::sin(a));
+    vector2 u(-n.y, n.x);
+    const vector2 at = c0 + n * r0;
+    if ((c0 - at).cross(u) < 0.0)
+        u = -u;
+    return line_geometry(at, u);
+}
+
+}  // namespace
+
+// Points and lines on the rim: recorder then solver, then a small move.
+TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
+{
+    std::mt19937 gen(2112);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+    std::uniform_real_distribution<double> size(1.0, 10.0);
+    std::uniform_real_distribution<double> nudge(-0.01, 0.01);
+    for (int i = 0; i < 40; ++i) {
+        const vector2 c0(coordinate(gen), coordinate(gen));
+        const double r0 = size(gen);
+        const double a1 = angle(gen), a2 = a1 + 0.8 + angle(gen) / 3.0, a3 = a2 + 0.8 + angle(gen) / 3.0;
+        auto on_rim = [&](double a) { return c0 + vector2(std::cos(a), std::sin(a)) * r0; };
+        dimension_end e2(nullptr, nullptr, 0), e3(nullptr, nullptr, 0);
+        e2.sense = 1;
+        e3.sense = 1;
+        // Two points and a line.
+        {
+            circle_geometry circle(c0, r0);
+            point_geometry p1(on_rim(a1)), p2(on_rim(a2));
+            line_geometry l3 = tangent_line(c0, r0, a3);
+            const int index = record_circle_ppl(rim(circle, p1), rim(circle, p2), rim(circle, l3, 0.0, &e3));
+            transform2 t;
+            ASSERT_EQ(solve_circle_ppl(rim(circle, p1), rim(circle, p2), rim(circle, l3, 0.0, &e3), index, t), 3) << i;
+            EXPECT_NEAR(t.translation().length(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(t.scale1, 1.0, 1e-7);
+            p1.point = p1.point + vector2(nudge(gen), nudge(gen));
+            l3.point = l3.point + vector2(nudge(gen), nudge(gen));
+            transform2 k;
+            ASSERT_EQ(solve_circle_ppl(rim(circle, p1), rim(circle, p2), rim(circle, l3, 0.0, &e3), index, k), 3) << i;
+            const placed_circle c = after(circle, k);
+            EXPECT_NEAR((c.centre - p1.point).length(), c.radius, 1e-7);
+            EXPECT_NEAR((c.centre - p2.point).length(), c.radius, 1e-7);
+            EXPECT_NEAR((c.centre - l3.point).cross(l3.dir), c.radius, 1e-7);
+            EXPECT_LT((c.centre - c0).length(), 0.5) << i;
+        }
+        // A point and two lines.
+        {
+            circle_geometry circle(c0, r0);
+            point_geometry p1(on_rim(a1));
+            line_geometry l2 = tangent_line(c0, r0, a2), l3 = tangent_line(c0, r0, a3);
+            const int index =
+                record_circle_pll(rim(circle, p1), rim(circle, l2, 0.0, &e2), rim(circle, l3, 0.0, &e3));
+            transform2 t;
+            ASSERT_EQ(solve_circle_pll(rim(circle, p1), rim(circle, l2, 0.0, &e2), rim(circle, l3, 0.0, &e3), index, t),
+                      3)
+                << i;
+            EXPECT_NEAR(t.translation().length(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(t.scale1, 1.0, 1e-7);
+            p1.point = p1.point + vector2(nudge(gen), nudge(gen));
+            l2.point = l2.point + vector2(nudge(gen), nudge(gen));
+            transform2 k;
+            ASSERT_EQ(solve_circle_pll(rim(circle, p1), rim(circle, l2, 0.0, &e2), rim(circle, l3, 0.0, &e3), index, k),
+                      3)
+                << i;
+            const placed_circle c = after(circle, k);
+            EXPECT_NEAR((c.centre - p1.point).length(), c.radius, 1e-7);
+            EXPECT_NEAR((c.centre - l2.point).cross(l2.dir), c.radius, 1e-7);
+            EXPECT_NEAR((c.centre - l3.point).cross(l3.dir), c.radius, 1e-7);
+            EXPECT_LT((c.centre - c0).length(), 0.5) << i;
+        }
+    }
+}
+
 // Record on the drawn sketch, solve unchanged (translation 0, scale 1), move
 // the partners slightly and solve again: the equations hold and the branch
 // the sketch showed is kept.

@@ -5,6 +5,7 @@
 #include "model/engine_settings.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -356,4 +357,157 @@ int record_circle_ll_centre_p(const placement_constraint& l1, const placement_co
     if (ok0 && (!ok1 || (first - c0).length() < (second - c0).length()))
         return 1;
     return 2;
+}
+
+namespace {
+
+// A rim line's direction as the solvers read it: by the side word, negated
+// again when the circle lies around it by its configuration.
+vector2 rim_oriented(const placement_constraint& r, int from_centre)
+{
+    vector2 u = from_centre ? oriented_from_centre(r) : oriented(r);
+    if (configured_distance_of(r) < -r.moving->circle_radius(1))
+        u = -u;
+    return u;
+}
+
+// Two rim points and a rim line: the parameters t1, t2 of the centre along
+// the bisector and what they need; 0 when degenerate.
+struct ppl_terms {
+    vector2 d, m;
+    double dd = 0.0, diff = 0.0, dn = 0.0, j = 0.0, t1 = 0.0, t2 = 0.0;
+    int single = 0;
+};
+
+int ppl_terms_of(const vector2& p1, const vector2& p2, const vector2& p3, const vector2& u3, const double e[3],
+                 int magnitude, ppl_terms& k)
+{
+    const double t0 = tol0();
+    k.d = p1 - p2;
+    const double d2 = k.d.dot(k.d);
+    if (d2 < t0 * t0)
+        return 0;
+    const double dl = std::sqrt(d2);
+    const double dx = k.d.cross(u3);
+    k.dd = k.d.dot(u3);
+    k.diff = e[1] - e[0];
+    k.m = (p1 + p2) / 2.0;
+    k.dn = 1.0 - dx * k.diff / d2;
+    if (std::fabs(k.dn) < t0)
+        return 0;
+    k.j = (k.m - p3).cross(u3) - e[2] + (e[0] + e[1]) / 2.0;
+    const double n = k.diff * k.diff / d2 - 1.0;
+    const double o = dx - e[1] + e[0];
+    const double q = n * k.j * k.dd;
+    const double jj = (k.j * k.j - d2 * k.dn * k.dn / 4.0) * n;
+    double x = q * q - jj * o * o;
+    if (magnitude)
+        x = std::fabs(x);
+    else if (x < -d2 * dl * t0)
+        return 0;
+    const double sq = x >= d2 * dl * t0 ? std::sqrt(x) : 0.0;
+    if (o * o < t0 * t0) {
+        if (std::fabs(q) < dl * t0)
+            return 0;
+        k.t1 = k.t2 = -jj / (2.0 * q);
+        k.single = 1;
+    } else {
+        k.t1 = (sq - q) / (o * o);
+        k.t2 = (-q - sq) / (o * o);
+        if (k.dn < 0.0)
+            std::swap(k.t1, k.t2);
+    }
+    return 1;
+}
+
+// Point and two lines: the centre and radius of branch f.
+int pll_core(const vector2& p1, double e1, const vector2& p2, const vector2& u2, double e2, const vector2& p3,
+             const vector2& u3, double e3, int f, vector2& c, double& radius)
+{
+    const double t0 = tol0();
+    const double cr = u2.cross(u3);
+    const double dt = u2.dot(u3);
+    const double kc = ((1.0 - dt) * (1.0 - dt) + cr * cr) / 2.0;
+    if (kc < tol1() * tol1())
+        return 0;
+    double q = e1 - e3 - (p3 - p1).cross(u3);
+    double r = e1 - e2 - (p2 - p1).cross(u2);
+    if (std::fabs(q) < t0)
+        q = 0.0;
+    if (std::fabs(r) < t0)
+        r = 0.0;
+    if (q * r < 0.0)
+        return 0;
+    double y = std::sqrt(2.0 * q * r / kc);
+    if (q < 0.0)
+        y = -y;
+    const double x = r + q;
+    if (f == 0) {
+        radius = (x - y * cr) / kc - e1;
+        y = -y;
+    } else {
+        radius = (x + y * cr) / kc - e1;
+    }
+    c = p1 + (u2.perpendicular() * (r * dt + q) + u2 * (r * cr) + (u2 - u3) * y) / kc;
+    return radius >= t0;
+}
+
+}  // namespace
+
+int solve_circle_ppl(const placement_constraint& p1, const placement_constraint& p2, const placement_constraint& l3,
+                     int index, transform2& t)
+{
+    const double e[3] = {rim_offset_of(p1), rim_offset_of(p2), rim_offset_of(l3)};
+    ppl_terms k;
+    if (!ppl_terms_of(position_of(*p1.solved), position_of(*p2.solved), position_of(*l3.solved), rim_oriented(l3, 0),
+                      e, 0, k))
+        return -1;
+    const double tt = index == 1 ? k.t1 : k.t2;
+    const double radius = (k.j + k.dd * tt) / k.dn - (e[0] + e[1]) / 2.0;
+    if (radius < tol0())
+        return -1;
+    const vector2 c = k.m + k.d * ((radius + (e[0] + e[1]) / 2.0) * k.diff / k.d.dot(k.d)) + k.d.perpendicular() * tt;
+    return compose_circle(p1, c, radius, t);
+}
+
+int record_circle_ppl(const placement_constraint& p1, const placement_constraint& p2, const placement_constraint& l3)
+{
+    const double e[3] = {configured_distance_of(p1), configured_distance_of(p2), configured_distance_of(l3)};
+    const vector2 a = position_of(*p1.solved);
+    ppl_terms k;
+    if (!ppl_terms_of(a, position_of(*p2.solved), position_of(*l3.solved), rim_oriented(l3, 1), e, 1, k))
+        return 1;
+    const double tc = (position_of(*p1.moving) - a).cross(k.d) / k.d.dot(k.d);
+    return std::fabs(tc - k.t2) >= std::fabs(tc - k.t1) ? 1 : 2;
+}
+
+int solve_circle_pll(const placement_constraint& p1, const placement_constraint& l2, const placement_constraint& l3,
+                     int index, transform2& t)
+{
+    placement_constraint point = p1;
+    int f = index - 1;
+    if (point.value < -tol0()) {
+        point.value = -point.value;
+        f = 2 - index;
+    }
+    vector2 c;
+    double radius = 0.0;
+    if (!pll_core(position_of(*point.solved), rim_offset_of(point), position_of(*l2.solved), rim_oriented(l2, 0),
+                  rim_offset_of(l2), position_of(*l3.solved), rim_oriented(l3, 0), rim_offset_of(l3), f, c, radius))
+        return -1;
+    return compose_circle(p1, c, radius, t);
+}
+
+int record_circle_pll(const placement_constraint& p1, const placement_constraint& l2, const placement_constraint& l3)
+{
+    const vector2 c0 = position_of(*p1.moving);
+    vector2 first, second;
+    double radius = 0.0;
+    const vector2 p = position_of(*p1.solved);
+    const double d1 = configured_distance_of(p1), d2 = configured_distance_of(l2), d3 = configured_distance_of(l3);
+    const vector2 u2 = rim_oriented(l2, 1), u3 = rim_oriented(l3, 1);
+    const int ok0 = pll_core(p, d1, position_of(*l2.solved), u2, d2, position_of(*l3.solved), u3, d3, 0, first, radius);
+    const int ok1 = pll_core(p, d1, position_of(*l2.solved), u2, d2, position_of(*l3.solved), u3, d3, 1, second,
+                             radius);
+    return ok0 && (!ok1 || (first - c0).length() < (second - c0).length()) ? 1 : 2;
 }
