@@ -127,6 +127,7 @@ line_geometry tangent_line(const vector2& c0, double r0, double a)
 TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
 {
     std::mt19937 gen(2112);
+    int moved_pl = 0, moved_ll = 0;
     std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
     std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
     std::uniform_real_distribution<double> size(1.0, 10.0);
@@ -159,6 +160,58 @@ TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
             EXPECT_NEAR((c.centre - l3.point).cross(l3.dir), c.radius, 1e-7);
             EXPECT_LT((c.centre - c0).length(), 0.5) << i;
         }
+        // A centre line: through a point near the centre, directed so that the
+        // centre lies on its positive side at the value.
+        std::uniform_real_distribution<double> across(0.5, 3.0);
+        const double b = angle(gen);
+        const vector2 dir(std::cos(b), std::sin(b));
+        line_geometry centre_line(c0 - dir.perpendicular() * across(gen), dir);
+        dimension_end ec(nullptr, nullptr, 0);
+        ec.sense = 1;
+        const double s_value = (c0 - centre_line.point).cross(dir);
+        // A point, a line and a centre line.
+        {
+            circle_geometry circle(c0, r0);
+            point_geometry p1(on_rim(a1));
+            line_geometry l2 = tangent_line(c0, r0, a2);
+            const placement_constraint centre = rim(circle, centre_line, s_value, &ec);
+            const int index = record_circle_pl_centre_l(rim(circle, p1), rim(circle, l2, 0.0, &e2), centre);
+            transform2 t;
+            ASSERT_EQ(solve_circle_pl_centre_l(rim(circle, p1), rim(circle, l2, 0.0, &e2), centre, index, t), 3) << i;
+            EXPECT_NEAR(t.translation().length(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(t.scale1, 1.0, 1e-7);
+            p1.point = p1.point + vector2(nudge(gen), nudge(gen));
+            l2.point = l2.point + vector2(nudge(gen), nudge(gen));
+            transform2 k;
+            if (solve_circle_pl_centre_l(rim(circle, p1), rim(circle, l2, 0.0, &e2), centre, index, k) == 3) {
+                ++moved_pl;
+                const placed_circle c = after(circle, k);
+                EXPECT_NEAR((c.centre - p1.point).length(), c.radius, 1e-7);
+                EXPECT_NEAR((c.centre - l2.point).cross(l2.dir), c.radius, 1e-7);
+                EXPECT_NEAR((c.centre - centre_line.point).cross(centre_line.dir), s_value, 1e-7);
+                EXPECT_LT((c.centre - c0).length(), 0.5) << i;
+            }
+        }
+        // Two lines and a centre line (one solution).
+        {
+            circle_geometry circle(c0, r0);
+            line_geometry l1 = tangent_line(c0, r0, a1), l2 = tangent_line(c0, r0, a2);
+            const placement_constraint centre = rim(circle, centre_line, s_value, &ec);
+            transform2 t;
+            if (solve_circle_ll_centre_l(rim(circle, l1, 0.0, &e2), rim(circle, l2, 0.0, &e3), centre, 0, t) == 3) {
+                EXPECT_NEAR(t.translation().length(), 0.0, 1e-6) << i;
+                EXPECT_NEAR(t.scale1, 1.0, 1e-7);
+            }
+            l1.point = l1.point + vector2(nudge(gen), nudge(gen));
+            transform2 k;
+            if (solve_circle_ll_centre_l(rim(circle, l1, 0.0, &e2), rim(circle, l2, 0.0, &e3), centre, 0, k) == 3) {
+                ++moved_ll;
+                const placed_circle c = after(circle, k);
+                EXPECT_NEAR((c.centre - l1.point).cross(l1.dir), c.radius, 1e-7);
+                EXPECT_NEAR((c.centre - l2.point).cross(l2.dir), c.radius, 1e-7);
+                EXPECT_NEAR((c.centre - centre_line.point).cross(centre_line.dir), s_value, 1e-7);
+            }
+        }
         // A point and two lines.
         {
             circle_geometry circle(c0, r0);
@@ -185,6 +238,8 @@ TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
             EXPECT_LT((c.centre - c0).length(), 0.5) << i;
         }
     }
+    EXPECT_GT(moved_pl, 30);
+    EXPECT_GT(moved_ll, 30);
 }
 
 // Record on the drawn sketch, solve unchanged (translation 0, scale 1), move

@@ -511,3 +511,125 @@ int record_circle_pll(const placement_constraint& p1, const placement_constraint
                              radius);
     return ok0 && (!ok1 || (first - c0).length() < (second - c0).length()) ? 1 : 2;
 }
+
+namespace {
+
+// A rim point (P, ep), a rim line (p, u, el) and a centre line (q, v, s): the
+// centre and radius of the first (index 1) or the second solution.
+int pl_centre_l_core(const vector2& pp, double ep, const vector2& p, const vector2& u, double el, const vector2& q,
+                     const vector2& v, double s, int first, vector2& c, double& radius)
+{
+    const engine_settings& set = active_settings();
+    const double t0 = set.res_linear;
+    const double o = u.cross(v);
+    const double dt = u.dot(v);
+    if (std::fabs(o) >= set.res_angular) {
+        const double bf = (q - pp).cross(v) + s;
+        const double bl = (p - pp).cross(u) + el - ep;
+        const vector2 w = u * bf - v * bl;
+        const double a = dt * dt;
+        const double b = bl - dt * bf;
+        double rho1 = 0.0, rho2 = 0.0;
+        if (a < t0 * t0) {
+            if (std::fabs(b) < t0)
+                return 0;
+            rho1 = rho2 = -w.dot(w) / (2.0 * b);
+        } else {
+            double x = b * b - a * w.dot(w);
+            if (std::fabs(x) < std::fmax(t0 * t0, set.size_tolerance))
+                x = 0.0;
+            if (x < 0.0)
+                return 0;
+            rho1 = (std::sqrt(x) - b) / a;
+            rho2 = (-b - std::sqrt(x)) / a;
+        }
+        if (bl < 0.0)
+            std::swap(rho1, rho2);
+        const double rho = first ? rho1 : rho2;
+        radius = rho - ep;
+        c = pp + (u * bf - v * (bl + rho)) / o;
+    } else {
+        const double sg = dt > 0.0 ? 1.0 : -1.0;
+        radius = (q - p).cross(u) + sg * s - el;
+        if (radius < t0)
+            return 0;
+        const double hh = p.cross(u) + radius + el;
+        const vector2 base = u.perpendicular() * hh;
+        const double up = u.dot(pp);
+        double x = up * up - ((base - pp).dot(base - pp) - (radius + ep) * (radius + ep));
+        if (std::fabs(x) < t0 * t0)
+            x = 0.0;
+        if (x < 0.0)
+            return 0;
+        c = base + u * (first ? up + std::sqrt(x) : up - std::sqrt(x));
+    }
+    return radius >= t0;
+}
+
+}  // namespace
+
+int solve_circle_pl_centre_l(const placement_constraint& p, const placement_constraint& l,
+                             const placement_constraint& centre, int index, transform2& t)
+{
+    vector2 c;
+    double radius = 0.0;
+    if (!pl_centre_l_core(position_of(*p.solved), rim_offset_of(p), position_of(*l.solved), rim_oriented(l, 0),
+                          rim_offset_of(l), position_of(*centre.solved), oriented(centre), centre.value, index == 1, c,
+                          radius))
+        return -1;
+    return compose_circle(p, c, radius, t);
+}
+
+int record_circle_pl_centre_l(const placement_constraint& p, const placement_constraint& l,
+                              const placement_constraint& centre)
+{
+    const vector2 c0 = position_of(*p.moving);
+    const vector2 q = position_of(*centre.solved);
+    const vector2 v = oriented_from_centre(centre);
+    const double s = std::fabs((c0 - q).cross(v));
+    vector2 first, second;
+    double radius = 0.0;
+    const vector2 pp = position_of(*p.solved);
+    const double dp = configured_distance_of(p), dl = configured_distance_of(l);
+    const vector2 lp = position_of(*l.solved), u = rim_oriented(l, 1);
+    const int ok0 = pl_centre_l_core(pp, dp, lp, u, dl, q, v, s, 1, first, radius);
+    const int ok1 = pl_centre_l_core(pp, dp, lp, u, dl, q, v, s, 0, second, radius);
+    return ok0 && (!ok1 || (first - c0).length() < (second - c0).length()) ? 1 : 2;
+}
+
+int solve_circle_ll_centre_l(const placement_constraint& l1, const placement_constraint& l2,
+                             const placement_constraint& centre, int, transform2& t)
+{
+    const double t0 = tol0();
+    const double r0 = l1.moving->circle_radius(1);
+    const vector2 c0 = position_of(*l1.moving);
+    const vector2 q = position_of(*centre.solved);
+    const vector2 v = oriented(centre);
+    const vector2 f = q + v * (c0 - q).dot(v);
+    const vector2 u1 = oriented(l1), u2 = oriented(l2);
+    const vector2 p1 = position_of(*l1.solved) - f, p2 = position_of(*l2.solved) - f;
+    const double e1 = rim_offset_of(l1), e2 = rim_offset_of(l2);
+    const double s1 = configured_distance_of(l1) >= -r0 ? 1.0 : -1.0;
+    const double s2 = configured_distance_of(l2) >= -r0 ? 1.0 : -1.0;
+    const double b1 = p1.cross(u1) + s1 * e1;
+    const double b2 = p2.cross(u2) + s2 * e2;
+    const double b3 = (q - f).cross(v) + centre.value;
+    const vector2 uu = u1 - u2 * (s1 * s2);
+    const double den = v.cross(uu);
+    vector2 x;
+    double radius = 0.0;
+    if (std::fabs(den) > tol1()) {
+        x = (v * (b1 - s1 * s2 * b2) - uu * b3) / den;
+        radius = s1 * (x.cross(u1) - b1);
+        if (radius <= t0)
+            return -1;
+    } else {
+        x = v.perpendicular() * b3;
+        const double ra = ((x - p1) * s1).cross(u1) - e1;
+        const double rb = ((x - p2) * s2).cross(u2) - e2;
+        if (ra <= t0 || rb <= t0 || std::fabs(ra - rb) >= t0)
+            return -1;
+        radius = (ra + rb) / 2.0;
+    }
+    return compose_circle(l1, f + x, radius, t);
+}

@@ -35,3 +35,11 @@ int record_circle_ppl(const placement_constraint& p1, const placement_constraint
 int solve_circle_pll(const placement_constraint& p1, const placement_constraint& l2, const placement_constraint& l3,
                      int index, transform2& t);
 int record_circle_pll(const placement_constraint& p1, const placement_constraint& l2, const placement_constraint& l3);
+
+int solve_circle_pl_centre_l(const placement_constraint& p, const placement_constraint& l,
+                             const placement_constraint& centre, int index, transform2& t);
+int record_circle_pl_centre_l(const placement_constraint& p, const placement_constraint& l,
+                              const placement_constraint& centre);
+
+int solve_circle_ll_centre_l(const placement_constraint& l1, const placement_constraint& l2,
+                             const placement_constraint& centre, int index, transform2& t);
