@@ -127,7 +127,7 @@ line_geometry tangent_line(const vector2& c0, double r0, double a)
 TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
 {
     std::mt19937 gen(2112);
-    int moved_pl = 0, moved_ll = 0;
+    int moved_pl = 0, moved_ll = 0, moved_pp = 0;
     std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
     std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
     std::uniform_real_distribution<double> size(1.0, 10.0);
@@ -192,6 +192,33 @@ TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
                 EXPECT_LT((c.centre - c0).length(), 0.5) << i;
             }
         }
+        // The touching point of a line, the line and a centre point.
+        {
+            circle_geometry circle(c0, r0);
+            line_geometry l2 = tangent_line(c0, r0, a2);
+            point_geometry p1(l2.point);
+            dimension_end side(nullptr, nullptr, 0);
+            side.sense = (c0 - l2.point).cross(l2.dir) >= 0.0 ? 1 : 2;
+            point_geometry f(c0 + vector2(coordinate(gen), coordinate(gen)) * 0.1);
+            placement_constraint centre = rim(circle, f, (c0 - f.point).length());
+            const int index = record_circle_pl_centre_p(rim(circle, p1), rim(circle, l2, 0.0, &side), centre);
+            transform2 t;
+            ASSERT_EQ(solve_circle_pl_centre_p(rim(circle, p1), rim(circle, l2, 0.0, &side), centre, index, t), 3)
+                << i << " index " << index;
+            EXPECT_NEAR(t.translation().length(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(t.scale1, 1.0, 1e-7);
+            p1.point = p1.point + l2.dir * nudge(gen);
+            f.point = f.point + vector2(nudge(gen), nudge(gen));
+            transform2 k;
+            if (solve_circle_pl_centre_p(rim(circle, p1), rim(circle, l2, 0.0, &side), centre, index, k) == 3) {
+                ++moved_pp;
+                const placed_circle c = after(circle, k);
+                EXPECT_NEAR((c.centre - p1.point).length(), c.radius, 1e-7);
+                EXPECT_NEAR(std::fabs((c.centre - l2.point).cross(l2.dir)), c.radius, 1e-7);
+                EXPECT_NEAR((c.centre - f.point).length(), centre.value, 1e-7);
+                EXPECT_LT((c.centre - c0).length(), 0.5) << i;
+            }
+        }
         // Two lines and a centre line (one solution).
         {
             circle_geometry circle(c0, r0);
@@ -239,6 +266,7 @@ TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
         }
     }
     EXPECT_GT(moved_pl, 30);
+    EXPECT_GT(moved_pp, 30);
     EXPECT_GT(moved_ll, 30);
 }
 

@@ -633,3 +633,74 @@ int solve_circle_ll_centre_l(const placement_constraint& l1, const placement_con
     }
     return compose_circle(l1, f + x, radius, t);
 }
+
+int solve_circle_pl_centre_p(const placement_constraint& p, const placement_constraint& l,
+                             const placement_constraint& centre, int index, transform2& t)
+{
+    const double t0 = tol0();
+    if (std::fabs(rim_offset_of(p)) >= t0 || std::fabs(rim_offset_of(l)) >= t0)
+        return -1;
+    const vector2 p1 = position_of(*p.solved);
+    const vector2 p2 = position_of(*l.solved);
+    const vector2 f = position_of(*centre.solved);
+    const double s = centre.value;
+    vector2 u2 = direction_of(*l.solved);
+    const int even = index % 2 == 0;
+    vector2 c;
+    double radius = 0.0;
+    if (std::fabs((p1 - p2).cross(u2)) >= t0) {
+        if (l.side() == 2)
+            u2 = -u2;
+        if (std::fabs((p1 - f).dot(u2)) >= t0)
+            return -1;
+        const vector2 n = u2.perpendicular();
+        const double tt = (p2 - p1).cross(u2);
+        const double delta = (p1 - f).dot(n);
+        double rho1 = 0.0, rho2 = 0.0;
+        if (!ordered_roots(1.0, delta, (p1 - f).dot(p1 - f) + 2.0 * tt * delta - s * s, rho1, rho2, t0 * t0))
+            return -1;
+        const double sw = ((index - 1) & 2) ? 1.0 : -1.0;
+        auto centre_of = [&](double rho, vector2& out) {
+            const double w2 = -2.0 * tt * rho - tt * tt;
+            if (w2 < 0.0)
+                return 0;
+            out = p1 + n * (rho + tt) + u2 * (sw * std::sqrt(w2));
+            return 1;
+        };
+        if (rho2 > t0 && centre_of(rho2, c))
+            radius = rho2;
+        else if (centre_of(rho1, c))
+            radius = rho1;
+        else
+            return -1;
+    } else {
+        const vector2 n = u2.perpendicular();
+        const vector2 d = p1 - f;
+        const double g = 2.0 * d.dot(n);
+        double x = g * g - 4.0 * (d.dot(d) - s * s);
+        if (x <= -t0 * t0)
+            return -1;
+        if (std::fabs(x) < t0 * t0)
+            x = 0.0;
+        c = p1 + n * ((-g - std::sqrt(x)) / 2.0);
+        const int side = (c - p2).cross(u2) >= 0.0 ? 1 : 2;
+        if (!(((c - f).cross(u2) > 0.0) == even && side == l.side()))
+            c = p1 + n * ((std::sqrt(x) - g) / 2.0);
+        radius = (c - p1).length();
+        const double k = (c - f).cross(u2);
+        if (std::fabs(k) > t0 && (k > 0.0) != even)
+            return -1;
+    }
+    if (radius <= t0)
+        return -1;
+    return compose_circle(p, c, radius, t);
+}
+
+int record_circle_pl_centre_p(const placement_constraint& p, const placement_constraint& l,
+                              const placement_constraint& centre)
+{
+    const vector2 u2 = direction_of(*l.solved);
+    const vector2 f = position_of(*centre.solved);
+    return 1 + 2 * ((f - position_of(*p.solved)).dot(u2) > 0.0 ? 1 : 0) +
+           ((position_of(*p.moving) - f).cross(u2) > 0.0 ? 1 : 0);
+}

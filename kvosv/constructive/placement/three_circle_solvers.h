@@ -43,3 +43,8 @@ int record_circle_pl_centre_l(const placement_constraint& p, const placement_con
 
 int solve_circle_ll_centre_l(const placement_constraint& l1, const placement_constraint& l2,
                              const placement_constraint& centre, int index, transform2& t);
+
+int solve_circle_pl_centre_p(const placement_constraint& p, const placement_constraint& l,
+                             const placement_constraint& centre, int index, transform2& t);
+int record_circle_pl_centre_p(const placement_constraint& p, const placement_constraint& l,
+                              const placement_constraint& centre);
