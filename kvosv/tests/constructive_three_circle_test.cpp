@@ -219,6 +219,29 @@ TEST(ConstructiveThreeCircles, PointsAndLinesRoundTrips)
                 EXPECT_LT((c.centre - c0).length(), 0.5) << i;
             }
         }
+        // Two points and a centre line, the line well across the chord's
+        // bisector (else the centre is ill-conditioned).
+        if (std::fabs(dir.dot(unit_vector(on_rim(a1) - on_rim(a2)))) > 0.2) {
+            circle_geometry circle(c0, r0);
+            point_geometry pa(on_rim(a1)), pb(on_rim(a2));
+            dimension_end recorded(nullptr, nullptr, 0);
+            placement_constraint centre = rim(circle, centre_line, s_value, &recorded);
+            const int index = record_circle_pp_centre_l(rim(circle, pa), rim(circle, pb), centre);
+            ASSERT_GT(index, 0) << i;
+            EXPECT_EQ(recorded.sense, 1);
+            transform2 t;
+            ASSERT_EQ(solve_circle_pp_centre_l(rim(circle, pa), rim(circle, pb), centre, index, t), 3) << i;
+            EXPECT_NEAR(t.translation().length(), 0.0, 1e-6) << i;
+            EXPECT_NEAR(t.scale1, 1.0, 1e-7);
+            pa.point = pa.point + vector2(nudge(gen), nudge(gen));
+            transform2 k;
+            ASSERT_EQ(solve_circle_pp_centre_l(rim(circle, pa), rim(circle, pb), centre, index, k), 3) << i;
+            const placed_circle c = after(circle, k);
+            EXPECT_NEAR((c.centre - pa.point).length(), c.radius, 1e-7);
+            EXPECT_NEAR((c.centre - pb.point).length(), c.radius, 1e-7);
+            EXPECT_NEAR((c.centre - centre_line.point).cross(centre_line.dir), s_value, 1e-7);
+            EXPECT_LT((c.centre - c0).length(), 0.5) << i;
+        }
         // Two lines and a centre line (one solution).
         {
             circle_geometry circle(c0, r0);

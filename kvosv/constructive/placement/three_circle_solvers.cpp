@@ -2,6 +2,8 @@
 
 #include "constructive/constructions/circle_constructions.h"
 #include "constructive/placement/geometry_reading.h"
+#include "geometry/configuration_codes.h"
+#include "geometry/geometry_predicates.h"
 #include "model/engine_settings.h"
 
 #include <cmath>
@@ -703,4 +705,210 @@ int record_circle_pl_centre_p(const placement_constraint& p, const placement_con
     const vector2 f = position_of(*centre.solved);
     return 1 + 2 * ((f - position_of(*p.solved)).dot(u2) > 0.0 ? 1 : 0) +
            ((position_of(*p.moving) - f).cross(u2) > 0.0 ? 1 : 0);
+}
+
+namespace {
+
+// Two rim points and a centre line: the centre is m + X l + Y w with l = Pa -
+// Pb, w = perp(unit(l)), and rho = R + (ea + eb) / 2. Two candidates (rho,
+// X, Y); branch: 1 for the double-line case (|C| < tol0), 2 when the points'
+// offsets differ by their distance, 3 for equal offsets.
+struct pp_line_candidates {
+    double rho[2] = {0.0, 0.0}, x[2] = {0.0, 0.0}, y[2] = {0.0, 0.0};
+    int valid[2] = {0, 0};
+    int branch = 0;
+    int forced = -1;  // equal offsets: the candidate the current radius picks
+};
+
+int pp_centre_l_candidates(const vector2& pa, const vector2& pb, double ea, double eb, const vector2& p,
+                           const vector2& v, double s, double r0, const placement_constraint& rim_a,
+                           pp_line_candidates& k)
+{
+    const engine_settings& set = active_settings();
+    const double t0 = set.res_linear, t1 = set.res_angular, t3 = set.small_tolerance;
+    const vector2 l = pa - pb;
+    const double l2 = l.dot(l);
+    if (l2 < t0 * t0)
+        return 0;
+    const double ll = std::sqrt(l2);
+    const vector2 w = (l / ll).perpendicular();
+    const vector2 m = (pa + pb) / 2.0;
+    const double diff = eb - ea;
+    const double ai = v.cross(w);
+    const double l0 = s - (m - p).cross(v);
+    const double half = (ea + eb) / 2.0;
+    if (std::fabs(ai) >= t1 && std::fabs(diff) >= t3 && std::fabs(ll - std::fabs(diff)) >= t0) {
+        const double i = diff * diff / l2 - 1.0;
+        const double c = diff * l.cross(v) / l2;
+        if (std::fabs(c) >= t0) {
+            double y1 = 0.0, y2 = 0.0;
+            if (!ordered_roots(diff * diff / l2 - ai * ai, ai * l0 * i, i * (l0 * l0 - c * c * l2 / 4.0), y1, y2,
+                               t0 * t0))
+                return 0;
+            if (c < 0.0)
+                std::swap(y1, y2);
+            k.y[0] = y1;
+            k.y[1] = y2;
+            for (int j = 0; j < 2; ++j)
+                k.rho[j] = (l0 + ai * k.y[j]) / c;
+            const double direct = std::sqrt(std::fabs((i * l2 / 4.0 - y1 * y1) / i));
+            if (std::fabs(direct - std::fabs(k.rho[0])) > t3 && std::fabs(c) < 0.1)
+                for (int j = 0; j < 2; ++j)
+                    k.rho[j] = (k.rho[j] < 0.0 ? -1.0 : 1.0) * std::sqrt(std::fabs((i * l2 / 4.0 - k.y[j] * k.y[j]) / i));
+        } else {
+            const double y = -l0 / ai;
+            const double q = (i * l2 / 4.0 - y * y) / i;
+            if (std::fabs(ai * ai * i) < t0 * t0 || q < t0 * t0)
+                return 0;
+            k.y[0] = k.y[1] = y;
+            k.rho[0] = std::sqrt(q);
+            k.rho[1] = -k.rho[0];
+            k.branch = 1;
+        }
+        for (int j = 0; j < 2; ++j)
+            k.x[j] = diff * k.rho[j] / l2;
+    } else if (std::fabs(ai) >= t1 && std::fabs(ll - std::fabs(diff)) < t0) {
+        const double lv = l.cross(v);
+        if (std::fabs(lv) < t0)
+            return 0;
+        const double x = l0 / lv;
+        const double partner_radius = is_circle_type(rim_a.solved->type) ? rim_a.solved->circle_radius(1) : 0.0;
+        const double rho = configured_two_radius_offset(rim_a.configuration, rim_a.moving_at_first_end,
+                                                        (m + l * x - pa).length(), partner_radius, rim_a.value) +
+                           half;
+        for (int j = 0; j < 2; ++j) {
+            k.x[j] = x;
+            k.y[j] = 0.0;
+            k.rho[j] = rho;
+        }
+        k.branch = 2;
+    } else if (std::fabs(ai) >= t1) {
+        const double y = -l0 / ai;
+        double q1 = 0.0, q2 = 0.0;
+        const int n = ordered_roots(1.0, half, (ea * ea + eb * eb) / 2.0 - l2 / 4.0 - y * y, q1, q2, t0 * t0);
+        if (!n)
+            return 0;
+        const double lo = std::fmin(q1, q2), hi = std::fmax(q1, q2);
+        for (int j = 0; j < 2; ++j) {
+            k.x[j] = 0.0;
+            k.y[j] = y;
+        }
+        k.rho[0] = lo + half;
+        k.rho[1] = hi + half;
+        k.forced = std::fabs(r0 - hi) <= std::fabs(r0 - lo) ? 1 : 0;
+        k.branch = 3;
+    } else {
+        const double lv = l.cross(v);
+        if (std::fabs(lv) < t0)
+            return 0;
+        const double x = l0 / lv;
+        double rho = 0.0, rad = 0.0;
+        if (std::fabs(ea - eb) > t0) {
+            rho = (ea * ea - eb * eb + 2.0 * x * l2) / (2.0 * (eb - ea));
+            if (rho < t0)
+                return 0;
+            rad = rho * (rho + ea + eb) + (ea * ea + eb * eb) / 2.0 - (x * x + 0.25) * l2;
+            if (rad < 0.0)
+                return 0;
+            rho += half;
+        } else {
+            if (std::fabs(x) >= t1)
+                return 0;
+            const double base = (ea * ea + eb * eb) / 2.0 - (x * x + 0.25) * l2;
+            rad = r0 * (r0 + ea + eb) + base;
+            double radius = r0;
+            if (rad < 0.0) {
+                rad = 0.0;
+                double q1 = 0.0, q2 = 0.0;
+                if (!ordered_roots(1.0, half, base, q1, q2, t0 * t0))
+                    return 0;
+                radius = q2 > t0 ? q2 : q1;
+                if (radius < t0)
+                    return 0;
+            }
+            rho = radius + half;
+        }
+        for (int j = 0; j < 2; ++j) {
+            k.x[j] = x;
+            k.rho[j] = rho;
+        }
+        k.y[0] = std::sqrt(rad);
+        k.y[1] = -k.y[0];
+    }
+    for (int j = 0; j < 2; ++j)
+        k.valid[j] = k.rho[j] - half >= t0;
+    return 1;
+}
+
+vector2 pp_line_centre(const vector2& pa, const vector2& pb, double x, double y)
+{
+    const vector2 l = pa - pb;
+    return (pa + pb) / 2.0 + l * x + unit_vector(l).perpendicular() * y;
+}
+
+}  // namespace
+
+int solve_circle_pp_centre_l(const placement_constraint& pa, const placement_constraint& pb,
+                             const placement_constraint& centre, int index, transform2& t)
+{
+    const double t0 = tol0();
+    const vector2 a = position_of(*pa.solved), b = position_of(*pb.solved);
+    const double ea = rim_offset_of(pa), eb = rim_offset_of(pb);
+    const vector2 p = position_of(*centre.solved);
+    const vector2 v = oriented(centre);
+    pp_line_candidates k;
+    if (!pp_centre_l_candidates(a, b, ea, eb, p, v, centre.value, pa.moving->circle_radius(1), pa, k))
+        return -1;
+    int pick = k.forced >= 0 ? k.forced : (index % 2 == 1 ? 0 : 1);
+    if (k.branch == 1) {
+        if (k.valid[0] != k.valid[1])
+            pick = k.valid[0] ? 0 : 1;
+        else
+            pick = ((index - 1) & 2) ? 1 : 0;
+    }
+    if (((index - 1) & 4) && !k.valid[pick])
+        pick = 1 - pick;
+    if (((index - 1) & 4) && k.valid[0] && k.valid[1]) {
+        int on_line = 0;
+        for (int j = 0; j < 2; ++j)
+            on_line = on_line || std::fabs((pp_line_centre(a, b, k.x[j], k.y[j]) - p).cross(v) - centre.value) < t0;
+        if (!on_line)
+            return -1;
+    }
+    const double radius = k.rho[pick] - (ea + eb) / 2.0;
+    if (radius < t0)
+        return -1;
+    return compose_circle(pa, pp_line_centre(a, b, k.x[pick], k.y[pick]), radius, t);
+}
+
+int record_circle_pp_centre_l(const placement_constraint& pa, const placement_constraint& pb,
+                              const placement_constraint& centre)
+{
+    const double t0 = tol0();
+    const vector2 c0 = position_of(*pa.moving);
+    const double r0 = pa.moving->circle_radius(1);
+    const vector2 p = position_of(*centre.solved);
+    vector2 v = direction_of(*centre.solved);
+    int side = 1;
+    if ((c0 - p).cross(v) < 0.0) {
+        v = -v;
+        side = 2;
+    }
+    if (centre.dimension)
+        centre.dimension->sense = side;
+    const vector2 a = position_of(*pa.solved), b = position_of(*pb.solved);
+    const double da = configured_distance_of(pa), db = configured_distance_of(pb);
+    pp_line_candidates k;
+    if (!pp_centre_l_candidates(a, b, da, db, p, v, (c0 - p).cross(v), r0, pa, k))
+        return -1;
+    if (k.branch == 2)
+        return 1;
+    const vector2 l = a - b;
+    const double y0 = (c0 - (a + b) / 2.0).dot(unit_vector(l).perpendicular());
+    const double half = (da + db) / 2.0;
+    const int b0 = std::fabs(y0 - k.y[1]) < std::fabs(y0 - k.y[0]) ? 1 : 0;
+    const int b1 = std::fabs(r0 - (k.rho[1] - half)) < std::fabs(r0 - (k.rho[0] - half)) ? 1 : 0;
+    if (std::fabs(y0 - k.y[b0]) > 10.0 * t0 || std::fabs(r0 - (k.rho[b1] - half)) > 10.0 * t0)
+        return -1;
+    return 1 + b0 + 2 * b1 + 4 * (k.branch == 1 ? 1 : 0);
 }

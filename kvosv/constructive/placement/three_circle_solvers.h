@@ -48,3 +48,10 @@ int solve_circle_pl_centre_p(const placement_constraint& p, const placement_cons
                              const placement_constraint& centre, int index, transform2& t);
 int record_circle_pl_centre_p(const placement_constraint& p, const placement_constraint& l,
                               const placement_constraint& centre);
+
+int solve_circle_pp_centre_l(const placement_constraint& pa, const placement_constraint& pb,
+                             const placement_constraint& centre, int index, transform2& t);
+// Writes the centre line record's side word (1, or 2 when its direction had
+// to be turned to have the circle's centre on its positive side).
+int record_circle_pp_centre_l(const placement_constraint& pa, const placement_constraint& pb,
+                              const placement_constraint& centre);
