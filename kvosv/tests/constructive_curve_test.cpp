@@ -4,7 +4,9 @@
 // sampling of the curve).
 #include "constructive/constructions/curve_constructions.h"
 #include "constructive/constructions/curve_placements.h"
+#include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/pair_values.h"
+#include "model/node_geometry.h"
 #include "geometry/ellipse.h"
 #include "gcCurve_w.h"
 #include "interface/zem_codes.h"
@@ -221,4 +223,37 @@ TEST(ConstructiveCurveConstructions, DragToCurveWithLimits)
     offset_curve_circle_function f({0.0, 0.0}, {}, 1.0, 0.0, arc.curve);
     EXPECT_EQ(f.lower_bound, 0.0);
     EXPECT_EQ(f.upper_bound, pi / 2.0);
+}
+
+// A line through a point and tangent to a round ellipse (the rigid rows of
+// keys 49 and 13): both tangents from (0, 10) to the radius-5 circle, by the
+// configuration.
+TEST(ConstructiveCurveConstructions, LineThroughPointTangentToCurve)
+{
+    ellipse_geometry round(nullptr);
+    round.fixed = 1;
+    round.centre = {0.0, 0.0};
+    round.major = 5.0;
+    round.minor = 5.0;
+    point_geometry q({0.0, 10.0});
+    for (int configuration = 1; configuration <= 2; ++configuration) {
+        for (int swapped = 0; swapped < 2; ++swapped) {
+            line_geometry line({3.0, 4.0}, unit_vector(vector2(1.0, -0.3)));
+            placement_constraint through;
+            through.moving = &line;
+            through.solved = &q;
+            placement_constraint touching;
+            touching.moving = &line;
+            touching.solved = &round;
+            transform2 t;
+            const int n = swapped ? construct_two_constraints(touching, through, configuration, t, 0)
+                                  : construct_two_constraints(through, touching, configuration, t, 0);
+            ASSERT_EQ(n, 1);
+            vector2 m = line.point, d = line.dir;
+            t.apply_to_point(m);
+            t.apply_to_direction(d);
+            EXPECT_NEAR((q.point - m).cross(d), 0.0, 1e-8);
+            EXPECT_NEAR(std::fabs((vector2(0.0, 0.0) - m).cross(d)), 5.0, 1e-8);
+        }
+    }
 }

@@ -317,10 +317,10 @@ TEST(ConstructiveTwoConstraints, CurveRowsAndOtherKeys)
         // rigid only; the measure reads the line's sense along the curve.
         const int c13 = measure_configuration(record(line, e, 1.0), record(line, p, 1.0), family);
         EXPECT_TRUE(family ? c13 == -1 : (c13 == 1 || c13 == 2)) << c13;
-        EXPECT_EQ(construct_two_constraints(record(line, e, 1.0), record(line, p, 1.0), 1, t, family), -1);
+        EXPECT_EQ(construct_two_constraints(record(line, e, 1.0), record(line, p, 1.0), 1, t, family), family ? -1 : 1);
         const int c49 = measure_configuration(record(line, p, 1.0), record(line, e, 1.0), family);
         EXPECT_TRUE(family ? c49 == -1 : (c49 == 1 || c49 == 2)) << c49;
-        EXPECT_EQ(construct_two_constraints(record(line, p, 1.0), record(line, e, 1.0), 1, t, family), -1);
+        EXPECT_EQ(construct_two_constraints(record(line, p, 1.0), record(line, e, 1.0), 1, t, family), family ? -1 : 1);
         // A point with an ellipse (key 48): 1 from p at (1, 1) onto the ellipse
         // offset by 1.
         EXPECT_EQ(construct_two_constraints(record(a, p, 1.0), record(a, e, 1.0), 1, t, family), 1);

@@ -2,6 +2,7 @@
 
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/placement/geometry_reading.h"
+#include "geometry/geometry_object_predicates.h"
 #include "model/dimension_end.h"
 #include "model/dimension_end_geometry.h"
 #include "model/engine_settings.h"
@@ -193,6 +194,30 @@ int curve_tangent_parallel_function::acceptable(double f, double)
     return std::fabs(f) < active_settings().res_angular;
 }
 
+curve_line_through_point_function::curve_line_through_point_function(const vector2& q, const curve_evaluator& c,
+                                                                     double ep, double ec)
+    : point(q), curve(c), point_offset(ep), curve_offset(ec)
+{
+    bound_by_curve_limits(*this, c);
+}
+
+int curve_line_through_point_function::evaluate(double t, double& f, double& df)
+{
+    const engine_settings& s = active_settings();
+    const frame fr = frame_at(curve, t);
+    const vector2 to = fr.point - point;
+    f = to.cross(fr.tangent) - (point_offset + curve_offset);
+    df = to.cross(fr.rate) + fr.first.cross(fr.tangent);
+    const double c2 = fr.second.length();
+    const double g = c2 > s.small_tolerance ? std::sqrt(2.0 * s.res_linear) / std::sqrt(c2) : std::sqrt(2.0 * s.res_linear);
+    const vector2 u = unit_or_zero(to);
+    if (std::fabs(fr.tangent.cross(u)) < g || std::fabs(fr.tangent.dot(u)) < g) {
+        has_candidate = 1;
+        candidate = t;
+    }
+    return 1;
+}
+
 int distance_and_curve_offset(const vector2& p, const vector2& d, double r, double e, const curve_evaluator& c,
                               double start, const vector2& a2, vector2& move, double& parameter)
 {
@@ -378,4 +403,63 @@ int configuration_of_line_point_curve(const placement_constraint&, const placeme
     vector2 y, d1, d2;
     c.get()->evaluate(p, y, d1, d2);
     return d1.dot(direction_of(*curve.moving)) >= 0.0 ? 1 : 2;
+}
+
+int place_line_by_point_and_curve(const placement_constraint& point, const placement_constraint& curve,
+                                  int configuration, transform2& t)
+{
+    const engine_settings& s = active_settings();
+    const node_geometry_values cv(curve.solved);
+    const curve_of c(cv);
+    if (!c.get())
+        return -1;
+    double ep = point.value;
+    int wp = point.side();
+    if (point.value < 0.0) {
+        ep = -point.value;
+        wp = 3 - wp;
+    }
+    if (wp == 1)
+        ep = -ep;
+    double ec = curve.side() == 1 ? -curve.value : curve.value;
+    if (!are_parallel(*point.moving, *curve.moving, s.res_linear, s.res_angular))
+        return -1;
+    const vector2 m1 = position_of(*point.moving);
+    const vector2 q1 = direction_of(*point.moving);
+    if (!geometries_identical(*point.moving, *curve.moving, s.res_linear, s.res_angular)) {
+        if (q1.dot(direction_of(*curve.moving)) < 0.0)
+            ec = -ec;
+        ec += (position_of(*curve.moving) - m1).cross(q1);
+    }
+    const int forward = configuration < 2;
+    if (!forward) {
+        ep = -ep;
+        ec = -ec;
+    }
+    double start = 0.0;
+    start_parameter(curve, cv, start);
+    const vector2 q = position_of(*point.solved);
+    curve_line_through_point_function main(q, *c.get(), ep, ec);
+    double u = start;
+    int ok = newton_1d(u, main, start);
+    if (main.has_candidate) {
+        shifted_curve_foot_function foot(q, vector2(0.0, 0.0), *c.get());
+        double v = main.candidate;
+        if (newton_1d(v, foot, main.candidate)) {
+            const frame fr = frame_at(*c.get(), v);
+            if (std::fabs((fr.point - q).cross(fr.tangent) - ep - ec) < s.res_linear) {
+                u = v;
+                ok = 1;
+            }
+        }
+    }
+    if (!ok)
+        return -1;
+    const frame fr = frame_at(*c.get(), u);
+    const vector2 e = forward ? fr.tangent : -fr.tangent;
+    t.rotate_about(m1, e.cross(q1), e.dot(q1));
+    t.translate(fr.tangent.perpendicular() * ((fr.point - m1).cross(fr.tangent) - ec));
+    if (curve.dimension)
+        curve.dimension->set_help_parameter(curve.solved, u);
+    return 1;
 }

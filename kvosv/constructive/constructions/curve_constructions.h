@@ -72,6 +72,18 @@ public:
     const curve_evaluator& curve;
 };
 
+// cross(C - Q, T) - (ep + ec): a line through the curve point at offset ec
+// that passes ep from Q; records the latest parameter near tangency.
+class curve_line_through_point_function : public tangency_search_1d {
+public:
+    curve_line_through_point_function(const vector2& q, const curve_evaluator& c, double ep, double ec);
+    int evaluate(double t, double& f, double& df) override;
+
+    vector2 point;
+    const curve_evaluator& curve;
+    double point_offset, curve_offset;
+};
+
 // Sets the Newton bounds to the curve's limits when it has them.
 void bound_by_curve_limits(root_function_1d& f, const curve_evaluator& c);
 
@@ -97,6 +109,9 @@ int place_by_distance_and_curve_offset(const placement_constraint& point, const 
 int place_by_curve_offset_and_line(const placement_constraint& line, const placement_constraint& curve,
                                    transform2& t);
 int drag_distance_to_curve(const placement_constraint& r, const placement_constraint& drag, transform2& t);
+// Moving lines (one body, parallel): a point record and a curve record; 1 or -1.
+int place_line_by_point_and_curve(const placement_constraint& point, const placement_constraint& curve,
+                                  int configuration, transform2& t);
 // -1 when both records refer to one curve and the moving geometries have the
 // same closest point on it (or either has none); else 0.
 int configuration_of_two_curves(const placement_constraint& r1, const placement_constraint& r2);

@@ -162,7 +162,9 @@ int construct_with_curve(int key, const placement_constraint& r1, const placemen
     case 60:
         return interim_construct_with_curve(r1, r2, configuration, t, translation_only);
     case 13:
+        return translation_only ? -1 : place_line_by_point_and_curve(r2, r1, configuration, t);
     case 49:
+        return translation_only ? -1 : place_line_by_point_and_curve(r1, r2, configuration, t);
     case 61:
         return translation_only ? -1 : interim_construct_with_curve(r1, r2, configuration, t, translation_only);
     default:
