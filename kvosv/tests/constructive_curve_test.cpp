@@ -257,3 +257,37 @@ TEST(ConstructiveCurveConstructions, LineThroughPointTangentToCurve)
         }
     }
 }
+
+// A point at offset 1 from two round ellipses of radii 5 and 4, 8 apart
+// (key 60): where the offset circles of radii 6 and 5 meet, on the side the
+// point starts.
+TEST(ConstructiveCurveConstructions, PointAtOffsetsFromTwoCurves)
+{
+    ellipse_geometry c1(nullptr), c2(nullptr);
+    c1.fixed = c2.fixed = 1;
+    c1.centre = {0.0, 0.0};
+    c1.major = c1.minor = 5.0;
+    c2.centre = {8.0, 0.0};
+    c2.major = c2.minor = 4.0;
+    const double x = (36.0 - 25.0 + 64.0) / 16.0;
+    for (double side : {1.0, -1.0}) {
+        point_geometry a({4.0, 3.0 * side});
+        placement_constraint r1, r2;
+        r1.moving = r2.moving = &a;
+        r1.solved = &c1;
+        r2.solved = &c2;
+        r1.value = r2.value = 1.0;
+        EXPECT_EQ(measure_configuration(r1, r2, 1), 0);
+        transform2 t;
+        ASSERT_EQ(construct_two_constraints(r1, r2, 0, t, 1), 2);
+        vector2 p = a.point;
+        t.apply_to_point(p);
+        EXPECT_NEAR((p - vector2(x, side * std::sqrt(36.0 - x * x))).length(), 0.0, 1e-8);
+    }
+    // Both constraints to one curve from the same point: no construction.
+    point_geometry a({9.0, 0.0});
+    placement_constraint r1, r2;
+    r1.moving = r2.moving = &a;
+    r1.solved = r2.solved = &c1;
+    EXPECT_EQ(measure_configuration(r1, r2, 0), -1);
+}

@@ -218,6 +218,103 @@ int curve_line_through_point_function::evaluate(double t, double& f, double& df)
     return 1;
 }
 
+namespace {
+
+void bound_2d(root_function_2d& f, const curve_evaluator& c1, const curve_evaluator& c2)
+{
+    double a = 0.0, b = 0.0;
+    if (c1.limits(a, b)) {
+        f.x_lower = std::fmin(a, b);
+        f.x_upper = std::fmax(a, b);
+    }
+    if (c2.limits(a, b)) {
+        f.y_lower = std::fmin(a, b);
+        f.y_upper = std::fmax(a, b);
+    }
+}
+
+}  // namespace
+
+offset_curves_meet_function::offset_curves_meet_function(const vector2& d, const curve_evaluator& c1,
+                                                         const curve_evaluator& c2, double e1, double e2)
+    : shift(d), first(c1), second(c2), offset1(e1), offset2(e2)
+{
+    bound_2d(*this, c1, c2);
+}
+
+int offset_curves_meet_function::evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1,
+                                          double& df1_dt2, double& df2_dt1, double& df2_dt2)
+{
+    const engine_settings& s = active_settings();
+    const frame a = frame_at(first, t1);
+    const frame b = frame_at(second, t2);
+    const vector2 f = (a.point + a.tangent.perpendicular() * offset1) - (b.point + b.tangent.perpendicular() * offset2) -
+                      shift;
+    f1 = f.x;
+    f2 = f.y;
+    const vector2 j1 = a.first + a.rate.perpendicular() * offset1;
+    const vector2 j2 = -(b.first + b.rate.perpendicular() * offset2);
+    df1_dt1 = j1.x;
+    df2_dt1 = j1.y;
+    df1_dt2 = j2.x;
+    df2_dt2 = j2.y;
+    const double sum = a.second.length() + b.second.length();
+    const double g = sum > s.small_tolerance ? std::sqrt(2.0 * s.res_linear) / std::sqrt(sum)
+                                             : std::sqrt(2.0 * s.res_linear);
+    if (!has_candidate && std::fabs(a.tangent.cross(b.tangent)) < g) {
+        has_candidate = 1;
+        candidate1 = t1;
+        candidate2 = t2;
+    }
+    return 1;
+}
+
+int offset_curves_meet_function::converged(double f1, double f2)
+{
+    const double size = active_settings().size_tolerance;
+    return has_candidate ? acceptable(f1, f2) : f1 * f1 + f2 * f2 < size * size;
+}
+
+int offset_curves_meet_function::acceptable(double f1, double f2)
+{
+    const double res = active_settings().res_linear;
+    return f1 * f1 + f2 * f2 < res * res;
+}
+
+curves_tangent_function::curves_tangent_function(const vector2& d, const curve_evaluator& c1,
+                                                 const curve_evaluator& c2)
+    : shift(d), first(c1), second(c2)
+{
+    bound_2d(*this, c1, c2);
+}
+
+int curves_tangent_function::evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1,
+                                      double& df1_dt2, double& df2_dt1, double& df2_dt2)
+{
+    const frame a = frame_at(first, t1);
+    const frame b = frame_at(second, t2);
+    const vector2 gap = a.point - b.point - shift;
+    f1 = a.tangent.cross(b.tangent);
+    f2 = gap.dot(a.tangent);
+    df1_dt1 = a.rate.cross(b.tangent);
+    df1_dt2 = a.tangent.cross(b.rate);
+    df2_dt1 = gap.dot(a.rate) + a.first.dot(a.tangent);
+    df2_dt2 = -b.first.dot(a.tangent);
+    return 1;
+}
+
+int curves_tangent_function::converged(double f1, double f2)
+{
+    const engine_settings& s = active_settings();
+    return std::fabs(f1) < s.small_tolerance && std::fabs(f2) < s.size_tolerance;
+}
+
+int curves_tangent_function::acceptable(double f1, double f2)
+{
+    const engine_settings& s = active_settings();
+    return std::fabs(f1) < s.res_angular && std::fabs(f2) < s.res_linear;
+}
+
 int distance_and_curve_offset(const vector2& p, const vector2& d, double r, double e, const curve_evaluator& c,
                               double start, const vector2& a2, vector2& move, double& parameter)
 {
@@ -462,4 +559,45 @@ int place_line_by_point_and_curve(const placement_constraint& point, const place
     if (curve.dimension)
         curve.dimension->set_help_parameter(curve.solved, u);
     return 1;
+}
+
+int place_by_two_curve_offsets(const placement_constraint& r1, const placement_constraint& r2, transform2& t)
+{
+    const double res = active_settings().res_linear;
+    const node_geometry_values g1(r1.solved);
+    const node_geometry_values g2(r2.solved);
+    const curve_of c1(g1);
+    const curve_of c2(g2);
+    if (!c1.get() || !c2.get())
+        return -1;
+    const double e1 = r1.side() > 1 ? -r1.value : r1.value;
+    const double e2 = r2.side() > 1 ? -r2.value : r2.value;
+    double s1 = 0.0, s2 = 0.0;
+    start_parameter(r1, g1, s1);
+    start_parameter(r2, g2, s2);
+    const vector2 a1 = position_of(*r1.moving);
+    const vector2 d = a1 - position_of(*r2.moving);
+    offset_curves_meet_function main(d, *c1.get(), *c2.get(), e1, e2);
+    double t1 = s1, t2 = s2;
+    int ok = newton_2d(t1, t2, main, s1, s2);
+    if (main.has_candidate) {
+        curves_tangent_function tangent(d, *c1.get(), *c2.get());
+        double u1 = main.candidate1, u2 = main.candidate2;
+        vector2 x1, x2;
+        if (newton_2d(u1, u2, tangent, main.candidate1, main.candidate2) && offset_point(*c1.get(), u1, e1, x1) &&
+            offset_point(*c2.get(), u2, e2, x2) && (x1 - x2 - d).length() < res) {
+            t1 = u1;
+            t2 = u2;
+            ok = 1;
+        }
+    }
+    vector2 x;
+    if (!ok || !offset_point(*c1.get(), t1, e1, x))
+        return -1;
+    t.translate(x - a1);
+    if (r1.dimension)
+        r1.dimension->set_help_parameter(r1.solved, t1);
+    if (r2.dimension)
+        r2.dimension->set_help_parameter(r2.solved, t2);
+    return 2;
 }

@@ -84,6 +84,39 @@ public:
     double point_offset, curve_offset;
 };
 
+// (C1 + e1 N1)(t1) - (C2 + e2 N2)(t2) - d: the offset curves meet with the
+// offset d between the two contacts; records the first pair near tangency.
+class offset_curves_meet_function : public root_function_2d {
+public:
+    offset_curves_meet_function(const vector2& d, const curve_evaluator& c1, const curve_evaluator& c2, double e1,
+                                double e2);
+    int evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1, double& df1_dt2, double& df2_dt1,
+                 double& df2_dt2) override;
+    int converged(double f1, double f2) override;
+    int acceptable(double f1, double f2) override;
+
+    vector2 shift;
+    const curve_evaluator& first;
+    const curve_evaluator& second;
+    double offset1, offset2;
+    int has_candidate = 0;
+    double candidate1 = 0.0, candidate2 = 0.0;
+};
+
+// cross(T1, T2) and (C1 - C2 - d) . T1: parallel tangents facing across d.
+class curves_tangent_function : public root_function_2d {
+public:
+    curves_tangent_function(const vector2& d, const curve_evaluator& c1, const curve_evaluator& c2);
+    int evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1, double& df1_dt2, double& df2_dt1,
+                 double& df2_dt2) override;
+    int converged(double f1, double f2) override;
+    int acceptable(double f1, double f2) override;
+
+    vector2 shift;
+    const curve_evaluator& first;
+    const curve_evaluator& second;
+};
+
 // Sets the Newton bounds to the curve's limits when it has them.
 void bound_by_curve_limits(root_function_1d& f, const curve_evaluator& c);
 
@@ -112,6 +145,8 @@ int drag_distance_to_curve(const placement_constraint& r, const placement_constr
 // Moving lines (one body, parallel): a point record and a curve record; 1 or -1.
 int place_line_by_point_and_curve(const placement_constraint& point, const placement_constraint& curve,
                                   int configuration, transform2& t);
+// A point-like body at offsets from two curves; 2 or -1.
+int place_by_two_curve_offsets(const placement_constraint& r1, const placement_constraint& r2, transform2& t);
 // -1 when both records refer to one curve and the moving geometries have the
 // same closest point on it (or either has none); else 0.
 int configuration_of_two_curves(const placement_constraint& r1, const placement_constraint& r2);

@@ -160,7 +160,7 @@ int construct_with_curve(int key, const placement_constraint& r1, const placemen
     case 52:
         return place_by_curve_offset_and_line(r1, r2, t);
     case 60:
-        return interim_construct_with_curve(r1, r2, configuration, t, translation_only);
+        return place_by_two_curve_offsets(r1, r2, t);
     case 13:
         return translation_only ? -1 : place_line_by_point_and_curve(r2, r1, configuration, t);
     case 49:
