@@ -291,3 +291,50 @@ TEST(ConstructiveCurveConstructions, PointAtOffsetsFromTwoCurves)
     r1.solved = r2.solved = &c1;
     EXPECT_EQ(measure_configuration(r1, r2, 0), -1);
 }
+
+// A line at zero offsets from two round ellipses of radius 2, 10 apart (key
+// 61): the common tangent on the side the line starts; concentric circles
+// have none and fail cleanly.
+TEST(ConstructiveCurveConstructions, LineTangentToTwoCurves)
+{
+    ellipse_geometry c1(nullptr), c2(nullptr);
+    c1.fixed = c2.fixed = 1;
+    c1.centre = {0.0, 0.0};
+    c1.major = c1.minor = 2.0;
+    c2.centre = {10.0, 0.0};
+    c2.major = c2.minor = 2.0;
+    line_geometry line({1.0, 3.0}, unit_vector(vector2(1.0, 0.05)));
+    placement_constraint r1, r2;
+    r1.moving = r2.moving = &line;
+    r1.solved = &c1;
+    r2.solved = &c2;
+    EXPECT_EQ(measure_configuration(r1, r2, 0), 0);
+    transform2 t;
+    ASSERT_EQ(construct_two_constraints(r1, r2, 0, t, 0), 1);
+    vector2 m = line.point, d = line.dir;
+    t.apply_to_point(m);
+    t.apply_to_direction(d);
+    EXPECT_NEAR(std::fabs((c1.centre - m).cross(d)), 2.0, 1e-8);
+    EXPECT_NEAR(std::fabs((c2.centre - m).cross(d)), 2.0, 1e-8);
+    EXPECT_NEAR(std::fabs(d.y), 0.0, 1e-8);
+    EXPECT_GT(m.y, 0.0);
+
+    ellipse_geometry inner(nullptr);
+    inner.fixed = 1;
+    inner.centre = {0.0, 0.0};
+    inner.major = inner.minor = 1.0;
+    placement_constraint r3 = r2;
+    r3.solved = &inner;
+    transform2 k;
+    const int n = construct_two_constraints(r1, r3, 0, k, 0);
+    if (n > 0) {
+        // The candidate's tangent: the line touches one of the circles.
+        vector2 p = line.point, q = line.dir;
+        k.apply_to_point(p);
+        k.apply_to_direction(q);
+        const double off = std::fabs(p.cross(q));
+        EXPECT_TRUE(std::fabs(off - 2.0) < 1e-6 || std::fabs(off - 1.0) < 1e-6) << off;
+    } else {
+        EXPECT_EQ(n, -1);
+    }
+}

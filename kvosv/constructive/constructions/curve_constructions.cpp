@@ -220,6 +220,15 @@ int curve_line_through_point_function::evaluate(double t, double& f, double& df)
 
 namespace {
 
+// How near to parallel two tangents must be to count as tangency:
+// sqrt(2 res) / sqrt(|C1''| + |C2''|), or sqrt(2 res) for flat curves.
+double pair_tangency_gap(const frame& a, const frame& b)
+{
+    const engine_settings& s = active_settings();
+    const double sum = a.second.length() + b.second.length();
+    return sum > s.small_tolerance ? std::sqrt(2.0 * s.res_linear) / std::sqrt(sum) : std::sqrt(2.0 * s.res_linear);
+}
+
 void bound_2d(root_function_2d& f, const curve_evaluator& c1, const curve_evaluator& c2)
 {
     double a = 0.0, b = 0.0;
@@ -245,7 +254,6 @@ offset_curves_meet_function::offset_curves_meet_function(const vector2& d, const
 int offset_curves_meet_function::evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1,
                                           double& df1_dt2, double& df2_dt1, double& df2_dt2)
 {
-    const engine_settings& s = active_settings();
     const frame a = frame_at(first, t1);
     const frame b = frame_at(second, t2);
     const vector2 f = (a.point + a.tangent.perpendicular() * offset1) - (b.point + b.tangent.perpendicular() * offset2) -
@@ -258,9 +266,7 @@ int offset_curves_meet_function::evaluate(double t1, double t2, double& f1, doub
     df2_dt1 = j1.y;
     df1_dt2 = j2.x;
     df2_dt2 = j2.y;
-    const double sum = a.second.length() + b.second.length();
-    const double g = sum > s.small_tolerance ? std::sqrt(2.0 * s.res_linear) / std::sqrt(sum)
-                                             : std::sqrt(2.0 * s.res_linear);
+    const double g = pair_tangency_gap(a, b);
     if (!has_candidate && std::fabs(a.tangent.cross(b.tangent)) < g) {
         has_candidate = 1;
         candidate1 = t1;
@@ -313,6 +319,49 @@ int curves_tangent_function::acceptable(double f1, double f2)
 {
     const engine_settings& s = active_settings();
     return std::fabs(f1) < s.res_angular && std::fabs(f2) < s.res_linear;
+}
+
+common_tangent_function::common_tangent_function(const curve_evaluator& c1, const curve_evaluator& c2, double e1,
+                                                 double e2)
+    : first(c1), second(c2), offset1(e1), offset2(e2)
+{
+    bound_2d(*this, c1, c2);
+}
+
+int common_tangent_function::evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1,
+                                      double& df1_dt2, double& df2_dt1, double& df2_dt2)
+{
+    const frame a = frame_at(first, t1);
+    const frame b = frame_at(second, t2);
+    const vector2 p1 = a.point + a.tangent.perpendicular() * offset1;
+    const vector2 p2 = b.point + b.tangent.perpendicular() * offset2;
+    const vector2 d1 = a.first + a.rate.perpendicular() * offset1;
+    const vector2 d2 = b.first + b.rate.perpendicular() * offset2;
+    f1 = (p1 - p2).cross(a.tangent);
+    f2 = a.tangent.cross(b.tangent);
+    df1_dt1 = (p1 - p2).cross(a.rate) + d1.cross(a.tangent);
+    df1_dt2 = -d2.cross(a.tangent);
+    df2_dt1 = a.rate.cross(b.tangent);
+    df2_dt2 = a.tangent.cross(b.rate);
+    const double g = pair_tangency_gap(a, b);
+    if (std::fabs(a.tangent.dot(unit_or_zero(a.point - b.point))) < g) {
+        has_candidate = 1;
+        candidate1 = t1;
+        candidate2 = t2;
+    }
+    return 1;
+}
+
+int common_tangent_function::converged(double f1, double f2)
+{
+    const engine_settings& s = active_settings();
+    return std::fabs(f1) < s.size_tolerance && std::fabs(f2) < s.small_tolerance;
+}
+
+int common_tangent_function::acceptable(double f1, double f2)
+{
+    const engine_settings& s = active_settings();
+    return std::fabs(f1) < s.res_linear && std::fabs(f2) < s.res_angular;
 }
 
 int distance_and_curve_offset(const vector2& p, const vector2& d, double r, double e, const curve_evaluator& c,
@@ -600,4 +649,61 @@ int place_by_two_curve_offsets(const placement_constraint& r1, const placement_c
     if (r2.dimension)
         r2.dimension->set_help_parameter(r2.solved, t2);
     return 2;
+}
+
+int place_line_by_two_curves(const placement_constraint& r1, const placement_constraint& r2, transform2& t)
+{
+    const engine_settings& s = active_settings();
+    const node_geometry_values g1(r1.solved);
+    const node_geometry_values g2(r2.solved);
+    const curve_of c1(g1);
+    const curve_of c2(g2);
+    if (!c1.get() || !c2.get())
+        return -1;
+    if (!are_parallel(*r1.moving, *r2.moving, s.res_linear, s.res_angular))
+        return -1;
+    double e1 = r1.side() > 1 ? -r1.value : r1.value;
+    double e2 = r2.side() > 1 ? -r2.value : r2.value;
+    const vector2 m1 = position_of(*r1.moving);
+    const vector2 q1 = direction_of(*r1.moving);
+    if (!geometries_identical(*r1.moving, *r2.moving, s.res_linear, s.res_angular)) {
+        if (q1.dot(direction_of(*r2.moving)) < 0.0)
+            e2 = -e2;
+        e2 -= (position_of(*r2.moving) - m1).cross(q1);
+    }
+    double s1 = 0.0, s2 = 0.0;
+    start_parameter(r1, g1, s1);
+    start_parameter(r2, g2, s2);
+    if (q1.dot(frame_at(*c1.get(), s1).first) < 0.0)
+        e1 = -e1;
+    if (q1.dot(frame_at(*c2.get(), s2).first) < 0.0)
+        e2 = -e2;
+    common_tangent_function main(*c1.get(), *c2.get(), e1, e2);
+    double t1 = s1, t2 = s2;
+    int ok = newton_2d(t1, t2, main, s1, s2);
+    if (main.has_candidate) {
+        curves_tangent_function tangent(vector2(0.0, 0.0), *c1.get(), *c2.get());
+        double u1 = main.candidate1, u2 = main.candidate2;
+        vector2 x1, x2;
+        if (newton_2d(u1, u2, tangent, main.candidate1, main.candidate2) && offset_point(*c1.get(), u1, e1, x1) &&
+            offset_point(*c2.get(), u2, e2, x2) &&
+            std::fabs((x1 - x2).cross(frame_at(*c2.get(), u2).tangent)) < s.res_linear) {
+            t1 = u1;
+            t2 = u2;
+            ok = 1;
+        }
+    }
+    vector2 p2;
+    if (!ok || !offset_point(*c2.get(), t2, e2, p2))
+        return -1;
+    vector2 dir = frame_at(*c2.get(), t2).tangent;
+    if (dir.dot(q1) < 0.0)
+        dir = -dir;
+    t.rotate_about(m1, dir.cross(q1), dir.dot(q1));
+    t.translate(dir.perpendicular() * (p2 - m1).cross(dir));
+    if (r1.dimension)
+        r1.dimension->set_help_parameter(r1.solved, t1);
+    if (r2.dimension)
+        r2.dimension->set_help_parameter(r2.solved, t2);
+    return 1;
 }

@@ -117,6 +117,23 @@ public:
     const curve_evaluator& second;
 };
 
+// cross(P1 - P2, T1) and cross(T1, T2), Pi = Ci + ei Ni: a common tangent of
+// the two offset curves; records the latest pair near tangency.
+class common_tangent_function : public root_function_2d {
+public:
+    common_tangent_function(const curve_evaluator& c1, const curve_evaluator& c2, double e1, double e2);
+    int evaluate(double t1, double t2, double& f1, double& f2, double& df1_dt1, double& df1_dt2, double& df2_dt1,
+                 double& df2_dt2) override;
+    int converged(double f1, double f2) override;
+    int acceptable(double f1, double f2) override;
+
+    const curve_evaluator& first;
+    const curve_evaluator& second;
+    double offset1, offset2;
+    int has_candidate = 0;
+    double candidate1 = 0.0, candidate2 = 0.0;
+};
+
 // Sets the Newton bounds to the curve's limits when it has them.
 void bound_by_curve_limits(root_function_1d& f, const curve_evaluator& c);
 
@@ -147,6 +164,8 @@ int place_line_by_point_and_curve(const placement_constraint& point, const place
                                   int configuration, transform2& t);
 // A point-like body at offsets from two curves; 2 or -1.
 int place_by_two_curve_offsets(const placement_constraint& r1, const placement_constraint& r2, transform2& t);
+// Moving lines (one body, parallel) at offsets from two curves; 1 or -1.
+int place_line_by_two_curves(const placement_constraint& r1, const placement_constraint& r2, transform2& t);
 // -1 when both records refer to one curve and the moving geometries have the
 // same closest point on it (or either has none); else 0.
 int configuration_of_two_curves(const placement_constraint& r1, const placement_constraint& r2);

@@ -166,7 +166,7 @@ int construct_with_curve(int key, const placement_constraint& r1, const placemen
     case 49:
         return translation_only ? -1 : place_line_by_point_and_curve(r1, r2, configuration, t);
     case 61:
-        return translation_only ? -1 : interim_construct_with_curve(r1, r2, configuration, t, translation_only);
+        return translation_only ? -1 : place_line_by_two_curves(r1, r2, t);
     default:
         return -1;
     }

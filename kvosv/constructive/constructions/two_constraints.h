@@ -41,8 +41,3 @@ int place_point_between_lines(const placement_constraint& r1, const placement_co
 int configuration_of_two_distances(const placement_constraint& r1, const placement_constraint& r2);
 int configuration_of_distance_and_line(const placement_constraint& r1, const placement_constraint& r2);
 int configuration_of_lines_and_points(const placement_constraint& r1, const placement_constraint& r2);
-
-// Until the two-curve and the line-to-curve constructions exist: those rows
-// (keys 60, and 13, 49, 61 in the rigid family) answer -1.
-int interim_construct_with_curve(const placement_constraint& r1, const placement_constraint& r2, int configuration,
-                                 transform2& t, int translation_only);
