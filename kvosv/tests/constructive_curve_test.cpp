@@ -338,3 +338,51 @@ TEST(ConstructiveCurveConstructions, LineTangentToTwoCurves)
         EXPECT_EQ(n, -1);
     }
 }
+
+// A moving curve placed against a line and against another curve: the
+// offsets come out in the signed values' conventions.
+TEST(ConstructiveCurvePlacements, CurveToLineAndToCurve)
+{
+    ellipse_geometry moving(nullptr);
+    moving.fixed = 1;
+    moving.centre = {0.0, 5.0};
+    moving.major = moving.minor = 2.0;
+    line_geometry line({0.0, 0.0}, {1.0, 0.0});
+    dimension_end end(nullptr, nullptr, 0);
+    end.sense = 1;
+    placement_constraint r;
+    r.moving = &moving;
+    r.solved = &line;
+    r.value = 1.0;
+    r.dimension = &end;
+    transform2 t;
+    ASSERT_EQ(place_curve_to_line(r, t, 1), 1);
+    EXPECT_NEAR((t.translation() - vector2(0.0, -2.0)).length(), 0.0, 1e-8);
+    // At its closest point a round curve's normal already lines up with a
+    // tilted line's: no turn, the rim ends 1 from the line.
+    line_geometry tilted({0.0, 0.0}, unit_vector(vector2(1.0, 0.2)));
+    r.solved = &tilted;
+    transform2 k;
+    ASSERT_EQ(place_curve_to_line(r, k, 1), 1);
+    vector2 centre = moving.centre;
+    k.apply_to_point(centre);
+    EXPECT_NEAR(std::fabs(centre.cross(tilted.dir)), 3.0, 1e-8);
+
+    ellipse_geometry solved(nullptr);
+    solved.fixed = 1;
+    solved.centre = {0.0, 0.0};
+    solved.major = solved.minor = 2.0;
+    ellipse_geometry small(nullptr);
+    small.fixed = 1;
+    small.centre = {5.0, 0.0};
+    small.major = small.minor = 1.0;
+    placement_constraint rc;
+    rc.moving = &small;
+    rc.solved = &solved;
+    rc.value = 0.5;
+    rc.dimension = &end;
+    transform2 c;
+    ASSERT_EQ(place_curve_to_curve(rc, c, 1), 1);
+    // Normals facing each other: the offset along the moving curve's normal.
+    EXPECT_NEAR((c.translation() - vector2(-2.5, 0.0)).length(), 0.0, 1e-8);
+}

@@ -67,6 +67,10 @@ int place_turned(const placement_constraint& r, transform2& t)
         return translate_line_to_curve(r, t);
     case 12:
         return place_curve_at_point_distance(r, t);
+    case 13:
+        return place_curve_to_line(r, t, 1);
+    case 15:
+        return place_curve_to_curve(r, t, 1);
     default:
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "configuration/configuration_signs.h"
 #include "constructive/placement/geometry_reading.h"
+#include "constructive/placement/one_constraint.h"
 #include "geometry/geometry_predicates.h"
 #include "interface/zem_codes.h"
 #include "model/dimension_end.h"
@@ -370,4 +371,101 @@ int record_line_curve_side(const placement_constraint& r)
     const node_geometry_values curve(r.solved);
     r.dimension->sense = line_curve_side(geometry_values(seen_of(*r.moving)), curve);
     return 0;
+}
+
+namespace {
+
+// The turn about c that takes the unit vector from onto the unit vector to.
+transform2 turn_onto(const vector2& c, const vector2& from, const vector2& to)
+{
+    transform2 r;
+    r.rotate_about(c, to.cross(from), to.dot(from));
+    return r;
+}
+
+int is_turn(const vector2& from, const vector2& to)
+{
+    return std::fabs(to.cross(from)) > active_settings().res_angular || to.dot(from) < 0.0;
+}
+
+}  // namespace
+
+int place_curve_to_line(const placement_constraint& r, transform2& t, int translation_only)
+{
+    const double small = active_settings().small_tolerance;
+    const node_geometry_values curve(r.moving);
+    const curve_of c(curve);
+    if (!c.get())
+        return -1;
+    const geometry_values line(seen_of(*r.solved));
+    const dimension_end_data end = end_data_of(r.dimension, r.moving, r.solved);
+    double p = 0.0;
+    if (!curve_parameter_towards(p, curve, line, &end) && translation_only)
+        return -1;
+    vector2 y, d1, d2;
+    c.get()->evaluate(p, y, d1, d2);
+    if (d1.length() < small)
+        return -1;
+    const vector2 n = (d1 / d1.length()).perpendicular();
+    const vector2 u = line.plain.direction;
+    const vector2 pl = u.perpendicular();
+    const vector2 target = n.dot(pl) < 0.0 ? -pl : pl;
+    if (is_turn(n, target)) {
+        if (translation_only)
+            return -1;
+        turn_onto(y, n, target).compose_onto(t);
+    }
+    const double e = r.side() == 2 ? r.value : -r.value;
+    const vector2 o = line.plain.position + pl * e;
+    t.translate(o + u * (y - o).dot(u) - y);
+    move_help(r.dimension, r.moving, p);
+    return 1;
+}
+
+int place_curve_to_curve(const placement_constraint& r, transform2& t, int translation_only)
+{
+    const engine_settings& s = active_settings();
+    const node_geometry_values g1(r.moving);
+    const node_geometry_values g2(r.solved);
+    const curve_of c1(g1);
+    const curve_of c2(g2);
+    if (!c1.get() || !c2.get())
+        return -1;
+    const dimension_end_data end = end_data_of(r.dimension, r.moving, r.solved);
+    double p1 = 0.0, p2 = 0.0;
+    curve_pair_parameters(p1, p2, g1, g2, end);
+    vector2 y1, a1, b1, y2, a2, b2;
+    c1.get()->evaluate(p1, y1, a1, b1);
+    c2.get()->evaluate(p2, y2, a2, b2);
+    if (a1.length() < s.small_tolerance || a2.length() < s.small_tolerance)
+        return -1;
+    const vector2 n1 = (a1 / a1.length()).perpendicular();
+    const vector2 n2 = (a2 / a2.length()).perpendicular();
+    vector2 k = n2;
+    int kept = 1;
+    if (n2.dot(n1) < -s.res_angular) {
+        k = -n2;
+        kept = 0;
+    }
+    if (is_turn(n1, k)) {
+        if (translation_only)
+            return -1;
+        turn_onto(y1, n1, k).compose_onto(t);
+    }
+    double sigma = r.side() == 2 ? -1.0 : 1.0;
+    if (!r.moving_at_first_end && kept)
+        sigma = -sigma;
+    t.translate((y2 - y1) + k * (sigma * r.value));
+    move_help(r.dimension, r.moving, p1);
+    move_help(r.dimension, r.solved, p2);
+    return 1;
+}
+
+int place_curve_at_angle(const placement_constraint& r, transform2& t)
+{
+    if (r.moving->type == ZEM_ELLIPSE) {
+        const vector2 c = position_of(*r.moving);
+        return place_at_angle(r, t, &c);
+    }
+    return place_at_angle(r, t);
 }

@@ -82,3 +82,14 @@ int place_line_to_curve(const placement_constraint& r, transform2& t);
 int record_point_curve_side(const placement_constraint& r);
 int record_curve_point_side(const placement_constraint& r);
 int record_line_curve_side(const placement_constraint& r);
+
+// Moving curve, solved line: turned about its closest point so that its
+// normal there lines up with the line's, then translated onto the offset line
+// (translation_only: -1 when a turn or a missing closest parameter would be
+// needed); 1 or -1.
+int place_curve_to_line(const placement_constraint& r, transform2& t, int translation_only);
+// Moving curve 1, solved curve 2: turned so that the normals at the closest
+// pair line up, then translated to the offset; 1 or -1.
+int place_curve_to_curve(const placement_constraint& r, transform2& t, int translation_only);
+// The angle placement of a curve; an ellipse turns about its centre.
+int place_curve_at_angle(const placement_constraint& r, transform2& t);
