@@ -385,4 +385,9 @@ TEST(ConstructiveCurvePlacements, CurveToLineAndToCurve)
     ASSERT_EQ(place_curve_to_curve(rc, c, 1), 1);
     // Normals facing each other: the offset along the moving curve's normal.
     EXPECT_NEAR((c.translation() - vector2(-2.5, 0.0)).length(), 0.0, 1e-8);
+    // Apart, the moving curve lies against its own outward normal: side 2.
+    dimension_end recorded(nullptr, nullptr, 0);
+    rc.dimension = &recorded;
+    EXPECT_EQ(record_curve_curve_side(rc), 0);
+    EXPECT_EQ(recorded.sense, 2);
 }

@@ -469,3 +469,13 @@ int place_curve_at_angle(const placement_constraint& r, transform2& t)
     }
     return place_at_angle(r, t);
 }
+
+int record_curve_curve_side(const placement_constraint& r)
+{
+    double v = 0.0;
+    const node_geometry_values moving(r.moving);
+    const node_geometry_values solved(r.solved);
+    value_curve_curve(moving, solved, 1, r.moving_at_first_end, v);
+    r.dimension->sense = v >= 0.0 ? 1 : 2;
+    return 0;
+}

@@ -93,3 +93,6 @@ int place_curve_to_line(const placement_constraint& r, transform2& t, int transl
 int place_curve_to_curve(const placement_constraint& r, transform2& t, int translation_only);
 // The angle placement of a curve; an ellipse turns about its centre.
 int place_curve_at_angle(const placement_constraint& r, transform2& t);
+// Two curves: side 1 when the first end's curve lies on the positive side of
+// its own normal from the other's closest point.
+int record_curve_curve_side(const placement_constraint& r);
