@@ -1,5 +1,6 @@
 #include "constructive/constructions/circle_constructions.h"
 
+#include "constructive/constructions/curve_constructions.h"
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/geometry_reading.h"
@@ -190,6 +191,8 @@ int construct_distance_with_drag(const placement_constraint& r, const placement_
         t.translate(g0 + u * (target - g0).dot(u) - b);
         return 2;
     }
+    case 3:
+        return drag_distance_to_curve(r, g, t);
     default:
         return -1;
     }
