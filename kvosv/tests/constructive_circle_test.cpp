@@ -166,3 +166,26 @@ TEST(ConstructiveCircles, LineAtAngleAndDistance)
     EXPECT_NEAR((p.point - m).cross(q), 2.0, res);
     EXPECT_NEAR(std::fabs(q.cross(reference.dir)), std::sin(alpha), res);
 }
+
+// A free circle through two points whose radius already fits keeps it, and
+// the configuration measured on the sketch keeps its side.
+TEST(ConstructiveCircles, FreeRadiusCircleThroughTwoPoints)
+{
+    point_geometry p1({0.0, 0.0});
+    point_geometry p2({6.0, 0.0});
+    for (double y : {4.0, -4.0}) {
+        circle_geometry c({3.0, y}, 5.0);
+        placement_constraint r1 = record(c, p1, 0.0);
+        placement_constraint r2 = record(c, p2, 0.0);
+        const int code = configuration_of_circle_two_points(r1, r2);
+        p2.point = {6.0, 0.5};
+        transform2 t;
+        ASSERT_EQ(circle_by_two_points(r1, r2, code, 0, t), 2);
+        EXPECT_EQ(t.scale1, 1.0);
+        const vector2 x = moved(t, c.centre);
+        EXPECT_NEAR((x - p1.point).length(), 5.0, res);
+        EXPECT_NEAR((x - p2.point).length(), 5.0, res);
+        EXPECT_GT(x.y * y, 0.0);
+        p2.point = {6.0, 0.0};
+    }
+}
