@@ -349,11 +349,12 @@ TEST(ConstructivePlacements, RecordersAndPairValues)
     double untouched = 42.0;
     EXPECT_EQ(pair_value_dispatch(record(on, set, 0.0, &end), untouched), 0);
     EXPECT_EQ(untouched, 42.0);
-    // Curve keys answer no value for now.
+    // A point against an ellipse: its offset along the normal at the nearest
+    // point, (2, 0) on the ellipse of semi-axes 2 and 1 about the origin.
     ellipse_geometry e(nullptr);
     e.fixed = 1;
-    EXPECT_EQ(pair_value_dispatch(record(on, e, 0.0, &end), untouched), 0);
-    EXPECT_EQ(untouched, 42.0);
+    EXPECT_EQ(pair_value_dispatch(record(on, e, 0.0, &end), untouched), 1);
+    EXPECT_NEAR(untouched, end.sense == 2 ? -1.0 : 1.0, eps);
 }
 
 TEST(ConstructivePlacements, InPlaceAndSymmetryValues)

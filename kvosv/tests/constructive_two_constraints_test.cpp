@@ -313,13 +313,17 @@ TEST(ConstructiveTwoConstraints, CurveRowsAndOtherKeys)
     e.fixed = 1;
     transform2 t;
     for (int family = 0; family < 2; ++family) {
-        // A line with a curve and a point (key 13) and the reverse order (key 49).
-        EXPECT_EQ(measure_configuration(record(line, e, 1.0), record(line, p, 1.0), family), -1);
-        EXPECT_EQ(construct_two_constraints(record(line, e, 1.0), record(line, p, 1.0), 1, t, family), -1);
-        EXPECT_EQ(measure_configuration(record(line, p, 1.0), record(line, e, 1.0), family), -1);
-        EXPECT_EQ(construct_two_constraints(record(line, p, 1.0), record(line, e, 1.0), 1, t, family), -1);
-        // A point with a curve (key 48), until the curve constructions exist.
-        EXPECT_EQ(construct_two_constraints(record(a, p, 1.0), record(a, e, 1.0), 1, t, family), -1);
+        // A line with a curve and a point (key 13) and the reverse order (key 49):
+        // rigid only; the measure reads the line's sense along the curve.
+        const int c13 = measure_configuration(record(line, e, 1.0), record(line, p, 1.0), family);
+        EXPECT_TRUE(family ? c13 == -1 : (c13 == 1 || c13 == 2)) << c13;
+        EXPECT_EQ(construct_two_constraints(record(line, e, 1.0), record(line, p, 1.0), 1, t, family), family ? -1 : 1);
+        const int c49 = measure_configuration(record(line, p, 1.0), record(line, e, 1.0), family);
+        EXPECT_TRUE(family ? c49 == -1 : (c49 == 1 || c49 == 2)) << c49;
+        EXPECT_EQ(construct_two_constraints(record(line, p, 1.0), record(line, e, 1.0), 1, t, family), family ? -1 : 1);
+        // A point with an ellipse (key 48): 1 from p at (1, 1) onto the ellipse
+        // offset by 1.
+        EXPECT_EQ(construct_two_constraints(record(a, p, 1.0), record(a, e, 1.0), 1, t, family), 1);
         // A line with two lines has no row.
         EXPECT_EQ(measure_configuration(record(line, line, 1.0), record(line, line, 1.0), family), -1);
         EXPECT_EQ(construct_two_constraints(record(line, line, 1.0), record(line, line, 1.0), 1, t, family), -1);

@@ -1,5 +1,7 @@
 #include "constructive/constructions/two_constraints.h"
 
+#include "constructive/constructions/curve_constructions.h"
+#include "constructive/constructions/ellipse_offset.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"
 #include "model/engine_settings.h"
@@ -135,20 +137,62 @@ int kind_key(const placement_constraint& r1, const placement_constraint& r2)
     return r1.moving->kind() + 4 * r1.solved->kind() + 16 * r2.solved->kind();
 }
 
-int is_curve_row(int key)
+int is_parametric(const frustum_geometry* g)
+{
+    return g->type == ZEM_PARAMETRIC ? 1 : 0;
+}
+
+// The curve rows of both tables.
+int construct_with_curve(int key, const placement_constraint& r1, const placement_constraint& r2,
+                         int configuration, transform2& t, int translation_only)
 {
     switch (key) {
     case 12:
+        if (is_parametric(r1.solved))
+            return place_by_distance_and_curve_offset(r2, r1, t);
+        return place_by_distance_and_ellipse_offset(r2, r1, configuration, t);
     case 48:
+        if (is_parametric(r2.solved))
+            return place_by_distance_and_curve_offset(r1, r2, t);
+        return place_by_distance_and_ellipse_offset(r1, r2, configuration, t);
+    case 28:
+        return place_by_curve_offset_and_line(r2, r1, t);
+    case 52:
+        return place_by_curve_offset_and_line(r1, r2, t);
+    case 60:
+        return place_by_two_curve_offsets(r1, r2, t);
+    case 13:
+        return translation_only ? -1 : place_line_by_point_and_curve(r2, r1, configuration, t);
+    case 49:
+        return translation_only ? -1 : place_line_by_point_and_curve(r1, r2, configuration, t);
+    case 61:
+        return translation_only ? -1 : place_line_by_two_curves(r1, r2, t);
+    default:
+        return -1;
+    }
+}
+
+int measure_with_curve(int key, const placement_constraint& r1, const placement_constraint& r2,
+                       int translation_only)
+{
+    switch (key) {
+    case 12:
+        return is_parametric(r1.solved) ? 0 : configuration_of_distance_and_ellipse(r2, r1);
+    case 48:
+        return is_parametric(r2.solved) ? 0 : configuration_of_distance_and_ellipse(r1, r2);
     case 28:
     case 52:
-    case 60:
-    case 13:
-    case 49:
-    case 61:
-        return 1;
-    default:
         return 0;
+    case 60:
+        return configuration_of_two_curves(r1, r2);
+    case 13:
+        return translation_only ? -1 : configuration_of_line_point_curve(r2, r1);
+    case 49:
+        return translation_only ? -1 : configuration_of_line_point_curve(r1, r2);
+    case 61:
+        return translation_only ? -1 : 0;
+    default:
+        return -1;
     }
 }
 
@@ -181,12 +225,8 @@ int construct_dispatch(const placement_constraint& r1, const placement_constrain
         return translate_by_distance_and_line(r1, r2, configuration, t);
     case 20:
         return translate_point_between_lines(r1, r2, t);
-    case 13:
-    case 49:
-    case 61:
-        return -1;
     default:
-        return is_curve_row(key) ? interim_construct_with_curve(r1, r2, configuration, t, 1) : -1;
+        return construct_with_curve(key, r1, r2, configuration, t, 1);
     }
 }
 
@@ -206,7 +246,7 @@ int construct_dispatch_rigid(const placement_constraint& r1, const placement_con
     case 20:
         return place_point_between_lines(r1, r2, configuration, t);
     default:
-        return is_curve_row(key) ? interim_construct_with_curve(r1, r2, configuration, t, 0) : -1;
+        return construct_with_curve(key, r1, r2, configuration, t, 0);
     }
 }
 
@@ -223,12 +263,8 @@ int measure_configuration_translating(const placement_constraint& r1, const plac
         return configuration_of_distance_and_line(r2, r1);
     case 16:
         return configuration_of_distance_and_line(r1, r2);
-    case 13:
-    case 49:
-    case 61:
-        return -1;
     default:
-        return is_curve_row(key) ? interim_configuration_with_curve(r1, r2, 1) : -1;
+        return measure_with_curve(key, r1, r2, 1);
     }
 }
 
@@ -247,7 +283,7 @@ int measure_configuration_rigid(const placement_constraint& r1, const placement_
     case 20:
         return configuration_of_lines_and_points(r1.reversed(), r2.reversed());
     default:
-        return is_curve_row(key) ? interim_configuration_with_curve(r1, r2, 0) : -1;
+        return measure_with_curve(key, r1, r2, 0);
     }
 }
 

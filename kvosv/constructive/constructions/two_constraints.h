@@ -41,10 +41,3 @@ int place_point_between_lines(const placement_constraint& r1, const placement_co
 int configuration_of_two_distances(const placement_constraint& r1, const placement_constraint& r2);
 int configuration_of_distance_and_line(const placement_constraint& r1, const placement_constraint& r2);
 int configuration_of_lines_and_points(const placement_constraint& r1, const placement_constraint& r2);
-
-// Until the curve constructions exist: the rows whose solved geometries
-// include an ellipse or a parametric curve answer -1.
-int interim_construct_with_curve(const placement_constraint& r1, const placement_constraint& r2, int configuration,
-                                 transform2& t, int translation_only);
-int interim_configuration_with_curve(const placement_constraint& r1, const placement_constraint& r2,
-                                     int translation_only);

@@ -1,5 +1,6 @@
 #include "constructive/placement/pair_values.h"
 
+#include "constructive/constructions/curve_placements.h"
 #include "geometry/geometry_predicates.h"
 #include "model/engine_settings.h"
 
@@ -60,7 +61,7 @@ int pair_value_dispatch(double& out, const geometry_values& first, const geometr
     case 24:
     case 25:
     case 27:
-        return interim_signed_value_curve(out, first, second, side, end_flag);
+        return signed_value_curve(out, first, second, side, end_flag);
     default:
         return 0;
     }

@@ -23,8 +23,3 @@ int value_line_line(const plain_geometry& first, const plain_geometry& second, i
 // values; any other key answers 0 and leaves out unchanged.
 int pair_value_dispatch(double& out, const geometry_values& first, const geometry_values& second, int side,
                         int end_flag);
-
-// Until the curve placements exist: the signed values of the curve keys,
-// answering 0 (no value) and leaving out unchanged.
-int interim_signed_value_curve(double& out, const geometry_values& first, const geometry_values& second, int side,
-                               int end_flag);
