@@ -2,7 +2,6 @@
 
 #include "geometry/geometry_object_values.h"
 #include "geometry/ellipse.h"
-#include "geometry/geometry_object_values.h"
 #include "geometry/polynomial_roots.h"
 #include "model/dimension_end.h"
 #include "model/dimension_end_geometry.h"
