@@ -316,6 +316,11 @@ public:
     g_node* composite = nullptr;
     int incremental_flag = 0;
     int moved_index = -1;
+    // The configuration answer chosen when the node was committed (-1 none),
+    // the order in which nodes were committed, and 1 once solving moved it.
+    int construction_state = 0;
+    int sequence = 0;
+    int moved = 0;
     int change_level = 2;
     int node_id = 0;
     // Both owned by the node: freed when the evaluation resets or releases them.
