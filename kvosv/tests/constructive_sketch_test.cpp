@@ -134,3 +134,67 @@ TEST(constructive_sketch, triangle_through_the_solv_exports)
 }
 
 }  // namespace
+
+namespace {
+
+struct circle_sketch {
+    sketch_builder s;
+    g_node* p;
+    g_node* q;
+    g_node* k;
+    r_node* r;
+    d_node* dp;
+    d_node* dq;
+    circle_sketch(double radius, double cy)
+    {
+        p = s.add_point(0.0, 0.0);
+        q = s.add_point(10.0, 0.0);
+        k = s.add_circle(4.0, cy, 1.0);
+        s.fix(p);
+        s.fix(q);
+        r = s.radius(k, radius);
+        dp = s.constrain_kept(ZEM_DISTANCE, k, p, 6.0);
+        dq = s.constrain_kept(ZEM_DISTANCE, k, q, 8.0);
+    }
+    circle& c() { return s.record<circle>(2); }
+};
+
+TEST(constructive_sketch, circle_with_a_radius_and_two_distances_solves_on_its_side)
+{
+    for (double cy : {2.0, -2.0}) {
+        circle_sketch t(2.5, cy);
+        t.s.evaluate();
+        EXPECT_NEAR(t.c().radius, 2.5, 1e-8) << cy;
+        // Distances to the rim, outside the circle: centre distances 8.5 and 10.5.
+        EXPECT_NEAR(std::hypot(t.c().x, t.c().y), 8.5, 1e-8) << cy;
+        EXPECT_NEAR(std::hypot(t.c().x - 10.0, t.c().y), 10.5, 1e-8) << cy;
+        EXPECT_EQ(t.c().y > 0.0, cy > 0.0) << cy;
+        EXPECT_EQ(t.s.status(t.k), G_WELL_DEFINED) << cy;
+        EXPECT_EQ(t.s.status(t.r), D_SOLVED) << cy;
+        EXPECT_EQ(t.s.status(t.dp), D_SOLVED) << cy;
+        EXPECT_EQ(t.s.status(t.dq), D_SOLVED) << cy;
+    }
+}
+
+TEST(constructive_sketch, circle_with_a_zero_radius_is_not_consistent)
+{
+    circle_sketch t(0.0, 2.0);
+    t.s.evaluate();
+    EXPECT_EQ(t.s.status(t.k), G_NOT_CONSISTENT);
+    EXPECT_EQ(t.s.status(t.r), D_NOT_CONSISTENT);
+    EXPECT_GT(t.c().radius, 0.0);
+}
+
+TEST(constructive_sketch, free_ellipse_keeps_its_radius_under_a_zero_major_radius)
+{
+    for (double value : {0.0, 1e-9}) {
+        sketch_builder s;
+        g_node* e = s.add_ellipse(1.0, 2.0, 1.0, 0.0, 5.0, 3.0);
+        r_node* r = s.radius(e, value, ZEM_MAJOR_RADIUS);
+        s.evaluate();
+        EXPECT_EQ(s.record<ellipse>(0).major_radius, 5.0) << value;
+        EXPECT_EQ(s.status(r), D_NOT_CONSISTENT) << value;
+    }
+}
+
+}  // namespace

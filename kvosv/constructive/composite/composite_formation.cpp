@@ -204,8 +204,10 @@ int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, no
     if (solved)
         move_to_list(solved);
     for_each_active_entry(second_incidence.get(), [](incidence_entry* e) {
-        if (e->constraint && e->constraint->is_r_node() && e->constraint->status == 7)
+        if (e->constraint && e->constraint->is_r_node()) {
+            e->constraint->status = 7;
             e->constraint->retire();
+        }
     });
     if (geometry_nodes)
         notify_constraints(geometry_nodes);

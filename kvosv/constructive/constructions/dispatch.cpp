@@ -8,6 +8,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
+#include "model/dimension_end_geometry.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -60,11 +61,14 @@ int constraint_value(incidence_entry* e, double& out)
         out = base + pi * std::round((now - base) / pi);
         return 1;
     }
-    if (d->d_type == ZEM_COINCIDENT || d->d_type == ZEM_TANGENT) {
-        out = 0.0;
-        return 1;
-    }
-    out = d->value();
+    // The value to reach under the constraint's configuration code: for
+    // circles the centre distance.
+    g_node* a = d->first_g_node();
+    g_node* b = d->second_g_node();
+    int type = d->measured_d_type();
+    if (!a || !b)
+        return 0;
+    dimension_target_value(type, out, d->end_object, d->configuration, a->geometry.get(), b->geometry.get());
     return 1;
 }
 
