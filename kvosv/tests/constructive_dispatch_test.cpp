@@ -1,0 +1,96 @@
+// The construction choice of plain nodes below the SOLV layer: which
+// constraint pairs have a case, what the configuration step records, and
+// the start of a construction by the constraints a node carries.
+
+#include "constructive/constructions/dispatch.h"
+#include "interface/dimension_system.h"
+#include "model/d_node.h"
+#include "model/dimension_end.h"
+#include "model/g_node.h"
+#include "model/incidence.h"
+#include "sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The entry of d at node g.
+incidence_entry* entry_at(d_node* d, g_node* g)
+{
+    incidence_entry* e = d->first_entry;
+    return e->node() == g ? e : e->partner;
+}
+
+TEST(constructive_dispatch, single_distance_between_lines_records_its_side_and_has_no_case)
+{
+    sketch_builder s;
+    g_node* l1 = s.add_line(0, 0, 1, 0);
+    g_node* l2 = s.add_line(0, 3, 1, 0);
+    d_node* d = s.constrain_kept(ZEM_DISTANCE, l2, l1, 3.0);
+    system_context_guard guard(s.system->core()->state_record());
+    d->end_object->sense = 0;
+    EXPECT_EQ(construct_for_constraint(entry_at(d, l2), 0), -1);
+    EXPECT_NE(d->end_object->sense, 0);
+    // The node cannot commit, so it is never constructed.
+    EXPECT_EQ(l2->start_construction(), -1);
+}
+
+TEST(constructive_dispatch, pair_cases_by_measured_type)
+{
+    struct row {
+        int t0, t1;
+        int kinds;  // 0: a point between two points, 1: a circle between two circles
+        int has_case;
+    };
+    const row rows[] = {
+        {ZEM_DISTANCE, ZEM_DISTANCE, 0, 1},
+        {ZEM_DISTANCE, ZEM_ANGLE, 1, 1},
+        {ZEM_ANGLE, ZEM_DISTANCE, 1, 1},
+        {ZEM_CONCENTRIC, ZEM_CONCENTRIC, 1, 0},
+        {ZEM_ANGLE, ZEM_ANGLE, 1, 0},
+    };
+    for (const row& r : rows) {
+        sketch_builder s;
+        g_node* a = r.kinds ? s.add_circle(0, 0, 1) : s.add_point(0, 0);
+        g_node* b = r.kinds ? s.add_circle(4, 0, 1) : s.add_point(4, 0);
+        g_node* m = r.kinds ? s.add_circle(2, 3, 1) : s.add_point(2, 3);
+        s.fix(a);
+        s.fix(b);
+        if (r.t0 == ZEM_ANGLE || r.t1 == ZEM_ANGLE) {
+            // Angles need directions: lines instead of the two placed circles.
+            a = s.add_line(0, 0, 1, 0);
+            b = s.add_line(0, 0, 0, 1);
+            m = s.add_line(2, 3, 1, 1);
+        }
+        d_node* d0 = s.constrain_kept(r.t0, m, a, r.t0 == ZEM_DISTANCE ? 3.0 : 0.5);
+        d_node* d1 = s.constrain_kept(r.t1, m, b, r.t1 == ZEM_DISTANCE ? 3.0 : 0.5);
+        system_context_guard guard(s.system->core()->state_record());
+        const int answer = resolve_by_two(entry_at(d0, m), entry_at(d1, m), 0);
+        EXPECT_EQ(answer >= 0, r.has_case != 0) << r.t0 << " " << r.t1 << " answer " << answer;
+    }
+}
+
+TEST(constructive_dispatch, measured_type_codes)
+{
+    EXPECT_EQ(measured_type_code(ZEM_DISTANCE), 0);
+    EXPECT_EQ(measured_type_code(ZEM_ANGLE), 1);
+    EXPECT_EQ(measured_type_code(ZEM_INTERNAL_SYMMETRY_MEMBER), 2);
+    EXPECT_EQ(measured_type_code(ZEM_INTERNAL_SYMMETRY_AXIS), 3);
+    EXPECT_EQ(measured_type_code(ZEM_CONCENTRIC), 4);
+    EXPECT_EQ(measured_type_code(ZEM_RADIUS), -1);
+}
+
+TEST(constructive_dispatch, radius_ties_and_dependences_need_no_construction)
+{
+    sketch_builder s;
+    g_node* c = s.add_circle(0, 0, 1);
+    g_node* k = s.add_circle(5, 0, 2);
+    g_node* p = s.add_point(9, 9);
+    s.fix(k);
+    s.constrain_kept(ZEM_EQUAL_RADIUS, c, k);
+    s.constrain_kept(ZEM_DEPENDENCE, c, p);
+    system_context_guard guard(s.system->core()->state_record());
+    EXPECT_EQ(c->start_construction(), 0);
+}
+
+}  // namespace
