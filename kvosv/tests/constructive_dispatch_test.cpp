@@ -94,3 +94,56 @@ TEST(constructive_dispatch, radius_ties_and_dependences_need_no_construction)
 }
 
 }  // namespace
+
+namespace {
+
+int has_entry_of(g_node* g, d_node* d)
+{
+    int found = 0;
+    for_each_entry(g->incidence.get(), [&](incidence_entry* e) { found |= e->constraint == d; });
+    return found;
+}
+
+TEST(constructive_dispatch, fixed_point_rigidly_tied_hands_its_constraints_over)
+{
+    sketch_builder s;
+    g_node* p = s.add_point(0, 0);
+    g_node* q = s.add_point(0, 0);
+    g_node* r = s.add_point(5, 0);
+    s.fix(p);
+    d_node* tie = s.constrain_kept(ZEM_COINCIDENT, p, q);
+    d_node* d = s.constrain_kept(ZEM_DISTANCE, p, r, 5.0);
+    system_context_guard guard(s.system->core()->state_record());
+    ASSERT_TRUE(tie->is_rigid_link());
+    p->close_constraints(7);
+    EXPECT_TRUE(has_entry_of(q, d));
+    EXPECT_FALSE(has_entry_of(p, d));
+    EXPECT_EQ(tie->status, 4);
+}
+
+TEST(constructive_dispatch, fixed_line_without_a_rigid_tie_keeps_one_constraint_and_relates_the_others)
+{
+    sketch_builder s;
+    g_node* p = s.add_line(0, 0, 1, 0);
+    g_node* l1 = s.add_line(0, 2, 1, 0);
+    g_node* l2 = s.add_line(3, 0, 0, 1);
+    s.fix(p);
+    d_node* parallel = s.constrain_kept(ZEM_PARALLEL, p, l1);
+    s.constrain_kept(ZEM_PERPENDICULAR, p, l2);
+    system_context_guard guard(s.system->core()->state_record());
+    ASSERT_EQ(p->incidence->active_count, 2);
+    p->close_constraints(7);
+    // The first entry (the perpendicular to l2) stays; the parallel to l1
+    // becomes a protected perpendicular between l2 and l1, which holds.
+    EXPECT_EQ(p->incidence->active_count, 1);
+    EXPECT_TRUE(parallel->first_entry->hidden);
+    node_list& internal = s.system->core()->internal_d_node_list;
+    ASSERT_FALSE(internal.empty());
+    auto* made = static_cast<d_node*>(internal.first());
+    EXPECT_EQ(made->d_type, ZEM_PERPENDICULAR);
+    EXPECT_TRUE(made->is_protected());
+    EXPECT_TRUE((made->first_g_node() == l2 && made->second_g_node() == l1) ||
+                (made->first_g_node() == l1 && made->second_g_node() == l2));
+}
+
+}  // namespace
