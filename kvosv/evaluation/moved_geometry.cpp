@@ -4,7 +4,10 @@
 
 #include "constructive/resolve/motion_reference.h"
 #include "interface/solv_flags.h"
+#include "interface/zem_codes.h"
 #include "model/abort_poll.h"
+#include "model/d_node.h"
+#include "model/incidence.h"
 #include "model/g_node.h"
 #include "model/node_mark.h"
 #include "model/system_core.h"
@@ -153,3 +156,29 @@ int system_core::same_moved_geometries(int count, g_node** moved)
     });
     return same;
 }
+
+// Dependence queries and drag records.
+
+g_node* d_node::dependence_target() const { return d_type == ZEM_DEPENDENCE ? first_g_node() : nullptr; }
+
+g_node* d_node::dependence_source() const { return d_type == ZEM_DEPENDENCE ? second_g_node() : nullptr; }
+
+int g_node::is_dependent()
+{
+    int dependent = 0;
+    for_each_entry(incidence.get(), [&](incidence_entry* e) {
+        if (d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr)
+            if (d->dependence_target() == this)
+                dependent = 1;
+    });
+    return dependent;
+}
+
+int g_node::ensure_drag_data(int)
+{
+    if (!drag_data)
+        make_drag_data();
+    return 1;
+}
+
+void g_node::make_drag_data() { drag_data = std::make_unique<drag_record>(); }

@@ -132,6 +132,13 @@ public:
     virtual int note_change(int level);
     virtual int is_distance_group() { return 0; }
 
+    // Moved-geometry and drag support: 1 when a ZEM_DEPENDENCE in the
+    // incidence list (active or hidden) has this node as its dependent end;
+    // the drag record made when missing (always 1).
+    int is_dependent();
+    int ensure_drag_data(int drag_type);
+    void make_drag_data();
+
     // Kinds: the geometry type code.
     int kind() const;
     // Kinds 7, 8 and 9.

@@ -3,6 +3,7 @@
 // free mark bit.
 
 #include "interface/solv_flags.h"
+#include "model/incidence.h"
 #include "model/node_mark.h"
 #include "sketch_builder.h"
 
@@ -100,6 +101,39 @@ TEST(constructive_moved_geometry, no_free_mark_bit_abandons_the_marking)
     EXPECT_EQ(records(core), 0);
     for (auto& m : held)
         m->release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(constructive_moved_geometry, dependence_queries_and_drag_records)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(0, 0);
+    g_node* b = s.add_point(1, 0);
+    g_node* c = s.add_point(2, 0);
+    d_node* dep = s.constrain_kept(ZEM_DEPENDENCE, a, b);
+    d_node* dist = s.constrain_kept(ZEM_DISTANCE, b, c, 1.0);
+    system_context_guard guard(s.system->core()->state_record());
+    EXPECT_EQ(dep->dependence_target(), a);
+    EXPECT_EQ(dep->dependence_source(), b);
+    EXPECT_EQ(dist->dependence_target(), nullptr);
+    EXPECT_EQ(dist->dependence_source(), nullptr);
+    EXPECT_EQ(a->is_dependent(), 1);
+    EXPECT_EQ(b->is_dependent(), 0);
+    // Hidden entries count too.
+    dep->first_entry->hide();
+    EXPECT_EQ(a->is_dependent(), 1);
+    EXPECT_EQ(c->is_dependent(), 0);
+    EXPECT_EQ(c->drag_data, nullptr);
+    EXPECT_EQ(c->ensure_drag_data(3), 1);
+    ASSERT_NE(c->drag_data, nullptr);
+    EXPECT_EQ(c->drag_data->flag, 1);
+    EXPECT_EQ(c->drag_state(), 0);
+    drag_record* first = c->drag_data.get();
+    c->ensure_drag_data(0);
+    EXPECT_EQ(c->drag_data.get(), first);
 }
 
 }  // namespace
