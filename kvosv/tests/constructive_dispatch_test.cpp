@@ -8,6 +8,7 @@
 #include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/node_geometry.h"
 #include "sketch_builder.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,47 @@ TEST(constructive_dispatch, fixed_line_without_a_rigid_tie_keeps_one_constraint_
     EXPECT_TRUE(made->is_protected());
     EXPECT_TRUE((made->first_g_node() == l2 && made->second_g_node() == l1) ||
                 (made->first_g_node() == l1 && made->second_g_node() == l2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(constructive_dispatch, committed_equal_radius_node_only_scales_its_radius)
+{
+    sketch_builder s;
+    g_node* c = s.add_circle(1, 1, 1);
+    g_node* k = s.add_circle(5, 0, 2);
+    s.fix(k);
+    s.constrain_kept(ZEM_EQUAL_RADIUS, c, k);
+    system_context_guard guard(s.system->core()->state_record());
+    const int state = c->start_construction();
+    EXPECT_EQ(state, 0);
+    c->construction_state = state;
+    c->status = 7;
+    EXPECT_EQ(c->solve_cluster(0, 0, 1), 1);
+    frustum_geometry* g = c->frustum();
+    EXPECT_NEAR(g->circle_radius(1), 2.0, 1e-12);
+    vector2 centre;
+    g->circle_center(centre, 1);
+    EXPECT_NEAR(centre.x, 1.0, 1e-12);
+    EXPECT_NEAR(centre.y, 1.0, 1e-12);
+    EXPECT_EQ(c->moved, 1);
+}
+
+// A failed construction choice leaves the node waiting: more than three
+// usable constraints have no construction.
+TEST(constructive_dispatch, more_than_three_constraints_cannot_be_constructed)
+{
+    sketch_builder s;
+    g_node* p = s.add_point(0, 0);
+    for (int i = 0; i < 4; ++i) {
+        g_node* q = s.add_point(5 + i, 1);
+        s.fix(q);
+        s.constrain_kept(ZEM_DISTANCE, p, q, 5.0);
+    }
+    system_context_guard guard(s.system->core()->state_record());
+    EXPECT_EQ(p->start_construction(), -1);
 }
 
 }  // namespace
