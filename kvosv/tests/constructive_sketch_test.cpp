@@ -198,3 +198,21 @@ TEST(constructive_sketch, free_ellipse_keeps_its_radius_under_a_zero_major_radiu
 }
 
 }  // namespace
+
+namespace {
+
+TEST(constructive_sketch, point_coincident_with_a_fixed_point_moves_onto_it)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(2, 3);
+    g_node* b = s.add_point(7, -1);
+    s.fix(a);
+    d_node* d = s.constrain_kept(ZEM_COINCIDENT, b, a);
+    s.evaluate();
+    EXPECT_NEAR(s.record<point>(1).x, 2.0, 1e-12);
+    EXPECT_NEAR(s.record<point>(1).y, 3.0, 1e-12);
+    EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(d), D_SOLVED);
+}
+
+}  // namespace

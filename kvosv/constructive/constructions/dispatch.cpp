@@ -259,10 +259,41 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int,
 int place_from_one(incidence_entry* entry, int direction)
 {
     g_node* n = entry->node();
-    if (!n)
+    d_node* d = d_node_of(entry);
+    if (!n || !d)
         return -1;
-    if (!has_one_equation(entry))
-        return -1;
+    if (!has_one_equation(entry) && d->d_type != ZEM_INTERNAL_SYMMETRY_MEMBER &&
+        d->d_type != ZEM_INTERNAL_SYMMETRY_AXIS) {
+        // Constraints of several equations write straight into the
+        // geometry's active transform.
+        placement_constraint r = record_of_entry(entry);
+        r.moving_at_first_end = 1;
+        r.configuration = 0;
+        frustum_geometry* g = n->frustum();
+        transform2* active = g ? g->active_transform() : nullptr;
+        if (!active || !r.solved)
+            return -1;
+        const int equations = d->freedom_count();
+        switch (n->kind()) {
+        case 0:
+        case 2:
+        case geometry_type_circle_variant:
+            if (equations == 2) {
+                vector2 offset;
+                d->expected_offset(offset, d->first_g_node() == n ? 1 : 0);
+                return place_at_offset(r, offset, *active);
+            }
+            if (equations == 3)
+                return make_circle_identical_in_place(r);
+            return -1;
+        case 3:
+            if (equations == 3 && !d->axis_node())
+                return -1;
+            return interim_ellipse_or_circle_case(n);
+        default:
+            return -1;
+        }
+    }
     transform2 t;
     const int answer = construct_from_one(entry, n->construction_state, direction, 0, t);
     if (answer != -1)
