@@ -1,6 +1,6 @@
 // Interim bodies of the services the evaluation driver calls around its
 // stages: help lines, equal-distance expansion and midpoints (nothing made),
-// moved-geometry records (none, answering 1 to go on), saved values and the
+// saved values and the
 // incremental stage (nothing kept), drag and move stages (nothing to do).
 
 #include "model/system_core.h"
@@ -8,8 +8,6 @@
 int system_core::make_help_lines() { return 0; }
 int system_core::visit_equal_distance_d_nodes() { return 0; }
 int system_core::expand_midpoints() { return 0; }
-int system_core::mark_moved_geometries(int, g_node**) { return 1; }
-int system_core::settle_moved_geometries(int, g_node**, int) { return 1; }
 void system_core::settle_saved_values(int) {}
 void system_core::drop_saved_values() { saved_values_state = 0; }
 int system_core::re_evaluate_stage() { return 1; }

@@ -109,6 +109,10 @@ public:
     // A distance between two lines makes them parallel: adds that ZEM_PARALLEL
     // to list when there is none (and, unless force, the labels differ).
     int add_implied_parallel(node_list* list, int force);
+    // For ZEM_DEPENDENCE: the dependent geometry (first end) and the one it
+    // depends on (second end); else null.
+    g_node* dependence_target() const;
+    g_node* dependence_source() const;
     // Follows replacing to the last node of the chain.
     d_node* root();
 

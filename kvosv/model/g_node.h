@@ -132,6 +132,13 @@ public:
     virtual int note_change(int level);
     virtual int is_distance_group() { return 0; }
 
+    // Moved-geometry and drag support: 1 when a ZEM_DEPENDENCE in the
+    // incidence list (active or hidden) has this node as its dependent end;
+    // the drag record made when missing (always 1).
+    int is_dependent();
+    int ensure_drag_data(int drag_type);
+    void make_drag_data();
+
     // Kinds: the geometry type code.
     int kind() const;
     // Kinds 7, 8 and 9.
@@ -316,6 +323,11 @@ public:
     g_node* composite = nullptr;
     int incremental_flag = 0;
     int moved_index = -1;
+    // The configuration answer chosen when the node was committed (-1 none),
+    // the order in which nodes were committed, and 1 once solving moved it.
+    int construction_state = 0;
+    int sequence = 0;
+    int moved = 0;
     int change_level = 2;
     int node_id = 0;
     // Both owned by the node: freed when the evaluation resets or releases them.

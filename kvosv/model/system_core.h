@@ -195,6 +195,10 @@ public:
     int expand_midpoints();
     int mark_moved_geometries(int count, g_node** moved);
     int settle_moved_geometries(int count, g_node** moved, int keep);
+    // Moved-geometry indices: every node's -1, then moved[i]'s i; and whether
+    // the indices still describe exactly this array.
+    void number_moved_geometries(int count, g_node** moved);
+    int same_moved_geometries(int count, g_node** moved);
     void settle_saved_values(int kept_analysis);
     void drop_saved_values();
     int re_evaluate_stage();

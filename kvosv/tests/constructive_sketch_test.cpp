@@ -1,0 +1,218 @@
+// Well-defined sketches solved in closed form through SOLVevaluate: the
+// triangle of points on a fixed point and line, and its re-evaluation after
+// the fixed geometry moves rigidly.
+
+#include "sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+double dist(const point& a, const point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct triangle_sketch {
+    sketch_builder s;
+    g_node* a;
+    g_node* l;
+    g_node* b;
+    g_node* c;
+    d_node* on_line;
+    d_node* ab;
+    d_node* ac;
+    d_node* bc;
+    // kept: the constraints are made as d_nodes that stay in the analysis
+    // (see sketch_builder::constrain_kept); else through SOLVadd_d.
+    triangle_sketch(double cy, int kept)
+    {
+        auto add = [&](int t, g_node* p, g_node* q, double v) {
+            return kept ? s.constrain_kept(t, p, q, v) : s.constrain(t, p, q, v);
+        };
+        a = s.add_point(0.0, 0.0);
+        l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        b = s.add_point(9.0, 0.7);
+        c = s.add_point(2.0, cy);
+        s.fix(a);
+        s.fix(l);
+        on_line = add(ZEM_COINCIDENT, b, l, 0.0);
+        ab = add(ZEM_DISTANCE, a, b, 10.0);
+        ac = add(ZEM_DISTANCE, a, c, 6.0);
+        bc = add(ZEM_DISTANCE, b, c, 8.0);
+    }
+    point& pa() { return s.record<point>(0); }
+    point& pb() { return s.record<point>(2); }
+    point& pc() { return s.record<point>(3); }
+    line& ll() { return s.record<line>(1); }
+};
+
+TEST(constructive_sketch, triangle_on_a_fixed_point_and_line_solves)
+{
+    for (double cy : {3.0, -3.0}) {
+        triangle_sketch t(cy, 1);
+        t.s.evaluate();
+        EXPECT_NEAR(dist(t.pa(), t.pb()), 10.0, 1e-8) << cy;
+        EXPECT_NEAR(dist(t.pa(), t.pc()), 6.0, 1e-8) << cy;
+        EXPECT_NEAR(dist(t.pb(), t.pc()), 8.0, 1e-8) << cy;
+        EXPECT_NEAR(t.pb().y, 0.0, 1e-8) << cy;
+        EXPECT_GT(t.pb().x, 0.0) << cy;
+        EXPECT_EQ(t.pc().y > 0.0, cy > 0.0) << cy;
+        EXPECT_EQ(t.s.status(t.a), G_FIXED);
+        EXPECT_EQ(t.s.status(t.l), G_FIXED);
+        EXPECT_EQ(t.s.status(t.b), G_WELL_DEFINED) << cy;
+        EXPECT_EQ(t.s.status(t.c), G_WELL_DEFINED) << cy;
+        for (d_node* d : {t.on_line, t.ab, t.ac, t.bc})
+            EXPECT_EQ(t.s.status(d), D_SOLVED) << cy;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct rigid_motion {
+    double angle, dx, dy;
+    void apply(double& x, double& y) const
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double nx = c * x - s * y + dx;
+        y = s * x + c * y + dy;
+        x = nx;
+    }
+    void rotate(double& x, double& y) const
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double nx = c * x - s * y;
+        y = s * x + c * y;
+        x = nx;
+    }
+};
+
+TEST(constructive_sketch, triangle_keeps_its_sides_when_the_fixed_geometry_moves)
+{
+    for (double cy : {3.0, -3.0}) {
+        triangle_sketch t(cy, 1);
+        t.s.evaluate();
+        point b = t.pb();
+        point c = t.pc();
+        const rigid_motion m{0.7, 3.0, -2.0};
+        m.apply(t.pa().x, t.pa().y);
+        m.apply(t.ll().x, t.ll().y);
+        m.rotate(t.ll().ux, t.ll().uy);
+        m.apply(b.x, b.y);
+        m.apply(c.x, c.y);
+        t.s.re_evaluate();
+        EXPECT_NEAR(t.pb().x, b.x, 1e-8) << cy;
+        EXPECT_NEAR(t.pb().y, b.y, 1e-8) << cy;
+        EXPECT_NEAR(t.pc().x, c.x, 1e-8) << cy;
+        EXPECT_NEAR(t.pc().y, c.y, 1e-8) << cy;
+        EXPECT_EQ(t.s.status(t.b), G_WELL_DEFINED) << cy;
+        EXPECT_EQ(t.s.status(t.c), G_WELL_DEFINED) << cy;
+    }
+}
+
+// The same sketch through SOLVadd_d: it solves once the model's rigid
+// classes keep the constraints with a free end in the analysis.
+TEST(constructive_sketch, triangle_through_the_solv_exports)
+{
+    triangle_sketch t(3.0, 0);
+    {
+        system_context_guard guard(t.s.system->core()->state_record());
+        if (t.ab->rigid_class() == 0)
+            GTEST_SKIP() << "the rigid classes of d_nodes are not built yet";
+    }
+    t.s.evaluate();
+    EXPECT_NEAR(dist(t.pa(), t.pb()), 10.0, 1e-8);
+    EXPECT_NEAR(dist(t.pa(), t.pc()), 6.0, 1e-8);
+    EXPECT_NEAR(dist(t.pb(), t.pc()), 8.0, 1e-8);
+    EXPECT_NEAR(t.pb().y, 0.0, 1e-8);
+    EXPECT_GT(t.pc().y, 0.0);
+    EXPECT_EQ(t.s.status(t.b), G_WELL_DEFINED);
+    EXPECT_EQ(t.s.status(t.c), G_WELL_DEFINED);
+    for (d_node* d : {t.on_line, t.ab, t.ac, t.bc})
+        EXPECT_EQ(t.s.status(d), D_SOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+struct circle_sketch {
+    sketch_builder s;
+    g_node* p;
+    g_node* q;
+    g_node* k;
+    r_node* r;
+    d_node* dp;
+    d_node* dq;
+    circle_sketch(double radius, double cy)
+    {
+        p = s.add_point(0.0, 0.0);
+        q = s.add_point(10.0, 0.0);
+        k = s.add_circle(4.0, cy, 1.0);
+        s.fix(p);
+        s.fix(q);
+        r = s.radius(k, radius);
+        dp = s.constrain_kept(ZEM_DISTANCE, k, p, 6.0);
+        dq = s.constrain_kept(ZEM_DISTANCE, k, q, 8.0);
+    }
+    circle& c() { return s.record<circle>(2); }
+};
+
+TEST(constructive_sketch, circle_with_a_radius_and_two_distances_solves_on_its_side)
+{
+    for (double cy : {2.0, -2.0}) {
+        circle_sketch t(2.5, cy);
+        t.s.evaluate();
+        EXPECT_NEAR(t.c().radius, 2.5, 1e-8) << cy;
+        // Distances to the rim, outside the circle: centre distances 8.5 and 10.5.
+        EXPECT_NEAR(std::hypot(t.c().x, t.c().y), 8.5, 1e-8) << cy;
+        EXPECT_NEAR(std::hypot(t.c().x - 10.0, t.c().y), 10.5, 1e-8) << cy;
+        EXPECT_EQ(t.c().y > 0.0, cy > 0.0) << cy;
+        EXPECT_EQ(t.s.status(t.k), G_WELL_DEFINED) << cy;
+        EXPECT_EQ(t.s.status(t.r), D_SOLVED) << cy;
+        EXPECT_EQ(t.s.status(t.dp), D_SOLVED) << cy;
+        EXPECT_EQ(t.s.status(t.dq), D_SOLVED) << cy;
+    }
+}
+
+TEST(constructive_sketch, circle_with_a_zero_radius_is_not_consistent)
+{
+    circle_sketch t(0.0, 2.0);
+    t.s.evaluate();
+    EXPECT_EQ(t.s.status(t.k), G_NOT_CONSISTENT);
+    EXPECT_EQ(t.s.status(t.r), D_NOT_CONSISTENT);
+    EXPECT_GT(t.c().radius, 0.0);
+}
+
+TEST(constructive_sketch, free_ellipse_keeps_its_radius_under_a_zero_major_radius)
+{
+    for (double value : {0.0, 1e-9}) {
+        sketch_builder s;
+        g_node* e = s.add_ellipse(1.0, 2.0, 1.0, 0.0, 5.0, 3.0);
+        r_node* r = s.radius(e, value, ZEM_MAJOR_RADIUS);
+        s.evaluate();
+        EXPECT_EQ(s.record<ellipse>(0).major_radius, 5.0) << value;
+        EXPECT_EQ(s.status(r), D_NOT_CONSISTENT) << value;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(constructive_sketch, point_coincident_with_a_fixed_point_moves_onto_it)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(2, 3);
+    g_node* b = s.add_point(7, -1);
+    s.fix(a);
+    d_node* d = s.constrain_kept(ZEM_COINCIDENT, b, a);
+    s.evaluate();
+    EXPECT_NEAR(s.record<point>(1).x, 2.0, 1e-12);
+    EXPECT_NEAR(s.record<point>(1).y, 3.0, 1e-12);
+    EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(d), D_SOLVED);
+}
+
+}  // namespace

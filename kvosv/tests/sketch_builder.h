@@ -1,0 +1,102 @@
+#pragma once
+// A small sketch builder over the SOLV exports for the solver tests: it owns
+// the application records (points, lines, circles, ellipses, dimensions) and
+// adds them to one dimension system.
+
+#include "interface/dimension_system.h"
+#include "interface/records.h"
+#include "interface/solv.h"
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+#include "model/g_node.h"
+#include "model/system_core.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+class sketch_builder {
+public:
+    sketch_builder() : system(SOLVnewdimsys()) {}
+    ~sketch_builder() { SOLVdeletedimsys(system); }
+    sketch_builder(const sketch_builder&) = delete;
+    sketch_builder& operator=(const sketch_builder&) = delete;
+
+    template <class R>
+    g_node* add(std::unique_ptr<R> record)
+    {
+        void* p = record.get();
+        geometries_.push_back(std::move(record));
+        return SOLVadd_g(system, p);
+    }
+    g_node* add_point(double x, double y) { return add(std::make_unique<point>(x, y)); }
+    g_node* add_line(double x, double y, double ux, double uy)
+    {
+        const double n = std::hypot(ux, uy);
+        return add(std::make_unique<line>(x, y, ux / n, uy / n));
+    }
+    g_node* add_circle(double x, double y, double r) { return add(std::make_unique<circle>(x, y, r)); }
+    g_node* add_ellipse(double x, double y, double ux, double uy, double major, double minor)
+    {
+        return add(std::make_unique<ellipse>(x, y, ux, uy, major, minor));
+    }
+    // A dimension or logical constraint of d_type between two geometries.
+    d_node* constrain(int d_type, g_node* a, g_node* b, double value = 0.0)
+    {
+        dimension* d = new_dimension(d_type, value);
+        return SOLVadd_d(system, d, a, b);
+    }
+    // The same constraint made below the SOLV layer as a d_node that keeps
+    // itself in the analysis while an end is free (rigid class 2; 1 between
+    // fixed ends): for solving tests that must not depend on the rigid
+    // classes of the model, which are still interim.
+    d_node* constrain_kept(int d_type, g_node* a, g_node* b, double value = 0.0)
+    {
+        struct kept_d_node : d_node {
+            using d_node::d_node;
+            int rigid_class() override
+            {
+                return first_g_node()->is_fixed() && second_g_node()->is_fixed() ? 1 : 2;
+            }
+        };
+        system_core& core = *system->core();
+        system_context_guard guard(core.state_record());
+        core.reset(0);
+        auto* d = new kept_d_node(nullptr, a, b, &core.d_node_list, d_type, new_dimension(d_type, value));
+        d->activate();
+        return d;
+    }
+    d_node* distance(g_node* a, g_node* b, double value) { return constrain(ZEM_DISTANCE, a, b, value); }
+    d_node* angle(g_node* a, g_node* b, double value) { return constrain(ZEM_ANGLE, a, b, value); }
+    // A radius-like dimension (ZEM_RADIUS, ZEM_MAJOR_RADIUS, ZEM_MINOR_RADIUS).
+    r_node* radius(g_node* g, double value, int d_type = ZEM_RADIUS)
+    {
+        return SOLVadd_r(system, new_dimension(d_type, value), g);
+    }
+    void fix(g_node* g) { SOLVfix(system, g); }
+    void evaluate() { SOLVevaluate(system, 0, 0, nullptr); }
+    int re_evaluate() { return SOLVre_evaluate(system, 0); }
+    g_node_status status(g_node* g) { return SOLVstatusG(system, g); }
+    d_node_status status(d_node* d) { return SOLVstatusD(system, d); }
+    d_node_status status(r_node* r) { return SOLVstatusR(system, r); }
+    // The application record of the i-th geometry added.
+    template <class R>
+    R& record(std::size_t i)
+    {
+        return static_cast<R&>(*geometries_.at(i));
+    }
+
+    dimension_system* system;
+
+private:
+    dimension* new_dimension(int d_type, double value)
+    {
+        dimensions_.push_back(std::make_unique<dimension>());
+        dimension* d = dimensions_.back().get();
+        d->d_type = d_type;
+        d->value = value;
+        return d;
+    }
+    std::vector<std::unique_ptr<geometry>> geometries_;
+    std::vector<std::unique_ptr<dimension>> dimensions_;
+};
