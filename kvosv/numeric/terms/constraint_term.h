@@ -171,6 +171,10 @@ public:
                           d_node* bc_, int rows = 1);
     int kind() const override { return 7; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    // The angle-scaled tangency row of a line and a circle or of two circles
+    // at the point a; other pairs answer 0 with no columns.
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
     void release_mark(std::uint32_t bit) override;
     bool excluded_from_variable_pass() override { return false; }
