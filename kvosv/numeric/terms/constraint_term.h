@@ -263,6 +263,10 @@ public:
     g_node* member_point2 = nullptr;
 };
 
+// A tangency between curves of two rigid sets. With or without a contact
+// entry its row and columns are the dimension_term's: the columns stay the
+// derivatives of the residual the term writes (a row of rotation columns
+// alone would not be, and Newton would stall on it).
 class set_tangent_term : public dimension_term {
 public:
     set_tangent_term(term_list* list, int first_row_, d_node* d);
