@@ -2,6 +2,7 @@
 
 #include "geometry/ellipse.h"
 #include "model/engine_settings.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include "gcCurve_w.h"
 
@@ -522,92 +523,98 @@ double curve_contact_residual(const geometry_values& curve, const geometry_value
     }
 }
 
-void contact_variables::reset_coefficients()
+namespace {
+
+void reset_contact_coefficients(geometry_variables& v)
 {
-    for (double& f : freedoms)
+    for (double& f : v.partials)
         f = 0.0;
-    parameter_coefficient = 0.0;
-    parameter_step_limit = 100.0;
+    v.parameter_derivative = 0.0;
+    v.parameter_step_scale = 100.0;
 }
 
-void curve_contact_derivatives(contact_variables& curve, contact_variables& other, double t, double u, int tangent)
+}  // namespace
+
+void curve_contact_derivatives(const geometry_values& curve_geometry, geometry_variables& curve,
+                               const geometry_values& other_geometry, geometry_variables& other, double t, double u,
+                               int tangent)
 {
-    curve.reset_coefficients();
-    other.reset_coefficients();
-    const frame c = curve_frame(curve.geometry, t);
+    reset_contact_coefficients(curve);
+    reset_contact_coefficients(other);
+    const frame c = curve_frame(curve_geometry, t);
     const vector2 t1 = c.tangent.unit;
     const vector2 dt1 = c.tangent.rate;
     const double n1 = at_least_one_when_small(c.first.length());
     const double m1 = at_least_one_when_small(c.second.length());
     const vector2 o = t1.perpendicular();
-    const bool curve_is_ellipse = curve.geometry.type() == ZEM_ELLIPSE;
-    const bool other_is_ellipse = other.geometry.type() == ZEM_ELLIPSE;
+    const bool curve_is_ellipse = curve_geometry.type() == ZEM_ELLIPSE;
+    const bool other_is_ellipse = other_geometry.type() == ZEM_ELLIPSE;
 
     // Radius derivatives of an ellipse: of the point and of the unit tangent.
     vector2 de1_da, de1_db, dt1_da, dt1_db;
     if (curve_is_ellipse)
-        ellipse_angle_frame(curve.geometry.plain.as_ellipse(), t, de1_da, &dt1_da, de1_db, &dt1_db);
+        ellipse_angle_frame(curve_geometry.plain.as_ellipse(), t, de1_da, &dt1_da, de1_db, &dt1_db);
     vector2 de2_da, de2_db, dt2_da, dt2_db;
     if (other_is_ellipse)
-        ellipse_angle_frame(other.geometry.plain.as_ellipse(), u, de2_da, &dt2_da, de2_db, &dt2_db);
+        ellipse_angle_frame(other_geometry.plain.as_ellipse(), u, de2_da, &dt2_da, de2_db, &dt2_db);
 
-    curve.parameter_step_limit = 0.5 * n1 / m1;
-    const contact_kind kind = contact_of(other.geometry, tangent);
+    curve.parameter_step_scale = 0.5 * n1 / m1;
+    const contact_kind kind = contact_of(other_geometry, tangent);
     frame f2;
-    const bool has_other_frame = other_curve_frame(other.geometry, u, f2);
+    const bool has_other_frame = other_curve_frame(other_geometry, u, f2);
     if (has_other_frame && kind != CONTACT_LINE && kind != CONTACT_POSITION)
-        other.parameter_step_limit =
+        other.parameter_step_scale =
             0.5 * at_least_one_when_small(f2.first.length()) / at_least_one_when_small(f2.second.length());
 
     switch (kind) {
     case CONTACT_LINE: {
-        const vector2 d = other.geometry.plain.direction;
-        curve.parameter_coefficient = d.cross(dt1);
-        curve.freedoms[2] = -d.dot(t1);
+        const vector2 d = other_geometry.plain.direction;
+        curve.parameter_derivative = d.cross(dt1);
+        curve.partials[2] = -d.dot(t1);
         if (curve_is_ellipse) {
-            curve.freedoms[3] = d.cross(dt1_da);
-            curve.freedoms[4] = d.cross(dt1_db);
+            curve.partials[3] = d.cross(dt1_da);
+            curve.partials[4] = d.cross(dt1_db);
         }
-        other.freedoms[0] = 0.0;
-        other.freedoms[1] = -d.dot(t1) / other.scale;
+        other.partials[0] = 0.0;
+        other.partials[1] = -d.dot(t1) / other.scale;
         break;
     }
     case CONTACT_TANGENT: {
         const vector2 t2 = f2.tangent.unit;
-        curve.parameter_coefficient = dt1.cross(t2);
-        curve.freedoms[2] = o.cross(t2);
+        curve.parameter_derivative = dt1.cross(t2);
+        curve.partials[2] = o.cross(t2);
         if (curve_is_ellipse) {
-            curve.freedoms[3] = dt1_da.cross(t2);
-            curve.freedoms[4] = dt1_db.cross(t2);
+            curve.partials[3] = dt1_da.cross(t2);
+            curve.partials[4] = dt1_db.cross(t2);
         }
-        other.parameter_coefficient = t1.cross(f2.tangent.rate);
-        other.freedoms[2] = -o.cross(t2) / other.scale;
+        other.parameter_derivative = t1.cross(f2.tangent.rate);
+        other.partials[2] = -o.cross(t2) / other.scale;
         if (other_is_ellipse) {
-            other.freedoms[3] = t1.cross(dt2_da);
-            other.freedoms[4] = t1.cross(dt2_db);
+            other.partials[3] = t1.cross(dt2_da);
+            other.partials[4] = t1.cross(dt2_db);
         }
         break;
     }
     case CONTACT_OFFSET:
     case CONTACT_POSITION: {
-        const vector2 p2 = kind == CONTACT_OFFSET ? f2.point : other.geometry.plain.position;
+        const vector2 p2 = kind == CONTACT_OFFSET ? f2.point : other_geometry.plain.position;
         const vector2 join = p2 - c.point;
-        curve.parameter_coefficient = join.dot(dt1) - c.first.dot(t1);
-        curve.freedoms[0] = -t1.x;
-        curve.freedoms[1] = -t1.y;
-        curve.freedoms[2] = (p2 - curve.offset).dot(o);
+        curve.parameter_derivative = join.dot(dt1) - c.first.dot(t1);
+        curve.partials[0] = -t1.x;
+        curve.partials[1] = -t1.y;
+        curve.partials[2] = (p2 - curve.centre).dot(o);
         if (curve_is_ellipse) {
-            curve.freedoms[3] = join.dot(dt1_da) - de1_da.dot(t1);
-            curve.freedoms[4] = join.dot(dt1_db) - de1_db.dot(t1);
+            curve.partials[3] = join.dot(dt1_da) - de1_da.dot(t1);
+            curve.partials[4] = join.dot(dt1_db) - de1_db.dot(t1);
         }
-        other.freedoms[0] = t1.x;
-        other.freedoms[1] = t1.y;
+        other.partials[0] = t1.x;
+        other.partials[1] = t1.y;
         if (kind == CONTACT_OFFSET) {
-            other.parameter_coefficient = f2.first.dot(t1);
-            other.freedoms[2] = -(p2 - other.offset).dot(o) / other.scale;
+            other.parameter_derivative = f2.first.dot(t1);
+            other.partials[2] = -(p2 - other.centre).dot(o) / other.scale;
             if (other_is_ellipse) {
-                other.freedoms[3] = de2_da.dot(t1);
-                other.freedoms[4] = de2_db.dot(t1);
+                other.partials[3] = de2_da.dot(t1);
+                other.partials[4] = de2_db.dot(t1);
             }
         }
         break;
@@ -617,12 +624,12 @@ void curve_contact_derivatives(contact_variables& curve, contact_variables& othe
         return;
     }
 
-    curve.freedoms[2] /= curve.scale;
+    curve.partials[2] /= curve.scale;
     if (kind == CONTACT_LINE || kind == CONTACT_TANGENT) {
         const double s = settings().angle_scale;
-        for (contact_variables* r : {&curve, &other}) {
-            r->parameter_coefficient *= s;
-            for (double& f : r->freedoms)
+        for (geometry_variables* r : {&curve, &other}) {
+            r->parameter_derivative *= s;
+            for (double& f : r->partials)
                 f *= s;
         }
     }

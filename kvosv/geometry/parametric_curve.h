@@ -171,24 +171,16 @@ int closest_points_of(const geometry_values& g1, const closest_end& hint1, const
 double curve_contact_residual(const geometry_values& curve, const geometry_values& other, double t, double u,
                               int tangent);
 
-// What the numerical solver keeps of one geometry in a contact: read are the
-// geometry, the offset (the centre its rotation freedom turns about) and the
-// scale rotation coefficients are divided by; written the five freedom
-// coefficients (x, y, rotation, major, minor; a line: offset, rotation), the
-// parameter coefficient and the parameter step limit.
-struct contact_variables {
-    geometry_values geometry;
-    vector2 offset;
-    double scale = 1.0;
-    double freedoms[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
-    double parameter_coefficient = 0.0;
-    double parameter_step_limit = 100.0;
-
-    // The coefficient part of the solver record's reset.
-    void reset_coefficients();
-};
+struct geometry_variables;
 
 // The derivatives of curve_contact_residual by the freedoms of both geometries
-// and their parameters. Both records are reset first; a set, variable or
-// missing other geometry gets no coefficient.
-void curve_contact_derivatives(contact_variables& curve, contact_variables& other, double t, double u, int tangent);
+// and their parameters, written into the numeric solver's records of the two
+// geometries: read are each record's centre (the point its rotation freedom
+// turns about) and scale (rotation coefficients are divided by it); written
+// the five partials (x, y, rotation, major, minor; a line: offset, rotation),
+// the parameter derivative and the parameter step scale. The coefficient part
+// of both records is reset first (partials and parameter derivative 0, step
+// scale 100); a set, variable or missing other geometry gets no coefficient.
+void curve_contact_derivatives(const geometry_values& curve, geometry_variables& curve_variables,
+                               const geometry_values& other, geometry_variables& other_variables, double t, double u,
+                               int tangent);

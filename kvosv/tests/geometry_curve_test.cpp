@@ -4,6 +4,7 @@
 #include "geometry/parametric_curve.h"
 #include "geometry_reference.h"
 #include "model/engine_settings.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include "gcCurve_w.h"
 
@@ -416,14 +417,12 @@ TEST(GeometryCurve, ContactDerivativesAgainstDifferences)
             moved_curve mo(other_base, o[0], o[1], o[2], u2);
             return curve_contact_residual({curve_plain, &mc}, {curve_plain, &mo}, t + c[3], s + o[3], tangent);
         };
-        contact_variables cv, ov;
-        cv.geometry = {curve_plain, &base};
-        cv.offset = u1;
+        geometry_variables cv(nullptr), ov(nullptr);
+        cv.centre = u1;
         cv.scale = 2.0;
-        ov.geometry = {curve_plain, &other_base};
-        ov.offset = u2;
+        ov.centre = u2;
         ov.scale = 4.0;
-        curve_contact_derivatives(cv, ov, t, s, tangent);
+        curve_contact_derivatives({curve_plain, &base}, cv, {curve_plain, &other_base}, ov, t, s, tangent);
         // Index 3 is the parameter.
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
@@ -432,13 +431,13 @@ TEST(GeometryCurve, ContactDerivativesAgainstDifferences)
             minus[i] = -h;
             const double dc = (residual(plus, zero) - residual(minus, zero)) / (2 * h);
             const double dor = (residual(zero, plus) - residual(zero, minus)) / (2 * h);
-            const double want_c = i == 3 ? cv.parameter_coefficient : cv.freedoms[i] * (i == 2 ? cv.scale : 1.0);
-            const double want_o = i == 3 ? ov.parameter_coefficient : ov.freedoms[i] * (i == 2 ? ov.scale : 1.0);
+            const double want_c = i == 3 ? cv.parameter_derivative : cv.partials[i] * (i == 2 ? cv.scale : 1.0);
+            const double want_o = i == 3 ? ov.parameter_derivative : ov.partials[i] * (i == 2 ? ov.scale : 1.0);
             // In the tangent case both the residual and the coefficients carry the angle scale.
             EXPECT_NEAR(want_c, dc, 1e-6);
             EXPECT_NEAR(want_o, dor, 1e-6);
         }
-        EXPECT_NEAR(cv.parameter_step_limit, 0.5 * std::hypot(1.0, t * t - 1) / (2 * t), 1e-12);
+        EXPECT_NEAR(cv.parameter_step_scale, 0.5 * std::hypot(1.0, t * t - 1) / (2 * t), 1e-12);
     }
 }
 
@@ -455,13 +454,11 @@ TEST(GeometryCurve, EllipseContactRadiusCoefficients)
         m.minor += db;
         return curve_contact_residual(plain_geometry::ellipse(m), plain_geometry::point(q), t, 0.0, 0);
     };
-    contact_variables cv, ov;
-    cv.geometry = plain_geometry::ellipse(e);
-    ov.geometry = plain_geometry::point(q);
-    curve_contact_derivatives(cv, ov, t, 0.0, 0);
-    EXPECT_NEAR(cv.freedoms[3], (residual(h, 0) - residual(-h, 0)) / (2 * h), 1e-7);
-    EXPECT_NEAR(cv.freedoms[4], (residual(0, h) - residual(0, -h)) / (2 * h), 1e-7);
-    EXPECT_NEAR(ov.freedoms[0], unit_vector(ellipse_tangent_at(e, t)).x, 1e-15);
+    geometry_variables cv(nullptr), ov(nullptr);
+    curve_contact_derivatives(plain_geometry::ellipse(e), cv, plain_geometry::point(q), ov, t, 0.0, 0);
+    EXPECT_NEAR(cv.partials[3], (residual(h, 0) - residual(-h, 0)) / (2 * h), 1e-7);
+    EXPECT_NEAR(cv.partials[4], (residual(0, h) - residual(0, -h)) / (2 * h), 1e-7);
+    EXPECT_NEAR(ov.partials[0], unit_vector(ellipse_tangent_at(e, t)).x, 1e-15);
 }
 
 TEST(GeometryCurve, LineContactAndSetContact)
@@ -474,31 +471,30 @@ TEST(GeometryCurve, LineContactAndSetContact)
     const vector2 tt = unit_tangent_at(c, t);
     EXPECT_NEAR(curve_contact_residual({curve_plain, &c}, plain_geometry::line({0, 0}, d), t, 0, 0),
                 2.0 * d.cross(tt), 1e-15);
-    contact_variables cv, lv;
-    cv.geometry = {curve_plain, &c};
+    geometry_variables cv(nullptr), lv(nullptr);
     cv.scale = 4.0;
-    lv.geometry = plain_geometry::line({0, 0}, d);
     lv.scale = 8.0;
-    curve_contact_derivatives(cv, lv, t, 0, 0);
-    EXPECT_NEAR(cv.freedoms[2], 2.0 * -d.dot(tt) / 4.0, 1e-15);
-    EXPECT_NEAR(lv.freedoms[1], 2.0 * -d.dot(tt) / 8.0, 1e-15);
-    EXPECT_EQ(lv.freedoms[0], 0.0);
+    curve_contact_derivatives({curve_plain, &c}, cv, plain_geometry::line({0, 0}, d), lv, t, 0, 0);
+    EXPECT_NEAR(cv.partials[2], 2.0 * -d.dot(tt) / 4.0, 1e-15);
+    EXPECT_NEAR(lv.partials[1], 2.0 * -d.dot(tt) / 8.0, 1e-15);
+    EXPECT_EQ(lv.partials[0], 0.0);
 
     // A set: the residual is |C'| and nothing is written.
     vector2 p, d1, d2;
     c.evaluate(t, p, d1, d2);
     EXPECT_DOUBLE_EQ(curve_contact_residual({curve_plain, &c}, plain_geometry::other(ZEM_SET, {}), t, 0, 1),
                      d1.length());
-    contact_variables sv;
-    sv.geometry = plain_geometry::other(ZEM_SET, {});
-    cv.freedoms[0] = 7.0;
-    curve_contact_derivatives(cv, sv, t, 0, 0);
-    for (double f : cv.freedoms)
+    geometry_variables sv(nullptr);
+    cv.partials[0] = 7.0;
+    sv.parameter_step_scale = 0.25;
+    curve_contact_derivatives({curve_plain, &c}, cv, plain_geometry::other(ZEM_SET, {}), sv, t, 0, 0);
+    for (double f : cv.partials)
         EXPECT_EQ(f, 0.0);
-    for (double f : sv.freedoms)
+    for (double f : sv.partials)
         EXPECT_EQ(f, 0.0);
-    EXPECT_EQ(cv.parameter_coefficient, 0.0);
-    EXPECT_EQ(sv.parameter_coefficient, 0.0);
+    EXPECT_EQ(cv.parameter_derivative, 0.0);
+    EXPECT_EQ(sv.parameter_derivative, 0.0);
+    EXPECT_EQ(sv.parameter_step_scale, 100.0);
 }
 
 TEST(GeometryCurve, EllipseContactsByRadiusDifferences)
@@ -519,20 +515,18 @@ TEST(GeometryCurve, EllipseContactsByRadiusDifferences)
             m2.minor += db2;
             return curve_contact_residual(plain_geometry::ellipse(m1), plain_geometry::ellipse(m2), t, u, tangent);
         };
-        contact_variables cv, ov;
-        cv.geometry = plain_geometry::ellipse(e1);
-        ov.geometry = plain_geometry::ellipse(e2);
-        curve_contact_derivatives(cv, ov, t, u, tangent);
-        EXPECT_NEAR(cv.freedoms[3], (residual(h, 0, 0, 0) - residual(-h, 0, 0, 0)) / (2 * h), 1e-7);
-        EXPECT_NEAR(cv.freedoms[4], (residual(0, h, 0, 0) - residual(0, -h, 0, 0)) / (2 * h), 1e-7);
-        EXPECT_NEAR(ov.freedoms[3], (residual(0, 0, h, 0) - residual(0, 0, -h, 0)) / (2 * h), 1e-7);
-        EXPECT_NEAR(ov.freedoms[4], (residual(0, 0, 0, h) - residual(0, 0, 0, -h)) / (2 * h), 1e-7);
+        geometry_variables cv(nullptr), ov(nullptr);
+        curve_contact_derivatives(plain_geometry::ellipse(e1), cv, plain_geometry::ellipse(e2), ov, t, u, tangent);
+        EXPECT_NEAR(cv.partials[3], (residual(h, 0, 0, 0) - residual(-h, 0, 0, 0)) / (2 * h), 1e-7);
+        EXPECT_NEAR(cv.partials[4], (residual(0, h, 0, 0) - residual(0, -h, 0, 0)) / (2 * h), 1e-7);
+        EXPECT_NEAR(ov.partials[3], (residual(0, 0, h, 0) - residual(0, 0, -h, 0)) / (2 * h), 1e-7);
+        EXPECT_NEAR(ov.partials[4], (residual(0, 0, 0, h) - residual(0, 0, 0, -h)) / (2 * h), 1e-7);
         const double dt = (curve_contact_residual(plain_geometry::ellipse(e1), plain_geometry::ellipse(e2), t + h, u,
                                                   tangent) -
                            curve_contact_residual(plain_geometry::ellipse(e1), plain_geometry::ellipse(e2), t - h, u,
                                                   tangent)) /
                           (2 * h);
-        EXPECT_NEAR(cv.parameter_coefficient, dt, 1e-7);
+        EXPECT_NEAR(cv.parameter_derivative, dt, 1e-7);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "model/node_geometry.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "geometry/ellipse.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/parametric_curve.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric_fixture.h"
@@ -438,24 +440,38 @@ TEST_F(numeric_part, geometry_variables_start_with_the_step_scales)
 
 TEST_F(numeric_part, curve_contacts_read_and_write_the_geometry_variables)
 {
-    g_node* c = node(std::make_unique<circle>(2.0, 3.0, 1.5));
-    geometry_variables v(c->geometry.get());
+    // An ellipse against a circle's point: the contact routine reads each
+    // record's rotation centre and scale and writes its partials, parameter
+    // derivative and step scale, leaving the step scales of the freedoms.
+    g_node* e = node(std::make_unique<ellipse>(3.0, -2.0, 1.0, 0.0, 4.0, 2.0));
+    g_node* c = node(std::make_unique<circle>(9.0, 1.0, 1.5));
+    const plain_geometry ep = read_plain_geometry(*e->geometry->as_frustum());
+    const plain_geometry cp = read_plain_geometry(*c->geometry->as_frustum());
+    ASSERT_EQ(ep.type, ZEM_ELLIPSE);
+    const double t = 0.7, u = 2.0;
+
+    geometry_variables at_origin(e->geometry.get()), other_at_origin(c->geometry.get());
+    at_origin.centre = vector2(0.0, 0.0);
+    curve_contact_derivatives(ep, at_origin, cp, other_at_origin, t, u, 0);
+
+    geometry_variables v(e->geometry.get()), w(c->geometry.get());
     v.centre = vector2(4.0, 5.0);
     v.scale = 2.5;
-    contact_variables contact;
-    load_contact_variables(v, contact);
-    EXPECT_EQ(contact.geometry.type(), ZEM_CIRCLE);
-    EXPECT_DOUBLE_EQ(contact.geometry.plain.radius, 1.5);
-    EXPECT_EQ(contact.offset.x, 4.0);
-    EXPECT_EQ(contact.scale, 2.5);
-    for (int i = 0; i < 5; ++i)
-        contact.freedoms[i] = i + 1.0;
-    contact.parameter_coefficient = 7.0;
-    contact.parameter_step_limit = 0.5;
-    store_contact_variables(contact, v);
-    EXPECT_EQ(v.partials[4], 5.0);
-    EXPECT_EQ(v.parameter_derivative, 7.0);
-    EXPECT_EQ(v.parameter_step_scale, 0.5);
+    v.partials[3] = 9.0;
+    w.parameter_step_scale = 0.5;
+    const double step = v.step_scales[0];
+    curve_contact_derivatives(ep, v, cp, w, t, u, 0);
+
+    const vector2 o = unit_vector(ellipse_tangent_at(ep.as_ellipse(), t)).perpendicular();
+    EXPECT_NEAR(v.partials[2] * v.scale, at_origin.partials[2] - v.centre.dot(o), 1e-12);
+    EXPECT_DOUBLE_EQ(v.partials[3], at_origin.partials[3]);
+    EXPECT_DOUBLE_EQ(v.parameter_derivative, at_origin.parameter_derivative);
+    EXPECT_GT(std::fabs(v.parameter_derivative), 0.0);
+    EXPECT_LT(v.parameter_step_scale, 100.0);
+    EXPECT_DOUBLE_EQ(w.partials[0], other_at_origin.partials[0]);
+    EXPECT_NE(w.partials[0], 0.0);
+    EXPECT_DOUBLE_EQ(w.parameter_step_scale, other_at_origin.parameter_step_scale);
+    EXPECT_EQ(v.step_scales[0], step);
 }
 
 TEST_F(numeric_part, rotation_centre_of_an_ellipse_is_its_centre)

@@ -1,15 +1,19 @@
 // The rows the terms write through their constraint nodes: residuals read
 // from the geometry, Jacobian columns through the entries' variables.
 
+#include "geometry/geometry_object_values.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/r_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
+#include "numeric/terms/row_derivatives.h"
+#include "numeric_difference_reference.h"
 #include "numeric_fixture.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +168,60 @@ TEST_F(term_rows, radius_row_and_the_gauge)
     EXPECT_DOUBLE_EQ(j.at(1, 0), 1.0);  // first variable of the circle
     EXPECT_DOUBLE_EQ(j.at(1, 3), 1.0);  // first variable of the point
     EXPECT_DOUBLE_EQ(j.at(1, 1), 0.0);
+}
+
+// The tangent-at-point term's columns against central differences of its row,
+// the freedoms stepped in the solver's senses about each record's centre.
+TEST_F(term_rows, tangent_at_point_columns_against_differences)
+{
+    struct pair_case {
+        const char* name;
+        bool line_second;
+    };
+    for (const pair_case& pc : {pair_case{"circle, line", true}, pair_case{"two circles", false}}) {
+        SCOPED_TRACE(pc.name);
+        release();
+        g_node* a = point_at(3.2, 4.1);
+        g_node* b = circle_at(0.5, 0.25, 5.0);
+        g_node* c = pc.line_second ? line_at(3.0, 4.0, 0.8, -0.6) : circle_at(6.0, 8.5, 5.0);
+        number({a, b, c});
+        for (numeric_geometry_entry& e : subsystem().members)
+            if (e.variables) {
+                e.variables->centre = vector2(1.0, -2.0);
+                e.variables->scale = 3.0;
+            }
+        d_node* ab = link(a, b, ZEM_COINCIDENT);
+        d_node* ac = link(a, c, ZEM_COINCIDENT);
+        tangent_at_point_term t(active(), 0, a, b, c, ab, ac, nullptr);
+        const int columns = 2 + 3 + (pc.line_second ? 2 : 3);
+        num_vector r(1);
+        t.residuals(r);
+        const double k = active_settings().angle_scale;
+        freedom_frame frames[3];
+        int n = 0;
+        for (g_node* g : {a, b, c}) {
+            frames[n].geometry = read_plain_geometry(*g->frustum());
+            frames[n].centre = subsystem().entry_of(g)->variables->centre;
+            frames[n].scale = subsystem().entry_of(g)->variables->scale;
+            ++n;
+        }
+        const numeric_reference::residual_of row = [k](const freedom_frame* f) {
+            return tangent_at_point_row(f[0].geometry, f[1].geometry, f[2].geometry, k).value;
+        };
+        EXPECT_NEAR(r.at(0), row(frames), 1e-15);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+        num_matrix j(1, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        int column = 0;
+        for (int g = 0; g < 3; ++g)
+            for (int i = 0; i < numeric_reference::freedoms_of(frames[g].geometry.type); ++i) {
+                SCOPED_TRACE(column);
+                EXPECT_NEAR(j.at(0, column), numeric_reference::central_difference(row, frames, 3, g, i), 1e-7);
+                ++column;
+            }
+        EXPECT_EQ(column, columns);
+    }
 }
 
 }  // namespace

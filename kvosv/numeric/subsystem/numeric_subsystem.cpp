@@ -130,22 +130,6 @@ int geometry_variables::reset()
     return r;
 }
 
-void load_contact_variables(const geometry_variables& v, contact_variables& c)
-{
-    if (frustum_geometry* f = v.geometry ? v.geometry->as_frustum() : nullptr)
-        c.geometry.plain = read_plain_geometry(*f);
-    c.offset = v.centre;
-    c.scale = v.scale;
-}
-
-void store_contact_variables(const contact_variables& c, geometry_variables& v)
-{
-    for (int i = 0; i < 5; ++i)
-        v.partials[i] = c.freedoms[i];
-    v.parameter_derivative = c.parameter_coefficient;
-    v.parameter_step_scale = c.parameter_step_limit;
-}
-
 // numeric_geometry_entry
 
 void numeric_geometry_entry::init(g_node* node_, int n, int base_code)

@@ -17,7 +17,6 @@ class constraint_term;
 class d_node;
 class g_node;
 class node_geometry;
-struct contact_variables;
 
 // Freedom states of a numeric_geometry_entry.
 enum freedom_state_code : int {
@@ -51,13 +50,6 @@ struct geometry_variables {
     double parameter_derivative = 0.0;
     double parameter_step_scale = 100.0;
 };
-
-// The contact routines of curve terms work on contact_variables: load carries
-// the geometry's plain values (a parametric curve's evaluator is the caller's
-// to attach), the centre and the scale in; store carries the five freedom
-// coefficients, the parameter coefficient and its step limit back.
-void load_contact_variables(const geometry_variables& v, contact_variables& c);
-void store_contact_variables(const contact_variables& c, geometry_variables& v);
 
 class numeric_geometry_entry {
 public:

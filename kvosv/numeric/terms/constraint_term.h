@@ -171,6 +171,10 @@ public:
                           d_node* bc_, int rows = 1);
     int kind() const override { return 7; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    // The angle-scaled tangency row of a line and a circle or of two circles
+    // at the point a; other pairs answer 0 with no columns.
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
     void release_mark(std::uint32_t bit) override;
     bool excluded_from_variable_pass() override { return false; }
@@ -259,6 +263,10 @@ public:
     g_node* member_point2 = nullptr;
 };
 
+// A tangency between curves of two rigid sets. With or without a contact
+// entry its row and columns are the dimension_term's: the columns stay the
+// derivatives of the residual the term writes (a row of rotation columns
+// alone would not be, and Newton would stall on it).
 class set_tangent_term : public dimension_term {
 public:
     set_tangent_term(term_list* list, int first_row_, d_node* d);

@@ -248,6 +248,21 @@ void collinear_distance_term::add_jacobian_rows(num_matrix& j, num_vector& steps
     driving_columns(s, j, first_row, distance);
 }
 
+void tangent_at_point_term::residuals(num_vector& r)
+{
+    r.at(first_row) = tangent_at_point_row(values_of(a), values_of(b), values_of(c), angle_factor()).value;
+}
+
+void tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const row_value row = tangent_at_point_row(va, vb, vc, angle_factor());
+    scatter_end(s, j, steps, first_row, a, va, row.gradient[0], true);
+    scatter_end(s, j, steps, first_row, b, vb, row.gradient[1], true);
+    scatter_end(s, j, steps, first_row, c, vc, row.gradient[2], true);
+}
+
 void gauge_term::residuals(num_vector& r) { r.at(first_row) = 0.0; }
 
 void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)
