@@ -236,7 +236,7 @@ void local_numeric_subsystem::collect_members()
         return;
     fill_entries(members, collection.nodes);
     fill_constraints(constraints, collection.constraints);
-    fill_entries(boundary, collection.boundary);
+    fill_entries(boundary, collection.boundary_nodes);
     rings.clear();
     drag_as_equation = 1;
     if (!keep_first_angular)

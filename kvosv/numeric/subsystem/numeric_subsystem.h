@@ -5,6 +5,7 @@
 // records and the steps that run before any numbering: gathering, pruning,
 // measuring, ordering, rotation centres, the trial perturbation and lookups.
 
+#include "constructive/resolve/motion_reference.h"
 #include "containers/node_link.h"
 #include "model/pointer_stack.h"
 #include "model/transform2.h"
@@ -86,12 +87,6 @@ struct numeric_constraint_entry {
     constraint_term* term = nullptr;
 };
 
-// The three stacks a local chain collection fills.
-struct node_collection {
-    pointer_stack nodes;
-    pointer_stack boundary;
-    pointer_stack constraints;
-};
 
 // A list of terms whose owner is the subsystem.
 class term_list : public node_list {
