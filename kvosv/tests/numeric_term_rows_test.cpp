@@ -2,6 +2,7 @@
 // from the geometry, Jacobian columns through the entries' variables.
 
 #include "geometry/geometry_object_values.h"
+#include "geometry/parametric_curve.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
@@ -59,6 +60,10 @@ protected:
     }
     g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
     g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+    g_node* ellipse_at(double x, double y, double angle, double a, double b)
+    {
+        return node(std::make_unique<ellipse>(x, y, std::cos(angle), std::sin(angle), a, b));
+    }
 };
 
 TEST_F(term_rows, point_distance_row_and_columns)
@@ -221,6 +226,95 @@ TEST_F(term_rows, tangent_at_point_columns_against_differences)
                 ++column;
             }
         EXPECT_EQ(column, columns);
+    }
+}
+
+TEST_F(term_rows, curve_dimension_rows_against_differences)
+{
+    struct curve_pair_case {
+        const char* name;
+        int first;  // 0 point, 1 line, 2 ellipse
+        double t1;
+        double t2;
+    };
+    const curve_pair_case cases[] = {
+        {"point and ellipse", 0, 0.0, 0.7},
+        {"line and ellipse", 1, 0.0, -1.2},
+        {"two ellipses", 2, 2.1, 0.4},
+    };
+    for (const curve_pair_case& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        release();
+        g_node* a = pc.first == 0 ? point_at(6.0, -2.0)
+                    : pc.first == 1 ? line_at(0.5, -3.0, 0.6, 0.8)
+                                    : ellipse_at(-3.0, 0.5, -1.1, 2.5, 2.0);
+        g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+        number({a, b});
+        for (numeric_geometry_entry& e : subsystem().members)
+            if (e.variables) {
+                e.variables->centre = vector2(1.0, -2.0);
+                e.variables->scale = 3.0;
+            }
+        d_node* d = link(a, b, ZEM_DISTANCE);
+        curve_dimension_term t(active(), 0, d);
+        freedom_frame frames[2];
+        int freedoms = 0;
+        for (int n = 0; n < 2; ++n) {
+            g_node* g = n == 0 ? a : b;
+            frames[n].geometry = read_plain_geometry(*g->frustum());
+            frames[n].centre = subsystem().entry_of(g)->variables->centre;
+            frames[n].scale = subsystem().entry_of(g)->variables->scale;
+            freedoms += numeric_reference::freedoms_of(frames[n].geometry.type);
+        }
+        const int parameters = t.number_parameters(freedoms);
+        ASSERT_EQ(parameters, pc.first == 2 ? 2 : 1);
+        ASSERT_EQ(t.row_count, 1 + parameters);
+        t.parameters[0].value = pc.t1;
+        t.parameters[1].value = pc.t2;
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        // The rows as functions of the two ends and the two parameters.
+        const auto rows = [&](const freedom_frame* f, double t1, double t2, int i) {
+            if (i == 0)
+                return curve_measure_row(f[0], t1, f[1], t2, 1.0, 1.0).value - target;
+            if (pc.first == 2 && i == 1)
+                return curve_contact_residual(f[0].geometry, f[1].geometry, t1, t2, 0);
+            return curve_contact_residual(f[1].geometry, f[0].geometry, t2, t1, t.row_count == 3 ? 1 : 0);
+        };
+        num_vector r(t.row_count);
+        t.residuals(r);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+        const int columns = freedoms + parameters;
+        num_matrix j(t.row_count, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        for (int i = 0; i < t.row_count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(r.at(i), rows(frames, pc.t1, pc.t2, i), 1e-12);
+            const numeric_reference::residual_of row = [&](const freedom_frame* f) {
+                return rows(f, pc.t1, pc.t2, i);
+            };
+            int column = 0;
+            for (int g = 0; g < 2; ++g)
+                for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+                    SCOPED_TRACE(column);
+                    const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
+                    EXPECT_NEAR(j.at(i, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                    ++column;
+                }
+            const double h = 1e-6;
+            for (int p = 0; p < 2; ++p) {
+                const curve_parameter& cp = t.parameters[p];
+                if (cp.fixed)
+                    continue;
+                const double expected = p == 0 ? (rows(frames, pc.t1 + h, pc.t2, i) - rows(frames, pc.t1 - h, pc.t2, i)) /
+                                                     (2.0 * h)
+                                               : (rows(frames, pc.t1, pc.t2 + h, i) - rows(frames, pc.t1, pc.t2 - h, i)) /
+                                                     (2.0 * h);
+                EXPECT_NEAR(j.at(i, cp.variable), expected, 1e-6 * (1.0 + std::fabs(expected))) << "parameter " << p;
+            }
+        }
     }
 }
 

@@ -1,10 +1,11 @@
 // The residual rows and Jacobian rows of the terms whose ends are points,
 // circles and lines, the radius rows, the collinear distance and the gauge.
-// Curve ends (ellipses, parametric curves) and rigid-set ends answer 0 and
-// fill no columns until their measures are built.
+// The curve dimension rows: the curve measure on ellipse ends and the
+// contact rows of both curve ends.
 
 #include "configuration/configuration_signs.h"
 #include "geometry/geometry_object_values.h"
+#include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
@@ -51,32 +52,40 @@ int first_free_variable(numeric_subsystem* s, g_node* g)
     return e->variable_slot(0);
 }
 
-// Writes the derivatives of g by its freedoms into its record and scatters
-// them into row; a member of a rigid set goes through the set's freedoms.
-// angular: the turn freedom's step scale becomes scale x 2 pi.
-void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
-                 const plain_geometry& v, const geometry_gradient& gradient, bool angular)
+// The record g's derivatives are written into: its own, else its entry's.
+geometry_variables* record_of(numeric_subsystem* s, g_node* g)
 {
     numeric_geometry_entry* e = s && g ? s->entry_of(g) : nullptr;
     if (!e || !e->variables)
-        return;
+        return nullptr;
     geometry_variables* own = s->variables_of(g);
-    if (!own)
-        own = e->variables;
+    return own ? own : e->variables;
+}
+
+// The values of g with the centre, scale and sense of its record.
+freedom_frame frame_of(numeric_subsystem* s, g_node* g, const plain_geometry& v)
+{
     freedom_frame f;
     f.geometry = v;
-    f.centre = own->centre;
-    f.scale = own->scale;
-    f.reversed = own->reversed;
-    write_partials(*own, f, gradient);
-    const int turn = numeric_subsystem::rotation_freedom(v.type);
-    if (angular && turn >= 0)
-        own->step_scales[turn] = own->scale * two_pi;
+    if (geometry_variables* own = record_of(s, g)) {
+        f.centre = own->centre;
+        f.scale = own->scale;
+        f.reversed = own->reversed;
+    }
+    return f;
+}
+
+// Scatters the derivatives written in g's record into row; a member of a
+// rigid set goes through the set's freedoms.
+void scatter_written(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                     const plain_geometry& v, geometry_variables& own)
+{
+    numeric_geometry_entry* e = s->entry_of(g);
     g_node* holder = e->node;
     if (holder && holder != g && holder->kind() == ZEM_SET) {
         geometry_variables& set = *e->variables;
         double chained[3];
-        set_chain(v.type, v.position, v.direction, own->centre, own->scale, own->centre_only, own->partials,
+        set_chain(v.type, v.position, v.direction, own.centre, own.scale, own.centre_only, own.partials,
                   set.centre, set.scale, chained);
         set.reset();
         for (int i = 0; i < 3; ++i)
@@ -84,7 +93,22 @@ void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row
         scatter_row(j, steps, row, *e, set, ZEM_SET, second_tolerance());
         return;
     }
-    scatter_row(j, steps, row, *e, *own, v.type, second_tolerance());
+    scatter_row(j, steps, row, *e, own, v.type, second_tolerance());
+}
+
+// Writes the derivatives of g by its freedoms into its record and scatters
+// them into row. angular: the turn freedom's step scale becomes scale x 2 pi.
+void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                 const plain_geometry& v, const geometry_gradient& gradient, bool angular)
+{
+    geometry_variables* own = record_of(s, g);
+    if (!own)
+        return;
+    write_partials(*own, frame_of(s, g, v), gradient);
+    const int turn = numeric_subsystem::rotation_freedom(v.type);
+    if (angular && turn >= 0)
+        own->step_scales[turn] = own->scale * two_pi;
+    scatter_written(s, j, steps, row, g, v, *own);
 }
 
 // The driving variable of c and the other-end link of a d_node: -1 each.
@@ -198,6 +222,105 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         scatter_end(s, j, steps, first_row + i, a, g1, m.row.gradient[0], m.angular);
         scatter_end(s, j, steps, first_row + i, b, g2, m.row.gradient[1], m.angular);
         driving_columns(s, j, first_row + i, d);
+    }
+}
+
+namespace {
+
+// The contact row of a curve dimension: (end 1 at t1, end 2 at t2, 0) for
+// the first curve, (end 2, end 1, tangent when three rows) for the second.
+struct contact_row {
+    int curve_end;
+    int tangent;
+};
+
+// The contact rows of t in order: the first curve end's when its parameter
+// is a variable, then the second's. Answers their count.
+int contact_rows(const curve_dimension_term& t, contact_row out[2])
+{
+    int n = 0;
+    if (t.parameters[0].variable >= 0 && !t.parameters[0].fixed)
+        out[n++] = {0, 0};
+    if (t.parameters[1].variable >= 0 && !t.parameters[1].fixed)
+        out[n++] = {1, t.row_count == 3 ? 1 : 0};
+    return n;
+}
+
+double curve_target(d_node* d)
+{
+    int type = d->d_type;
+    double target = 0.0;
+    d->numeric_target(&type, &target);
+    return target;
+}
+
+}  // namespace
+
+void curve_dimension_term::residuals(num_vector& r)
+{
+    d_node* d = dimension();
+    if (!d)
+        return;
+    numeric_subsystem* s = subsystem();
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    for (int i = 0; i < row_count; ++i)
+        r.at(first_row + i) = 0.0;
+    r.at(first_row) = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
+                                        parameters[1].value, u, u)
+                          .value -
+                      curve_target(d);
+    contact_row rows[2];
+    const int n = contact_rows(*this, rows);
+    for (int k = 0; k < n && 1 + k < row_count; ++k) {
+        const int c = rows[k].curve_end, o = 1 - c;
+        r.at(first_row + 1 + k) =
+            curve_contact_residual(v[c], v[o], parameters[c].value, parameters[o].value, rows[k].tangent);
+    }
+}
+
+void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    d_node* d = dimension();
+    numeric_subsystem* s = subsystem();
+    if (!d || !s)
+        return;
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    geometry_variables* records[2] = {record_of(s, ends[0]), record_of(s, ends[1])};
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    const curve_measure_value m = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value,
+                                                    frame_of(s, ends[1], v[1]), parameters[1].value, u, u);
+    for (int e = 0; e < 2; ++e) {
+        if (records[e]) {
+            geometry_variables& own = *records[e];
+            own.reset();
+            for (int i = 0; i < 5; ++i)
+                own.partials[i] = m.partials[e][i];
+            own.centre_only = point_like(v[e].type) ? 1 : 0;
+            scatter_written(s, j, steps, first_row, ends[e], v[e], own);
+        }
+        add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
+                             records[e] ? records[e]->parameter_step_scale : 100.0);
+    }
+    driving_columns(s, j, first_row, d);
+    contact_row rows[2];
+    const int n = contact_rows(*this, rows);
+    for (int k = 0; k < n && 1 + k < row_count; ++k) {
+        const int c = rows[k].curve_end, o = 1 - c, row = first_row + 1 + k;
+        geometry_variables scratch_c(nullptr), scratch_o(nullptr);
+        geometry_variables& rc = records[c] ? *records[c] : scratch_c;
+        geometry_variables& ro = records[o] ? *records[o] : scratch_o;
+        curve_contact_derivatives(v[c], rc, v[o], ro, parameters[c].value, parameters[o].value, rows[k].tangent);
+        if (records[c])
+            scatter_written(s, j, steps, row, ends[c], v[c], rc);
+        if (records[o])
+            scatter_written(s, j, steps, row, ends[o], v[o], ro);
+        add_parameter_column(j, steps, row, parameters[c].variable, parameters[c].fixed, rc.parameter_derivative,
+                             rc.parameter_step_scale);
+        add_parameter_column(j, steps, row, parameters[o].variable, parameters[o].fixed, ro.parameter_derivative,
+                             ro.parameter_step_scale);
     }
 }
 
