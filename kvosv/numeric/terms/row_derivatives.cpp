@@ -1,6 +1,7 @@
 #include "numeric/terms/row_derivatives.h"
 
 #include "geometry/ellipse.h"
+#include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
@@ -381,8 +382,8 @@ namespace {
 vector2 perp_of(const vector2& v) { return {-v.y, v.x}; }
 double cross_of(const vector2& a, const vector2& b) { return a.x * b.y - a.y * b.x; }
 
-// An ellipse end at t: point c, tangent T and their derivatives by the five
-// freedoms (index 5: the parameter).
+// A curve end at t: point c, tangent T and their derivatives by the five
+// freedoms (index 5: the parameter); the radius rates of an ellipse only.
 struct curve_end_rates {
     vector2 point;
     vector2 tangent;
@@ -391,13 +392,17 @@ struct curve_end_rates {
     vector2 dunit[6];
 };
 
-curve_end_rates ellipse_end_rates(const freedom_frame& f, double t)
+curve_end_rates curve_end_rates_at(const freedom_frame& f, double t, const curve_evaluator* curve)
 {
     curve_end_rates r;
     const ellipse_values e = f.geometry.as_ellipse();
-    const ellipse_values major_part{{}, e.direction, 1.0, 0.0}, minor_part{{}, e.direction, 0.0, 1.0};
-    r.point = ellipse_point_at(e, t);
-    r.tangent = ellipse_tangent_at(e, t);
+    vector2 second = e.centre - ellipse_point_at(e, t);
+    if (curve) {
+        curve->evaluate(t, r.point, r.tangent, second);
+    } else {
+        r.point = ellipse_point_at(e, t);
+        r.tangent = ellipse_tangent_at(e, t);
+    }
     const double s = f.scale != 0.0 ? f.scale : 1.0;
     const vector2 w = r.point - f.centre;
     vector2 dtangent[6];
@@ -405,12 +410,15 @@ curve_end_rates ellipse_end_rates(const freedom_frame& f, double t)
     r.dpoint[1] = {0.0, 1.0};
     r.dpoint[2] = vector2{w.y, -w.x} * (1.0 / s);
     dtangent[2] = vector2{r.tangent.y, -r.tangent.x} * (1.0 / s);
-    r.dpoint[3] = ellipse_point_at(major_part, t);
-    dtangent[3] = ellipse_tangent_at(major_part, t);
-    r.dpoint[4] = ellipse_point_at(minor_part, t);
-    dtangent[4] = ellipse_tangent_at(minor_part, t);
+    if (f.geometry.type == ZEM_ELLIPSE) {
+        const ellipse_values major_part{{}, e.direction, 1.0, 0.0}, minor_part{{}, e.direction, 0.0, 1.0};
+        r.dpoint[3] = ellipse_point_at(major_part, t);
+        dtangent[3] = ellipse_tangent_at(major_part, t);
+        r.dpoint[4] = ellipse_point_at(minor_part, t);
+        dtangent[4] = ellipse_tangent_at(minor_part, t);
+    }
     r.dpoint[5] = r.tangent;
-    dtangent[5] = e.centre - r.point;
+    dtangent[5] = second;
     double n = r.tangent.length();
     if (n <= active_settings().small_tolerance)
         n = 1.0;
@@ -420,20 +428,23 @@ curve_end_rates ellipse_end_rates(const freedom_frame& f, double t)
     return r;
 }
 
-bool is_curve_end(int type) { return type == ZEM_ELLIPSE; }
+bool is_curve_end(int type, const curve_evaluator* curve)
+{
+    return type == ZEM_ELLIPSE || (type == ZEM_PARAMETRIC && curve);
+}
 
 }  // namespace
 
 curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const freedom_frame& b, double t2, double u,
-                                      double v)
+                                      double v, const curve_evaluator* ca_curve, const curve_evaluator* cb_curve)
 {
     curve_measure_value out;
     const int ta = a.geometry.type, tb = b.geometry.type;
-    const bool ca = is_curve_end(ta), cb = is_curve_end(tb);
+    const bool ca = is_curve_end(ta, ca_curve), cb = is_curve_end(tb, cb_curve);
     const bool la = ta == ZEM_LINE, lb = tb == ZEM_LINE;
     const bool pa = ta == ZEM_POINT || is_circle_type(ta), pb = tb == ZEM_POINT || is_circle_type(tb);
     if (ca && cb) {
-        const curve_end_rates c1 = ellipse_end_rates(a, t1), c2 = ellipse_end_rates(b, t2);
+        const curve_end_rates c1 = curve_end_rates_at(a, t1, ca_curve), c2 = curve_end_rates_at(b, t2, cb_curve);
         const vector2 gap = c1.point - c2.point, normal = perp_of(c1.unit);
         out.value = u * gap.dot(normal);
         for (int i = 0; i < 5; ++i) {
@@ -451,7 +462,7 @@ curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const f
     const freedom_frame& curve = ca ? a : b;
     const freedom_frame& other = ca ? b : a;
     const double t = ca ? t1 : t2;
-    const curve_end_rates c = ellipse_end_rates(curve, t);
+    const curve_end_rates c = curve_end_rates_at(curve, t, ca ? ca_curve : cb_curve);
     geometry_gradient g;
     if (ca ? pb : pa) {
         const vector2 gap = other.geometry.position - c.point, normal = perp_of(c.unit);

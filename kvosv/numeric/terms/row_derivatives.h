@@ -20,6 +20,7 @@
 #include "geometry/plain_geometry.h"
 #include "model/vector2.h"
 
+class curve_evaluator;
 class num_matrix;
 class num_vector;
 class numeric_geometry_entry;
@@ -137,6 +138,9 @@ struct curve_measure_value {
 // the curve point and n(t) its unit tangent: point-like a and curve b
 // U (p - c2) . perp(n2); line a and curve b V cross(c2 - q1, d1); curve a and
 // point-like or line b the same with the ends exchanged; two curves
-// U (c1 - c2) . perp(n1); anything else 0. Curves are ellipses here.
+// U (c1 - c2) . perp(n1); anything else 0. A curve is an ellipse or a
+// parametric curve with its evaluator (ca for a, cb for b; an ellipse without
+// one is evaluated from its values).
 curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const freedom_frame& b, double t2, double u,
-                                      double v);
+                                      double v, const curve_evaluator* ca = nullptr,
+                                      const curve_evaluator* cb = nullptr);

@@ -1,9 +1,10 @@
 // The residual rows and Jacobian rows of the terms whose ends are points,
 // circles and lines, the radius rows, the collinear distance and the gauge.
-// The curve dimension rows: the curve measure on ellipse ends and the
-// contact rows of both curve ends.
+// The curve dimension rows: the curve measure on ellipse and parametric-curve
+// ends and the contact rows of both curve ends.
 
 #include "configuration/configuration_signs.h"
+#include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
@@ -24,6 +25,7 @@
 #include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -246,6 +248,20 @@ int contact_rows(const curve_dimension_term& t, contact_row out[2])
     return n;
 }
 
+// The evaluators of the parametric-curve ends of a curve dimension (none for
+// other ends: an ellipse is evaluated from its values).
+struct end_curves {
+    std::optional<object_curve_evaluator> curve[2];
+
+    explicit end_curves(g_node* const ends[2])
+    {
+        for (int i = 0; i < 2; ++i)
+            if (ends[i] && ends[i]->kind() == ZEM_PARAMETRIC && ends[i]->frustum())
+                curve[i].emplace(*ends[i]->frustum());
+    }
+    const curve_evaluator* at(int i) const { return curve[i] ? &*curve[i] : nullptr; }
+};
+
 double curve_target(d_node* d)
 {
     int type = d->d_type;
@@ -265,10 +281,11 @@ void curve_dimension_term::residuals(num_vector& r)
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    const end_curves curves(ends);
     for (int i = 0; i < row_count; ++i)
         r.at(first_row + i) = 0.0;
     r.at(first_row) = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                                        parameters[1].value, u, u)
+                                        parameters[1].value, u, u, curves.at(0), curves.at(1))
                           .value -
                       curve_target(d);
     contact_row rows[2];
@@ -276,7 +293,8 @@ void curve_dimension_term::residuals(num_vector& r)
     for (int k = 0; k < n && 1 + k < row_count; ++k) {
         const int c = rows[k].curve_end, o = 1 - c;
         r.at(first_row + 1 + k) =
-            curve_contact_residual(v[c], v[o], parameters[c].value, parameters[o].value, rows[k].tangent);
+            curve_contact_residual(geometry_values(v[c], curves.at(c)), geometry_values(v[o], curves.at(o)),
+                                   parameters[c].value, parameters[o].value, rows[k].tangent);
     }
 }
 
@@ -290,8 +308,10 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     geometry_variables* records[2] = {record_of(s, ends[0]), record_of(s, ends[1])};
     const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
-    const curve_measure_value m = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value,
-                                                    frame_of(s, ends[1], v[1]), parameters[1].value, u, u);
+    const end_curves curves(ends);
+    const curve_measure_value m =
+        curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
+                          parameters[1].value, u, u, curves.at(0), curves.at(1));
     for (int e = 0; e < 2; ++e) {
         if (records[e]) {
             geometry_variables& own = *records[e];
@@ -312,7 +332,8 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         geometry_variables scratch_c(nullptr), scratch_o(nullptr);
         geometry_variables& rc = records[c] ? *records[c] : scratch_c;
         geometry_variables& ro = records[o] ? *records[o] : scratch_o;
-        curve_contact_derivatives(v[c], rc, v[o], ro, parameters[c].value, parameters[o].value, rows[k].tangent);
+        curve_contact_derivatives(geometry_values(v[c], curves.at(c)), rc, geometry_values(v[o], curves.at(o)), ro,
+                                  parameters[c].value, parameters[o].value, rows[k].tangent);
         if (records[c])
             scatter_written(s, j, steps, row, ends[c], v[c], rc);
         if (records[o])
