@@ -87,14 +87,17 @@ TEST(curve_rows, curve_measure_rows_match_central_differences)
         expect_matches_differences(c);
 }
 
-TEST(curve_rows, point_on_the_far_side_of_the_tangent_has_the_offset_as_measure)
+TEST(curve_rows, point_beyond_the_curve_has_its_offset_along_perp_as_measure)
 {
     // A circle of radius 2 as an ellipse: at angle 0 the point (2, 0) with
-    // tangent (0, 2); a point at (5, 0) is 3 along -perp(n) = (1, 0).
+    // tangent (0, 2); a point at (5, 0) is 3 along perp(n) = (1, 0).
     const plain_geometry e = plain_geometry::ellipse({{0.0, 0.0}, {1.0, 0.0}, 2.0, 2.0});
     const curve_measure_value row = curve_measure_row(frame_of(plain_geometry::point({5.0, 0.0}), {}, 1.0), 0.0,
                                                       frame_of(e, {}, 1.0), 0.0, 1.0, 1.0);
-    EXPECT_NEAR(std::fabs(row.value), 3.0, 1e-12);
+    EXPECT_NEAR(row.value, 3.0, 1e-12);
+    // |T| = 2, |C| = 2: the parameter step scale is 0.5; the point's 100.
+    EXPECT_NEAR(row.parameter_step_scale[1], 0.5, 1e-12);
+    EXPECT_EQ(row.parameter_step_scale[0], 100.0);
 }
 
 TEST(curve_rows, pairs_without_a_curve_measure_zero)

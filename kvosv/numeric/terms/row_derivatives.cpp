@@ -379,7 +379,7 @@ void add_parameter_column(num_matrix& jacobian, num_vector& steps, int row, int 
 
 namespace {
 
-vector2 perp_of(const vector2& v) { return {-v.y, v.x}; }
+vector2 perp_of(const vector2& v) { return {v.y, -v.x}; }
 double cross_of(const vector2& a, const vector2& b) { return a.x * b.y - a.y * b.x; }
 
 // A curve end at t: point c, tangent T and their derivatives by the five
@@ -390,6 +390,8 @@ struct curve_end_rates {
     vector2 unit;
     vector2 dpoint[6];
     vector2 dunit[6];
+    // 0.5 |T| / |C|, each length 1 below the small tolerance.
+    double parameter_step_scale = 100.0;
 };
 
 curve_end_rates curve_end_rates_at(const freedom_frame& f, double t, const curve_evaluator* curve)
@@ -419,6 +421,9 @@ curve_end_rates curve_end_rates_at(const freedom_frame& f, double t, const curve
     }
     r.dpoint[5] = r.tangent;
     dtangent[5] = second;
+    const double small = active_settings().small_tolerance;
+    const double tl = r.tangent.length(), sl = second.length();
+    r.parameter_step_scale = 0.5 * (tl < small ? 1.0 : tl) / (sl < small ? 1.0 : sl);
     double n = r.tangent.length();
     if (n <= active_settings().small_tolerance)
         n = 1.0;
@@ -453,6 +458,8 @@ curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const f
         }
         out.parameter[0] = u * (c1.dpoint[5].dot(normal) + gap.dot(perp_of(c1.dunit[5])));
         out.parameter[1] = -u * c2.dpoint[5].dot(normal);
+        out.parameter_step_scale[0] = c1.parameter_step_scale;
+        out.parameter_step_scale[1] = c2.parameter_step_scale;
         return out;
     }
     if (!(ca || cb))
@@ -463,6 +470,7 @@ curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const f
     const freedom_frame& other = ca ? b : a;
     const double t = ca ? t1 : t2;
     const curve_end_rates c = curve_end_rates_at(curve, t, ca ? ca_curve : cb_curve);
+    out.parameter_step_scale[k] = c.parameter_step_scale;
     geometry_gradient g;
     if (ca ? pb : pa) {
         const vector2 gap = other.geometry.position - c.point, normal = perp_of(c.unit);

@@ -133,9 +133,12 @@ struct curve_measure_value {
     double value = 0.0;
     double partials[2][5] = {{0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0}};
     double parameter[2] = {0.0, 0.0};
+    // A curve end's parameter step scale 0.5 |T(t)| / |C(t)| (each length 1
+    // below the small tolerance); 100 for other ends.
+    double parameter_step_scale[2] = {100.0, 100.0};
 };
 // The curve measure between the ends of frames a (at t1) and b (at t2), c(t)
-// the curve point and n(t) its unit tangent: point-like a and curve b
+// the curve point, n(t) its unit tangent and perp(v) = (v.y, -v.x): point-like a and curve b
 // U (p - c2) . perp(n2); line a and curve b V cross(c2 - q1, d1); curve a and
 // point-like or line b the same with the ends exchanged; two curves
 // U (c1 - c2) . perp(n1); anything else 0. A curve is an ellipse or a

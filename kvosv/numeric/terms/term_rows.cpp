@@ -280,12 +280,12 @@ void curve_dimension_term::residuals(num_vector& r)
     numeric_subsystem* s = subsystem();
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     for (int i = 0; i < row_count; ++i)
         r.at(first_row + i) = 0.0;
     r.at(first_row) = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                                        parameters[1].value, u, u, curves.at(0), curves.at(1))
+                                        parameters[1].value, u, v_sign, curves.at(0), curves.at(1))
                           .value -
                       curve_target(d);
     contact_row rows[2];
@@ -307,11 +307,11 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     geometry_variables* records[2] = {record_of(s, ends[0]), record_of(s, ends[1])};
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     const curve_measure_value m =
         curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                          parameters[1].value, u, u, curves.at(0), curves.at(1));
+                          parameters[1].value, u, v_sign, curves.at(0), curves.at(1));
     for (int e = 0; e < 2; ++e) {
         if (records[e]) {
             geometry_variables& own = *records[e];
@@ -319,10 +319,12 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
             for (int i = 0; i < 5; ++i)
                 own.partials[i] = m.partials[e][i];
             own.centre_only = point_like(v[e].type) ? 1 : 0;
+            own.parameter_derivative = m.parameter[e];
+            own.parameter_step_scale = m.parameter_step_scale[e];
             scatter_written(s, j, steps, first_row, ends[e], v[e], own);
         }
         add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
-                             records[e] ? records[e]->parameter_step_scale : 100.0);
+                             m.parameter_step_scale[e]);
     }
     driving_columns(s, j, first_row, d);
     contact_row rows[2];
