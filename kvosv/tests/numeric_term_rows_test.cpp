@@ -2,6 +2,7 @@
 // from the geometry, Jacobian columns through the entries' variables.
 
 #include "geometry/geometry_object_values.h"
+#include "geometry/help_points.h"
 #include "geometry/parametric_curve.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
@@ -315,6 +316,74 @@ TEST_F(term_rows, curve_dimension_rows_against_differences)
                 EXPECT_NEAR(j.at(i, cp.variable), expected, 1e-6 * (1.0 + std::fabs(expected))) << "parameter " << p;
             }
         }
+    }
+}
+
+TEST_F(term_rows, curve_pair_dimension_rows_against_differences)
+{
+    // The measure at the closest parameters: its derivatives by the freedoms
+    // at fixed parameters are those of the re-searched measure.
+    struct pair_case {
+        const char* name;
+        int first;  // 0 point, 1 line, 2 ellipse
+        int d_type;
+    };
+    const pair_case cases[] = {
+        {"point and ellipse", 0, ZEM_DISTANCE},
+        {"point on ellipse", 0, ZEM_COINCIDENT},
+        {"line and ellipse", 1, ZEM_TANGENT},
+        {"two ellipses", 2, ZEM_DISTANCE},
+    };
+    for (const pair_case& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        release();
+        g_node* a = pc.first == 0 ? point_at(8.0, -2.0)
+                    : pc.first == 1 ? line_at(0.5, -4.0, 0.96, 0.28)
+                                    : ellipse_at(-9.0, 1.5, -1.1, 2.5, 2.0);
+        g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+        number({a, b});
+        for (numeric_geometry_entry& e : subsystem().members)
+            if (e.variables) {
+                e.variables->centre = vector2(1.0, -2.0);
+                e.variables->scale = 3.0;
+            }
+        d_node* d = link(a, b, pc.d_type);
+        dimension_term t(active(), 0, d);
+        freedom_frame frames[2];
+        int columns = 0;
+        for (int n = 0; n < 2; ++n) {
+            g_node* g = n == 0 ? a : b;
+            frames[n].geometry = read_plain_geometry(*g->frustum());
+            frames[n].centre = subsystem().entry_of(g)->variables->centre;
+            frames[n].scale = subsystem().entry_of(g)->variables->scale;
+            columns += numeric_reference::freedoms_of(frames[n].geometry.type);
+        }
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        const numeric_reference::residual_of row = [&](const freedom_frame* f) {
+            double t1 = 0.0, t2 = 0.0;
+            if (pc.first == 2)
+                curve_pair_parameters(t1, t2, f[0].geometry, f[1].geometry, dimension_end_data{});
+            else
+                closest_parameters(t2, f[1].geometry, nullptr, f[0].geometry);
+            return curve_measure_row(f[0], t1, f[1], t2, 1.0, 1.0).value - target;
+        };
+        num_vector r(t.row_count);
+        t.residuals(r);
+        EXPECT_NEAR(r.at(0), row(frames), 1e-12);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+        num_matrix j(t.row_count, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        int column = 0;
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+                SCOPED_TRACE(column);
+                const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
+                EXPECT_NEAR(j.at(0, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                ++column;
+            }
     }
 }
 

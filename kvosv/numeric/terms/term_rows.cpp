@@ -6,6 +6,7 @@
 #include "configuration/configuration_signs.h"
 #include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
+#include "geometry/help_points.h"
 #include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
@@ -196,6 +197,87 @@ void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometr
         r.gradient[1].radius = plain ? -s2 * s1 : -s1;
 }
 
+// The evaluators of the parametric-curve ends of a curve dimension (none for
+// other ends: an ellipse is evaluated from its values).
+struct end_curves {
+    std::optional<object_curve_evaluator> curve[2];
+
+    explicit end_curves(g_node* const ends[2])
+    {
+        for (int i = 0; i < 2; ++i)
+            if (ends[i] && ends[i]->kind() == ZEM_PARAMETRIC && ends[i]->frustum())
+                curve[i].emplace(*ends[i]->frustum());
+    }
+    const curve_evaluator* at(int i) const { return curve[i] ? &*curve[i] : nullptr; }
+};
+
+double curve_target(d_node* d)
+{
+    int type = d->d_type;
+    double target = 0.0;
+    d->numeric_target(&type, &target);
+    return target;
+}
+
+bool curve_kind(int type) { return type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC; }
+
+// Whether a dimension_term row between v1 and v2 is the curve measure at the
+// closest parameters: P-K and K-P but a concentric, L-K and K-L but the
+// angular types, K-K distances and tangencies.
+bool curve_measured(int d_type, const plain_geometry& v1, const plain_geometry& v2)
+{
+    const bool k1 = curve_kind(v1.type), k2 = curve_kind(v2.type);
+    if (!k1 && !k2)
+        return false;
+    if (k1 && k2)
+        return d_type == ZEM_DISTANCE || d_type == ZEM_TANGENT;
+    const plain_geometry& other = k1 ? v2 : v1;
+    if (point_like(other.type))
+        return d_type != ZEM_CONCENTRIC;
+    if (other.type == ZEM_LINE)
+        return d_type != ZEM_ANGLE && d_type != ZEM_PARALLEL && d_type != ZEM_PERPENDICULAR;
+    return false;
+}
+
+// The curve measure of a dimension_term row at the closest parameters of the
+// curve ends (searched from 0: the help data's parameters are not read yet).
+curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_node* const ends[2],
+                                          const plain_geometry v[2], const end_curves& curves)
+{
+    const geometry_values g[2] = {geometry_values(v[0], curves.at(0)), geometry_values(v[1], curves.at(1))};
+    double t[2] = {0.0, 0.0};
+    const bool k1 = curve_kind(v[0].type), k2 = curve_kind(v[1].type);
+    if (k1 && k2) {
+        const dimension_end_data seed{};
+        curve_pair_parameters(t[0], t[1], g[0], g[1], seed);
+    } else {
+        const int k = k1 ? 0 : 1;
+        closest_parameters(t[k], g[k], nullptr, g[1 - k]);
+    }
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
+    return curve_measure_row(frame_of(s, ends[0], v[0]), t[0], frame_of(s, ends[1], v[1]), t[1], u, v_sign,
+                             curves.at(0), curves.at(1));
+}
+
+// Writes a curve measure's derivatives into the records of both ends and
+// scatters them into row (the parameter columns are the caller's).
+void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
+                         const plain_geometry v[2], const curve_measure_value& m)
+{
+    for (int e = 0; e < 2; ++e) {
+        geometry_variables* own = record_of(s, ends[e]);
+        if (!own)
+            continue;
+        own->reset();
+        for (int i = 0; i < 5; ++i)
+            own->partials[i] = m.partials[e][i];
+        own->centre_only = point_like(v[e].type) ? 1 : 0;
+        own->parameter_derivative = m.parameter[e];
+        own->parameter_step_scale = m.parameter_step_scale[e];
+        scatter_written(s, j, steps, row, ends[e], v[e], *own);
+    }
+}
+
 }  // namespace
 
 void dimension_term::residuals(num_vector& r)
@@ -204,6 +286,13 @@ void dimension_term::residuals(num_vector& r)
     if (!d)
         return;
     const plain_geometry g1 = values_of(d->first_g_node()), g2 = values_of(d->second_g_node());
+    if (curve_measured(d->d_type, g1, g2)) {
+        g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+        const plain_geometry v[2] = {g1, g2};
+        const end_curves curves(ends);
+        r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value - curve_target(d);
+        return;
+    }
     for (int i = 0; i < row_count; ++i)
         r.at(first_row + i) = measure_row(d, g1, g2, i).row.value;
 }
@@ -217,6 +306,16 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     g_node* a = d->first_g_node();
     g_node* b = d->second_g_node();
     const plain_geometry g1 = values_of(a), g2 = values_of(b);
+    if (curve_measured(d->d_type, g1, g2)) {
+        if (!s)
+            return;
+        g_node* ends[2] = {a, b};
+        const plain_geometry v[2] = {g1, g2};
+        const end_curves curves(ends);
+        write_curve_measure(s, j, steps, first_row, ends, v, closest_curve_measure(s, d, ends, v, curves));
+        driving_columns(s, j, first_row, d);
+        return;
+    }
     for (int i = 0; i < row_count; ++i) {
         dimension_row m = measure_row(d, g1, g2, i);
         if (m.radius_columns)
@@ -246,28 +345,6 @@ int contact_rows(const curve_dimension_term& t, contact_row out[2])
     if (t.parameters[1].variable >= 0 && !t.parameters[1].fixed)
         out[n++] = {1, t.row_count == 3 ? 1 : 0};
     return n;
-}
-
-// The evaluators of the parametric-curve ends of a curve dimension (none for
-// other ends: an ellipse is evaluated from its values).
-struct end_curves {
-    std::optional<object_curve_evaluator> curve[2];
-
-    explicit end_curves(g_node* const ends[2])
-    {
-        for (int i = 0; i < 2; ++i)
-            if (ends[i] && ends[i]->kind() == ZEM_PARAMETRIC && ends[i]->frustum())
-                curve[i].emplace(*ends[i]->frustum());
-    }
-    const curve_evaluator* at(int i) const { return curve[i] ? &*curve[i] : nullptr; }
-};
-
-double curve_target(d_node* d)
-{
-    int type = d->d_type;
-    double target = 0.0;
-    d->numeric_target(&type, &target);
-    return target;
 }
 
 }  // namespace
@@ -312,17 +389,8 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     const curve_measure_value m =
         curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
                           parameters[1].value, u, v_sign, curves.at(0), curves.at(1));
+    write_curve_measure(s, j, steps, first_row, ends, v, m);
     for (int e = 0; e < 2; ++e) {
-        if (records[e]) {
-            geometry_variables& own = *records[e];
-            own.reset();
-            for (int i = 0; i < 5; ++i)
-                own.partials[i] = m.partials[e][i];
-            own.centre_only = point_like(v[e].type) ? 1 : 0;
-            own.parameter_derivative = m.parameter[e];
-            own.parameter_step_scale = m.parameter_step_scale[e];
-            scatter_written(s, j, steps, first_row, ends[e], v[e], own);
-        }
         add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
                              m.parameter_step_scale[e]);
     }
