@@ -61,6 +61,30 @@ protected:
     }
     g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
     g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+    // number() with every record turning about (1, -2) at scale 3.
+    void number_turned(std::initializer_list<g_node*> nodes)
+    {
+        number(nodes);
+        for (numeric_geometry_entry& e : subsystem().members)
+            if (e.variables) {
+                e.variables->centre = vector2(1.0, -2.0);
+                e.variables->scale = 3.0;
+            }
+    }
+    // The frames of the nodes from their values and records; answers the
+    // number of their freedoms.
+    int frames_of(std::initializer_list<g_node*> nodes, freedom_frame* frames)
+    {
+        int n = 0, freedoms = 0;
+        for (g_node* g : nodes) {
+            frames[n].geometry = read_plain_geometry(*g->frustum());
+            frames[n].centre = subsystem().entry_of(g)->variables->centre;
+            frames[n].scale = subsystem().entry_of(g)->variables->scale;
+            freedoms += numeric_reference::freedoms_of(frames[n].geometry.type);
+            ++n;
+        }
+        return freedoms;
+    }
     g_node* ellipse_at(double x, double y, double angle, double a, double b)
     {
         return node(std::make_unique<ellipse>(x, y, std::cos(angle), std::sin(angle), a, b));
@@ -250,23 +274,11 @@ TEST_F(term_rows, curve_dimension_rows_against_differences)
                     : pc.first == 1 ? line_at(0.5, -3.0, 0.6, 0.8)
                                     : ellipse_at(-3.0, 0.5, -1.1, 2.5, 2.0);
         g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
-        number({a, b});
-        for (numeric_geometry_entry& e : subsystem().members)
-            if (e.variables) {
-                e.variables->centre = vector2(1.0, -2.0);
-                e.variables->scale = 3.0;
-            }
+        number_turned({a, b});
         d_node* d = link(a, b, ZEM_DISTANCE);
         curve_dimension_term t(active(), 0, d);
         freedom_frame frames[2];
-        int freedoms = 0;
-        for (int n = 0; n < 2; ++n) {
-            g_node* g = n == 0 ? a : b;
-            frames[n].geometry = read_plain_geometry(*g->frustum());
-            frames[n].centre = subsystem().entry_of(g)->variables->centre;
-            frames[n].scale = subsystem().entry_of(g)->variables->scale;
-            freedoms += numeric_reference::freedoms_of(frames[n].geometry.type);
-        }
+        const int freedoms = frames_of({a, b}, frames);
         const int parameters = t.number_parameters(freedoms);
         ASSERT_EQ(parameters, pc.first == 2 ? 2 : 1);
         ASSERT_EQ(t.row_count, 1 + parameters);
@@ -341,23 +353,11 @@ TEST_F(term_rows, curve_pair_dimension_rows_against_differences)
                     : pc.first == 1 ? line_at(0.5, -4.0, 0.96, 0.28)
                                     : ellipse_at(-9.0, 1.5, -1.1, 2.5, 2.0);
         g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
-        number({a, b});
-        for (numeric_geometry_entry& e : subsystem().members)
-            if (e.variables) {
-                e.variables->centre = vector2(1.0, -2.0);
-                e.variables->scale = 3.0;
-            }
+        number_turned({a, b});
         d_node* d = link(a, b, pc.d_type);
         dimension_term t(active(), 0, d);
         freedom_frame frames[2];
-        int columns = 0;
-        for (int n = 0; n < 2; ++n) {
-            g_node* g = n == 0 ? a : b;
-            frames[n].geometry = read_plain_geometry(*g->frustum());
-            frames[n].centre = subsystem().entry_of(g)->variables->centre;
-            frames[n].scale = subsystem().entry_of(g)->variables->scale;
-            columns += numeric_reference::freedoms_of(frames[n].geometry.type);
-        }
+        const int columns = frames_of({a, b}, frames);
         int type = 0;
         double target = 0.0;
         d->numeric_target(&type, &target);
