@@ -11,6 +11,7 @@
 #include "model/d_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
+#include "model/incidence.h"
 #include "model/r_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
@@ -382,6 +383,66 @@ TEST_F(term_rows, curve_pair_dimension_rows_against_differences)
                 SCOPED_TRACE(column);
                 const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
                 EXPECT_NEAR(j.at(0, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                ++column;
+            }
+    }
+}
+
+TEST_F(term_rows, set_curve_tangent_contact_rows_against_differences)
+{
+    g_node* c1 = ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0);
+    g_node* c2 = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    g_node* p1 = point_at(-3.0, 2.5);
+    g_node* p2 = point_at(-2.0, 1.0);
+    number_turned({c1, c2, p1, p2});
+    d_node* d = link(c1, c2, ZEM_TANGENT);
+    set_curve_tangent_term t(active(), 0, d);
+    incidence_list contacts;
+    t.contact = new incidence_entry(&contacts, d);
+    t.member_point1 = p1;
+    t.member_point2 = p2;
+    freedom_frame frames[4];
+    const int freedoms = frames_of({c1, c2, p1, p2}, frames);
+    ASSERT_EQ(t.number_parameters(freedoms), 2);
+    t.parameters[0].value = 0.3;
+    t.parameters[1].value = 2.9;
+    const auto rows = [&](const freedom_frame* f, double s1, double s2, int i) {
+        if (i == 2)
+            return curve_contact_residual(f[1].geometry, f[0].geometry, s2, s1, 1);
+        const ellipse_curve_evaluator e(f[i].geometry.as_ellipse());
+        vector2 c, first, second;
+        e.evaluate(i == 0 ? s1 : s2, c, first, second);
+        return (f[2 + i].geometry.position - c).dot(first * (1.0 / first.length()));
+    };
+    num_vector r(3);
+    t.residuals(r);
+    const int columns = freedoms + 2;
+    num_matrix j(3, columns);
+    num_vector steps = steps_of(columns, 1e9);
+    t.add_jacobian_rows(j, steps);
+    const double h = 1e-6;
+    const double s1 = t.parameters[0].value, s2 = t.parameters[1].value;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(r.at(i), rows(frames, s1, s2, i), 1e-12);
+        EXPECT_GT(std::fabs(r.at(i)), 1e-3);
+        const double d1 = (rows(frames, s1 + h, s2, i) - rows(frames, s1 - h, s2, i)) / (2.0 * h);
+        const double d2 = (rows(frames, s1, s2 + h, i) - rows(frames, s1, s2 - h, i)) / (2.0 * h);
+        EXPECT_NEAR(j.at(i, t.parameters[0].variable), d1, 1e-6 * (1.0 + std::fabs(d1)));
+        EXPECT_NEAR(j.at(i, t.parameters[1].variable), d2, 1e-6 * (1.0 + std::fabs(d2)));
+        if (i < 2) {
+            // Rigidly joined point and curve: no freedom columns.
+            for (int c = 0; c < freedoms; ++c)
+                EXPECT_EQ(j.at(i, c), 0.0) << c;
+            continue;
+        }
+        const numeric_reference::residual_of row = [&](const freedom_frame* f) { return rows(f, s1, s2, 2); };
+        int column = 0;
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+                SCOPED_TRACE(column);
+                const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
+                EXPECT_NEAR(j.at(2, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
                 ++column;
             }
     }

@@ -259,6 +259,30 @@ curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_nod
                              curves.at(0), curves.at(1));
 }
 
+// The columns of the contact row of curve end c with the other end o:
+// curve_contact_derivatives into both records, scattered, with both
+// parameter columns.
+void contact_columns(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
+                     const plain_geometry v[2], const end_curves& curves, const curve_parameter parameters[2], int c,
+                     int tangent)
+{
+    const int o = 1 - c;
+    geometry_variables* records[2] = {record_of(s, ends[0]), record_of(s, ends[1])};
+    geometry_variables scratch_c(nullptr), scratch_o(nullptr);
+    geometry_variables& rc = records[c] ? *records[c] : scratch_c;
+    geometry_variables& ro = records[o] ? *records[o] : scratch_o;
+    curve_contact_derivatives(geometry_values(v[c], curves.at(c)), rc, geometry_values(v[o], curves.at(o)), ro,
+                              parameters[c].value, parameters[o].value, tangent);
+    if (records[c])
+        scatter_written(s, j, steps, row, ends[c], v[c], rc);
+    if (records[o])
+        scatter_written(s, j, steps, row, ends[o], v[o], ro);
+    add_parameter_column(j, steps, row, parameters[c].variable, parameters[c].fixed, rc.parameter_derivative,
+                         rc.parameter_step_scale);
+    add_parameter_column(j, steps, row, parameters[o].variable, parameters[o].fixed, ro.parameter_derivative,
+                         ro.parameter_step_scale);
+}
+
 // Writes a curve measure's derivatives into the records of both ends and
 // scatters them into row (the parameter columns are the caller's).
 void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
@@ -383,7 +407,6 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         return;
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
-    geometry_variables* records[2] = {record_of(s, ends[0]), record_of(s, ends[1])};
     const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     const curve_measure_value m =
@@ -398,21 +421,104 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     contact_row rows[2];
     const int n = contact_rows(*this, rows);
     for (int k = 0; k < n && 1 + k < row_count; ++k) {
-        const int c = rows[k].curve_end, o = 1 - c, row = first_row + 1 + k;
-        geometry_variables scratch_c(nullptr), scratch_o(nullptr);
-        geometry_variables& rc = records[c] ? *records[c] : scratch_c;
-        geometry_variables& ro = records[o] ? *records[o] : scratch_o;
-        curve_contact_derivatives(geometry_values(v[c], curves.at(c)), rc, geometry_values(v[o], curves.at(o)), ro,
-                                  parameters[c].value, parameters[o].value, rows[k].tangent);
-        if (records[c])
-            scatter_written(s, j, steps, row, ends[c], v[c], rc);
-        if (records[o])
-            scatter_written(s, j, steps, row, ends[o], v[o], ro);
-        add_parameter_column(j, steps, row, parameters[c].variable, parameters[c].fixed, rc.parameter_derivative,
-                             rc.parameter_step_scale);
-        add_parameter_column(j, steps, row, parameters[o].variable, parameters[o].fixed, ro.parameter_derivative,
-                             ro.parameter_step_scale);
+        contact_columns(s, j, steps, first_row + 1 + k, ends, v, curves, parameters, rows[k].curve_end,
+                        rows[k].tangent);
     }
+}
+
+namespace {
+
+// The foot row (p - c(t)) . unit(T(t)) of a point p on a curve and its
+// parameter derivative (p - c) . (C - (u . C) u) / |T| - |T|.
+struct foot_row {
+    double value = 0.0;
+    double derivative = 0.0;
+};
+
+foot_row foot_row_at(const curve_evaluator& curve, double t, const vector2& p)
+{
+    vector2 c, first, second;
+    curve.evaluate(t, c, first, second);
+    double n = first.length();
+    if (n <= active_settings().small_tolerance)
+        n = 1.0;
+    const vector2 unit = first * (1.0 / n);
+    foot_row out;
+    out.value = (p - c).dot(unit);
+    out.derivative = (p - c).dot(second - unit * unit.dot(second)) / n - n;
+    return out;
+}
+
+// The evaluator of a curve end: the parametric end's object evaluator, an
+// ellipse by its values.
+struct curve_end_evaluator {
+    std::optional<object_curve_evaluator> object;
+    std::optional<ellipse_curve_evaluator> by_values;
+
+    curve_end_evaluator(g_node* g, const plain_geometry& v)
+    {
+        if (g && g->kind() == ZEM_PARAMETRIC && g->frustum())
+            object.emplace(*g->frustum());
+        else if (v.type == ZEM_ELLIPSE)
+            by_values.emplace(v.as_ellipse());
+    }
+    const curve_evaluator* get() const
+    {
+        return object ? static_cast<const curve_evaluator*>(&*object)
+                      : by_values ? static_cast<const curve_evaluator*>(&*by_values) : nullptr;
+    }
+};
+
+}  // namespace
+
+void set_curve_tangent_term::residuals(num_vector& r)
+{
+    d_node* d = dimension();
+    if (!contact || !member_point1 || !member_point2 || !d) {
+        curve_dimension_term::residuals(r);
+        return;
+    }
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* points[2] = {member_point1, member_point2};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const end_curves curves(ends);
+    for (int i = 0; i < 2; ++i) {
+        const curve_end_evaluator e(ends[i], v[i]);
+        r.at(first_row + i) =
+            e.get() ? foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position).value : 0.0;
+    }
+    if (row_count > 2)
+        r.at(first_row + 2) = curve_contact_residual(geometry_values(v[1], curves.at(1)),
+                                                     geometry_values(v[0], curves.at(0)), parameters[1].value,
+                                                     parameters[0].value, 1);
+}
+
+void set_curve_tangent_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    d_node* d = dimension();
+    numeric_subsystem* s = subsystem();
+    if (!contact || !member_point1 || !member_point2 || !d || !s) {
+        curve_dimension_term::add_jacobian_rows(j, steps);
+        return;
+    }
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* points[2] = {member_point1, member_point2};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    // The point and its curve move together: only the parameter moves the
+    // foot row.
+    for (int i = 0; i < 2; ++i) {
+        const curve_end_evaluator e(ends[i], v[i]);
+        if (!e.get())
+            continue;
+        const foot_row f = foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position);
+        geometry_variables* own = record_of(s, ends[i]);
+        add_parameter_column(j, steps, first_row + i, parameters[i].variable, parameters[i].fixed, f.derivative,
+                             own ? own->parameter_step_scale : 100.0);
+    }
+    if (row_count <= 2)
+        return;
+    const end_curves curves(ends);
+    contact_columns(s, j, steps, first_row + 2, ends, v, curves, parameters, 1, 1);
 }
 
 void r_node_term::residuals(num_vector& r)
