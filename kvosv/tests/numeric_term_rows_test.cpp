@@ -2,6 +2,8 @@
 // from the geometry, Jacobian columns through the entries' variables.
 
 #include "geometry/geometry_object_values.h"
+#include "geometry/help_points.h"
+#include "geometry/parametric_curve.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
@@ -9,6 +11,7 @@
 #include "model/d_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
+#include "model/incidence.h"
 #include "model/r_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
@@ -59,6 +62,34 @@ protected:
     }
     g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
     g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+    // number() with every record turning about (1, -2) at scale 3.
+    void number_turned(std::initializer_list<g_node*> nodes)
+    {
+        number(nodes);
+        for (numeric_geometry_entry& e : subsystem().members)
+            if (e.variables) {
+                e.variables->centre = vector2(1.0, -2.0);
+                e.variables->scale = 3.0;
+            }
+    }
+    // The frames of the nodes from their values and records; answers the
+    // number of their freedoms.
+    int frames_of(std::initializer_list<g_node*> nodes, freedom_frame* frames)
+    {
+        int n = 0, freedoms = 0;
+        for (g_node* g : nodes) {
+            frames[n].geometry = read_plain_geometry(*g->frustum());
+            frames[n].centre = subsystem().entry_of(g)->variables->centre;
+            frames[n].scale = subsystem().entry_of(g)->variables->scale;
+            freedoms += numeric_reference::freedoms_of(frames[n].geometry.type);
+            ++n;
+        }
+        return freedoms;
+    }
+    g_node* ellipse_at(double x, double y, double angle, double a, double b)
+    {
+        return node(std::make_unique<ellipse>(x, y, std::cos(angle), std::sin(angle), a, b));
+    }
 };
 
 TEST_F(term_rows, point_distance_row_and_columns)
@@ -221,6 +252,199 @@ TEST_F(term_rows, tangent_at_point_columns_against_differences)
                 ++column;
             }
         EXPECT_EQ(column, columns);
+    }
+}
+
+TEST_F(term_rows, curve_dimension_rows_against_differences)
+{
+    struct curve_pair_case {
+        const char* name;
+        int first;  // 0 point, 1 line, 2 ellipse
+        double t1;
+        double t2;
+    };
+    const curve_pair_case cases[] = {
+        {"point and ellipse", 0, 0.0, 0.7},
+        {"line and ellipse", 1, 0.0, -1.2},
+        {"two ellipses", 2, 2.1, 0.4},
+    };
+    for (const curve_pair_case& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        release();
+        g_node* a = pc.first == 0 ? point_at(6.0, -2.0)
+                    : pc.first == 1 ? line_at(0.5, -3.0, 0.6, 0.8)
+                                    : ellipse_at(-3.0, 0.5, -1.1, 2.5, 2.0);
+        g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+        number_turned({a, b});
+        d_node* d = link(a, b, ZEM_DISTANCE);
+        curve_dimension_term t(active(), 0, d);
+        freedom_frame frames[2];
+        const int freedoms = frames_of({a, b}, frames);
+        const int parameters = t.number_parameters(freedoms);
+        ASSERT_EQ(parameters, pc.first == 2 ? 2 : 1);
+        ASSERT_EQ(t.row_count, 1 + parameters);
+        t.parameters[0].value = pc.t1;
+        t.parameters[1].value = pc.t2;
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        // The rows as functions of the two ends and the two parameters.
+        const auto rows = [&](const freedom_frame* f, double t1, double t2, int i) {
+            if (i == 0)
+                return curve_measure_row(f[0], t1, f[1], t2, 1.0, 1.0).value - target;
+            if (pc.first == 2 && i == 1)
+                return curve_contact_residual(f[0].geometry, f[1].geometry, t1, t2, 0);
+            return curve_contact_residual(f[1].geometry, f[0].geometry, t2, t1, t.row_count == 3 ? 1 : 0);
+        };
+        num_vector r(t.row_count);
+        t.residuals(r);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+        const int columns = freedoms + parameters;
+        num_matrix j(t.row_count, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        for (int i = 0; i < t.row_count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(r.at(i), rows(frames, pc.t1, pc.t2, i), 1e-12);
+            const numeric_reference::residual_of row = [&](const freedom_frame* f) {
+                return rows(f, pc.t1, pc.t2, i);
+            };
+            int column = 0;
+            for (int g = 0; g < 2; ++g)
+                for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+                    SCOPED_TRACE(column);
+                    const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
+                    EXPECT_NEAR(j.at(i, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                    ++column;
+                }
+            const double h = 1e-6;
+            for (int p = 0; p < 2; ++p) {
+                const curve_parameter& cp = t.parameters[p];
+                if (cp.fixed)
+                    continue;
+                const double expected = p == 0 ? (rows(frames, pc.t1 + h, pc.t2, i) - rows(frames, pc.t1 - h, pc.t2, i)) /
+                                                     (2.0 * h)
+                                               : (rows(frames, pc.t1, pc.t2 + h, i) - rows(frames, pc.t1, pc.t2 - h, i)) /
+                                                     (2.0 * h);
+                EXPECT_NEAR(j.at(i, cp.variable), expected, 1e-6 * (1.0 + std::fabs(expected))) << "parameter " << p;
+            }
+        }
+    }
+}
+
+TEST_F(term_rows, curve_pair_dimension_rows_against_differences)
+{
+    // The measure at the closest parameters: its derivatives by the freedoms
+    // at fixed parameters are those of the re-searched measure.
+    struct pair_case {
+        const char* name;
+        int first;  // 0 point, 1 line, 2 ellipse
+        int d_type;
+    };
+    const pair_case cases[] = {
+        {"point and ellipse", 0, ZEM_DISTANCE},
+        {"point on ellipse", 0, ZEM_COINCIDENT},
+        {"line and ellipse", 1, ZEM_TANGENT},
+        {"two ellipses", 2, ZEM_DISTANCE},
+    };
+    for (const pair_case& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        release();
+        g_node* a = pc.first == 0 ? point_at(8.0, -2.0)
+                    : pc.first == 1 ? line_at(0.5, -4.0, 0.96, 0.28)
+                                    : ellipse_at(-9.0, 1.5, -1.1, 2.5, 2.0);
+        g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+        number_turned({a, b});
+        d_node* d = link(a, b, pc.d_type);
+        dimension_term t(active(), 0, d);
+        freedom_frame frames[2];
+        const int columns = frames_of({a, b}, frames);
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        const numeric_reference::residual_of row = [&](const freedom_frame* f) {
+            double t1 = 0.0, t2 = 0.0;
+            if (pc.first == 2)
+                curve_pair_parameters(t1, t2, f[0].geometry, f[1].geometry, dimension_end_data{});
+            else
+                closest_parameters(t2, f[1].geometry, nullptr, f[0].geometry);
+            return curve_measure_row(f[0], t1, f[1], t2, 1.0, 1.0).value - target;
+        };
+        num_vector r(t.row_count);
+        t.residuals(r);
+        EXPECT_NEAR(r.at(0), row(frames), 1e-12);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+        num_matrix j(t.row_count, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        int column = 0;
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+                SCOPED_TRACE(column);
+                const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
+                EXPECT_NEAR(j.at(0, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                ++column;
+            }
+    }
+}
+
+TEST_F(term_rows, set_curve_tangent_contact_rows_against_differences)
+{
+    g_node* c1 = ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0);
+    g_node* c2 = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    g_node* p1 = point_at(-3.0, 2.5);
+    g_node* p2 = point_at(-2.0, 1.0);
+    number_turned({c1, c2, p1, p2});
+    d_node* d = link(c1, c2, ZEM_TANGENT);
+    set_curve_tangent_term t(active(), 0, d);
+    incidence_list contacts;
+    t.contact = new incidence_entry(&contacts, d);
+    t.member_point1 = p1;
+    t.member_point2 = p2;
+    freedom_frame frames[4];
+    const int freedoms = frames_of({c1, c2, p1, p2}, frames);
+    ASSERT_EQ(t.number_parameters(freedoms), 2);
+    t.parameters[0].value = 0.3;
+    t.parameters[1].value = 2.9;
+    const auto rows = [&](const freedom_frame* f, double s1, double s2, int i) {
+        if (i == 2)
+            return curve_contact_residual(f[1].geometry, f[0].geometry, s2, s1, 1);
+        const ellipse_curve_evaluator e(f[i].geometry.as_ellipse());
+        vector2 c, first, second;
+        e.evaluate(i == 0 ? s1 : s2, c, first, second);
+        return (f[2 + i].geometry.position - c).dot(first * (1.0 / first.length()));
+    };
+    num_vector r(3);
+    t.residuals(r);
+    const int columns = freedoms + 2;
+    num_matrix j(3, columns);
+    num_vector steps = steps_of(columns, 1e9);
+    t.add_jacobian_rows(j, steps);
+    const double h = 1e-6;
+    const double s1 = t.parameters[0].value, s2 = t.parameters[1].value;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(r.at(i), rows(frames, s1, s2, i), 1e-12);
+        EXPECT_GT(std::fabs(r.at(i)), 1e-3);
+        const double d1 = (rows(frames, s1 + h, s2, i) - rows(frames, s1 - h, s2, i)) / (2.0 * h);
+        const double d2 = (rows(frames, s1, s2 + h, i) - rows(frames, s1, s2 - h, i)) / (2.0 * h);
+        EXPECT_NEAR(j.at(i, t.parameters[0].variable), d1, 1e-6 * (1.0 + std::fabs(d1)));
+        EXPECT_NEAR(j.at(i, t.parameters[1].variable), d2, 1e-6 * (1.0 + std::fabs(d2)));
+        if (i < 2) {
+            // Rigidly joined point and curve: no freedom columns.
+            for (int c = 0; c < freedoms; ++c)
+                EXPECT_EQ(j.at(i, c), 0.0) << c;
+            continue;
+        }
+        const numeric_reference::residual_of row = [&](const freedom_frame* f) { return rows(f, s1, s2, 2); };
+        int column = 0;
+        for (int g = 0; g < 2; ++g)
+            for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+                SCOPED_TRACE(column);
+                const double expected = numeric_reference::central_difference(row, frames, 2, g, k);
+                EXPECT_NEAR(j.at(2, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                ++column;
+            }
     }
 }
 

@@ -216,7 +216,8 @@ public:
     curve_dimension_term(term_list* list, int first_row_, d_node* d);
     int kind() const override { return 9; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
-    // Interim until the curve measures exist: residual 0, no columns.
+    // Row 0 the curve measure less the target; then the contact row of each
+    // curve end whose parameter is a variable.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     int number_parameters(int next) override;
@@ -257,6 +258,11 @@ public:
     bool is_converged(const num_vector& r, double linear, double angular) override;
     // The contact search.
     int update_after_step() override;
+    // With the contact entry: rows 0 and 1 the foot rows (P - c(t)) . unit(T(t))
+    // of each curve's member point, row 2 the tangency of the second curve
+    // with the first; otherwise the curve_dimension_term rows.
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
 
     incidence_entry* contact = nullptr;
     g_node* member_point1 = nullptr;

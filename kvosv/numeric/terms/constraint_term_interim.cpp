@@ -59,13 +59,3 @@ void interim_push_help_parameter(d_node*, int, double) {}
 int interim_is_internal_geometry(g_node*) { return 0; }
 
 int interim_side_code(d_node*) { return 0; }
-
-// The curve rows wait for the curve measures and contact derivatives: every
-// row reads 0 and fills no column.
-void curve_dimension_term::residuals(num_vector& r)
-{
-    for (int i = 0; i < row_count; ++i)
-        r.at(first_row + i) = 0.0;
-}
-
-void curve_dimension_term::add_jacobian_rows(num_matrix&, num_vector&) {}

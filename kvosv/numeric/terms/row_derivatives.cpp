@@ -1,5 +1,7 @@
 #include "numeric/terms/row_derivatives.h"
 
+#include "geometry/ellipse.h"
+#include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
@@ -373,4 +375,121 @@ void add_parameter_column(num_matrix& jacobian, num_vector& steps, int row, int 
     jacobian.at(row, variable) += derivative;
     if (step_scale < steps.at(variable))
         steps.at(variable) = step_scale;
+}
+
+namespace {
+
+vector2 perp_of(const vector2& v) { return {v.y, -v.x}; }
+double cross_of(const vector2& a, const vector2& b) { return a.x * b.y - a.y * b.x; }
+
+// A curve end at t: point c, tangent T and their derivatives by the five
+// freedoms (index 5: the parameter); the radius rates of an ellipse only.
+struct curve_end_rates {
+    vector2 point;
+    vector2 tangent;
+    vector2 unit;
+    vector2 dpoint[6];
+    vector2 dunit[6];
+    // 0.5 |T| / |C|, each length 1 below the small tolerance.
+    double parameter_step_scale = 100.0;
+};
+
+curve_end_rates curve_end_rates_at(const freedom_frame& f, double t, const curve_evaluator* curve)
+{
+    curve_end_rates r;
+    const ellipse_values e = f.geometry.as_ellipse();
+    vector2 second = e.centre - ellipse_point_at(e, t);
+    if (curve) {
+        curve->evaluate(t, r.point, r.tangent, second);
+    } else {
+        r.point = ellipse_point_at(e, t);
+        r.tangent = ellipse_tangent_at(e, t);
+    }
+    const double s = f.scale != 0.0 ? f.scale : 1.0;
+    const vector2 w = r.point - f.centre;
+    vector2 dtangent[6];
+    r.dpoint[0] = {1.0, 0.0};
+    r.dpoint[1] = {0.0, 1.0};
+    r.dpoint[2] = vector2{w.y, -w.x} * (1.0 / s);
+    dtangent[2] = vector2{r.tangent.y, -r.tangent.x} * (1.0 / s);
+    if (f.geometry.type == ZEM_ELLIPSE) {
+        const ellipse_values major_part{{}, e.direction, 1.0, 0.0}, minor_part{{}, e.direction, 0.0, 1.0};
+        r.dpoint[3] = ellipse_point_at(major_part, t);
+        dtangent[3] = ellipse_tangent_at(major_part, t);
+        r.dpoint[4] = ellipse_point_at(minor_part, t);
+        dtangent[4] = ellipse_tangent_at(minor_part, t);
+    }
+    r.dpoint[5] = r.tangent;
+    dtangent[5] = second;
+    const double small = active_settings().small_tolerance;
+    const double tl = r.tangent.length(), sl = second.length();
+    r.parameter_step_scale = 0.5 * (tl < small ? 1.0 : tl) / (sl < small ? 1.0 : sl);
+    double n = r.tangent.length();
+    if (n <= active_settings().small_tolerance)
+        n = 1.0;
+    r.unit = r.tangent * (1.0 / n);
+    for (int i = 0; i < 6; ++i)
+        r.dunit[i] = (dtangent[i] - r.unit * r.unit.dot(dtangent[i])) * (1.0 / n);
+    return r;
+}
+
+bool is_curve_end(int type, const curve_evaluator* curve)
+{
+    return type == ZEM_ELLIPSE || (type == ZEM_PARAMETRIC && curve);
+}
+
+}  // namespace
+
+curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const freedom_frame& b, double t2, double u,
+                                      double v, const curve_evaluator* ca_curve, const curve_evaluator* cb_curve)
+{
+    curve_measure_value out;
+    const int ta = a.geometry.type, tb = b.geometry.type;
+    const bool ca = is_curve_end(ta, ca_curve), cb = is_curve_end(tb, cb_curve);
+    const bool la = ta == ZEM_LINE, lb = tb == ZEM_LINE;
+    const bool pa = ta == ZEM_POINT || is_circle_type(ta), pb = tb == ZEM_POINT || is_circle_type(tb);
+    if (ca && cb) {
+        const curve_end_rates c1 = curve_end_rates_at(a, t1, ca_curve), c2 = curve_end_rates_at(b, t2, cb_curve);
+        const vector2 gap = c1.point - c2.point, normal = perp_of(c1.unit);
+        out.value = u * gap.dot(normal);
+        for (int i = 0; i < 5; ++i) {
+            out.partials[0][i] = u * (c1.dpoint[i].dot(normal) + gap.dot(perp_of(c1.dunit[i])));
+            out.partials[1][i] = -u * c2.dpoint[i].dot(normal);
+        }
+        out.parameter[0] = u * (c1.dpoint[5].dot(normal) + gap.dot(perp_of(c1.dunit[5])));
+        out.parameter[1] = -u * c2.dpoint[5].dot(normal);
+        out.parameter_step_scale[0] = c1.parameter_step_scale;
+        out.parameter_step_scale[1] = c2.parameter_step_scale;
+        return out;
+    }
+    if (!(ca || cb))
+        return out;
+    // One curve end: k is the curve's index, o the other's.
+    const int k = ca ? 0 : 1, o = 1 - k;
+    const freedom_frame& curve = ca ? a : b;
+    const freedom_frame& other = ca ? b : a;
+    const double t = ca ? t1 : t2;
+    const curve_end_rates c = curve_end_rates_at(curve, t, ca ? ca_curve : cb_curve);
+    out.parameter_step_scale[k] = c.parameter_step_scale;
+    geometry_gradient g;
+    if (ca ? pb : pa) {
+        const vector2 gap = other.geometry.position - c.point, normal = perp_of(c.unit);
+        out.value = u * gap.dot(normal);
+        g.position = normal * u;
+        for (int i = 0; i < 5; ++i)
+            out.partials[k][i] = u * (-c.dpoint[i].dot(normal) + gap.dot(perp_of(c.dunit[i])));
+        out.parameter[k] = u * (-c.dpoint[5].dot(normal) + gap.dot(perp_of(c.dunit[5])));
+    } else if (ca ? lb : la) {
+        const vector2 d = other.geometry.direction, gap = c.point - other.geometry.position;
+        out.value = v * cross_of(gap, d);
+        g.position = vector2{-d.y, d.x} * v;
+        g.direction = vector2{-gap.y, gap.x} * v;
+        for (int i = 0; i < 5; ++i)
+            out.partials[k][i] = v * cross_of(c.dpoint[i], d);
+        out.parameter[k] = v * cross_of(c.dpoint[5], d);
+    } else {
+        return out;
+    }
+    freedom_partials(other, g, out.partials[o]);
+    return out;
 }

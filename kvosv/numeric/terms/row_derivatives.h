@@ -20,6 +20,7 @@
 #include "geometry/plain_geometry.h"
 #include "model/vector2.h"
 
+class curve_evaluator;
 class num_matrix;
 class num_vector;
 class numeric_geometry_entry;
@@ -125,3 +126,24 @@ void add_driving_column(num_matrix& jacobian, int row, int variable);
 // for a fixed parameter.
 void add_parameter_column(num_matrix& jacobian, num_vector& steps, int row, int variable, int fixed,
                           double derivative, double step_scale);
+
+// Row 0 of a curve dimension with ellipse ends, by the derivatives of each
+// end's freedoms (freedom_partials' order) and of each curve parameter.
+struct curve_measure_value {
+    double value = 0.0;
+    double partials[2][5] = {{0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0}};
+    double parameter[2] = {0.0, 0.0};
+    // A curve end's parameter step scale 0.5 |T(t)| / |C(t)| (each length 1
+    // below the small tolerance); 100 for other ends.
+    double parameter_step_scale[2] = {100.0, 100.0};
+};
+// The curve measure between the ends of frames a (at t1) and b (at t2), c(t)
+// the curve point, n(t) its unit tangent and perp(v) = (v.y, -v.x): point-like a and curve b
+// U (p - c2) . perp(n2); line a and curve b V cross(c2 - q1, d1); curve a and
+// point-like or line b the same with the ends exchanged; two curves
+// U (c1 - c2) . perp(n1); anything else 0. A curve is an ellipse or a
+// parametric curve with its evaluator (ca for a, cb for b; an ellipse without
+// one is evaluated from its values).
+curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const freedom_frame& b, double t2, double u,
+                                      double v, const curve_evaluator* ca = nullptr,
+                                      const curve_evaluator* cb = nullptr);

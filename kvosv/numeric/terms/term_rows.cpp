@@ -1,10 +1,13 @@
 // The residual rows and Jacobian rows of the terms whose ends are points,
 // circles and lines, the radius rows, the collinear distance and the gauge.
-// Curve ends (ellipses, parametric curves) and rigid-set ends answer 0 and
-// fill no columns until their measures are built.
+// The curve dimension rows: the curve measure on ellipse and parametric-curve
+// ends and the contact rows of both curve ends.
 
 #include "configuration/configuration_signs.h"
+#include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
+#include "geometry/help_points.h"
+#include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
@@ -23,6 +26,7 @@
 #include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -51,32 +55,40 @@ int first_free_variable(numeric_subsystem* s, g_node* g)
     return e->variable_slot(0);
 }
 
-// Writes the derivatives of g by its freedoms into its record and scatters
-// them into row; a member of a rigid set goes through the set's freedoms.
-// angular: the turn freedom's step scale becomes scale x 2 pi.
-void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
-                 const plain_geometry& v, const geometry_gradient& gradient, bool angular)
+// The record g's derivatives are written into: its own, else its entry's.
+geometry_variables* record_of(numeric_subsystem* s, g_node* g)
 {
     numeric_geometry_entry* e = s && g ? s->entry_of(g) : nullptr;
     if (!e || !e->variables)
-        return;
+        return nullptr;
     geometry_variables* own = s->variables_of(g);
-    if (!own)
-        own = e->variables;
+    return own ? own : e->variables;
+}
+
+// The values of g with the centre, scale and sense of its record.
+freedom_frame frame_of(numeric_subsystem* s, g_node* g, const plain_geometry& v)
+{
     freedom_frame f;
     f.geometry = v;
-    f.centre = own->centre;
-    f.scale = own->scale;
-    f.reversed = own->reversed;
-    write_partials(*own, f, gradient);
-    const int turn = numeric_subsystem::rotation_freedom(v.type);
-    if (angular && turn >= 0)
-        own->step_scales[turn] = own->scale * two_pi;
+    if (geometry_variables* own = record_of(s, g)) {
+        f.centre = own->centre;
+        f.scale = own->scale;
+        f.reversed = own->reversed;
+    }
+    return f;
+}
+
+// Scatters the derivatives written in g's record into row; a member of a
+// rigid set goes through the set's freedoms.
+void scatter_written(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                     const plain_geometry& v, geometry_variables& own)
+{
+    numeric_geometry_entry* e = s->entry_of(g);
     g_node* holder = e->node;
     if (holder && holder != g && holder->kind() == ZEM_SET) {
         geometry_variables& set = *e->variables;
         double chained[3];
-        set_chain(v.type, v.position, v.direction, own->centre, own->scale, own->centre_only, own->partials,
+        set_chain(v.type, v.position, v.direction, own.centre, own.scale, own.centre_only, own.partials,
                   set.centre, set.scale, chained);
         set.reset();
         for (int i = 0; i < 3; ++i)
@@ -84,7 +96,22 @@ void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row
         scatter_row(j, steps, row, *e, set, ZEM_SET, second_tolerance());
         return;
     }
-    scatter_row(j, steps, row, *e, *own, v.type, second_tolerance());
+    scatter_row(j, steps, row, *e, own, v.type, second_tolerance());
+}
+
+// Writes the derivatives of g by its freedoms into its record and scatters
+// them into row. angular: the turn freedom's step scale becomes scale x 2 pi.
+void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                 const plain_geometry& v, const geometry_gradient& gradient, bool angular)
+{
+    geometry_variables* own = record_of(s, g);
+    if (!own)
+        return;
+    write_partials(*own, frame_of(s, g, v), gradient);
+    const int turn = numeric_subsystem::rotation_freedom(v.type);
+    if (angular && turn >= 0)
+        own->step_scales[turn] = own->scale * two_pi;
+    scatter_written(s, j, steps, row, g, v, *own);
 }
 
 // The driving variable of c and the other-end link of a d_node: -1 each.
@@ -170,6 +197,111 @@ void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometr
         r.gradient[1].radius = plain ? -s2 * s1 : -s1;
 }
 
+// The evaluators of the parametric-curve ends of a curve dimension (none for
+// other ends: an ellipse is evaluated from its values).
+struct end_curves {
+    std::optional<object_curve_evaluator> curve[2];
+
+    explicit end_curves(g_node* const ends[2])
+    {
+        for (int i = 0; i < 2; ++i)
+            if (ends[i] && ends[i]->kind() == ZEM_PARAMETRIC && ends[i]->frustum())
+                curve[i].emplace(*ends[i]->frustum());
+    }
+    const curve_evaluator* at(int i) const { return curve[i] ? &*curve[i] : nullptr; }
+};
+
+double curve_target(d_node* d)
+{
+    int type = d->d_type;
+    double target = 0.0;
+    d->numeric_target(&type, &target);
+    return target;
+}
+
+bool curve_kind(int type) { return type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC; }
+
+// Whether a dimension_term row between v1 and v2 is the curve measure at the
+// closest parameters: P-K and K-P but a concentric, L-K and K-L but the
+// angular types, K-K distances and tangencies.
+bool curve_measured(int d_type, const plain_geometry& v1, const plain_geometry& v2)
+{
+    const bool k1 = curve_kind(v1.type), k2 = curve_kind(v2.type);
+    if (!k1 && !k2)
+        return false;
+    if (k1 && k2)
+        return d_type == ZEM_DISTANCE || d_type == ZEM_TANGENT;
+    const plain_geometry& other = k1 ? v2 : v1;
+    if (point_like(other.type))
+        return d_type != ZEM_CONCENTRIC;
+    if (other.type == ZEM_LINE)
+        return d_type != ZEM_ANGLE && d_type != ZEM_PARALLEL && d_type != ZEM_PERPENDICULAR;
+    return false;
+}
+
+// The curve measure of a dimension_term row at the closest parameters of the
+// curve ends (searched from 0: the help data's parameters are not read yet).
+curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_node* const ends[2],
+                                          const plain_geometry v[2], const end_curves& curves)
+{
+    const geometry_values g[2] = {geometry_values(v[0], curves.at(0)), geometry_values(v[1], curves.at(1))};
+    double t[2] = {0.0, 0.0};
+    const bool k1 = curve_kind(v[0].type), k2 = curve_kind(v[1].type);
+    if (k1 && k2) {
+        const dimension_end_data seed{};
+        curve_pair_parameters(t[0], t[1], g[0], g[1], seed);
+    } else {
+        const int k = k1 ? 0 : 1;
+        closest_parameters(t[k], g[k], nullptr, g[1 - k]);
+    }
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
+    return curve_measure_row(frame_of(s, ends[0], v[0]), t[0], frame_of(s, ends[1], v[1]), t[1], u, v_sign,
+                             curves.at(0), curves.at(1));
+}
+
+// The columns of the contact row of curve end c with the other end o:
+// curve_contact_derivatives into both records, scattered, with both
+// parameter columns.
+void contact_columns(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
+                     const plain_geometry v[2], const end_curves& curves, const curve_parameter parameters[2], int c,
+                     int tangent)
+{
+    const int o = 1 - c;
+    geometry_variables* records[2] = {record_of(s, ends[0]), record_of(s, ends[1])};
+    geometry_variables scratch_c(nullptr), scratch_o(nullptr);
+    geometry_variables& rc = records[c] ? *records[c] : scratch_c;
+    geometry_variables& ro = records[o] ? *records[o] : scratch_o;
+    curve_contact_derivatives(geometry_values(v[c], curves.at(c)), rc, geometry_values(v[o], curves.at(o)), ro,
+                              parameters[c].value, parameters[o].value, tangent);
+    if (records[c])
+        scatter_written(s, j, steps, row, ends[c], v[c], rc);
+    if (records[o])
+        scatter_written(s, j, steps, row, ends[o], v[o], ro);
+    add_parameter_column(j, steps, row, parameters[c].variable, parameters[c].fixed, rc.parameter_derivative,
+                         rc.parameter_step_scale);
+    add_parameter_column(j, steps, row, parameters[o].variable, parameters[o].fixed, ro.parameter_derivative,
+                         ro.parameter_step_scale);
+}
+
+// Writes a curve measure's derivatives into the records of both ends and
+// scatters them into row (the parameter columns are the caller's).
+void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
+                         const plain_geometry v[2], const curve_measure_value& m)
+{
+    for (int e = 0; e < 2; ++e) {
+        geometry_variables* own = record_of(s, ends[e]);
+        if (!own)
+            continue;
+        own->reset();
+        for (int i = 0; i < 5; ++i)
+            own->partials[i] = m.partials[e][i];
+        own->centre_only = point_like(v[e].type) ? 1 : 0;
+        own->parameter_derivative = m.parameter[e];
+        own->parameter_step_scale = m.parameter_step_scale[e];
+        scatter_written(s, j, steps, row, ends[e], v[e], *own);
+    }
+}
+
 }  // namespace
 
 void dimension_term::residuals(num_vector& r)
@@ -178,6 +310,13 @@ void dimension_term::residuals(num_vector& r)
     if (!d)
         return;
     const plain_geometry g1 = values_of(d->first_g_node()), g2 = values_of(d->second_g_node());
+    if (curve_measured(d->d_type, g1, g2)) {
+        g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+        const plain_geometry v[2] = {g1, g2};
+        const end_curves curves(ends);
+        r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value - curve_target(d);
+        return;
+    }
     for (int i = 0; i < row_count; ++i)
         r.at(first_row + i) = measure_row(d, g1, g2, i).row.value;
 }
@@ -191,6 +330,16 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     g_node* a = d->first_g_node();
     g_node* b = d->second_g_node();
     const plain_geometry g1 = values_of(a), g2 = values_of(b);
+    if (curve_measured(d->d_type, g1, g2)) {
+        if (!s)
+            return;
+        g_node* ends[2] = {a, b};
+        const plain_geometry v[2] = {g1, g2};
+        const end_curves curves(ends);
+        write_curve_measure(s, j, steps, first_row, ends, v, closest_curve_measure(s, d, ends, v, curves));
+        driving_columns(s, j, first_row, d);
+        return;
+    }
     for (int i = 0; i < row_count; ++i) {
         dimension_row m = measure_row(d, g1, g2, i);
         if (m.radius_columns)
@@ -199,6 +348,177 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         scatter_end(s, j, steps, first_row + i, b, g2, m.row.gradient[1], m.angular);
         driving_columns(s, j, first_row + i, d);
     }
+}
+
+namespace {
+
+// The contact row of a curve dimension: (end 1 at t1, end 2 at t2, 0) for
+// the first curve, (end 2, end 1, tangent when three rows) for the second.
+struct contact_row {
+    int curve_end;
+    int tangent;
+};
+
+// The contact rows of t in order: the first curve end's when its parameter
+// is a variable, then the second's. Answers their count.
+int contact_rows(const curve_dimension_term& t, contact_row out[2])
+{
+    int n = 0;
+    if (t.parameters[0].variable >= 0 && !t.parameters[0].fixed)
+        out[n++] = {0, 0};
+    if (t.parameters[1].variable >= 0 && !t.parameters[1].fixed)
+        out[n++] = {1, t.row_count == 3 ? 1 : 0};
+    return n;
+}
+
+}  // namespace
+
+void curve_dimension_term::residuals(num_vector& r)
+{
+    d_node* d = dimension();
+    if (!d)
+        return;
+    numeric_subsystem* s = subsystem();
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
+    const end_curves curves(ends);
+    for (int i = 0; i < row_count; ++i)
+        r.at(first_row + i) = 0.0;
+    r.at(first_row) = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
+                                        parameters[1].value, u, v_sign, curves.at(0), curves.at(1))
+                          .value -
+                      curve_target(d);
+    contact_row rows[2];
+    const int n = contact_rows(*this, rows);
+    for (int k = 0; k < n && 1 + k < row_count; ++k) {
+        const int c = rows[k].curve_end, o = 1 - c;
+        r.at(first_row + 1 + k) =
+            curve_contact_residual(geometry_values(v[c], curves.at(c)), geometry_values(v[o], curves.at(o)),
+                                   parameters[c].value, parameters[o].value, rows[k].tangent);
+    }
+}
+
+void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    d_node* d = dimension();
+    numeric_subsystem* s = subsystem();
+    if (!d || !s)
+        return;
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
+    const end_curves curves(ends);
+    const curve_measure_value m =
+        curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
+                          parameters[1].value, u, v_sign, curves.at(0), curves.at(1));
+    write_curve_measure(s, j, steps, first_row, ends, v, m);
+    for (int e = 0; e < 2; ++e) {
+        add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
+                             m.parameter_step_scale[e]);
+    }
+    driving_columns(s, j, first_row, d);
+    contact_row rows[2];
+    const int n = contact_rows(*this, rows);
+    for (int k = 0; k < n && 1 + k < row_count; ++k) {
+        contact_columns(s, j, steps, first_row + 1 + k, ends, v, curves, parameters, rows[k].curve_end,
+                        rows[k].tangent);
+    }
+}
+
+namespace {
+
+// The foot row (p - c(t)) . unit(T(t)) of a point p on a curve and its
+// parameter derivative (p - c) . (C - (u . C) u) / |T| - |T|.
+struct foot_row {
+    double value = 0.0;
+    double derivative = 0.0;
+};
+
+foot_row foot_row_at(const curve_evaluator& curve, double t, const vector2& p)
+{
+    vector2 c, first, second;
+    curve.evaluate(t, c, first, second);
+    double n = first.length();
+    if (n <= active_settings().small_tolerance)
+        n = 1.0;
+    const vector2 unit = first * (1.0 / n);
+    foot_row out;
+    out.value = (p - c).dot(unit);
+    out.derivative = (p - c).dot(second - unit * unit.dot(second)) / n - n;
+    return out;
+}
+
+// The evaluator of a curve end: the parametric end's object evaluator, an
+// ellipse by its values.
+struct curve_end_evaluator {
+    std::optional<object_curve_evaluator> object;
+    std::optional<ellipse_curve_evaluator> by_values;
+
+    curve_end_evaluator(g_node* g, const plain_geometry& v)
+    {
+        if (g && g->kind() == ZEM_PARAMETRIC && g->frustum())
+            object.emplace(*g->frustum());
+        else if (v.type == ZEM_ELLIPSE)
+            by_values.emplace(v.as_ellipse());
+    }
+    const curve_evaluator* get() const
+    {
+        return object ? static_cast<const curve_evaluator*>(&*object)
+                      : by_values ? static_cast<const curve_evaluator*>(&*by_values) : nullptr;
+    }
+};
+
+}  // namespace
+
+void set_curve_tangent_term::residuals(num_vector& r)
+{
+    d_node* d = dimension();
+    if (!contact || !member_point1 || !member_point2 || !d) {
+        curve_dimension_term::residuals(r);
+        return;
+    }
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* points[2] = {member_point1, member_point2};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const end_curves curves(ends);
+    for (int i = 0; i < 2; ++i) {
+        const curve_end_evaluator e(ends[i], v[i]);
+        r.at(first_row + i) =
+            e.get() ? foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position).value : 0.0;
+    }
+    if (row_count > 2)
+        r.at(first_row + 2) = curve_contact_residual(geometry_values(v[1], curves.at(1)),
+                                                     geometry_values(v[0], curves.at(0)), parameters[1].value,
+                                                     parameters[0].value, 1);
+}
+
+void set_curve_tangent_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    d_node* d = dimension();
+    numeric_subsystem* s = subsystem();
+    if (!contact || !member_point1 || !member_point2 || !d || !s) {
+        curve_dimension_term::add_jacobian_rows(j, steps);
+        return;
+    }
+    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* points[2] = {member_point1, member_point2};
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    // The point and its curve move together: only the parameter moves the
+    // foot row.
+    for (int i = 0; i < 2; ++i) {
+        const curve_end_evaluator e(ends[i], v[i]);
+        if (!e.get())
+            continue;
+        const foot_row f = foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position);
+        geometry_variables* own = record_of(s, ends[i]);
+        add_parameter_column(j, steps, first_row + i, parameters[i].variable, parameters[i].fixed, f.derivative,
+                             own ? own->parameter_step_scale : 100.0);
+    }
+    if (row_count <= 2)
+        return;
+    const end_curves curves(ends);
+    contact_columns(s, j, steps, first_row + 2, ends, v, curves, parameters, 1, 1);
 }
 
 void r_node_term::residuals(num_vector& r)
