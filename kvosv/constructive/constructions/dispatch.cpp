@@ -2,6 +2,7 @@
 
 #include "constructive/constructions/dispatch.h"
 
+#include "constructive/constructions/circle_constructions.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/one_constraint.h"
 #include "geometry/measurement.h"
@@ -249,11 +250,21 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int,
         return -1;
     r0.configuration = 0;
     r1.configuration = 0;
-    if (8 * c0 + c1 == 0)
+    switch (8 * c0 + c1) {
+    case 0:
         return construct_two_constraints(r0, r1, state, t, flag);
-    // Distance with angle, drag edges, concentric and symmetry cases come
-    // with their constructions.
-    return -1;
+    case 1:
+        return construct_circle_case(r0, r1, t);
+    case 8:
+        return construct_circle_case(r1, r0, t);
+    case 4:
+        return construct_distance_with_drag(r0, r1, state, t);
+    case 32:
+        return construct_distance_with_drag(r1, r0, state, t);
+    default:
+        // Symmetry edges come with the symmetry nodes.
+        return -1;
+    }
 }
 
 int place_from_one(incidence_entry* entry, int direction)
