@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A point at distance 3 from a fixed point and concentric with a fixed
@@ -45,6 +48,69 @@ TEST(constructive_dispatch_pairs, distance_with_concentric_reaches_one_construct
     // centre pulled onto the concentric target's side.
     EXPECT_NEAR(std::hypot(p_dc.x, p_dc.y), 4.0, 1e-9);
     EXPECT_GT(p_dc.x, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A free circle with a point and a line on its rim and its centre related to
+// a second line: whatever order the three entries come in, the (p L L*)
+// solver gets the point, the rim line and the centre line, in that order.
+TEST(constructive_dispatch_pairs, point_line_and_centre_line_take_one_solver_with_the_centre_last)
+{
+    // Roles: 0 the point, 1 the rim line, 2 the centre line.
+    int roles[3] = {0, 1, 2};
+    int orders = 0;
+    do {
+        int key = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int kind = roles[i] == 0 ? 0 : 1;
+            key += kind * (i == 0 ? 4 : i == 1 ? 2 : 1);
+            key += roles[i] == 2 ? 8 << i : 0;
+        }
+        int solver = -1;
+        int order[3];
+        ASSERT_TRUE(three_circle_case_of(key, solver, order)) << key;
+        EXPECT_EQ(solver, circle_pl_centre_l) << key;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(roles[order[k]], k) << "key " << key << " place " << k;
+        ++orders;
+    } while (std::next_permutation(roles, roles + 3));
+    EXPECT_EQ(orders, 6);
+}
+
+// Two or three centre relations have no three-constraint solver.
+TEST(constructive_dispatch_pairs, several_centre_relations_have_no_three_circle_solver)
+{
+    int solver = -1;
+    int order[3];
+    for (int key : {24, 31, 40, 47, 48, 55, 56, 63})
+        EXPECT_FALSE(three_circle_case_of(key, solver, order)) << key;
+}
+
+// An ellipse with a distance, an angle and a concentric constraint: all six
+// orders give the solver (concentric, distance, angle).
+TEST(constructive_dispatch_pairs, ellipse_distance_angle_concentric_in_every_order)
+{
+    int types[3] = {ZEM_DISTANCE, ZEM_ANGLE, ZEM_CONCENTRIC};
+    std::sort(types, types + 3);
+    int keys = 0;
+    do {
+        const int key =
+            64 * measured_type_code(types[0]) + 8 * measured_type_code(types[1]) + measured_type_code(types[2]);
+        int order[3];
+        ASSERT_TRUE(ellipse_three_order(key, order)) << key;
+        EXPECT_EQ(types[order[0]], ZEM_CONCENTRIC);
+        EXPECT_EQ(types[order[1]], ZEM_DISTANCE);
+        EXPECT_EQ(types[order[2]], ZEM_ANGLE);
+        ++keys;
+    } while (std::next_permutation(types, types + 3));
+    EXPECT_EQ(keys, 6);
+    int order[3];
+    EXPECT_FALSE(ellipse_three_order(0, order));            // three distances
+    EXPECT_FALSE(ellipse_three_order(64 + 8 + 1, order));  // three angles
+    EXPECT_FALSE(ellipse_three_order(4 + 8 * 4, order));   // two concentric
 }
 
 }  // namespace

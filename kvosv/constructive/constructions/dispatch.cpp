@@ -4,6 +4,7 @@
 
 #include "constructive/constructions/circle_constructions.h"
 #include "constructive/constructions/two_constraints.h"
+#include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/one_constraint.h"
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
@@ -206,9 +207,142 @@ int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag)
     return interim_ellipse_or_circle_case(n);
 }
 
-int resolve_triple_for_node(incidence_entry* e0, incidence_entry*, incidence_entry*)
+int three_circle_case_of(int key, int& solver, int order[3])
 {
-    return interim_ellipse_or_circle_case(e0->node());
+    struct row {
+        int key, solver, o0, o1, o2;
+    };
+    static const row rows[] = {
+        {0, circle_ppp, 0, 1, 2},          {1, circle_ppl, 0, 1, 2},          {2, circle_ppl, 0, 2, 1},
+        {4, circle_ppl, 1, 2, 0},          {3, circle_pll, 0, 1, 2},          {5, circle_pll, 1, 0, 2},
+        {6, circle_pll, 2, 0, 1},          {7, circle_lll, 0, 1, 2},          {8, circle_pp_centre_p, 1, 2, 0},
+        {16, circle_pp_centre_p, 0, 2, 1}, {32, circle_pp_centre_p, 0, 1, 2}, {9, circle_pl_centre_p, 1, 2, 0},
+        {10, circle_pl_centre_p, 2, 1, 0}, {17, circle_pl_centre_p, 0, 2, 1}, {20, circle_pl_centre_p, 2, 0, 1},
+        {34, circle_pl_centre_p, 0, 1, 2}, {36, circle_pl_centre_p, 1, 0, 2}, {11, circle_ll_centre_p, 1, 2, 0},
+        {21, circle_ll_centre_p, 0, 2, 1}, {38, circle_ll_centre_p, 0, 1, 2}, {12, circle_pp_centre_l, 1, 2, 0},
+        {18, circle_pp_centre_l, 0, 2, 1}, {33, circle_pp_centre_l, 0, 1, 2}, {13, circle_pl_centre_l, 1, 2, 0},
+        {14, circle_pl_centre_l, 2, 1, 0}, {19, circle_pl_centre_l, 0, 2, 1}, {22, circle_pl_centre_l, 2, 0, 1},
+        {35, circle_pl_centre_l, 0, 1, 2}, {37, circle_pl_centre_l, 1, 0, 2}, {15, circle_ll_centre_l, 1, 2, 0},
+        {23, circle_ll_centre_l, 0, 2, 1}, {39, circle_ll_centre_l, 0, 1, 2},
+    };
+    for (const row& r : rows) {
+        if (r.key == key) {
+            solver = r.solver;
+            order[0] = r.o0;
+            order[1] = r.o1;
+            order[2] = r.o2;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ellipse_three_order(int key, int order[3])
+{
+    const int c0 = key / 64;
+    const int c1 = key / 8 % 8;
+    const int c2 = key % 8;
+    const int codes[3] = {c0, c1, c2};
+    int found[5] = {-1, -1, -1, -1, -1};
+    if (key < 0 || key >= 512)
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        if (codes[i] > 4 || found[codes[i]] >= 0)
+            return 0;
+        found[codes[i]] = i;
+    }
+    if (found[4] < 0 || found[0] < 0 || found[1] < 0)
+        return 0;
+    order[0] = found[4];
+    order[1] = found[0];
+    order[2] = found[1];
+    return 1;
+}
+
+namespace {
+
+using three_circle_recorder = int (*)(const placement_constraint&, const placement_constraint&,
+                                      const placement_constraint&);
+using three_circle_solve = int (*)(const placement_constraint&, const placement_constraint&,
+                                   const placement_constraint&, int, transform2&);
+// By three_circle_solver.
+const three_circle_recorder three_circle_recorders[] = {
+    record_circle_ppp,          record_circle_ppl,          record_circle_pll,          nullptr,
+    record_circle_pp_centre_p,  record_circle_pl_centre_p,  record_circle_ll_centre_p,  record_circle_pp_centre_l,
+    record_circle_pl_centre_l,  nullptr,
+};
+const three_circle_solve three_circle_solvers[] = {
+    solve_circle_ppp,         solve_circle_ppl,         solve_circle_pll,         solve_circle_lll,
+    solve_circle_pp_centre_p, solve_circle_pl_centre_p, solve_circle_ll_centre_p, solve_circle_pp_centre_l,
+    solve_circle_pl_centre_l, solve_circle_ll_centre_l,
+};
+
+// A relation of node through another node (its end of the constraint is not
+// node's own rim) or through its centre.
+int is_centre_relation(g_node* node, incidence_entry* e)
+{
+    g_node* near = e->node();
+    const int own = near == node || (near && near->same_identical_label(node));
+    return !own || e->circle_end_test();
+}
+
+}  // namespace
+
+int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre)
+{
+    int kinds[3];
+    for (int i = 0; i < 3; ++i) {
+        g_node* far = entries[i] ? entries[i]->other_node() : nullptr;
+        kinds[i] = kind_of(far ? far->frustum() : nullptr);
+        if (kinds[i] != 0 && kinds[i] != 1)
+            return -1;
+    }
+    int key = kinds[2] + 4 * kinds[0] + 2 * kinds[1];
+    for (int i = 0; i < 3; ++i) {
+        const int c = is_centre_relation(node, entries[i]);
+        if (centre)
+            centre[i] = c;
+        key += c ? 8 << i : 0;
+    }
+    return key;
+}
+
+int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    const int key = three_circle_key(node, entries);
+    if (key < 0 || key > 55)
+        return -1;
+    int solver = 0;
+    int order[3];
+    if (!three_circle_case_of(key, solver, order)) {
+        // Two centre relations: the pair of them configures alone.
+        if (key >= 24 && key <= 31)
+            return resolve_by_two(e0, e1, 0);
+        if (key >= 40 && key <= 47)
+            return resolve_by_two(e0, e2, 0);
+        if (key >= 48)
+            return resolve_by_two(e1, e2, 0);
+        return -1;
+    }
+    const placement_constraint a = record_of_entry(entries[order[0]]);
+    const placement_constraint b = record_of_entry(entries[order[1]]);
+    const placement_constraint c = record_of_entry(entries[order[2]]);
+    // Three lines, or two lines and a centre line: nothing to record.
+    const three_circle_recorder record = three_circle_recorders[solver];
+    return record ? record(a, b, c) : 0;
+}
+
+int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2)
+{
+    g_node* n = e0->node();
+    if (!n)
+        return -1;
+    if (n->kind() == 3)
+        return interim_ellipse_or_circle_case(n);
+    if (n->has_free_radius())
+        return resolve_by_three(n, e0, e1, e2);
+    return -1;
 }
 
 // Construction phase.
@@ -328,7 +462,50 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
     return answer;
 }
 
-int place_from_three(incidence_entry* e0, incidence_entry*, incidence_entry*, int)
+int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                         int, transform2& t)
 {
-    return interim_ellipse_or_circle_case(e0->node());
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    int centre[3] = {0, 0, 0};
+    const int key = three_circle_key(node, entries, centre);
+    if (key < 0 || key > 55)
+        return -1;
+    int solver = 0;
+    int order[3];
+    if (!three_circle_case_of(key, solver, order))
+        return interim_ellipse_or_circle_case(node);
+    placement_constraint r[3];
+    for (int i = 0; i < 3; ++i) {
+        r[i] = record_of_entry(entries[i]);
+        if (!r[i].moving || !r[i].solved)
+            return -1;
+        if (centre[i]) {
+            if (!constraint_value(entries[i], r[i].value))
+                return -1;
+        } else if (r[i].dimension) {
+            // A rim relation of the circle itself reaches the dimension's own
+            // value.
+            r[i].value = r[i].dimension->value();
+        }
+    }
+    const placement_constraint& a = r[order[0]];
+    const placement_constraint& b = r[order[1]];
+    const placement_constraint& c = r[order[2]];
+    return three_circle_solvers[solver](a, b, c, state, t);
+}
+
+int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction)
+{
+    g_node* n = e0->node();
+    if (!n)
+        return -1;
+    if (n->kind() == 3)
+        return interim_ellipse_or_circle_case(n);
+    if (n->kind() != 2 && n->kind() != geometry_type_circle_variant)
+        return -1;
+    transform2 t;
+    const int answer = construct_from_three(n, e0, e1, e2, n->construction_state, direction, t);
+    if (answer != -1)
+        n->move_geometry(t);
+    return answer;
 }
