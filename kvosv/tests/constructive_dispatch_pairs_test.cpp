@@ -114,3 +114,55 @@ TEST(constructive_dispatch_pairs, ellipse_distance_angle_concentric_in_every_ord
 }
 
 }  // namespace
+
+namespace {
+
+// The same case through the dispatch: a free circle through a fixed point,
+// tangent to a fixed line, with its centre (a point node at the centre) at
+// distance 2 from a second fixed line. Every entry order configures and
+// constructs the same circle.
+TEST(constructive_dispatch_pairs, circle_point_line_centre_line_constructs_alike_in_every_order)
+{
+    sketch_builder s;
+    g_node* c = s.add_circle(0.2, 2.1, 1.9);
+    g_node* centre = s.add_point(0.2, 2.1);
+    g_node* p = s.add_point(2, 2);
+    g_node* l1 = s.add_line(0, 0, 1, 0);
+    g_node* l2 = s.add_line(0, 0, 0, 1);
+    for (g_node* g : {p, l1, l2})
+        s.fix(g);
+    d_node* on_p = s.constrain_kept(ZEM_DISTANCE, c, p, 0.0);
+    d_node* on_l1 = s.constrain_kept(ZEM_DISTANCE, c, l1, 0.0);
+    d_node* centre_l2 = s.constrain_kept(ZEM_DISTANCE, centre, l2, 0.5);
+    system_context_guard guard(s.system->core()->state_record());
+    incidence_entry* entries[3] = {entry_at(on_p, c), entry_at(on_l1, c), entry_at(centre_l2, centre)};
+    std::sort(entries, entries + 3);
+    int orders = 0;
+    int first_state = -2;
+    vector2 first_centre;
+    do {
+        const int state = resolve_by_three(c, entries[0], entries[1], entries[2]);
+        ASSERT_GE(state, 0);
+        transform2 t;
+        ASSERT_EQ(construct_from_three(c, entries[0], entries[1], entries[2], state, 0, t), 3);
+        vector2 m{0.2, 2.1};
+        t.apply_to_point(m);
+        const double radius = 1.9 * t.scale1;
+        // Tangent to l1, through p, centre 0.5 from l2.
+        EXPECT_NEAR(std::fabs(m.y), radius, 1e-9);
+        EXPECT_NEAR(std::hypot(m.x - 2, m.y - 2), radius, 1e-9);
+        EXPECT_NEAR(std::fabs(m.x), 0.5, 1e-9);
+        if (orders == 0) {
+            first_state = state;
+            first_centre = m;
+        } else {
+            EXPECT_NEAR(m.x, first_centre.x, 1e-12);
+            EXPECT_NEAR(m.y, first_centre.y, 1e-12);
+        }
+        ++orders;
+    } while (std::next_permutation(entries, entries + 3));
+    EXPECT_EQ(orders, 6);
+    EXPECT_GE(first_state, 0);
+}
+
+}  // namespace

@@ -277,6 +277,19 @@ const three_circle_solve three_circle_solvers[] = {
     solve_circle_pl_centre_l, solve_circle_ll_centre_l,
 };
 
+// The records of three entries, all moving node's geometry; 0 when a
+// geometry is missing.
+int three_circle_records(g_node* node, incidence_entry* const entries[3], placement_constraint r[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        r[i] = record_of_entry(entries[i]);
+        r[i].moving = node->frustum();
+        if (!r[i].moving || !r[i].solved)
+            return 0;
+    }
+    return 1;
+}
+
 // A relation of node through another node (its end of the constraint is not
 // node's own rim) or through its centre.
 int is_centre_relation(g_node* node, incidence_entry* e)
@@ -325,9 +338,17 @@ int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, inc
             return resolve_by_two(e1, e2, 0);
         return -1;
     }
-    const placement_constraint a = record_of_entry(entries[order[0]]);
-    const placement_constraint b = record_of_entry(entries[order[1]]);
-    const placement_constraint c = record_of_entry(entries[order[2]]);
+    placement_constraint r[3];
+    if (!three_circle_records(node, entries, r))
+        return -1;
+    // The side of each line the circle's centre lies on, as drawn.
+    for (placement_constraint& k : r) {
+        if (k.dimension && kind_of(k.solved) == 1)
+            record_point_line_side(k);
+    }
+    const placement_constraint& a = r[order[0]];
+    const placement_constraint& b = r[order[1]];
+    const placement_constraint& c = r[order[2]];
     // Three lines, or two lines and a centre line: nothing to record.
     const three_circle_recorder record = three_circle_recorders[solver];
     return record ? record(a, b, c) : 0;
@@ -475,10 +496,9 @@ int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1,
     if (!three_circle_case_of(key, solver, order))
         return interim_ellipse_or_circle_case(node);
     placement_constraint r[3];
+    if (!three_circle_records(node, entries, r))
+        return -1;
     for (int i = 0; i < 3; ++i) {
-        r[i] = record_of_entry(entries[i]);
-        if (!r[i].moving || !r[i].solved)
-            return -1;
         if (centre[i]) {
             if (!constraint_value(entries[i], r[i].value))
                 return -1;
