@@ -166,3 +166,48 @@ TEST(constructive_dispatch_pairs, circle_point_line_centre_line_constructs_alike
 }
 
 }  // namespace
+
+namespace {
+
+// A free-radius circle c (drawn at centre m, radius r) on rim distances 0 to
+// fixed a and b: configured and constructed through the dispatch; m and r
+// receive the constructed centre and radius.
+void construct_free_circle(sketch_builder& s, g_node* c, g_node* a, g_node* b, vector2& m, double& r)
+{
+    s.fix(a);
+    s.fix(b);
+    d_node* d1 = s.constrain_kept(ZEM_DISTANCE, c, a, 0.0);
+    d_node* d2 = s.constrain_kept(ZEM_DISTANCE, c, b, 0.0);
+    system_context_guard guard(s.system->core()->state_record());
+    const int state = resolve_by_two_radius(c, entry_at(d1, c), entry_at(d2, c));
+    ASSERT_GE(state, 0);
+    transform2 t;
+    ASSERT_NE(construct_from_two_radius(c, entry_at(d1, c), entry_at(d2, c), state, 0, t), -1);
+    t.apply_to_point(m);
+    r *= t.scale1;
+}
+
+// A circle with a free radius tangent to two parallel lines, or through two
+// fixed points: the free-radius constructions find centre and radius.
+TEST(constructive_dispatch_pairs, free_radius_circle_between_two_lines_and_through_two_points)
+{
+    {
+        sketch_builder s;
+        vector2 m{0.3, 2.2};
+        double r = 1.7;
+        construct_free_circle(s, s.add_circle(m.x, m.y, r), s.add_line(0, 0, 1, 0), s.add_line(0, 4, 1, 0), m, r);
+        EXPECT_NEAR(m.y, 2.0, 1e-9);
+        EXPECT_NEAR(r, 2.0, 1e-9);
+    }
+    {
+        sketch_builder s;
+        vector2 m{0.2, 1.0};
+        double r = 2.5;
+        construct_free_circle(s, s.add_circle(m.x, m.y, r), s.add_point(-2, 0), s.add_point(2, 0), m, r);
+        EXPECT_NEAR(std::hypot(m.x + 2, m.y), r, 1e-9);
+        EXPECT_NEAR(std::hypot(m.x - 2, m.y), r, 1e-9);
+        EXPECT_GT(m.y, 0.0);  // the drawn side
+    }
+}
+
+}  // namespace

@@ -204,7 +204,108 @@ int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag)
         return interim_ellipse_or_circle_case(n);
     if (flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test()))
         return resolve_by_two(e0, e1, 0);
-    return interim_ellipse_or_circle_case(n);
+    return resolve_by_two_radius(n, e0, e1);
+}
+
+namespace {
+
+int is_centre_relation(g_node* node, incidence_entry* e);
+
+// Key kind(far1) + 4 kind(far0), 16 and 32 for centre relations e0 and e1;
+// -1 without both far geometries.
+int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+{
+    g_node* f0 = e0->other_node();
+    g_node* f1 = e1->other_node();
+    if (!f0 || !f1)
+        return -1;
+    const int k0 = kind_of(f0->frustum());
+    const int k1 = kind_of(f1->frustum());
+    if (k0 < 0 || k1 < 0)
+        return -1;
+    return k1 + 4 * k0 + (is_centre_relation(circle, e0) ? 16 : 0) + (is_centre_relation(circle, e1) ? 32 : 0);
+}
+
+// A curve among the far geometries, or two centre relations: the pair is
+// treated as a plain two-constraint case.
+int is_plain_two_radius_key(int key)
+{
+    const int kinds = key & 15;
+    return (key & 48) == 48 || (kinds & 3) == 3 || (kinds & 12) == 12;
+}
+
+}  // namespace
+
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+{
+    const int key = two_radius_key(circle, e0, e1);
+    if (key < 0)
+        return -1;
+    if (is_plain_two_radius_key(key))
+        return resolve_by_two(e0, e1, 0);
+    placement_constraint r0 = record_of_entry(e0);
+    placement_constraint r1 = record_of_entry(e1);
+    r0.moving = r1.moving = circle->frustum();
+    if (!r0.moving || !r0.solved || !r1.solved)
+        return -1;
+    switch (key) {
+    case 0:
+        return configuration_of_circle_two_points(r0, r1);
+    case 1:
+        return configuration_of_circle_point_line(r0, r1);
+    case 4:
+        return configuration_of_circle_point_line(r1, r0);
+    case 5:
+    case 16:
+    case 17:
+    case 32:
+    case 36:
+        return 0;
+    case 20:
+    case 21:
+        return r0.dimension ? record_point_line_side(r0) : -1;
+    case 33:
+    case 37:
+        return r1.dimension ? record_point_line_side(r1) : -1;
+    default:
+        return -1;
+    }
+}
+
+int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
+                              transform2& t)
+{
+    const int key = two_radius_key(circle, e0, e1);
+    if (key < 0)
+        return -1;
+    if (is_plain_two_radius_key(key)) {
+        t = transform2();
+        return construct_from_two(e0, e1, state, direction, 0, t);
+    }
+    placement_constraint u0 = record_of_entry(e0);
+    placement_constraint u1 = record_of_entry(e1);
+    u0.moving = u1.moving = circle->frustum();
+    if (!u0.moving || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
+        return -1;
+    double measured0 = 0.0;
+    double measured1 = 0.0;
+    if (!constraint_value(e0, measured0) || !constraint_value(e1, measured1))
+        return -1;
+    u0.value = u0.dimension->value();
+    u1.value = u1.dimension->value();
+    switch (key) {
+    case 0:
+        return circle_by_two_points(u0, u1, state, (measured0 < 0.0) != (measured1 < 0.0), t);
+    case 1:
+        return circle_by_point_and_line(u0, u1, state, measured0 < 0.0, t);
+    case 4:
+        return circle_by_point_and_line(u1, u0, state, measured1 < 0.0, t);
+    case 5:
+        return circle_between_two_lines(u0, u1, state, t);
+    default:
+        // A centre relation with a rim relation.
+        return interim_ellipse_or_circle_case(circle);
+    }
 }
 
 int three_circle_case_of(int key, int& solver, int order[3])
@@ -474,10 +575,10 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
         return -1;
     if (n->kind() == 3)
         return interim_ellipse_or_circle_case(n);
-    if (!(flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())))
-        return interim_ellipse_or_circle_case(n);
     transform2 t;
-    const int answer = construct_from_two(e0, e1, n->construction_state, direction, 0, t);
+    const int answer = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())
+                           ? construct_from_two(e0, e1, n->construction_state, direction, 0, t)
+                           : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);
     if (answer != -1)
         n->move_geometry(t);
     return answer;

@@ -26,6 +26,7 @@ int resolve_by_one(incidence_entry* entry);
 int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only);
 int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag);
 int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1);
 int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
 
 // The three-constraint free-circle solvers, by the pattern of their partners
@@ -58,6 +59,8 @@ int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centr
 // Construction phase: the transform is composed onto what t holds.
 int construct_from_one(incidence_entry* entry, int state, int direction, int flag, transform2& t);
 int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t);
+int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
+                              transform2& t);
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
                          int direction, transform2& t);
 // Solve-time placement of a plain node: the found transform is composed into
@@ -66,6 +69,6 @@ int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
-// Until the ellipse forms and the free-radius circle constructions exist,
-// and for a free circle with two centre relations among three: no case (-1).
+// Until the ellipse forms exist, and for a free circle with a centre relation
+// among two constraints or two centre relations among three: no case (-1).
 int interim_ellipse_or_circle_case(g_node* node);
