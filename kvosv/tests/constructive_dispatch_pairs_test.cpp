@@ -211,3 +211,59 @@ TEST(constructive_dispatch_pairs, free_radius_circle_between_two_lines_and_throu
 }
 
 }  // namespace
+
+namespace {
+
+// A point at distance 1 from a fixed ellipse: the curve row records the side
+// the point is drawn on and places it at the offset there.
+TEST(constructive_dispatch_pairs, point_at_distance_from_an_ellipse)
+{
+    sketch_builder s;
+    g_node* e = s.add_ellipse(0, 0, 1, 0, 4, 2);
+    g_node* p = s.add_point(0.1, 3.6);
+    s.fix(e);
+    d_node* d = s.constrain_kept(ZEM_DISTANCE, p, e, 1.0);
+    system_context_guard guard(s.system->core()->state_record());
+    EXPECT_GE(construct_for_constraint(entry_at(d, p), 0), 0);
+    EXPECT_NE(d->end_object->sense, 0);
+    transform2 t;
+    ASSERT_NE(construct_from_one(entry_at(d, p), 0, 0, 0, t), -1);
+    vector2 m{0.1, 3.6};
+    t.apply_to_point(m);
+    // The ellipse point nearest m, by dense sampling, lies 1 away.
+    double nearest = 1e9;
+    for (int i = 0; i < 200000; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / 200000;
+        nearest = std::fmin(nearest, std::hypot(m.x - 4 * std::cos(a), m.y - 2 * std::sin(a)));
+    }
+    EXPECT_NEAR(nearest, 1.0, 1e-6);
+    EXPECT_GT(m.y, 0.0);
+}
+
+// The ellipse pairs that have a construction.
+TEST(constructive_dispatch_pairs, ellipse_pair_cases)
+{
+    struct row {
+        int t0, t1, answer;
+    };
+    const row rows[] = {
+        {ZEM_DISTANCE, ZEM_ANGLE, 0},   {ZEM_ANGLE, ZEM_DISTANCE, 0},      {ZEM_DISTANCE, ZEM_CONCENTRIC, 0},
+        {ZEM_CONCENTRIC, ZEM_ANGLE, 0}, {ZEM_DISTANCE, ZEM_DISTANCE, -1}, {ZEM_CONCENTRIC, ZEM_CONCENTRIC, -1},
+    };
+    for (const row& r : rows) {
+        sketch_builder s;
+        g_node* e = s.add_ellipse(0, 0, 1, 0, 4, 2);
+        g_node* a = r.t0 == ZEM_ANGLE ? s.add_line(0, 5, 1, 1) : s.add_ellipse(0, 0, 1, 0, 3, 1);
+        g_node* b = r.t1 == ZEM_ANGLE ? s.add_line(0, 5, 1, -1) : s.add_ellipse(0, 0, 1, 0, 3, 1);
+        if (r.t0 == ZEM_DISTANCE)
+            a = s.add_point(9, 0);
+        if (r.t1 == ZEM_DISTANCE)
+            b = s.add_point(-9, 0);
+        d_node* d0 = s.constrain_kept(r.t0, e, a, r.t0 == ZEM_DISTANCE ? 3.0 : 0.5);
+        d_node* d1 = s.constrain_kept(r.t1, e, b, r.t1 == ZEM_DISTANCE ? 3.0 : 0.5);
+        system_context_guard guard(s.system->core()->state_record());
+        EXPECT_EQ(ellipse_pair_supported(entry_at(d0, e), entry_at(d1, e)), r.answer) << r.t0 << " " << r.t1;
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "constructive/constructions/dispatch.h"
 
 #include "constructive/constructions/circle_constructions.h"
+#include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/one_constraint.h"
@@ -171,9 +172,21 @@ int resolve_by_one(incidence_entry* entry)
         if (r.dimension)
             record_line_line_side(r);
         return -1;
+    case 3:
+        return r.dimension ? record_point_curve_side(r) : -1;
+    case 12:
+        return r.dimension ? record_curve_point_side(r) : -1;
+    case 7:
+    case 13:
+        if (d->is_direction_constraint())
+            return 0;
+        return r.dimension ? record_line_curve_side(r) : -1;
+    case 15:
+        if (d->is_direction_constraint())
+            return 0;
+        return r.dimension ? record_curve_curve_side(r) : -1;
     default:
-        // Curve cases wait for the curve recorders.
-        return interim_ellipse_or_circle_case(entry->node());
+        return -1;
     }
 }
 
@@ -195,13 +208,33 @@ int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_onl
     }
 }
 
+int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1)
+{
+    const int c0 = code_of(e0);
+    const int c1 = code_of(e1);
+    if (c0 < 0 || c1 < 0)
+        return -1;
+    switch (8 * c0 + c1) {
+    case 1:
+    case 8:
+    case 4:
+    case 32:
+    case 12:
+    case 33:
+        return 0;
+    default:
+        // Symmetry edges come with the symmetry nodes.
+        return -1;
+    }
+}
+
 int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag)
 {
     g_node* n = e0->node();
     if (!n)
         return -1;
     if (n->kind() == 3)
-        return interim_ellipse_or_circle_case(n);
+        return ellipse_pair_supported(e0, e1);
     if (flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test()))
         return resolve_by_two(e0, e1, 0);
     return resolve_by_two_radius(n, e0, e1);
@@ -460,8 +493,10 @@ int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_
     g_node* n = e0->node();
     if (!n)
         return -1;
-    if (n->kind() == 3)
-        return interim_ellipse_or_circle_case(n);
+    if (n->kind() == 3) {
+        int order[3];
+        return ellipse_three_order(64 * code_of(e0) + 8 * code_of(e1) + code_of(e2), order) ? 0 : -1;
+    }
     if (n->has_free_radius())
         return resolve_by_three(n, e0, e1, e2);
     return -1;
@@ -469,7 +504,7 @@ int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_
 
 // Construction phase.
 
-int construct_from_one(incidence_entry* entry, int, int, int, transform2& t)
+int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t)
 {
     d_node* d = d_node_of(entry);
     if (!d || !has_one_equation(entry))
@@ -487,8 +522,20 @@ int construct_from_one(incidence_entry* entry, int, int, int, transform2& t)
         return place_line_from_point(r, t);
     case 5:
         return place_at_angle(r, t);
+    case 3:
+        return place_point_at_curve_distance(r, t);
+    case 7:
+        if (d->measured_d_type() == ZEM_ANGLE)
+            return -1;  // a line at an angle to a curve has no construction
+        return flag ? translate_line_to_curve(r, t) : place_line_to_curve(r, t);
+    case 12:
+        return place_curve_at_point_distance(r, t);
+    case 13:
+        return d->measured_d_type() == ZEM_ANGLE ? place_curve_at_angle(r, t) : place_curve_to_line(r, t, flag);
+    case 15:
+        return d->measured_d_type() == ZEM_ANGLE ? place_curve_at_angle(r, t) : place_curve_to_curve(r, t, flag);
     default:
-        return interim_ellipse_or_circle_case(entry->node());
+        return -1;
     }
 }
 

@@ -24,6 +24,9 @@ placement_constraint record_of_entry(incidence_entry* entry);
 int construct_for_constraint(incidence_entry* entry, int flag);
 int resolve_by_one(incidence_entry* entry);
 int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only);
+// An ellipse under two constraints: 0 for distance-angle, distance-concentric
+// and angle-concentric in either order, else -1.
+int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1);
 int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag);
 int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
 int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1);
