@@ -267,3 +267,27 @@ TEST(constructive_dispatch_pairs, ellipse_pair_cases)
 }
 
 }  // namespace
+
+namespace {
+
+// An ellipse concentric with a fixed point: two equations, placed by moving
+// its centre onto the point.
+TEST(constructive_dispatch_pairs, ellipse_concentric_with_a_point_moves_onto_it)
+{
+    sketch_builder s;
+    g_node* e = s.add_ellipse(1, 2, 1, 0, 4, 2);
+    g_node* p = s.add_point(3, -1);
+    s.fix(p);
+    d_node* d = s.constrain_kept(ZEM_CONCENTRIC, e, p);
+    system_context_guard guard(s.system->core()->state_record());
+    ASSERT_EQ(d->freedom_count(), 2);
+    EXPECT_EQ(construct_for_constraint(entry_at(d, e), 0), 0);
+    ASSERT_NE(place_from_one(entry_at(d, e), 0), -1);
+    vector2 c;
+    e->frustum()->ellipse_center(c, 1);
+    EXPECT_NEAR(c.x, 3.0, 1e-12);
+    EXPECT_NEAR(c.y, -1.0, 1e-12);
+    EXPECT_NEAR(e->frustum()->ellipse_major_radius(1), 4.0, 1e-12);
+}
+
+}  // namespace

@@ -139,8 +139,19 @@ int construct_for_constraint(incidence_entry* entry, int)
     if (near && near->kind() == 3) {
         // The three-equation case reads the constraint's axis node, which
         // may be missing: the node then waits.
-        if (d->freedom_count() == 3 && !d->axis_node())
+        const int equations = d->freedom_count();
+        if (equations == 3 && !d->axis_node())
             return -1;
+        if (equations == 2)
+            return 0;
+        if (equations == 5) {
+            placement_constraint r = record_of_entry(entry);
+            r.moving_at_first_end = 1;
+            r.configuration = 0;
+            return r.solved ? record_direction_quadrant(r) : -1;
+        }
+        // The mirror sense of three equations comes with the mirror
+        // composites.
         return interim_ellipse_or_circle_case(near);
     }
     return -1;
@@ -601,9 +612,13 @@ int place_from_one(incidence_entry* entry, int direction)
                 return make_circle_identical_in_place(r);
             return -1;
         case 3:
-            if (equations == 3 && !d->axis_node())
-                return -1;
-            return interim_ellipse_or_circle_case(n);
+            if (equations == 2)
+                return place_at_offset(r, vector2(), *active);
+            if (equations == 5)
+                return make_ellipse_identical_in_place(r);
+            if (equations == 3 && d->axis_node())
+                return interim_ellipse_or_circle_case(n);
+            return -1;
         default:
             return -1;
         }
