@@ -291,3 +291,35 @@ TEST(constructive_dispatch_pairs, ellipse_concentric_with_a_point_moves_onto_it)
 }
 
 }  // namespace
+
+namespace {
+
+// An ellipse at distance 1 from a fixed point and with its major axis at
+// 0.5 to a fixed line: both orders turn it, then place it by the distance.
+TEST(constructive_dispatch_pairs, ellipse_distance_and_angle_in_either_order)
+{
+    for (int order = 0; order < 2; ++order) {
+        sketch_builder s;
+        g_node* e = s.add_ellipse(0, 0, 1, 0.2, 4, 2);
+        g_node* p = s.add_point(0.5, 3.4);
+        g_node* l = s.add_line(-5, -5, 1, 0);
+        s.fix(p);
+        s.fix(l);
+        d_node* dist = s.constrain_kept(ZEM_DISTANCE, e, p, 1.0);
+        d_node* ang = s.constrain_kept(ZEM_ANGLE, e, l, 0.5);
+        system_context_guard guard(s.system->core()->state_record());
+        incidence_entry* a = entry_at(dist, e);
+        incidence_entry* b = entry_at(ang, e);
+        if (order)
+            std::swap(a, b);
+        EXPECT_EQ(resolve_pair_for_node(a, b, 0), 0);
+        ASSERT_NE(place_from_two(a, b, 0, 0), -1) << order;
+        double value = 0.0;
+        ASSERT_TRUE(ang->measure(&value));
+        EXPECT_NEAR(std::fabs(value), 0.5, 1e-9) << order;
+        ASSERT_TRUE(dist->measure(&value));
+        EXPECT_NEAR(std::fabs(value), 1.0, 1e-7) << order;
+    }
+}
+
+}  // namespace

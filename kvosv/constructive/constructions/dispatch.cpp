@@ -550,21 +550,34 @@ int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t
     }
 }
 
-int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int, int flag, transform2& t)
+namespace {
+
+// The measured records of two entries (configuration 0) and their key
+// 8 code(c0) + code(c1); -1 when a code, a geometry or a value is missing.
+int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint& r0, placement_constraint& r1)
 {
     const int c0 = code_of(e0);
     const int c1 = code_of(e1);
     if (c0 < 0 || c1 < 0)
         return -1;
-    placement_constraint r0 = record_of_entry(e0);
-    placement_constraint r1 = record_of_entry(e1);
+    r0 = record_of_entry(e0);
+    r1 = record_of_entry(e1);
     if (!r0.moving || !r0.solved || !r1.moving || !r1.solved)
         return -1;
     if (!constraint_value(e0, r0.value) || !constraint_value(e1, r1.value))
         return -1;
     r0.configuration = 0;
     r1.configuration = 0;
-    switch (8 * c0 + c1) {
+    return 8 * c0 + c1;
+}
+
+}  // namespace
+
+int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int, int flag, transform2& t)
+{
+    placement_constraint r0;
+    placement_constraint r1;
+    switch (measured_pair(e0, e1, r0, r1)) {
     case 0:
         return construct_two_constraints(r0, r1, state, t, flag);
     case 1:
@@ -578,6 +591,22 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int,
     default:
         // Symmetry edges come with the symmetry nodes.
         return -1;
+    }
+}
+
+int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t)
+{
+    placement_constraint r0;
+    placement_constraint r1;
+    switch (measured_pair(e0, e1, r0, r1)) {
+    case 1:
+        return construct_circle_case(r0, r1, t);
+    case 8:
+        return construct_circle_case(r1, r0, t);
+    default:
+        // Concentric pairs wait for the concentric ellipse scalings;
+        // symmetry edges come with the symmetry nodes.
+        return interim_ellipse_or_circle_case(e0->node());
     }
 }
 
@@ -635,9 +664,13 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
     g_node* n = e0->node();
     if (!n)
         return -1;
-    if (n->kind() == 3)
-        return interim_ellipse_or_circle_case(n);
     transform2 t;
+    if (n->kind() == 3) {
+        const int answer = construct_two_on_ellipse(e0, e1, t);
+        if (answer != -1)
+            n->move_geometry(t);
+        return answer;
+    }
     const int answer = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())
                            ? construct_from_two(e0, e1, n->construction_state, direction, 0, t)
                            : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);

@@ -66,6 +66,8 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
                               transform2& t);
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
                          int direction, transform2& t);
+// An ellipse under a distance and an angle, in either order.
+int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t);
 // Solve-time placement of a plain node: the found transform is composed into
 // the node's geometry.
 int place_from_one(incidence_entry* entry, int direction);
