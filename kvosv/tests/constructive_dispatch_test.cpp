@@ -9,18 +9,12 @@
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "constructive_dispatch_fixture.h"
 #include "sketch_builder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The entry of d at node g.
-incidence_entry* entry_at(d_node* d, g_node* g)
-{
-    incidence_entry* e = d->first_entry;
-    return e->node() == g ? e : e->partner;
-}
 
 TEST(constructive_dispatch, single_distance_between_lines_records_its_side_and_has_no_case)
 {

@@ -2,7 +2,10 @@
 
 #include "constructive/constructions/dispatch.h"
 
+#include "constructive/constructions/circle_constructions.h"
+#include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
+#include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/one_constraint.h"
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
@@ -136,8 +139,19 @@ int construct_for_constraint(incidence_entry* entry, int)
     if (near && near->kind() == 3) {
         // The three-equation case reads the constraint's axis node, which
         // may be missing: the node then waits.
-        if (d->freedom_count() == 3 && !d->axis_node())
+        const int equations = d->freedom_count();
+        if (equations == 3 && !d->axis_node())
             return -1;
+        if (equations == 2)
+            return 0;
+        if (equations == 5) {
+            placement_constraint r = record_of_entry(entry);
+            r.moving_at_first_end = 1;
+            r.configuration = 0;
+            return r.solved ? record_direction_quadrant(r) : -1;
+        }
+        // The mirror sense of three equations comes with the mirror
+        // composites.
         return interim_ellipse_or_circle_case(near);
     }
     return -1;
@@ -169,9 +183,21 @@ int resolve_by_one(incidence_entry* entry)
         if (r.dimension)
             record_line_line_side(r);
         return -1;
+    case 3:
+        return r.dimension ? record_point_curve_side(r) : -1;
+    case 12:
+        return r.dimension ? record_curve_point_side(r) : -1;
+    case 7:
+    case 13:
+        if (d->is_direction_constraint())
+            return 0;
+        return r.dimension ? record_line_curve_side(r) : -1;
+    case 15:
+        if (d->is_direction_constraint())
+            return 0;
+        return r.dimension ? record_curve_curve_side(r) : -1;
     default:
-        // Curve cases wait for the curve recorders.
-        return interim_ellipse_or_circle_case(entry->node());
+        return -1;
     }
 }
 
@@ -193,26 +219,303 @@ int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_onl
     }
 }
 
+int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1)
+{
+    const int c0 = code_of(e0);
+    const int c1 = code_of(e1);
+    if (c0 < 0 || c1 < 0)
+        return -1;
+    switch (8 * c0 + c1) {
+    case 1:
+    case 8:
+    case 4:
+    case 32:
+    case 12:
+    case 33:
+        return 0;
+    default:
+        // Symmetry edges come with the symmetry nodes.
+        return -1;
+    }
+}
+
 int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag)
 {
     g_node* n = e0->node();
     if (!n)
         return -1;
     if (n->kind() == 3)
-        return interim_ellipse_or_circle_case(n);
+        return ellipse_pair_supported(e0, e1);
     if (flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test()))
         return resolve_by_two(e0, e1, 0);
-    return interim_ellipse_or_circle_case(n);
+    return resolve_by_two_radius(n, e0, e1);
 }
 
-int resolve_triple_for_node(incidence_entry* e0, incidence_entry*, incidence_entry*)
+namespace {
+
+int is_centre_relation(g_node* node, incidence_entry* e);
+
+// Key kind(far1) + 4 kind(far0), 16 and 32 for centre relations e0 and e1;
+// -1 without both far geometries.
+int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
 {
-    return interim_ellipse_or_circle_case(e0->node());
+    g_node* f0 = e0->other_node();
+    g_node* f1 = e1->other_node();
+    if (!f0 || !f1)
+        return -1;
+    const int k0 = kind_of(f0->frustum());
+    const int k1 = kind_of(f1->frustum());
+    if (k0 < 0 || k1 < 0)
+        return -1;
+    return k1 + 4 * k0 + (is_centre_relation(circle, e0) ? 16 : 0) + (is_centre_relation(circle, e1) ? 32 : 0);
+}
+
+// A curve among the far geometries, or two centre relations: the pair is
+// treated as a plain two-constraint case.
+int is_plain_two_radius_key(int key)
+{
+    const int kinds = key & 15;
+    return (key & 48) == 48 || (kinds & 3) == 3 || (kinds & 12) == 12;
+}
+
+}  // namespace
+
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+{
+    const int key = two_radius_key(circle, e0, e1);
+    if (key < 0)
+        return -1;
+    if (is_plain_two_radius_key(key))
+        return resolve_by_two(e0, e1, 0);
+    placement_constraint r0 = record_of_entry(e0);
+    placement_constraint r1 = record_of_entry(e1);
+    r0.moving = r1.moving = circle->frustum();
+    if (!r0.moving || !r0.solved || !r1.solved)
+        return -1;
+    switch (key) {
+    case 0:
+        return configuration_of_circle_two_points(r0, r1);
+    case 1:
+        return configuration_of_circle_point_line(r0, r1);
+    case 4:
+        return configuration_of_circle_point_line(r1, r0);
+    case 5:
+    case 16:
+    case 17:
+    case 32:
+    case 36:
+        return 0;
+    case 20:
+    case 21:
+        return r0.dimension ? record_point_line_side(r0) : -1;
+    case 33:
+    case 37:
+        return r1.dimension ? record_point_line_side(r1) : -1;
+    default:
+        return -1;
+    }
+}
+
+int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
+                              transform2& t)
+{
+    const int key = two_radius_key(circle, e0, e1);
+    if (key < 0)
+        return -1;
+    if (is_plain_two_radius_key(key)) {
+        t = transform2();
+        return construct_from_two(e0, e1, state, direction, 0, t);
+    }
+    placement_constraint u0 = record_of_entry(e0);
+    placement_constraint u1 = record_of_entry(e1);
+    u0.moving = u1.moving = circle->frustum();
+    if (!u0.moving || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
+        return -1;
+    double measured0 = 0.0;
+    double measured1 = 0.0;
+    if (!constraint_value(e0, measured0) || !constraint_value(e1, measured1))
+        return -1;
+    u0.value = u0.dimension->value();
+    u1.value = u1.dimension->value();
+    switch (key) {
+    case 0:
+        return circle_by_two_points(u0, u1, state, (measured0 < 0.0) != (measured1 < 0.0), t);
+    case 1:
+        return circle_by_point_and_line(u0, u1, state, measured0 < 0.0, t);
+    case 4:
+        return circle_by_point_and_line(u1, u0, state, measured1 < 0.0, t);
+    case 5:
+        return circle_between_two_lines(u0, u1, state, t);
+    default:
+        // A centre relation with a rim relation.
+        return interim_ellipse_or_circle_case(circle);
+    }
+}
+
+int three_circle_case_of(int key, int& solver, int order[3])
+{
+    struct row {
+        int key, solver, o0, o1, o2;
+    };
+    static const row rows[] = {
+        {0, circle_ppp, 0, 1, 2},          {1, circle_ppl, 0, 1, 2},          {2, circle_ppl, 0, 2, 1},
+        {4, circle_ppl, 1, 2, 0},          {3, circle_pll, 0, 1, 2},          {5, circle_pll, 1, 0, 2},
+        {6, circle_pll, 2, 0, 1},          {7, circle_lll, 0, 1, 2},          {8, circle_pp_centre_p, 1, 2, 0},
+        {16, circle_pp_centre_p, 0, 2, 1}, {32, circle_pp_centre_p, 0, 1, 2}, {9, circle_pl_centre_p, 1, 2, 0},
+        {10, circle_pl_centre_p, 2, 1, 0}, {17, circle_pl_centre_p, 0, 2, 1}, {20, circle_pl_centre_p, 2, 0, 1},
+        {34, circle_pl_centre_p, 0, 1, 2}, {36, circle_pl_centre_p, 1, 0, 2}, {11, circle_ll_centre_p, 1, 2, 0},
+        {21, circle_ll_centre_p, 0, 2, 1}, {38, circle_ll_centre_p, 0, 1, 2}, {12, circle_pp_centre_l, 1, 2, 0},
+        {18, circle_pp_centre_l, 0, 2, 1}, {33, circle_pp_centre_l, 0, 1, 2}, {13, circle_pl_centre_l, 1, 2, 0},
+        {14, circle_pl_centre_l, 2, 1, 0}, {19, circle_pl_centre_l, 0, 2, 1}, {22, circle_pl_centre_l, 2, 0, 1},
+        {35, circle_pl_centre_l, 0, 1, 2}, {37, circle_pl_centre_l, 1, 0, 2}, {15, circle_ll_centre_l, 1, 2, 0},
+        {23, circle_ll_centre_l, 0, 2, 1}, {39, circle_ll_centre_l, 0, 1, 2},
+    };
+    for (const row& r : rows) {
+        if (r.key == key) {
+            solver = r.solver;
+            order[0] = r.o0;
+            order[1] = r.o1;
+            order[2] = r.o2;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ellipse_three_order(int key, int order[3])
+{
+    const int c0 = key / 64;
+    const int c1 = key / 8 % 8;
+    const int c2 = key % 8;
+    const int codes[3] = {c0, c1, c2};
+    int found[5] = {-1, -1, -1, -1, -1};
+    if (key < 0 || key >= 512)
+        return 0;
+    for (int i = 0; i < 3; ++i) {
+        if (codes[i] > 4 || found[codes[i]] >= 0)
+            return 0;
+        found[codes[i]] = i;
+    }
+    if (found[4] < 0 || found[0] < 0 || found[1] < 0)
+        return 0;
+    order[0] = found[4];
+    order[1] = found[0];
+    order[2] = found[1];
+    return 1;
+}
+
+namespace {
+
+using three_circle_recorder = int (*)(const placement_constraint&, const placement_constraint&,
+                                      const placement_constraint&);
+using three_circle_solve = int (*)(const placement_constraint&, const placement_constraint&,
+                                   const placement_constraint&, int, transform2&);
+// By three_circle_solver.
+const three_circle_recorder three_circle_recorders[] = {
+    record_circle_ppp,          record_circle_ppl,          record_circle_pll,          nullptr,
+    record_circle_pp_centre_p,  record_circle_pl_centre_p,  record_circle_ll_centre_p,  record_circle_pp_centre_l,
+    record_circle_pl_centre_l,  nullptr,
+};
+const three_circle_solve three_circle_solvers[] = {
+    solve_circle_ppp,         solve_circle_ppl,         solve_circle_pll,         solve_circle_lll,
+    solve_circle_pp_centre_p, solve_circle_pl_centre_p, solve_circle_ll_centre_p, solve_circle_pp_centre_l,
+    solve_circle_pl_centre_l, solve_circle_ll_centre_l,
+};
+
+// The records of three entries, all moving node's geometry; 0 when a
+// geometry is missing.
+int three_circle_records(g_node* node, incidence_entry* const entries[3], placement_constraint r[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        r[i] = record_of_entry(entries[i]);
+        r[i].moving = node->frustum();
+        if (!r[i].moving || !r[i].solved)
+            return 0;
+    }
+    return 1;
+}
+
+// A relation of node through another node (its end of the constraint is not
+// node's own rim) or through its centre.
+int is_centre_relation(g_node* node, incidence_entry* e)
+{
+    g_node* near = e->node();
+    const int own = near == node || (near && near->same_identical_label(node));
+    return !own || e->circle_end_test();
+}
+
+}  // namespace
+
+int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre)
+{
+    int kinds[3];
+    for (int i = 0; i < 3; ++i) {
+        g_node* far = entries[i] ? entries[i]->other_node() : nullptr;
+        kinds[i] = kind_of(far ? far->frustum() : nullptr);
+        if (kinds[i] != 0 && kinds[i] != 1)
+            return -1;
+    }
+    int key = kinds[2] + 4 * kinds[0] + 2 * kinds[1];
+    for (int i = 0; i < 3; ++i) {
+        const int c = is_centre_relation(node, entries[i]);
+        if (centre)
+            centre[i] = c;
+        key += c ? 8 << i : 0;
+    }
+    return key;
+}
+
+int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    const int key = three_circle_key(node, entries);
+    if (key < 0 || key > 55)
+        return -1;
+    int solver = 0;
+    int order[3];
+    if (!three_circle_case_of(key, solver, order)) {
+        // Two centre relations: the pair of them configures alone.
+        if (key >= 24 && key <= 31)
+            return resolve_by_two(e0, e1, 0);
+        if (key >= 40 && key <= 47)
+            return resolve_by_two(e0, e2, 0);
+        if (key >= 48)
+            return resolve_by_two(e1, e2, 0);
+        return -1;
+    }
+    placement_constraint r[3];
+    if (!three_circle_records(node, entries, r))
+        return -1;
+    // The side of each line the circle's centre lies on, as drawn.
+    for (placement_constraint& k : r) {
+        if (k.dimension && kind_of(k.solved) == 1)
+            record_point_line_side(k);
+    }
+    const placement_constraint& a = r[order[0]];
+    const placement_constraint& b = r[order[1]];
+    const placement_constraint& c = r[order[2]];
+    // Three lines, or two lines and a centre line: nothing to record.
+    const three_circle_recorder record = three_circle_recorders[solver];
+    return record ? record(a, b, c) : 0;
+}
+
+int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2)
+{
+    g_node* n = e0->node();
+    if (!n)
+        return -1;
+    if (n->kind() == 3) {
+        int order[3];
+        return ellipse_three_order(64 * code_of(e0) + 8 * code_of(e1) + code_of(e2), order) ? 0 : -1;
+    }
+    if (n->has_free_radius())
+        return resolve_by_three(n, e0, e1, e2);
+    return -1;
 }
 
 // Construction phase.
 
-int construct_from_one(incidence_entry* entry, int, int, int, transform2& t)
+int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t)
 {
     d_node* d = d_node_of(entry);
     if (!d || !has_one_equation(entry))
@@ -230,30 +533,81 @@ int construct_from_one(incidence_entry* entry, int, int, int, transform2& t)
         return place_line_from_point(r, t);
     case 5:
         return place_at_angle(r, t);
+    case 3:
+        return place_point_at_curve_distance(r, t);
+    case 7:
+        if (d->measured_d_type() == ZEM_ANGLE)
+            return -1;  // a line at an angle to a curve has no construction
+        return flag ? translate_line_to_curve(r, t) : place_line_to_curve(r, t);
+    case 12:
+        return place_curve_at_point_distance(r, t);
+    case 13:
+        return d->measured_d_type() == ZEM_ANGLE ? place_curve_at_angle(r, t) : place_curve_to_line(r, t, flag);
+    case 15:
+        return d->measured_d_type() == ZEM_ANGLE ? place_curve_at_angle(r, t) : place_curve_to_curve(r, t, flag);
     default:
-        return interim_ellipse_or_circle_case(entry->node());
+        return -1;
     }
 }
 
-int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int, int flag, transform2& t)
+namespace {
+
+// The measured records of two entries (configuration 0) and their key
+// 8 code(c0) + code(c1); -1 when a code, a geometry or a value is missing.
+int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint& r0, placement_constraint& r1)
 {
     const int c0 = code_of(e0);
     const int c1 = code_of(e1);
     if (c0 < 0 || c1 < 0)
         return -1;
-    placement_constraint r0 = record_of_entry(e0);
-    placement_constraint r1 = record_of_entry(e1);
+    r0 = record_of_entry(e0);
+    r1 = record_of_entry(e1);
     if (!r0.moving || !r0.solved || !r1.moving || !r1.solved)
         return -1;
     if (!constraint_value(e0, r0.value) || !constraint_value(e1, r1.value))
         return -1;
     r0.configuration = 0;
     r1.configuration = 0;
-    if (8 * c0 + c1 == 0)
+    return 8 * c0 + c1;
+}
+
+}  // namespace
+
+int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int, int flag, transform2& t)
+{
+    placement_constraint r0;
+    placement_constraint r1;
+    switch (measured_pair(e0, e1, r0, r1)) {
+    case 0:
         return construct_two_constraints(r0, r1, state, t, flag);
-    // Distance with angle, drag edges, concentric and symmetry cases come
-    // with their constructions.
-    return -1;
+    case 1:
+        return construct_circle_case(r0, r1, t);
+    case 8:
+        return construct_circle_case(r1, r0, t);
+    case 4:
+        return construct_distance_with_drag(r0, r1, state, t);
+    case 32:
+        return construct_distance_with_drag(r1, r0, state, t);
+    default:
+        // Symmetry edges come with the symmetry nodes.
+        return -1;
+    }
+}
+
+int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t)
+{
+    placement_constraint r0;
+    placement_constraint r1;
+    switch (measured_pair(e0, e1, r0, r1)) {
+    case 1:
+        return construct_circle_case(r0, r1, t);
+    case 8:
+        return construct_circle_case(r1, r0, t);
+    default:
+        // Concentric pairs wait for the concentric ellipse scalings;
+        // symmetry edges come with the symmetry nodes.
+        return interim_ellipse_or_circle_case(e0->node());
+    }
 }
 
 int place_from_one(incidence_entry* entry, int direction)
@@ -287,9 +641,13 @@ int place_from_one(incidence_entry* entry, int direction)
                 return make_circle_identical_in_place(r);
             return -1;
         case 3:
-            if (equations == 3 && !d->axis_node())
-                return -1;
-            return interim_ellipse_or_circle_case(n);
+            if (equations == 2)
+                return place_at_offset(r, vector2(), *active);
+            if (equations == 5)
+                return make_ellipse_identical_in_place(r);
+            if (equations == 3 && d->axis_node())
+                return interim_ellipse_or_circle_case(n);
+            return -1;
         default:
             return -1;
         }
@@ -306,18 +664,64 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
     g_node* n = e0->node();
     if (!n)
         return -1;
-    if (n->kind() == 3)
-        return interim_ellipse_or_circle_case(n);
-    if (!(flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())))
-        return interim_ellipse_or_circle_case(n);
     transform2 t;
-    const int answer = construct_from_two(e0, e1, n->construction_state, direction, 0, t);
+    if (n->kind() == 3) {
+        const int answer = construct_two_on_ellipse(e0, e1, t);
+        if (answer != -1)
+            n->move_geometry(t);
+        return answer;
+    }
+    const int answer = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())
+                           ? construct_from_two(e0, e1, n->construction_state, direction, 0, t)
+                           : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);
     if (answer != -1)
         n->move_geometry(t);
     return answer;
 }
 
-int place_from_three(incidence_entry* e0, incidence_entry*, incidence_entry*, int)
+int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                         int, transform2& t)
 {
-    return interim_ellipse_or_circle_case(e0->node());
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    int centre[3] = {0, 0, 0};
+    const int key = three_circle_key(node, entries, centre);
+    if (key < 0 || key > 55)
+        return -1;
+    int solver = 0;
+    int order[3];
+    if (!three_circle_case_of(key, solver, order))
+        return interim_ellipse_or_circle_case(node);
+    placement_constraint r[3];
+    if (!three_circle_records(node, entries, r))
+        return -1;
+    for (int i = 0; i < 3; ++i) {
+        if (centre[i]) {
+            if (!constraint_value(entries[i], r[i].value))
+                return -1;
+        } else if (r[i].dimension) {
+            // A rim relation of the circle itself reaches the dimension's own
+            // value.
+            r[i].value = r[i].dimension->value();
+        }
+    }
+    const placement_constraint& a = r[order[0]];
+    const placement_constraint& b = r[order[1]];
+    const placement_constraint& c = r[order[2]];
+    return three_circle_solvers[solver](a, b, c, state, t);
+}
+
+int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction)
+{
+    g_node* n = e0->node();
+    if (!n)
+        return -1;
+    if (n->kind() == 3)
+        return interim_ellipse_or_circle_case(n);
+    if (n->kind() != 2 && n->kind() != geometry_type_circle_variant)
+        return -1;
+    transform2 t;
+    const int answer = construct_from_three(n, e0, e1, e2, n->construction_state, direction, t);
+    if (answer != -1)
+        n->move_geometry(t);
+    return answer;
 }

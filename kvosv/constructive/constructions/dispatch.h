@@ -24,18 +24,56 @@ placement_constraint record_of_entry(incidence_entry* entry);
 int construct_for_constraint(incidence_entry* entry, int flag);
 int resolve_by_one(incidence_entry* entry);
 int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only);
+// An ellipse under two constraints: 0 for distance-angle, distance-concentric
+// and angle-concentric in either order, else -1.
+int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1);
 int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag);
 int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1);
+int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
+
+// The three-constraint free-circle solvers, by the pattern of their partners
+// (p point-like, l line, centre_*: the centre relation, passed last).
+enum three_circle_solver : int {
+    circle_ppp,
+    circle_ppl,
+    circle_pll,
+    circle_lll,
+    circle_pp_centre_p,
+    circle_pl_centre_p,
+    circle_ll_centre_p,
+    circle_pp_centre_l,
+    circle_pl_centre_l,
+    circle_ll_centre_l,
+};
+// The case of key kind(far2) + 4 kind(far0) + 2 kind(far1) + 8, 16, 32 for
+// centre relations e0, e1, e2 (kinds 0 point-like, 1 line) with none or one
+// centre relation: 1 with the solver and the entry order of the records it
+// takes; 0 for any other key.
+int three_circle_case_of(int key, int& solver, int order[3]);
+// An ellipse under one distance, one angle and one concentric constraint, key
+// 64 code(c0) + 8 code(c1) + code(c2): 1 with the entry order (concentric,
+// distance, angle) its solver takes; 0 for any other key.
+int ellipse_three_order(int key, int order[3]);
+// The key of three entries of node (-1 when a far geometry is a curve); centre
+// (when given) receives the centre relation flags.
+int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre = nullptr);
 
 // Construction phase: the transform is composed onto what t holds.
 int construct_from_one(incidence_entry* entry, int state, int direction, int flag, transform2& t);
 int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t);
+int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
+                              transform2& t);
+int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                         int direction, transform2& t);
+// An ellipse under a distance and an angle, in either order.
+int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t);
 // Solve-time placement of a plain node: the found transform is composed into
 // the node's geometry.
 int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
-// Until the ellipse forms, the free-radius circle constructions and the
-// three-constraint circle solvers exist: no case (-1).
+// Until the ellipse forms exist, and for a free circle with a centre relation
+// among two constraints or two centre relations among three: no case (-1).
 int interim_ellipse_or_circle_case(g_node* node);
