@@ -169,3 +169,10 @@ ST_PointNode* st_new_control_point(ST_NodeChart& chart, const FH_Pt4& point, con
     node->coords() = point.point();
     return node;
 }
+
+const char* st_knot_type_debug_word(int knot_type)
+{
+    static const char* const words[] = {" UNIFORM_KNOTS ", " QUASI_UNIFORM_KNOTS ", " PIECEWISE_BEZIER_KNOTS ",
+                                        " UNSPECIFIED_KNOTS "};
+    return knot_type >= 0 && knot_type < 3 ? words[knot_type] : words[3];
+}

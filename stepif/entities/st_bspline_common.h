@@ -33,6 +33,8 @@ void st_write_control_points(BL_OStream& out, const ST_NodeChart& chart, const C
 int st_read_knot_type(ST_StrToken& token);
 // " .UNIFORM_KNOTS." and so on; any other code " .UNSPECIFIED.".
 void st_write_knot_type(BL_OStream& out, int knot_type);
+// The knot type in debug texts: " UNIFORM_KNOTS " ... " UNSPECIFIED_KNOTS ".
+const char* st_knot_type_debug_word(int knot_type);
 // The curve form as " .UNSPECIFIED.," (with its comma).
 void st_write_curve_form(BL_OStream& out, int form);
 

@@ -37,19 +37,12 @@ const char* curve_form_debug_word(int form)
     return form >= 0 && form < 6 ? words[form] : words[4];
 }
 
-const char* knot_type_debug_text(int knot_type)
-{
-    static const char* const texts[] = {" UNIFORM_KNOTS \n", " QUASI_UNIFORM_KNOTS \n", " PIECEWISE_BEZIER_KNOTS \n",
-                                        " UNSPECIFIED_KNOTS \n"};
-    return knot_type >= 0 && knot_type < 3 ? texts[knot_type] : texts[3];
-}
-
 void debug_knots(BL_OStream& out, const Cltn<int>& multiplicities, const Cltn<double>& knots, int knot_type)
 {
     out << "\t";
     st_write_int_list(out, multiplicities);
     st_write_real_list(out, knots);
-    out << knot_type_debug_text(knot_type);
+    out << st_knot_type_debug_word(knot_type) << "\n";
 }
 
 std::unique_ptr<FH_Curve3D> new_curve(const FH_KnotSeq& knots, FH_4dCPvector polygon)

@@ -44,13 +44,6 @@ const char* surface_form_debug_word(int form)
     return form >= 0 && form < 11 ? words[form] : words[6];
 }
 
-const char* knot_type_debug_word(int knot_type)
-{
-    static const char* const words[] = {" UNIFORM_KNOTS ", " QUASI_UNIFORM_KNOTS ", " PIECEWISE_BEZIER_KNOTS ",
-                                        " UNSPECIFIED_KNOTS "};
-    return knot_type >= 0 && knot_type < 3 ? words[knot_type] : words[3];
-}
-
 int read_int(ST_StrToken& token)
 {
     return static_cast<int>(st_read_integer(token));
@@ -274,7 +267,7 @@ void ST_KnotVec2Specifier::debug_knots(BL_OStream& out) const
             out << "\t" << k;
         out << "\n";
     }
-    out << knot_type_debug_word(knot_type_) << "\n";
+    out << st_knot_type_debug_word(knot_type_) << "\n";
 }
 
 FH_KnotSeq ST_KnotVec2Specifier::u_sequence(const ST_RecNode& owner, int degree, int rows) const
