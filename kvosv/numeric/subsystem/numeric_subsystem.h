@@ -18,6 +18,8 @@ class constraint_term;
 class d_node;
 class g_node;
 class node_geometry;
+class num_matrix;
+class num_vector;
 
 // Freedom states of a numeric_geometry_entry.
 enum freedom_state_code : int {
@@ -155,6 +157,17 @@ public:
     static int radius_freedom(int kind);
     static int minor_radius_freedom(int kind);
     static int position_freedom(int) { return 0; }
+
+    // Solving: the damped Newton run of a numbered part (1 solved, 0 failed and
+    // restored, 2 the rows became dependent and the caller may relax), the
+    // Jacobian of every active row with the per-variable step limits, and the
+    // pre-move the rank test makes before it asks again (1 when it moved).
+    int newton_solve(int relax_allowed, int carry_boundary);
+    void build_jacobian(num_matrix& j, num_vector& limits);
+    int premove_for_rank();
+    // The members get state 6 and the terms with dependent rows are marked
+    // over defined; with report set the over-definition spreads along labels.
+    void mark_dependent(int report);
 
     int contains_geometry(const g_node* node, int with_boundary) const;
     int contains_constraint(const constraint_node* c) const;
