@@ -5,6 +5,8 @@
 #include "constructive/constructions/circle_constructions.h"
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
+#include "constructive/placement/concentric_ellipse.h"
+#include "constructive/placement/mirror_placements.h"
 #include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/one_constraint.h"
 #include "geometry/measurement.h"
@@ -81,6 +83,13 @@ int has_one_equation(incidence_entry* e)
     return d && d->freedom_count() == 1;
 }
 
+// The geometry of the constraint's axis node, or null.
+frustum_geometry* axis_geometry_of(d_node* d)
+{
+    g_node* axis = d ? d->axis_node() : nullptr;
+    return axis ? axis->frustum() : nullptr;
+}
+
 }  // namespace
 
 int measured_type_code(int t)
@@ -119,6 +128,21 @@ placement_constraint record_of_entry(incidence_entry* entry)
 
 int interim_ellipse_or_circle_case(g_node*) { return -1; }
 
+int interim_common_item_is_coincidence(g_node* a, g_node* b)
+{
+    if (!a || !b || !a->incidence)
+        return 0;
+    int found = 0;
+    for_each_active_entry(a->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = d_node_of(e);
+        if (d && d->d_type == ZEM_COINCIDENT && e->other_node() == b)
+            found = 1;
+    });
+    return found;
+}
+
+int interim_identical_partner_coincident(g_node*, g_node*) { return 0; }
+
 // Configuration phase.
 
 int construct_for_constraint(incidence_entry* entry, int)
@@ -137,22 +161,23 @@ int construct_for_constraint(incidence_entry* entry, int)
     if (kind == 0)
         return 0;
     if (near && near->kind() == 3) {
-        // The three-equation case reads the constraint's axis node, which
-        // may be missing: the node then waits.
         const int equations = d->freedom_count();
-        if (equations == 3 && !d->axis_node())
-            return -1;
         if (equations == 2)
             return 0;
-        if (equations == 5) {
-            placement_constraint r = record_of_entry(entry);
-            r.moving_at_first_end = 1;
-            r.configuration = 0;
-            return r.solved ? record_direction_quadrant(r) : -1;
+        placement_constraint r = record_of_entry(entry);
+        r.moving_at_first_end = 1;
+        r.configuration = 0;
+        if (!r.solved || !r.dimension)
+            return -1;
+        if (equations == 3) {
+            // The mirror sense about the constraint's axis, which may be
+            // missing: the node then waits.
+            frustum_geometry* axis = axis_geometry_of(d);
+            return axis ? record_mirror_sense(r, *axis) : -1;
         }
-        // The mirror sense of three equations comes with the mirror
-        // composites.
-        return interim_ellipse_or_circle_case(near);
+        if (equations == 5)
+            return record_direction_quadrant(r);
+        return -1;
     }
     return -1;
 }
@@ -594,6 +619,42 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int,
     }
 }
 
+namespace {
+
+// A distance to a line of the ellipse's own parallel or perpendicular
+// direction class: the axis form of the concentric scaling serves it.
+int distance_along_ellipse_axis(incidence_entry* distance)
+{
+    g_node* e = distance->node();
+    g_node* far = distance->other_node();
+    return e && far && far->kind() == ZEM_LINE && (e->same_parallel_label(far) || e->perpendicular_labels(far));
+}
+
+// Concentric with the partner, then scaled until the distance holds.
+int concentric_and_distance(incidence_entry* distance, const placement_constraint& q, const placement_constraint& c,
+                            transform2& t)
+{
+    return distance_along_ellipse_axis(distance) ? place_concentric_ellipse_on_axis_line(q, c, t)
+                                                 : place_concentric_ellipse_scaled(q, c, t);
+}
+
+// Turned by the angle (about its centre), then moved onto the concentric
+// partner.
+int angle_and_concentric(const placement_constraint& a, const placement_constraint& q, transform2& t)
+{
+    const int answer = place_curve_at_angle(a, t);
+    if (answer < 0)
+        return -1;
+    geometry_proxy proxy(*q.moving);
+    if (transform2* held = proxy.active_transform())
+        t.compose_onto(*held);
+    placement_constraint moved = q;
+    moved.moving = &proxy;
+    return place_at_offset(moved, vector2(), t) < 0 ? -1 : answer;
+}
+
+}  // namespace
+
 int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t)
 {
     placement_constraint r0;
@@ -603,11 +664,78 @@ int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform
         return construct_circle_case(r0, r1, t);
     case 8:
         return construct_circle_case(r1, r0, t);
+    case 4:
+        return concentric_and_distance(e0, r1, r0, t);
+    case 32:
+        return concentric_and_distance(e1, r0, r1, t);
+    case 12:
+        return angle_and_concentric(r0, r1, t);
+    case 33:
+        return angle_and_concentric(r1, r0, t);
     default:
-        // Concentric pairs wait for the concentric ellipse scalings;
-        // symmetry edges come with the symmetry nodes.
-        return interim_ellipse_or_circle_case(e0->node());
+        // Symmetry edges come with the symmetry nodes.
+        return -1;
     }
+}
+
+namespace {
+
+// A point, or a circle unless it is free with all three freedoms left.
+int is_rigid_kind(g_node* g)
+{
+    const int k = g->kind();
+    if (k == ZEM_POINT)
+        return 1;
+    if (k == ZEM_CIRCLE || k == geometry_type_circle_variant)
+        return !g->has_free_radius();
+    return 0;
+}
+
+// Whether the axis form of the concentric scaling at an angle serves the
+// ellipse e: concentric with fc, at a distance from fd, at an angle to fa.
+int ellipse_axis_alignment(g_node* e, g_node* fc, g_node* fd, g_node* fa)
+{
+    if (is_rigid_kind(fd) &&
+        !(fa->kind() == ZEM_LINE && (e->same_parallel_label(fa) || e->perpendicular_labels(fa))))
+        return 0;
+    switch (fd->kind()) {
+    case ZEM_POINT:
+        return interim_common_item_is_coincidence(fa, fc) && interim_common_item_is_coincidence(fa, fd);
+    case ZEM_LINE:
+        return e->perpendicular_labels(fd);
+    case ZEM_CIRCLE:
+    case geometry_type_circle_variant:
+        return interim_common_item_is_coincidence(fa, fc) && interim_identical_partner_coincident(fd, fa);
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int construct_three_on_ellipse(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2,
+                               transform2& t)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    int order[3];
+    if (!node || !ellipse_three_order(64 * code_of(e0) + 8 * code_of(e1) + code_of(e2), order))
+        return -1;
+    placement_constraint r[3];
+    for (int i = 0; i < 3; ++i) {
+        r[i] = record_of_entry(entries[i]);
+        r[i].moving = node->frustum();
+        r[i].configuration = 0;
+        if (!r[i].moving || !r[i].solved || !constraint_value(entries[i], r[i].value))
+            return -1;
+    }
+    const placement_constraint& q = r[order[0]];
+    const placement_constraint& c = r[order[1]];
+    const placement_constraint& a = r[order[2]];
+    g_node* fc = entries[order[0]]->other_node();
+    g_node* fd = entries[order[1]]->other_node();
+    g_node* fa = entries[order[2]]->other_node();
+    return ellipse_axis_alignment(node, fc, fd, fa) ? place_concentric_ellipse_on_axis_at_angle(q, c, a, t)
+                                                   : place_concentric_ellipse_scaled_at_angle(q, c, a, t);
 }
 
 int place_from_one(incidence_entry* entry, int direction)
@@ -645,8 +773,10 @@ int place_from_one(incidence_entry* entry, int direction)
                 return place_at_offset(r, vector2(), *active);
             if (equations == 5)
                 return make_ellipse_identical_in_place(r);
-            if (equations == 3 && d->axis_node())
-                return interim_ellipse_or_circle_case(n);
+            if (equations == 3) {
+                frustum_geometry* axis = axis_geometry_of(d);
+                return axis ? place_mirror_ellipse(r, *axis, *active) : -1;
+            }
             return -1;
         default:
             return -1;
@@ -715,12 +845,12 @@ int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* 
     g_node* n = e0->node();
     if (!n)
         return -1;
-    if (n->kind() == 3)
-        return interim_ellipse_or_circle_case(n);
-    if (n->kind() != 2 && n->kind() != geometry_type_circle_variant)
+    const int kind = n->kind();
+    if (kind != 2 && kind != 3 && kind != geometry_type_circle_variant)
         return -1;
     transform2 t;
-    const int answer = construct_from_three(n, e0, e1, e2, n->construction_state, direction, t);
+    const int answer = kind == 3 ? construct_three_on_ellipse(n, e0, e1, e2, t)
+                                 : construct_from_three(n, e0, e1, e2, n->construction_state, direction, t);
     if (answer != -1)
         n->move_geometry(t);
     return answer;

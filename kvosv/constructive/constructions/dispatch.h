@@ -66,14 +66,29 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
                               transform2& t);
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
                          int direction, transform2& t);
-// An ellipse under a distance and an angle, in either order.
+// An ellipse under two constraints: a distance and an angle (turned, then
+// placed by the distance), a distance and a concentric constraint (moved onto
+// the centre, then scaled), an angle and a concentric constraint (turned about
+// its centre, then moved onto it); either order.
 int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t);
+// An ellipse under one distance, one angle and one concentric constraint in
+// any order: turned, moved onto the centre and scaled until the distance
+// holds (only the axis end facing the distance's partner when the ellipse's
+// axis is aligned with it).
+int construct_three_on_ellipse(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2,
+                               transform2& t);
 // Solve-time placement of a plain node: the found transform is composed into
 // the node's geometry.
 int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
-// Until the ellipse forms exist, and for a free circle with a centre relation
-// among two constraints or two centre relations among three: no case (-1).
+// For a free circle with a centre relation among two constraints or two
+// centre relations among three: no case (-1).
 int interim_ellipse_or_circle_case(g_node* node);
+// Until the graph query for the first item reachable from two nodes exists:
+// whether a ZEM_COINCIDENT constraint joins a and b directly.
+int interim_common_item_is_coincidence(g_node* a, g_node* b);
+// Until the identical-partner query exists: whether circle has an identical
+// partner whose common item with other is a coincidence; 0.
+int interim_identical_partner_coincident(g_node* circle, g_node* other);

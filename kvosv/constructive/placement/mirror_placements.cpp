@@ -1,0 +1,34 @@
+#include "constructive/placement/mirror_placements.h"
+
+#include "geometry/geometry_object_predicates.h"
+#include "geometry/geometry_object_values.h"
+#include "geometry/placement_moves.h"
+#include "model/dimension_end.h"
+#include "model/node_geometry.h"
+
+int place_mirror_ellipse(const placement_constraint& r, frustum_geometry& axis, transform2& t)
+{
+    if (!r.moving || !r.solved)
+        return -1;
+    const placed_geometry moving = placed_of(*r.moving);
+    const placed_geometry partner = placed_of(*r.solved);
+    const plain_geometry line = seen_of(axis);
+    // The turn first, into a fresh accumulator; the translation is read from
+    // the ellipse as that turn leaves it.
+    transform2 move;
+    mirror_rotation(moving, partner, line, r.side(), move);
+    placed_geometry turned = moving;
+    move.compose_onto(turned.active);
+    mirror_translation(turned, partner, line, move);
+    move.compose_onto(t);
+    return 3;
+}
+
+int record_mirror_sense(const placement_constraint& r, frustum_geometry& axis)
+{
+    if (!r.moving || !r.solved || !r.dimension)
+        return 0;
+    const vector2 image = mirror_direction_in_line(direction_of(*r.solved), axis);
+    r.dimension->sense = image.dot(direction_of(*r.moving)) >= 0.0 ? 1 : 2;
+    return 0;
+}
