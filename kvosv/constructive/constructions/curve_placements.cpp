@@ -123,6 +123,31 @@ vector2 side_position(frustum_geometry& g, const vector2& on_curve, dimension_en
     return a;
 }
 
+// Without a closest pair the second curve's seed parameter moves on by as
+// much of its length as the first curve has moved at its own seed (the
+// distance between its point at p1 and that point moved by its active
+// transform), backwards when that would pass the upper limit.
+double shifted_seed(frustum_geometry& moving, double p1, const curve_evaluator& solved, double p2)
+{
+    const double res = active_settings().res_linear;
+    vector2 held, moved;
+    moving.parametric_evaluator(p1, &held, nullptr, nullptr, 0);
+    moving.parametric_evaluator(p1, &moved, nullptr, nullptr, 1);
+    const double d = (moved - held).length();
+    if (d < res)
+        return p2;
+    vector2 y, first, second;
+    solved.evaluate(p2, y, first, second);
+    const double speed = first.length();
+    if (speed < res)
+        return p2;
+    double step = d / speed;
+    double start = 0.0, end = 0.0;
+    if (solved.limits(start, end) && p2 + step > end)
+        step = -step;
+    return p2 + step;
+}
+
 void move_help(dimension_end* end, frustum_geometry* curve, double t)
 {
     if (end)
@@ -433,7 +458,8 @@ int place_curve_to_curve(const placement_constraint& r, transform2& t, int trans
         return -1;
     const dimension_end_data end = end_data_of(r.dimension, r.moving, r.solved);
     double p1 = 0.0, p2 = 0.0;
-    curve_pair_parameters(p1, p2, g1, g2, end);
+    if (!curve_pair_parameters(p1, p2, g1, g2, end) && !translation_only)
+        p2 = shifted_seed(*r.moving, p1, *c2.get(), p2);
     vector2 y1, a1, b1, y2, a2, b2;
     c1.get()->evaluate(p1, y1, a1, b1);
     c2.get()->evaluate(p2, y2, a2, b2);
