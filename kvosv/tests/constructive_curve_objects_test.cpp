@@ -195,6 +195,96 @@ TEST_F(curve_objects, system_curve_placed_against_a_line)
     EXPECT_NEAR(again.translation().length(), 0.0, 1e-8);
 }
 
+// A line against a system curve: with a closest parameter (the curve has a
+// tangent along the line) it is only translated; without one (no tangent of
+// the arc runs along it) it is first turned onto the tangent at the best
+// parameter, here the arc's end nearest the line, then put at the offset.
+TEST_F(curve_objects, line_to_a_system_curve_turns_only_without_a_closest_parameter)
+{
+    gcArc_w half(mgPoint_c(0, 0, 0), 2.0, 0.0, pi);
+    gcArc_w sixth(mgPoint_c(0, 0, 0), 2.0, 0.0, pi / 3);
+    parametric_record& half_record = record<parametric_record>(&half);
+    half_record.second_limit = pi;
+    half_record.open = 1;
+    parametric_record& sixth_record = record<parametric_record>(&sixth);
+    sixth_record.second_limit = pi / 3;
+    sixth_record.open = 1;
+    frustum_geometry& half_curve = add(half_record);
+    frustum_geometry& sixth_curve = add(sixth_record);
+    mode(1);
+    for (int with_tangent = 0; with_tangent < 2; ++with_tangent) {
+        frustum_geometry& l = add_new<line>(-1.0, 5.0, 1.0, 0.0);
+        dimension_end end(nullptr, nullptr, 0);
+        end.sense = 1;
+        placement_constraint r;
+        r.moving = &l;
+        r.solved = with_tangent ? &half_curve : &sixth_curve;
+        r.dimension = &end;
+        r.value = 0.5;
+        transform2 t;
+        ASSERT_EQ(place_line_to_curve(r, t), 1) << with_tangent;
+        t.compose_onto(l.first_transform);
+        vector2 m, q;
+        l.line_point(m, 1);
+        l.line_direction(q, 1);
+        if (with_tangent) {
+            EXPECT_NEAR(t.sin, 0.0, 1e-12);
+            // The top of the arc, (0, 2), at cross(Y - m, q) = -0.5.
+            EXPECT_NEAR((vector2(0.0, 2.0) - m).cross(q), -0.5, 1e-9);
+            // A translation-only placement gives the same.
+            transform2 k;
+            ASSERT_EQ(translate_line_to_curve(r, k), 1);
+            EXPECT_NEAR(k.translation().length(), 0.0, 1e-9);
+        } else {
+            // Turned onto the tangent at the end pi/3 (taken along the line's
+            // old direction), 0.5 from the end point.
+            const vector2 y(1.0, std::sqrt(3.0));
+            const vector2 tangent = vector2(std::sin(pi / 3), -std::cos(pi / 3));
+            EXPECT_NEAR((q - tangent).length(), 0.0, 1e-9);
+            EXPECT_NEAR((y - m).cross(q), -0.5, 1e-9);
+        }
+    }
+}
+
+// A coded configuration makes exactly one pass: the point goes to the offset
+// along the normal at the foot of its start, here inside an ellipse beyond
+// the curvature centre, where that pass does not settle the distance.
+TEST_F(curve_objects, coded_configuration_makes_one_pass)
+{
+    frustum_geometry& e = add_new<ellipse>(0.0, 0.0, 1.0, 0.0, 3.0, 1.0);
+    mode(1);
+    const vector2 a(2.5, 0.05);
+    const auto ellipse_point = [](double u) { return vector2(3.0 * std::cos(u), std::sin(u)); };
+    const auto foot = minimise_on([&](double u) { return (ellipse_point(u) - a).length(); }, -pi, pi);
+    const vector2 y = ellipse_point(foot.angle);
+    const vector2 tangent = vector2(-3.0 * std::sin(foot.angle), std::cos(foot.angle)) /
+                            std::hypot(3.0 * std::sin(foot.angle), std::cos(foot.angle));
+    const vector2 one_pass = y + tangent.perpendicular() * -0.6;  // side 2: inward
+    for (int coded = 0; coded < 2; ++coded) {
+        frustum_geometry& p = add_new<point>(a.x, a.y);
+        dimension_end end(nullptr, nullptr, 0);
+        end.sense = 2;
+        placement_constraint r;
+        r.moving = &p;
+        r.solved = &e;
+        r.dimension = &end;
+        r.value = 0.6;
+        r.configuration = coded ? 12 : 0;
+        transform2 t;
+        ASSERT_EQ(place_point_at_curve_distance(r, t), 1);
+        vector2 at = a;
+        t.apply_to_point(at);
+        const double reached =
+            minimise_on([&](double u) { return (ellipse_point(u) - at).length(); }, -pi, pi).value;
+        if (coded) {
+            EXPECT_NEAR((at - one_pass).length(), 0.0, 1e-6);
+            EXPECT_GT(std::fabs(reached - 0.6), 1e-3);  // one pass did not settle it
+        } else {
+            EXPECT_NEAR(reached, 0.6, 1e-7);
+        }
+    }
+}
+
 // Through SOLV: a fixed kernel arc and a fixed point, a free point at
 // distance 1 from the arc and 4 from the point; after SOLVevaluate both
 // distances hold (the arc's distance by sampling the kernel curve) and the

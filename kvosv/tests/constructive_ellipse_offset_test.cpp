@@ -124,3 +124,48 @@ TEST(ConstructiveEllipseOffset, NormalizedAngles)
     EXPECT_TRUE(huge >= 0.0 && huge < 2.0 * pi);
     EXPECT_EQ(normalize_ellipse_angle(INFINITY), 0.0);
 }
+
+// A contact exactly on a normal angle measures 13; the construction then
+// ignores the code and starts from the middle of the arc that begins at
+// that angle, where it finds the contact.
+TEST(ConstructiveEllipseOffset, ContactOnACriticalAngleStartsInTheNextArc)
+{
+    const ellipse_values e{{0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0};
+    const vector2 p(0.8, 0.2);
+    double angles[4];
+    ASSERT_EQ(ellipse_normal_angles(p, e, angles), 4);
+    for (int i = 0; i < 4; ++i) {
+        const double lower = angles[i];
+        const double upper = i == 3 ? angles[0] + 2.0 * pi : angles[i + 1];
+        // The contact the distance reaches lies in the middle of that arc.
+        const double target = (lower + upper) / 2.0;
+        const double r = (offset_point(e, target, 0.5) - p).length();
+        EXPECT_EQ(ellipse_offset_configuration(p, e, 0.5, lower), 13) << i;
+        vector2 move;
+        double theta = 0.0;
+        ASSERT_EQ(distance_and_ellipse_offset(p, {}, r, 0.5, e, 13, lower, {}, move, theta), 1) << i;
+        EXPECT_NEAR((move - p).length(), r, res);
+        EXPECT_NEAR((move - offset_point(e, theta, 0.5)).length(), 0.0, res);
+        EXPECT_LT(angle_gap(theta, target), 1e-6) << i << ": " << theta << " for " << target;
+    }
+}
+
+// P on the major axis within (a^2 - b^2)/a of the centre: the measure answers
+// 9 and the construction starts from the current contact, on every arc.
+TEST(ConstructiveEllipseOffset, PointOnTheMajorAxisStartsFromTheContact)
+{
+    const ellipse_values e{{0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0};
+    const vector2 p(1.0, 0.0);
+    for (double theta0 : {0.4, 1.9, 3.6, 5.2}) {
+        const int code = ellipse_offset_configuration(p, e, 0.5, theta0);
+        EXPECT_EQ(code, 9);
+        // The distance the contact reaches after a small move of it.
+        const double target = theta0 + 0.02;
+        const double r = (offset_point(e, target, 0.5) - p).length();
+        vector2 move;
+        double theta = 0.0;
+        ASSERT_EQ(distance_and_ellipse_offset(p, {}, r, 0.5, e, code, theta0, {}, move, theta), 1) << theta0;
+        EXPECT_NEAR((move - p).length(), r, res);
+        EXPECT_LT(angle_gap(theta, target), 1e-6) << theta0 << " -> " << theta;
+    }
+}

@@ -1,6 +1,7 @@
 // Circles fixed by three constraints, on value-held geometry: closed-form
 // circumcircles and incircles, and recorder-then-solver round trips on random
 // sketches checked against the three equations directly.
+#include "constructive/placement/one_constraint.h"
 #include "constructive/placement/three_circle_solvers.h"
 #include "model/dimension_end.h"
 #include "model/node_geometry.h"
@@ -392,5 +393,50 @@ TEST(ConstructiveThreeCircles, RecordThenSolveRoundTrips)
             EXPECT_NEAR((c.centre - f.point).length(), centre.value, 1e-7);
             EXPECT_LT((c.centre - c0).length(), 0.5);
         }
+    }
+}
+
+// Three lines: nothing to record beyond each line's side (the centre's side
+// of the line as drawn); solved on the unchanged sketch the circle stays,
+// and after the lines move slightly it is tangent to all three on the drawn
+// sides, near where it was.
+TEST(ConstructiveThreeCircles, ThreeLinesRoundTrips)
+{
+    std::mt19937 gen(3113);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_real_distribution<double> coordinate(-20.0, 20.0);
+    std::uniform_real_distribution<double> size(1.0, 10.0);
+    std::uniform_real_distribution<double> nudge(-0.01, 0.01);
+    for (int i = 0; i < 40; ++i) {
+        const vector2 c0(coordinate(gen), coordinate(gen));
+        const double r0 = size(gen);
+        const double a1 = angle(gen), a2 = a1 + 0.8 + angle(gen) / 3.0, a3 = a2 + 0.8 + angle(gen) / 3.0;
+        circle_geometry circle(c0, r0);
+        line_geometry l[3] = {tangent_line(c0, r0, a1), tangent_line(c0, r0, a2), tangent_line(c0, r0, a3)};
+        dimension_end e[3] = {{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}};
+        for (int j = 0; j < 3; ++j)
+            record_point_line_side(rim(circle, l[j], 0.0, &e[j]));
+        transform2 t;
+        ASSERT_EQ(solve_circle_lll(rim(circle, l[0], 0.0, &e[0]), rim(circle, l[1], 0.0, &e[1]),
+                                   rim(circle, l[2], 0.0, &e[2]), 0, t),
+                  3)
+            << i;
+        EXPECT_NEAR(t.translation().length(), 0.0, 1e-7) << i;
+        EXPECT_NEAR(t.scale1, 1.0, 1e-9);
+        for (line_geometry& k : l) {
+            k.point = k.point + vector2(nudge(gen), nudge(gen));
+            const double turn = nudge(gen);
+            k.dir = vector2(k.dir.x * std::cos(turn) - k.dir.y * std::sin(turn),
+                            k.dir.x * std::sin(turn) + k.dir.y * std::cos(turn));
+        }
+        transform2 k;
+        ASSERT_EQ(solve_circle_lll(rim(circle, l[0], 0.0, &e[0]), rim(circle, l[1], 0.0, &e[1]),
+                                   rim(circle, l[2], 0.0, &e[2]), 0, k),
+                  3)
+            << i;
+        const placed_circle c = after(circle, k);
+        for (const line_geometry& m : l)
+            EXPECT_NEAR((c.centre - m.point).cross(m.dir), c.radius, 1e-7) << i;
+        EXPECT_LT((c.centre - c0).length(), 0.5) << i;
     }
 }

@@ -64,11 +64,16 @@ struct arc {
 // angle); index receives the arc's number.
 arc arc_containing(const double* order, int n, double& theta, int& index)
 {
-    if (theta < order[0])
+    // An angle on a boundary (within small) belongs to the arc that starts
+    // there.
+    const double small = small_tolerance();
+    if (theta < order[0] - small)
         theta += two_pi;
+    if (theta > order[0] + two_pi - small)
+        theta -= two_pi;
     for (int i = 0; i < n; ++i) {
         const double hi = i + 1 < n ? order[i + 1] : order[0] + two_pi;
-        if (theta <= hi || i + 1 == n) {
+        if (theta < hi - small || i + 1 == n) {
             index = i;
             return {order[i], hi};
         }
