@@ -359,4 +359,48 @@ TEST(constructive_concentric_ellipse, mirror_image_of_the_partner)
     }
 }
 
+
+// Through SOLV: a free ellipse concentric with a fixed point, at distance 1
+// from another and, in the second sketch, at 0.4 to a fixed line. Both solve
+// in closed form with every constraint D_SOLVED; the ratio of the radii stays
+// free (the uniform scale keeps it), so the ellipse reads G_UNDER_DEFINED.
+TEST(constructive_concentric_ellipse, free_ellipse_solves_through_solv)
+{
+    for (int with_angle = 0; with_angle < 2; ++with_angle) {
+        sketch_builder s;
+        g_node* e = s.add_ellipse(0.3, -0.2, 1.0, 0.0, 4.0, 2.0);
+        g_node* c = s.add_point(1.0, 1.0);
+        g_node* q = s.add_point(7.0, 4.0);
+        g_node* l = s.add_line(0.0, -6.0, 1.0, 0.0);
+        s.fix(c);
+        s.fix(q);
+        s.fix(l);
+        d_node* conc = s.constrain(ZEM_CONCENTRIC, e, c);
+        d_node* dist = s.distance(e, q, 1.0);
+        d_node* ang = with_angle ? s.angle(e, l, 0.4) : nullptr;
+        s.evaluate();
+        const ellipse& er = s.record<ellipse>(0);
+        ellipse_values solved;
+        solved.centre = {er.x, er.y};
+        solved.direction = {er.ux, er.uy};
+        solved.major = er.major_radius;
+        solved.minor = er.minor_radius;
+        EXPECT_NEAR((solved.centre - vector2(1.0, 1.0)).length(), 0.0, 1e-9);
+        EXPECT_NEAR(solved.major / solved.minor, 2.0, 1e-9);
+        EXPECT_NEAR(sampled_distance(solved, {7.0, 4.0}), 1.0, 1e-7);
+        EXPECT_FALSE(inside(solved, {7.0, 4.0}));
+        if (with_angle) {
+            // The line runs 0.4 counter-clockwise from the major axis.
+            EXPECT_NEAR(solved.direction.x, std::cos(0.4), 1e-9);
+            EXPECT_NEAR(solved.direction.y, -std::sin(0.4), 1e-9);
+            EXPECT_EQ(s.status(ang), D_SOLVED);
+        } else {
+            EXPECT_NEAR(solved.direction.y, 0.0, 1e-12);
+        }
+        EXPECT_EQ(s.status(conc), D_SOLVED);
+        EXPECT_EQ(s.status(dist), D_SOLVED);
+        EXPECT_EQ(s.status(e), G_UNDER_DEFINED);
+    }
+}
+
 }  // namespace
