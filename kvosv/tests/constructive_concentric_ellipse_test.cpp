@@ -304,6 +304,31 @@ TEST(constructive_concentric_ellipse, three_constraints_in_every_order)
     EXPECT_EQ(orders, 6);
 }
 
+// Three constraints with the distance to a line whose direction class is
+// perpendicular to the ellipse's: the axis form. Turned to the angle, moved
+// onto the centre, and only the major radius changes, its end facing the
+// line at the distance.
+TEST(constructive_concentric_ellipse, three_constraints_with_an_aligned_line_scale_one_axis)
+{
+    ellipse_sketch k;
+    g_node* c = k.fixed_point(1.0, 1.0);
+    g_node* fd = k.fixed_line(0.0, -6.0, 1.0, 0.0);
+    g_node* fa = k.fixed_line(3.0, 3.0, 1.0, 0.0);
+    d_node* conc = k.s.constrain_kept(ZEM_CONCENTRIC, k.e, c);
+    d_node* dist = k.s.constrain_kept(ZEM_DISTANCE, k.e, fd, 1.5);
+    d_node* ang = k.s.constrain_kept(ZEM_ANGLE, k.e, fa, pi / 2);
+    k.e->parallel_label = 4;
+    fd->parallel_label = -4;
+    system_context_guard guard(k.s.system->core()->state_record());
+    ASSERT_EQ(place_from_three(entry_at(dist, k.e), entry_at(ang, k.e), entry_at(conc, k.e), 0), 4);
+    const ellipse_values after = ellipse_of(k.e);
+    EXPECT_NEAR((after.centre - vector2(1.0, 1.0)).length(), 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(after.direction.y), 1.0, 1e-12);
+    EXPECT_NEAR(after.major, 5.5, 1e-9);
+    EXPECT_NEAR(after.minor, 2.0, 1e-12);
+    EXPECT_NEAR(sampled_offset(after, {0.0, -6.0}, {0.0, 1.0}), 1.5, 1e-9);
+}
+
 // A constraint of three equations between two ellipses about an axis line,
 // as the mirror composites relay a symmetric pair.
 struct mirror_relay : d_node {
