@@ -4,6 +4,7 @@
 
 #include "constructive/constructions/circle_constructions.h"
 #include "constructive/constructions/curve_placements.h"
+#include "constructive/constructions/ellipse_dispatch_interim.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/concentric_ellipse.h"
 #include "constructive/placement/mirror_placements.h"
@@ -127,21 +128,6 @@ placement_constraint record_of_entry(incidence_entry* entry)
 }
 
 int interim_ellipse_or_circle_case(g_node*) { return -1; }
-
-int interim_common_item_is_coincidence(g_node* a, g_node* b)
-{
-    if (!a || !b || !a->incidence)
-        return 0;
-    int found = 0;
-    for_each_active_entry(a->incidence.get(), [&](incidence_entry* e) {
-        d_node* d = d_node_of(e);
-        if (d && d->d_type == ZEM_COINCIDENT && e->other_node() == b)
-            found = 1;
-    });
-    return found;
-}
-
-int interim_identical_partner_coincident(g_node*, g_node*) { return 0; }
 
 // Configuration phase.
 

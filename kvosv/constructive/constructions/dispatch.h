@@ -83,12 +83,6 @@ int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
-// For a free circle with a centre relation among two constraints or two
-// centre relations among three: no case (-1).
+// Until the ellipse forms exist, and for a free circle with a centre relation
+// among two constraints or two centre relations among three: no case (-1).
 int interim_ellipse_or_circle_case(g_node* node);
-// Until the graph query for the first item reachable from two nodes exists:
-// whether a ZEM_COINCIDENT constraint joins a and b directly.
-int interim_common_item_is_coincidence(g_node* a, g_node* b);
-// Until the identical-partner query exists: whether circle has an identical
-// partner whose common item with other is a coincidence; 0.
-int interim_identical_partner_coincident(g_node* circle, g_node* other);
