@@ -225,6 +225,56 @@ TEST(ConstructiveCurveConstructions, DragToCurveWithLimits)
     EXPECT_EQ(f.upper_bound, pi / 2.0);
 }
 
+namespace {
+
+// A curve that records the parameters it is asked at.
+class recording_curve : public curve_evaluator {
+public:
+    explicit recording_curve(const curve_evaluator& c) : curve_(c) {}
+    void evaluate(double t, vector2& point, vector2& first, vector2& second) const override
+    {
+        lowest = std::fmin(lowest, t);
+        highest = std::fmax(highest, t);
+        curve_.evaluate(t, point, first, second);
+    }
+    int limits(double& start, double& end) const override { return curve_.limits(start, end); }
+    mutable double lowest = 1e300;
+    mutable double highest = -1e300;
+
+private:
+    const curve_evaluator& curve_;
+};
+
+}  // namespace
+
+// The circle about P meets the offset of a bounded arc only beyond its end:
+// the search never asks the curve outside its limits and finds nothing; with
+// the meeting inside the range it finds it.
+TEST(ConstructiveCurveConstructions, SearchStaysInsideTheCurveLimits)
+{
+    const arc_curve arc(0.0, 0.0, 5.0, 0.0, pi / 2.0, 1);
+    struct {
+        double r;
+        int answer;
+    } cases[] = {
+        {10.0, -1},  // meets the offset circle of radius 5.5 at about 106 degrees
+        {12.0, 1},   // at x = 0.6875, about 83 degrees: inside the quarter
+    };
+    for (const auto& c : cases) {
+        const recording_curve curve(arc.curve);
+        vector2 move;
+        double t = 0.0;
+        const vector2 p(-10.0, 0.0);
+        EXPECT_EQ(distance_and_curve_offset(p, {}, c.r, 0.5, curve, 0.7, {}, move, t), c.answer) << c.r;
+        EXPECT_GE(curve.lowest, 0.0) << c.r;
+        EXPECT_LE(curve.highest, pi / 2.0) << c.r;
+        if (c.answer == 1) {
+            EXPECT_NEAR((move - p).length(), c.r, res);
+            EXPECT_NEAR(move.length(), 5.5, res);
+        }
+    }
+}
+
 // A line through a point and tangent to a round ellipse (the rigid rows of
 // keys 49 and 13): both tangents from (0, 10) to the radius-5 circle, by the
 // configuration.
