@@ -3,12 +3,15 @@
 // bounds, the line search, commit and restore, and real solves of small
 // point-and-distance parts checked against circle intersections.
 
+#include "interface/callbacks.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/e_node.h"
 #include "model/engine_settings.h"
+#include "model/abort_poll.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
 #include "model/transform2.h"
@@ -504,6 +507,240 @@ TEST_F(newton, a_failing_run_restores_every_member)
     EXPECT_TRUE(active_of(q).is_identity());
     EXPECT_EQ(p->numeric_entry, nullptr);
     EXPECT_TRUE(s.active_terms.empty());
+}
+
+// A single curve: the restricted attempt, restore and the retry
+
+TEST_F(newton, a_single_ellipse_is_retried_without_restrictions_from_its_restored_placement)
+{
+    const double pi = 3.14159265358979323846;
+    // An ellipse node that notes its major radius whenever it is moved as a
+    // whole (the trial perturbation of an attempt that starts singular: every
+    // contact parameter starts at 0).
+    struct noting_node : g_node {
+        using g_node::g_node;
+        void move_geometry(const transform2& t) override
+        {
+            majors.push_back(frustum()->ellipse_major_radius(1));
+            g_node::move_geometry(t);
+        }
+        std::vector<double> majors;
+    };
+    records_.push_back(std::make_unique<ellipse>(0.2, 0.1, 1.0, 0.0, 5.0, 3.0));
+    auto* e = new noting_node(records_.back().get(), &core()->geometry_list, ZEM_ELLIPSE);
+    e->refresh_geometry();
+    // A trial move before the run (a turn of 20 degrees about the centre and
+    // larger radii): the first attempt drops it when it fails, the retry
+    // starts from it again. The fixed points lie at 2 from the moved ellipse.
+    transform2 turn;
+    turn.rotate_about(vector2(0.2, 0.1), std::sin(-20 * pi / 180), std::cos(-20 * pi / 180));
+    turn.scale1 = 1.2;
+    turn.scale2 = 1.1;
+    e->move_geometry(turn);
+    frustum_geometry* f = e->frustum();
+    auto shape = [&](vector2& c, vector2& u, double& major, double& minor) {
+        f->ellipse_center(c, 1);
+        f->ellipse_direction(u, 1);
+        major = f->ellipse_major_radius(1);
+        minor = f->ellipse_minor_radius(1);
+    };
+    vector2 c, u0;
+    double major = 0.0, minor = 0.0;
+    shape(c, u0, major, minor);
+    // Three fixed points outside the ellipse near the end of its major axis,
+    // each to be brought to 2 from it.
+    auto point_at_parameter = [&](double t, double offset) {
+        const vector2 v(-u0.y, u0.x);
+        const vector2 on(c.x + major * std::cos(t) * u0.x + minor * std::sin(t) * v.x,
+                         c.y + major * std::cos(t) * u0.y + minor * std::sin(t) * v.y);
+        vector2 n(minor * std::cos(t) * u0.x + major * std::sin(t) * v.x,
+                  minor * std::cos(t) * u0.y + major * std::sin(t) * v.y);
+        const double l = std::hypot(n.x, n.y);
+        return vector2(on.x + offset * n.x / l, on.y + offset * n.y / l);
+    };
+    const vector2 targets[3] = {point_at_parameter(-0.25, 2.0), point_at_parameter(0.05, 2.0),
+                                point_at_parameter(0.35, 2.0)};
+    const double major0 = major;
+    g_node* fixed[3];
+    d_node* reach[3];
+    for (int i = 0; i < 3; ++i) {
+        fixed[i] = fixed_point(targets[i].x, targets[i].y);
+        reach[i] = distance(fixed[i], e, 2.0);
+    }
+    numeric_subsystem& s = gather({e}, {fixed[0], fixed[1], fixed[2]}, {reach[0], reach[1], reach[2]});
+    // With the turn and both radii held the centre alone cannot meet three
+    // distances and the contacts (the curve parameters start at 0): the
+    // restricted attempt fails.
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    vector2 u;
+    shape(c, u, major, minor);
+    // The distances, by dense sampling of the solved ellipse.
+    const vector2 v(-u.y, u.x);
+    for (const vector2& b : targets) {
+        double nearest = 1e300;
+        for (int k = 0; k < 100000; ++k) {
+            const double t = 2 * pi * k / 100000;
+            const vector2 q(c.x + major * std::cos(t) * u.x + minor * std::sin(t) * v.x,
+                            c.y + major * std::cos(t) * u.y + minor * std::sin(t) * v.y);
+            nearest = std::min(nearest, distance_between(q, b));
+        }
+        EXPECT_NEAR(nearest, 2.0, 1e-6);
+    }
+    // Both attempts started from the moved placement (major radius 6): the
+    // failed first one dropped it and the retry had it restored.
+    ASSERT_GE(e->majors.size(), 3u);
+    EXPECT_DOUBLE_EQ(e->majors[0], 5.0);
+    for (std::size_t i = 1; i < e->majors.size(); ++i)
+        EXPECT_NEAR(e->majors[i], major0, 1e-12) << i;
+}
+
+// Fallbacks
+
+TEST_F(newton, a_singular_first_step_perturbs_and_a_later_one_takes_the_pseudo_inverse_step)
+{
+    struct fallback_case {
+        int pseudo_inverse_allowed;
+        int expected;
+    };
+    for (const fallback_case& c : {fallback_case{1, 1}, fallback_case{0, 0}}) {
+        SCOPED_TRACE(c.pseudo_inverse_allowed);
+        g_node* p = point_at(3, 0);
+        // Two rows that repeat each other: the square solve is singular
+        // every time.
+        numeric_subsystem& s = number_by_hand({p}, 2);
+        s.size = 1.0;
+        s.size_with_origin = 1000.0;
+        auto* t = new scripted_term(&s.active_terms, 0, 2);
+        std::vector<vector2> seen;
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        t->record = [&] { seen.push_back(position_of(p)); };
+        t->jacobian = [&](num_matrix& j, num_vector&, int row) {
+            j.at(row, 0) = 1.0;
+            j.at(row + 1, 0) = 1.0;
+        };
+        EXPECT_EQ(s.newton_iterate(1, c.pseudo_inverse_allowed), c.expected);
+        ASSERT_GE(seen.size(), 2u);
+        // The first failure moved the point by the trial perturbation.
+        EXPECT_GT(distance_between(seen[0], seen[1]), 1e-3);
+        if (c.expected) {
+            EXPECT_NEAR(position_of(p).x, 1.0, 1e-12);
+        } else {
+            EXPECT_TRUE(active_of(p).is_identity());
+            EXPECT_EQ(position_of(p).x, 3.0);
+        }
+        drop();
+    }
+}
+
+int abort_at_once() { return 1; }
+
+TEST_F(newton, an_abort_still_runs_the_final_loose_test)
+{
+    const double res = settings().res_linear;
+    struct abort_case {
+        double start;
+        int expected;
+    };
+    zem_callbacks().abort = abort_at_once;
+    for (const abort_case& c : {abort_case{1.0 + 0.5 * res, 1}, abort_case{1.5, 0}}) {
+        SCOPED_TRACE(c.start);
+        g_node* p = point_at(c.start, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        int committed = 0;
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        t->committed = &committed;
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        t->jacobian = [&](num_matrix& j, num_vector&, int row) { j.at(row, 0) = 1.0; };
+        EXPECT_EQ(s.newton_iterate(1, 1), c.expected);
+        EXPECT_EQ(committed, c.expected);
+        EXPECT_EQ(position_of(p).x, c.start);
+        drop();
+    }
+    reset_zem_callbacks();
+    abort_poll(1);
+}
+
+// The boundary carry, the inequality switch and the pre-move
+
+TEST_F(newton, members_follow_the_boundary_when_all_of_it_moved)
+{
+    struct carry_case {
+        vector2 second_move;
+        int carried;
+    };
+    for (const carry_case& c : {carry_case{{3, 0}, 1}, carry_case{{0, 0}, 0}}) {
+        g_node* a = fixed_point(0, 0);
+        g_node* b = fixed_point(10, 0);
+        g_node* p = point_at(4, 4);
+        transform2 ta, tb;
+        ta.translate(vector2(1, 2));
+        tb.translate(c.second_move);
+        a->move_geometry(ta);
+        b->move_geometry(tb);
+        numeric_subsystem& s = gather({p}, {a, b}, {});
+        s.moved = 0;
+        s.carry_members();
+        EXPECT_EQ(s.moved, c.carried);
+        const vector2 got = position_of(p);
+        if (c.carried) {
+            // Midway between the two moves.
+            EXPECT_NEAR(got.x, 6.0, 1e-12);
+            EXPECT_NEAR(got.y, 5.0, 1e-12);
+        } else {
+            EXPECT_EQ(got.x, 4.0);
+            EXPECT_EQ(got.y, 4.0);
+        }
+        drop();
+    }
+}
+
+TEST_F(newton, a_forced_inequality_adds_its_row_after_the_base_rows)
+{
+    g_node* p = point_at(0, 0);
+    numeric_subsystem& s = number_by_hand({p}, 1);
+    new scripted_term(&s.active_terms, 0, 1);
+    auto* q = new inequality_term(&s.inequality_terms, nullptr);
+    num_vector r(2);
+    // Inactive: nothing changes.
+    EXPECT_EQ(s.update_inequalities(r, 0), 0);
+    EXPECT_EQ(s.row_count, 1);
+    EXPECT_EQ(q->row_count, -1);
+    q->forced = 1;
+    EXPECT_EQ(s.update_inequalities(r, 0), 1);
+    EXPECT_EQ(s.row_count, 2);
+    EXPECT_EQ(q->first_row, 1);
+    EXPECT_EQ(q->row_count, 1);
+    EXPECT_EQ(s.update_inequalities(r, 0), 0);
+    // Beyond the variables: the inequality rows over-determine the part.
+    s.variable_count = 1;
+    EXPECT_EQ(s.update_inequalities(r, 0), 2);
+    EXPECT_EQ(s.row_count, 2);
+}
+
+TEST_F(newton, the_premove_meets_the_logical_rows_and_renumbers_every_term)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* q = fixed_point(4, 1);
+    g_node* p = point_at(4.3, 0.8);
+    d_node* on = link(p, q, ZEM_COINCIDENT);
+    d_node* d = distance(a, p, 3.0);
+    numeric_subsystem& s = gather({p}, {a, q}, {on, d});
+    s.number_for_analysis(0);
+    ASSERT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.premove_for_rank(), 1);
+    // The coincidence holds; the distance was left alone.
+    const vector2 got = position_of(p);
+    EXPECT_NEAR(got.x, 4.0, 1e-8);
+    EXPECT_NEAR(got.y, 1.0, 1e-8);
+    auto* coincidence = static_cast<numeric_constraint_entry*>(on->numeric_record())->term;
+    auto* length = static_cast<numeric_constraint_entry*>(d->numeric_record())->term;
+    EXPECT_EQ(coincidence->first_row, 0);
+    EXPECT_EQ(length->first_row, 2);
+    EXPECT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.base_rows, 3);
+    EXPECT_EQ(s.matrix_size, 3);
+    // Already in place: nothing to do.
+    EXPECT_EQ(s.premove_for_rank(), 0);
 }
 
 }  // namespace
