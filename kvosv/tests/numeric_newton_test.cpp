@@ -743,4 +743,95 @@ TEST_F(newton, the_premove_meets_the_logical_rows_and_renumbers_every_term)
     EXPECT_EQ(s.premove_for_rank(), 0);
 }
 
+// An inequality with a scripted row on variable column.
+class scripted_inequality : public inequality_term {
+public:
+    scripted_inequality(term_list* list, int column_) : inequality_term(list, nullptr), column(column_) {}
+    void add_jacobian_rows(num_matrix& j, num_vector&) override
+    {
+        if (row_count > 0)
+            j.at(first_row, column) = 1.0;
+    }
+    int column;
+};
+
+TEST_F(newton, forcing_an_oscillating_inequality)
+{
+    struct force_case {
+        int column;     // of the inequality row; the other row is on column 0
+        int dependent;
+    };
+    for (const force_case& c : {force_case{1, 0}, force_case{0, 1}}) {
+        SCOPED_TRACE(c.column);
+        g_node* p = point_at(0, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        t->jacobian = [](num_matrix& j, num_vector&, int row) { j.at(row, 0) = 1.0; };
+        auto* q = new scripted_inequality(&s.inequality_terms, c.column);
+        // It was active last time and has switched eleven times in a row.
+        q->changes = 11;
+        q->last_state = 1;
+        num_vector r(2);
+        EXPECT_EQ(s.update_inequalities(r, 0), 3);
+        EXPECT_EQ(s.force_oscillating(0), c.dependent);
+        // The row was appended after the rows there were.
+        EXPECT_EQ(q->row_count, 1);
+        EXPECT_EQ(q->first_row, 1);
+        EXPECT_EQ(s.row_count, 2);
+        EXPECT_EQ(q->forced, c.dependent ? 0 : 1);
+        drop();
+    }
+}
+
+TEST_F(newton, a_part_with_a_drag_edge_is_left_to_the_drag_driver)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* p = point_at(3, 4.5);
+    d_node* d = distance(a, p, 5.0);
+    transform2 trial;
+    trial.translate(vector2(1, 1));
+    p->move_geometry(trial);
+    numeric_subsystem& s = gather({p}, {a}, {d});
+    s.variant = 1;
+    EXPECT_EQ(s.newton_solve(1, 0), 0);
+    EXPECT_TRUE(active_of(p).is_identity());
+    // The angle factor follows the part's size all the same.
+    EXPECT_DOUBLE_EQ(settings().angle_scale, s.size * 0.15915494309189535);
+}
+
+TEST_F(newton, an_inequality_left_active_by_the_first_step_asks_for_relaxation)
+{
+    struct first_step_case {
+        int relax_allowed;
+        int expected;
+    };
+    // Forced, the inequality stays active through the first step; without
+    // relaxation the run goes on but cannot succeed.
+    for (const first_step_case& c : {first_step_case{1, 2}, first_step_case{0, 0}}) {
+        SCOPED_TRACE(c.relax_allowed);
+        g_node* p = point_at(0, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        int builds = 0;
+        t->jacobian = [&](num_matrix& j, num_vector&, int row) {
+            j.at(row, 0) = 1.0;
+            ++builds;
+        };
+        auto* q = new scripted_inequality(&s.inequality_terms, 1);
+        q->forced = 1;
+        EXPECT_EQ(s.newton_iterate(c.relax_allowed, 1), c.expected);
+        // The first step's twenty passes and the rank test of the rows;
+        // without relaxation the iteration runs on after the passes.
+        if (c.relax_allowed) {
+            EXPECT_EQ(builds, 21);
+        } else {
+            EXPECT_GT(builds, 20);
+        }
+        EXPECT_TRUE(active_of(p).is_identity());
+        EXPECT_TRUE(s.inequality_terms.empty());
+        drop();
+    }
+}
+
 }  // namespace
