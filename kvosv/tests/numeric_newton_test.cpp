@@ -334,6 +334,42 @@ TEST_F(newton, a_chain_of_four_free_points)
     }
 }
 
+TEST_F(newton, a_k33_part_with_no_construction_order)
+{
+    // A1 and B1 fixed, the eight distances Ai-Bj other than A1-B1 as drawn;
+    // the records start a little off the drawing.
+    const vector2 drawn_a[3] = {{0, 0}, {1.3, 3.1}, {-0.7, 5.2}};
+    const vector2 drawn_b[3] = {{6, 0.4}, {7.1, 2.9}, {5.3, 6.6}};
+    const vector2 off[3] = {{0, 0}, {0.12, -0.07}, {-0.05, 0.11}};
+    g_node* a[3];
+    g_node* b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = i ? point_at(drawn_a[i].x + off[i].x, drawn_a[i].y + off[i].y) : fixed_point(0, 0);
+        b[i] = i ? point_at(drawn_b[i].x - off[i].y, drawn_b[i].y + off[i].x) : fixed_point(6, 0.4);
+    }
+    std::vector<d_node*> ds;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i || j)
+                ds.push_back(distance(a[i], b[j], distance_between(drawn_a[i], drawn_b[j])));
+    numeric_subsystem& s = gather({a[1], a[2], b[1], b[2]}, {a[0], b[0]},
+                                  {ds[0], ds[1], ds[2], ds[3], ds[4], ds[5], ds[6], ds[7]});
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    int k = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i || j) {
+                const double expected = distance_between(drawn_a[i], drawn_b[j]);
+                EXPECT_NEAR(distance_between(position_of(a[i]), position_of(b[j])), expected, 1e-8) << k;
+                ++k;
+            }
+    // Near the drawing: the same branch.
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_LT(distance_between(position_of(a[i]), drawn_a[i]), 0.5);
+        EXPECT_LT(distance_between(position_of(b[i]), drawn_b[i]), 0.5);
+    }
+}
+
 // Outcomes without iterating
 
 TEST_F(newton, no_rows_answers_1_without_iterating_and_commits_the_terms)
