@@ -1,6 +1,6 @@
 // Interim answers of the numeric solving stage, kept together until the
 // Newton iteration and the analysis outcomes are built: no part is solved or
-// pre-moved, the Jacobian is all zeros and nothing is marked dependent.
+// pre-moved and the Jacobian is all zeros.
 
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
@@ -12,4 +12,3 @@ void numeric_subsystem::build_jacobian(num_matrix&, num_vector&) {}
 
 int numeric_subsystem::premove_for_rank() { return 0; }
 
-void numeric_subsystem::mark_dependent(int) {}
