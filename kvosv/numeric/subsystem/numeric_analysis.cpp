@@ -10,7 +10,6 @@
 #include "model/constraint_node.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
-#include "model/engine_settings.h"
 #include "model/equation_term.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
@@ -18,6 +17,7 @@
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
 #include "model/v_node.h"
+#include "numeric/subsystem/engine_tolerances.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
@@ -27,18 +27,6 @@
 #include <vector>
 
 namespace {
-
-double small_tolerance_now(const void*) { return active_settings().small_tolerance; }
-double second_tolerance_now(const void*) { return active_settings().res_angular; }
-
-// The rank test's thresholds, read from the current settings at each test.
-rank_tolerances engine_rank_tolerances()
-{
-    rank_tolerances t;
-    t.small_tolerance.read = small_tolerance_now;
-    t.second_tolerance.read = second_tolerance_now;
-    return t;
-}
 
 d_node* d_node_of(const numeric_constraint_entry& c) { return c.constraint ? c.constraint->as_d_node() : nullptr; }
 e_node* e_node_of(const numeric_constraint_entry& c) { return c.constraint ? c.constraint->as_e_node() : nullptr; }

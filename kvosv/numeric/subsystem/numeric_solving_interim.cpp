@@ -1,14 +1,14 @@
-// Interim answers of the numeric solving stage, kept together until the
-// Newton iteration and the analysis outcomes are built: no part is solved or
-// pre-moved and the Jacobian is all zeros.
+// Interim answer of the numeric solving stage, kept until the drag driver is
+// built: a part that holds a drag edge is not solved (0) and its members are
+// restored.
 
-#include "linear/num_matrix.h"
-#include "linear/num_vector.h"
+#include "model/g_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 
-int numeric_subsystem::newton_solve(int, int) { return 0; }
-
-void numeric_subsystem::build_jacobian(num_matrix&, num_vector&) {}
-
-int numeric_subsystem::premove_for_rank() { return 0; }
-
+int numeric_subsystem::constrained_iterate(int, int)
+{
+    for (numeric_geometry_entry& e : members)
+        if (e.node)
+            e.node->reset_geometry_transform();
+    return 0;
+}

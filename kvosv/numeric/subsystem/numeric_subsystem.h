@@ -199,6 +199,36 @@ public:
     void move_and_mark_dependent(g_node_list* list);
     void transfer_to_cluster(g_node_list* member_list, g_node_list* solved);
 
+    // The steps of the Newton run. Rows of active terms whose first row is -1
+    // and of inactive inequality terms take no part.
+    int newton_iterate(int relax_allowed, int pseudo_inverse_allowed);
+    // The drag driver, for parts that hold a drag edge.
+    int constrained_iterate(int relax_allowed, int pseudo_inverse_allowed);
+    // Moves every member by the average placement of the boundary when every
+    // boundary geometry has moved.
+    void carry_members();
+    // The strict tolerances of this run: size with origin x small tolerance,
+    // at most res_linear and angle factor x second tolerance.
+    void set_iteration_tolerances();
+    // Inequality rows active at the start: steps on the inequality rows alone.
+    int first_step(num_matrix& j, num_vector& r, num_vector& limits, num_vector& step);
+    // r = every active row's residual; answers the sum of squares.
+    double residual_norm(num_vector& r);
+    // loose: res_linear and angle factor x second tolerance, else the run's.
+    int converged(const num_vector& r, int loose);
+    void apply_step(const num_vector& step);
+    int after_step_update();
+    int freeze_small_radii();
+    // Shortens a step that would take a radius below its floor; 0 refuses it.
+    int bound_radius_step(num_vector& step);
+    // 0 nothing changed, 1 activity changed, 2 the inequality rows made more
+    // rows than variables, 3 an inequality oscillates.
+    int update_inequalities(const num_vector& r, int force);
+    int force_oscillating(int relax_allowed);
+    int rows_dependent(int mark);
+    void perturb_and_retry(double f);
+    void commit_terms();
+
     int contains_geometry(const g_node* node, int with_boundary) const;
     int contains_constraint(const constraint_node* c) const;
     numeric_geometry_entry* entry_by_code(int code);

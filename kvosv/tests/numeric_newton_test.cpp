@@ -1,0 +1,509 @@
+// The damped Newton run of a numeric subsystem: the Jacobian and residual
+// walks, the convergence tests, the rank test of the active rows, the step
+// bounds, the line search, commit and restore, and real solves of small
+// point-and-distance parts checked against circle intersections.
+
+#include "interface/records.h"
+#include "interface/zem_codes.h"
+#include "linear/num_matrix.h"
+#include "linear/num_vector.h"
+#include "model/d_node.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/node_geometry.h"
+#include "model/transform2.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
+#include "numeric_fixture.h"
+#include "test_d_node.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+vector2 position_of(g_node* g)
+{
+    vector2 p;
+    g->frustum()->position(p, 1);
+    return p;
+}
+
+transform2 active_of(g_node* g) { return *g->frustum()->active_transform(); }
+
+// The intersection of the circles about a and b (radii ra, rb) on the side of
+// the line a -> b where near lies; computed without the engine.
+vector2 circle_intersection(const vector2& a, double ra, const vector2& b, double rb, const vector2& near)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double d = std::hypot(dx, dy);
+    const double along = (ra * ra - rb * rb + d * d) / (2.0 * d);
+    const double h = std::sqrt(std::max(0.0, ra * ra - along * along));
+    const vector2 foot(a.x + along * dx / d, a.y + along * dy / d);
+    const vector2 left(-dy / d, dx / d);
+    const double side = (near.x - a.x) * left.x + (near.y - a.y) * left.y >= 0.0 ? 1.0 : -1.0;
+    return {foot.x + side * h * left.x, foot.y + side * h * left.y};
+}
+
+double distance_between(const vector2& a, const vector2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// A term with a residual and Jacobian given by the test, on member entries
+// numbered by hand; it records every position its residual is read at.
+class scripted_term : public constraint_term {
+public:
+    scripted_term(term_list* list, int first_row_, int rows) : constraint_term(list, first_row_, rows, nullptr) {}
+    ~scripted_term() override
+    {
+        if (deleted)
+            *deleted = 1;
+    }
+    void residuals(num_vector& r) override
+    {
+        for (int i = 0; i < row_count; ++i)
+            r.at(first_row + i) = residual ? residual(i) : 0.0;
+        if (record)
+            record();
+        ++residual_reads;
+    }
+    void add_jacobian_rows(num_matrix& j, num_vector& limits) override
+    {
+        if (jacobian)
+            jacobian(j, limits, first_row);
+        ++jacobian_builds;
+    }
+    void update_help_locations() override
+    {
+        if (committed)
+            ++*committed;
+    }
+
+    std::function<double(int)> residual;
+    std::function<void(num_matrix&, num_vector&, int)> jacobian;
+    std::function<void()> record;
+    int residual_reads = 0;
+    int jacobian_builds = 0;
+    int* committed = nullptr;
+    int* deleted = nullptr;
+};
+
+class newton : public numeric_subsystem_fixture {
+protected:
+    void release() override
+    {
+        if (subsystem_)
+            subsystem_->release_numbering();
+        numeric_subsystem_fixture::release();
+    }
+    g_node* fixed_point(double x, double y)
+    {
+        g_node* g = point_at(x, y);
+        g->fixing = FIXING_FIXED;
+        return g;
+    }
+    // Ends the subsystem of one case of a table.
+    void drop()
+    {
+        release();
+    }
+    g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+    d_node* distance(g_node* a, g_node* b, double value)
+    {
+        auto record = std::make_unique<dimension>();
+        record->d_type = ZEM_DISTANCE;
+        record->value = value;
+        dimensions_.push_back(std::move(record));
+        return make_test_d_node(&core()->d_node_list, a, b, ZEM_DISTANCE, dimensions_.back().get());
+    }
+    // The part as the gathering leaves it, measured and ordered.
+    numeric_subsystem& gather(std::initializer_list<g_node*> members, std::initializer_list<g_node*> boundary,
+                              std::initializer_list<constraint_node*> constraints)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(members.size(), numeric_geometry_entry());
+        int i = 0;
+        for (g_node* g : members)
+            s.members[i++].node = g;
+        s.boundary.assign(boundary.size(), numeric_geometry_entry());
+        i = 0;
+        for (g_node* g : boundary)
+            s.boundary[i++].node = g;
+        s.constraints.assign(constraints.size(), numeric_constraint_entry());
+        i = 0;
+        for (constraint_node* c : constraints)
+            s.constraints[i++].constraint = c;
+        s.measure_members();
+        return s;
+    }
+    // Member entries whose freedoms are the variables 0, 1, 2 ... in order,
+    // with rows rows and no boundary.
+    numeric_subsystem& number_by_hand(std::initializer_list<g_node*> nodes, int rows)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(nodes.size(), numeric_geometry_entry());
+        int i = 0, next = 0;
+        for (g_node* g : nodes) {
+            numeric_geometry_entry& e = s.members[i++];
+            e.init(g, numeric_subsystem::freedom_count(g->kind()), 0);
+            for (int f = 0; f < e.freedom_count(); ++f)
+                e.variable_slot(f) = next++;
+            g->numeric_entry = &e;
+        }
+        s.variable_count = next;
+        s.row_count = s.base_rows = rows;
+        s.matrix_size = std::max(rows, next);
+        return s;
+    }
+
+    std::vector<std::unique_ptr<dimension>> dimensions_;
+};
+
+// The Jacobian, residual and convergence walks
+
+TEST_F(newton, jacobian_and_residual_of_a_point_at_a_distance)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* p = point_at(3, 4.5);
+    d_node* d = distance(a, p, 5.0);
+    numeric_subsystem& s = gather({p}, {a}, {d});
+    s.number_for_solving(1);
+    ASSERT_EQ(s.variable_count, 2);
+    ASSERT_EQ(s.row_count, 1);
+
+    num_matrix j(s.matrix_size, s.matrix_size);
+    num_vector limits(s.variable_count);
+    limits.fill(-1.0);
+    j.at(1, 1) = 7.0;  // cleared first
+    s.build_jacobian(j, limits);
+    const double l = std::hypot(3.0, 4.5);
+    EXPECT_NEAR(j.at(0, 0), 3.0 / l, 1e-12);
+    EXPECT_NEAR(j.at(0, 1), 4.5 / l, 1e-12);
+    EXPECT_EQ(j.at(1, 0), 0.0);
+    EXPECT_EQ(j.at(1, 1), 0.0);
+    EXPECT_DOUBLE_EQ(limits.at(0), res_size());
+    EXPECT_DOUBLE_EQ(limits.at(1), res_size());
+
+    num_vector r(s.matrix_size);
+    r.at(1) = 3.0;  // cleared first
+    EXPECT_NEAR(s.residual_norm(r), (l - 5.0) * (l - 5.0), 1e-12);
+    EXPECT_NEAR(r.at(0), l - 5.0, 1e-12);
+    EXPECT_EQ(r.at(1), 0.0);
+
+    // A term whose first row is -1 takes no part.
+    auto* t = static_cast<constraint_term*>(s.active_terms.first());
+    t->first_row = -1;
+    s.build_jacobian(j, limits);
+    EXPECT_EQ(j.at(0, 0), 0.0);
+    EXPECT_EQ(s.residual_norm(r), 0.0);
+    EXPECT_EQ(s.converged(r, 0), 1);
+}
+
+TEST_F(newton, loose_and_strict_convergence)
+{
+    g_node* a = fixed_point(0, 0);
+    const double off = 0.5 * settings().res_linear;
+    g_node* p = point_at(3, 4 + off);
+    d_node* d = distance(a, p, 5.0);
+    numeric_subsystem& s = gather({p}, {a}, {d});
+    s.number_for_solving(1);
+    s.set_iteration_tolerances();
+    // size 5 (with the origin) x small tolerance is far below res_linear.
+    EXPECT_NEAR(s.linear_tolerance, s.size_with_origin * settings().small_tolerance, 1e-30);
+    EXPECT_EQ(s.linear_tolerance, s.angular_tolerance);
+    num_vector r(s.matrix_size);
+    s.residual_norm(r);
+    EXPECT_EQ(s.converged(r, 1), 1);
+    EXPECT_EQ(s.converged(r, 0), 0);
+    r.at(0) = 2.0 * settings().res_linear;
+    EXPECT_EQ(s.converged(r, 1), 0);
+}
+
+TEST_F(newton, tolerances_never_exceed_the_loose_ones)
+{
+    numeric_subsystem& s = subsystem();
+    s.size_with_origin = 1e12;
+    s.set_iteration_tolerances();
+    EXPECT_EQ(s.linear_tolerance, settings().res_linear);
+    EXPECT_EQ(s.angular_tolerance, settings().angle_scale * settings().res_angular);
+}
+
+// The rank test of the active rows
+
+TEST_F(newton, rows_dependent_by_the_rank_of_the_active_rows)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* b = fixed_point(10, 0);
+    g_node* p = point_at(3, 4);
+    // Two distances to the same point: one direction twice.
+    d_node* d1 = distance(a, p, 5.0);
+    d_node* d2 = distance(a, p, 5.0);
+    numeric_subsystem& s = gather({p}, {a, b}, {d1, d2});
+    s.number_for_solving(1);
+    ASSERT_EQ(s.row_count, 2);
+    ASSERT_EQ(s.variable_count, 2);
+    EXPECT_EQ(s.rows_dependent(0), 1);
+    ASSERT_EQ(static_cast<int>(s.row_marks.size()), 2);
+    // Both rows take part in the dependency.
+    EXPECT_EQ(s.row_marks, (std::vector<int>{0, 0}));
+    s.release_numbering();
+    for (term_list* list : {&s.active_terms, &s.variable_terms})
+        while (node_link* t = list->first())
+            t->remove_and_delete();
+
+    // Distances to two points not in line with p: independent.
+    d_node* d3 = distance(b, p, std::hypot(7.0, 4.0));
+    numeric_subsystem& t = gather({p}, {a, b}, {d1, d3});
+    t.number_for_solving(1);
+    EXPECT_EQ(t.rows_dependent(0), 0);
+    EXPECT_EQ(t.row_marks, (std::vector<int>{1, 1}));
+
+    // No rows: nothing is dependent.
+    t.row_count = 0;
+    EXPECT_EQ(t.rows_dependent(1), 0);
+}
+
+// Real solves
+
+TEST_F(newton, a_point_at_distances_to_two_fixed_points)
+{
+    const vector2 a0(0, 0), b0(10, 1);
+    const double ra = 6.0, rb = 7.0;
+    g_node* a = fixed_point(a0.x, a0.y);
+    g_node* b = fixed_point(b0.x, b0.y);
+    // Drawn near the upper intersection, some way off it.
+    const vector2 start(4.0, 6.5);
+    g_node* p = point_at(start.x, start.y);
+    d_node* da = distance(a, p, ra);
+    d_node* db = distance(b, p, rb);
+    numeric_subsystem& s = gather({p}, {a, b}, {da, db});
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    EXPECT_EQ(s.moved, 1);
+    const vector2 expected = circle_intersection(a0, ra, b0, rb, start);
+    const vector2 got = position_of(p);
+    EXPECT_NEAR(got.x, expected.x, 1e-8);
+    EXPECT_NEAR(got.y, expected.y, 1e-8);
+    EXPECT_NEAR(distance_between(got, a0), ra, 1e-8);
+    EXPECT_NEAR(distance_between(got, b0), rb, 1e-8);
+    // The numbering is released and the terms are gone.
+    EXPECT_EQ(p->numeric_entry, nullptr);
+    EXPECT_TRUE(s.active_terms.empty());
+}
+
+TEST_F(newton, a_chain_of_four_free_points)
+{
+    // Each point is fixed by two distances to earlier ones; the drawn
+    // positions are the solution, the records start perturbed.
+    const vector2 a0(0, 0), b0(8, 0);
+    const vector2 drawn[4] = {{3, 5}, {9, 6}, {5, 10}, {11, 12}};
+    const int first[4] = {-1, -2, 0, 1};   // -1 a, -2 b, else a chain point
+    const int second[4] = {-2, 0, 1, 2};
+    g_node* a = fixed_point(a0.x, a0.y);
+    g_node* b = fixed_point(b0.x, b0.y);
+    const vector2 offsets[4] = {{0.21, -0.13}, {-0.17, 0.24}, {0.11, 0.19}, {-0.23, -0.08}};
+    g_node* pts[4];
+    for (int i = 0; i < 4; ++i)
+        pts[i] = point_at(drawn[i].x + offsets[i].x, drawn[i].y + offsets[i].y);
+    auto end_node = [&](int k) { return k == -1 ? a : k == -2 ? b : pts[k]; };
+    auto end_point = [&](int k) { return k == -1 ? a0 : k == -2 ? b0 : drawn[k]; };
+    std::vector<d_node*> ds;
+    for (int i = 0; i < 4; ++i) {
+        ds.push_back(distance(end_node(first[i]), pts[i], distance_between(end_point(first[i]), drawn[i])));
+        ds.push_back(distance(end_node(second[i]), pts[i], distance_between(end_point(second[i]), drawn[i])));
+    }
+    numeric_subsystem& s = gather({pts[0], pts[1], pts[2], pts[3]}, {a, b},
+                                  {ds[0], ds[1], ds[2], ds[3], ds[4], ds[5], ds[6], ds[7]});
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    // The reference: circle intersections in chain order from the solved
+    // predecessors, on the side the start lies.
+    vector2 solved[4];
+    auto solved_point = [&](int k) { return k == -1 ? a0 : k == -2 ? b0 : solved[k]; };
+    for (int i = 0; i < 4; ++i) {
+        const vector2 p = solved_point(first[i]), q = solved_point(second[i]);
+        solved[i] = circle_intersection(p, distance_between(end_point(first[i]), drawn[i]), q,
+                                        distance_between(end_point(second[i]), drawn[i]), drawn[i]);
+        const vector2 got = position_of(pts[i]);
+        EXPECT_NEAR(got.x, solved[i].x, 1e-8) << "point " << i;
+        EXPECT_NEAR(got.y, solved[i].y, 1e-8) << "point " << i;
+    }
+}
+
+// Outcomes without iterating
+
+TEST_F(newton, no_rows_answers_1_without_iterating_and_commits_the_terms)
+{
+    g_node* p = point_at(1, 2);
+    numeric_subsystem& s = number_by_hand({p}, 0);
+    int committed = 0, deleted = 0;
+    auto* t = new scripted_term(&s.active_terms, 0, 0);
+    t->committed = &committed;
+    t->deleted = &deleted;
+    int builds = 0;
+    t->jacobian = [&](num_matrix&, num_vector&, int) { ++builds; };
+    EXPECT_EQ(s.newton_iterate(1, 1), 1);
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(s.moved, 0);
+    EXPECT_EQ(p->numeric_entry, nullptr);
+    EXPECT_TRUE(active_of(p).is_identity());
+}
+
+TEST_F(newton, more_rows_than_variables_pass_only_when_the_start_holds)
+{
+    struct row_case {
+        double third;  // the value of the third distance
+        int expected;
+    };
+    const vector2 start(3, 4);
+    for (const row_case& c : {row_case{std::hypot(7.0, 4.0), 1}, row_case{std::hypot(7.0, 4.0) + 0.1, 0}}) {
+        SCOPED_TRACE(c.third);
+        g_node* a = fixed_point(0, 0);
+        g_node* b = fixed_point(10, 0);
+        g_node* e = fixed_point(0, 10);
+        g_node* p = point_at(start.x, start.y);
+        d_node* d1 = distance(a, p, 5.0);
+        d_node* d2 = distance(e, p, std::hypot(3.0, 6.0));
+        d_node* d3 = distance(b, p, c.third);
+        numeric_subsystem& s = gather({p}, {a, b, e}, {d1, d2, d3});
+        EXPECT_EQ(s.newton_solve(1, 0), c.expected);
+        // Nothing moved: the position is the drawn one either way.
+        EXPECT_TRUE(active_of(p).is_identity());
+        EXPECT_EQ(s.moved, 0);
+        drop();
+    }
+}
+
+// The line search and the step bounds
+
+// One free point whose scripted row is x - 1 with the slope 0.4 (a step
+// 2.5 times too long) and the step limit of x given by the case.
+struct search_case {
+    double limit;
+    double first_try;   // x after the first try
+    double second_try;  // x after the second, NAN when the first is taken
+};
+
+TEST_F(newton, line_search_and_clipping)
+{
+    const search_case cases[] = {
+        // Within its limits the step is not scaled; the full step raises the
+        // residual, half of it lowers it.
+        {1e9, 2.5, 1.25},
+        {2.6, 2.5, 1.25},
+        // A limit below the step shortens it to the limit.
+        {1.0, 1.0, NAN},
+        {2.4, 2.4, 1.2},
+    };
+    for (const search_case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        g_node* p = point_at(0, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        std::vector<double> xs;
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        t->record = [&] { xs.push_back(position_of(p).x); };
+        t->jacobian = [&](num_matrix& j, num_vector& limits, int row) {
+            j.at(row, 0) = 0.4;
+            limits.at(0) = std::min(limits.at(0), c.limit);
+        };
+        EXPECT_EQ(s.newton_iterate(1, 1), 1);
+        ASSERT_GE(xs.size(), 2u);
+        EXPECT_EQ(xs[0], 0.0);
+        EXPECT_NEAR(xs[1], c.first_try, 1e-12);
+        if (!std::isnan(c.second_try)) {
+            EXPECT_NEAR(xs[2], c.second_try, 1e-12);
+        }
+        EXPECT_NEAR(position_of(p).x, 1.0, 1e-8);
+        EXPECT_NEAR(position_of(p).y, 0.0, 1e-15);
+        drop();
+    }
+}
+
+TEST_F(newton, a_small_radius_lands_on_its_floor)
+{
+    const double res = settings().res_linear;
+    g_node* c = circle_at(0, 0, 5 * res);
+    numeric_subsystem& s = number_by_hand({c}, 1);
+    // The step would leave 1 x res_linear.
+    num_vector step(3);
+    step.at(0) = 0.5;
+    step.at(2) = -4 * res;
+    ASSERT_EQ(s.bound_radius_step(step), 1);
+    EXPECT_NEAR(step.at(2), -3 * res, 1e-22);
+    EXPECT_NEAR(step.at(0), 0.375, 1e-12);
+    s.apply_step(step);
+    EXPECT_NEAR(c->frustum()->circle_radius(1), 2 * res, 1e-20);
+    // Below 2.2 x res_linear the radius is frozen.
+    s.freeze_small_radii();
+    EXPECT_EQ(s.members[0].freedom_state(2), freedom_frozen);
+}
+
+TEST_F(newton, radius_bounds)
+{
+    const double res = settings().res_linear;
+    struct bound_case {
+        double radius;
+        double radius_step;
+        int answer;
+        double scale;  // of the step, when answered 1
+    };
+    const bound_case cases[] = {
+        {5 * res, -4 * res, 1, 0.75},
+        // Approaching the upper floor: 80% of the way to 10 x res_linear.
+        {20 * res, -15 * res, 1, 0.8 * 10.0 / 15.0},
+        // A radius the step leaves alone is not divided by (the step is
+        // taken whole even below the floor).
+        {5 * res, -0.0, 1, 1.0},
+        {res, 0.0, 1, 1.0},
+        // Already below the floor and shrinking: refused.
+        {res, -0.5 * res, 0, 0.0},
+        // Far from the floors: untouched.
+        {1.0, -0.5, 1, 1.0},
+    };
+    for (const bound_case& k : cases) {
+        SCOPED_TRACE(k.radius / res);
+        SCOPED_TRACE(k.radius_step / res);
+        g_node* c = circle_at(0, 0, k.radius);
+        numeric_subsystem& s = number_by_hand({c}, 1);
+        num_vector step(3);
+        step.at(0) = 1.0;
+        step.at(2) = k.radius_step;
+        EXPECT_EQ(s.bound_radius_step(step), k.answer);
+        if (k.answer) {
+            EXPECT_NEAR(step.at(0), k.scale, 1e-12);
+        }
+        drop();
+    }
+}
+
+// Restore after failure
+
+TEST_F(newton, a_failing_run_restores_every_member)
+{
+    // Circles about a and b too far apart to meet; both free points were
+    // moved before the run.
+    g_node* a = fixed_point(0, 0);
+    g_node* b = fixed_point(20, 0);
+    g_node* p = point_at(5, 3);
+    g_node* q = point_at(15, 3);
+    d_node* d1 = distance(a, p, 2.0);
+    d_node* d2 = distance(p, q, 2.0);
+    d_node* d3 = distance(q, b, 2.0);
+    d_node* d4 = distance(p, b, 14.0);
+    transform2 trial;
+    trial.translate(vector2(0.5, -0.25));
+    p->move_geometry(trial);
+    q->move_geometry(trial);
+    numeric_subsystem& s = gather({p, q}, {a, b}, {d1, d2, d3, d4});
+    EXPECT_EQ(s.newton_solve(1, 0), 0);
+    EXPECT_TRUE(active_of(p).is_identity());
+    EXPECT_TRUE(active_of(q).is_identity());
+    EXPECT_EQ(p->numeric_entry, nullptr);
+    EXPECT_TRUE(s.active_terms.empty());
+}
+
+}  // namespace
