@@ -2,6 +2,7 @@
 // test's verdict, the freedom count of the local kind and the state changes
 // that follow an outcome.
 
+#include "constructive/composites/composite_nodes.h"
 #include "interface/callbacks.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
@@ -53,6 +54,16 @@ protected:
         g->fixing = FIXING_FIXED;
         return g;
     }
+    // A distance with its target value.
+    d_node* distance(g_node* a, g_node* b, double value)
+    {
+        dimensions_.push_back(std::make_unique<dimension>());
+        dimensions_.back()->d_type = ZEM_DISTANCE;
+        dimensions_.back()->value = value;
+        auto* d = new d_node(nullptr, a, b, &core()->d_node_list, ZEM_DISTANCE, dimensions_.back().get());
+        d->reset();
+        return d;
+    }
     e_node* inequality()
     {
         struct inequality_record : equation {
@@ -65,6 +76,7 @@ protected:
 
     std::unique_ptr<given_part> part_;
     std::vector<std::unique_ptr<equation>> equations_;
+    std::vector<std::unique_ptr<dimension>> dimensions_;
 };
 
 TEST_F(analysis, a_part_without_constraints_leaves)
@@ -152,6 +164,25 @@ TEST_F(analysis, a_distance_between_two_free_points_is_well_defined)
     EXPECT_EQ(d->numeric_link, nullptr);
 }
 
+TEST_F(analysis, a_near_rank_gap_is_reported_and_a_full_rank_is_still_well_defined)
+{
+    // p nearly on the line through a and b: the two rows are nearly parallel
+    // and the rank test reports a moderate gap. The pre-move has no variable
+    // to move, so the first rank test stands.
+    g_node* a = fixed_point_at(0, 0);
+    g_node* b = fixed_point_at(10, 0);
+    g_node* p = point_at(5, 0.002);
+    given_part& s = part({p}, {distance(p, a, 6.0), distance(p, b, 6.0)}, {a, b});
+    int gap = 0;
+    double condition = 0.0;
+    EXPECT_EQ(s.analyse(&condition, 0, 1, 0, &gap), 1);
+    EXPECT_EQ(gap, -1);
+    EXPECT_NEAR(condition, 0.0004, 1e-6);
+    vector2 at;
+    p->frustum()->position(at, 1);
+    EXPECT_DOUBLE_EQ(at.y, 0.002);
+}
+
 TEST_F(analysis, more_rows_than_variables_need_over_definition_allowed)
 {
     g_node* a = fixed_point_at(0, 0);
@@ -215,34 +246,40 @@ TEST_F(analysis, the_floating_motion_test_counts_the_rigid_motions_the_variables
     s.release_numbering();
 }
 
-TEST_F(analysis, dependent_rows_mark_the_part_and_the_classification_restores_state_1)
+TEST_F(analysis, a_part_with_an_independent_rest_is_over_defined_and_its_cluster_marks_the_dependent_rows)
 {
     g_node* a = fixed_point_at(0, 0);
     g_node* p = point_at(3, 4);
     g_node* q = point_at(10, 10);
-    d_node* d1 = link(a, p, ZEM_DISTANCE);
-    d_node* d2 = link(a, p, ZEM_DISTANCE);
-    d_node* free = link(p, q, ZEM_DISTANCE);
-    given_part& s = part({p, q}, {d1, d2, free}, {a});
-    s.number_for_analysis(1);
-    ASSERT_EQ(s.row_count, 3);
-    // The rank test's verdict: the two distances between a and p depend on
-    // each other, the third is independent.
-    s.row_marks.assign(4, 1);
-    for (numeric_constraint_entry& c : s.constraints)
-        if (c.constraint != free && c.term)
-            s.row_marks[c.term->first_row] = 0;
-    EXPECT_EQ(s.classify_dependent(), 1) << "q and its distance are not involved";
-    EXPECT_EQ(d1->status, 1);
-    EXPECT_EQ(p->status, 1);
-
-    s.mark_dependent(0);
+    d_node* d1 = distance(a, p, 5.0);
+    d_node* d2 = distance(a, p, 5.0);
+    d_node* free = distance(p, q, 9.0);
+    auto* s = new given_part({p, q}, {d1, d2, free}, {a});
+    EXPECT_EQ(s->analyse(nullptr, 0, 1, 1, nullptr), 0) << "over definition not allowed";
+    EXPECT_EQ(s->analyse(nullptr, 1, 1, 0, nullptr), 0) << "numbering mode 0 does not classify";
+    EXPECT_EQ(s->analyse(nullptr, 1, 1, 1, nullptr), 2);
+    EXPECT_EQ(s->row_count, 3);
+    EXPECT_EQ(p->status, 1) << "the classification leaves state 1";
+    g_node_list dependent(core());
+    auto* cluster = new overdefined_cluster_node(s, &core()->work_lists[1], &dependent);
     EXPECT_EQ(d1->status, 3);
     EXPECT_EQ(d2->status, 3);
+    EXPECT_EQ(p->status, 3);
     EXPECT_EQ(free->status, 6);
     EXPECT_EQ(q->status, 6);
-    EXPECT_EQ(p->status, 3);
-    s.release_numbering();
+    EXPECT_EQ(q->list(), &dependent);
+    p->move_to_list(&core()->geometry_list);
+    q->move_to_list(&core()->geometry_list);
+    cluster->destroy();
+}
+
+TEST_F(analysis, a_part_whose_rows_all_depend_is_left)
+{
+    g_node* a = fixed_point_at(0, 0);
+    g_node* p = point_at(3, 4);
+    given_part& s = part({p}, {distance(a, p, 5.0), distance(a, p, 5.0), distance(a, p, 5.0)}, {a});
+    EXPECT_EQ(s.analyse(nullptr, 1, 1, 1, nullptr), 0);
+    EXPECT_EQ(p->status, 12) << "not classified: the states are as they were";
 }
 
 TEST_F(analysis, outcome_operations_move_and_mark_the_members)
