@@ -7,6 +7,7 @@
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "linear_reference.h"
+#include "model/node_geometry.h"
 #include "sketch_builder.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,27 @@ TEST(numeric_sketch, a_consistent_ninth_distance_makes_the_circuit_over_defined)
     }
     for (int i : {1, 2, 4, 5})
         EXPECT_NE(k.sketch.status(k.nodes[i]), G_WELL_DEFINED) << "point " << i;
+}
+
+TEST(numeric_sketch, a_framework_that_cannot_follow_its_fixed_point_is_restored_and_never_solved)
+{
+    k33_sketch k(false);
+    // B1 a hundred units away: A2 and A3 cannot be near both B1 and the
+    // points tied to A1.
+    k.record(3).x += 100.0;
+    k.sketch.evaluate();
+    // Both solving passes fail; the second marks the cluster's constraints.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(k.sketch.status(k.distances[i]), D_NOT_CONSISTENT) << "distance " << i;
+    for (int i : {1, 2, 4, 5}) {
+        EXPECT_NE(k.sketch.status(k.nodes[i]), G_WELL_DEFINED) << "point " << i;
+        EXPECT_EQ(k.record(i).x, k33_sketch::drawn[i][0]) << "point " << i;
+        EXPECT_EQ(k.record(i).y, k33_sketch::drawn[i][1]) << "point " << i;
+        frustum_geometry* f = k.nodes[i]->frustum();
+        ASSERT_NE(f, nullptr);
+        const transform2* t = f->active_transform();
+        EXPECT_TRUE(!t || t->is_identity()) << "point " << i;
+    }
 }
 
 }  // namespace
