@@ -282,6 +282,44 @@ TEST_F(analysis, a_part_whose_rows_all_depend_is_left)
     EXPECT_EQ(p->status, 12) << "not classified: the states are as they were";
 }
 
+TEST_F(analysis, over_definition_spreads_along_a_parallel_chain_between_over_defined_lines)
+{
+    g_node* l = line_at(0, 0, 1, 0);
+    g_node* n = line_at(0, 1, 1, 0);
+    g_node* m = line_at(0, 2, 1, 0);
+    g_node* o = line_at(0, 3, 1, 0);
+    d_node* ln = link(l, n, ZEM_PARALLEL);
+    d_node* nm = link(n, m, ZEM_PARALLEL);
+    d_node* mo = link(m, o, ZEM_PARALLEL);
+    given_part& s = part({l, n, m, o}, {ln, nm, mo});
+    // The chain's constraints belong to the subsystem's numbering.
+    for (numeric_constraint_entry& c : s.constraints)
+        c.constraint->numeric_link = &c;
+    for (g_node* g : {l, n, m, o}) {
+        g->parallel_label = 1;
+        g->status = 6;
+    }
+    ln->status = nm->status = mo->status = 6;
+    l->status = m->status = 3;
+    s.spread_over_definition();
+    EXPECT_EQ(ln->status, 3);
+    EXPECT_EQ(nm->status, 3);
+    EXPECT_EQ(n->status, 3) << "between two over-defined lines";
+    EXPECT_EQ(mo->status, 6) << "o leads to no other over-defined line";
+    EXPECT_EQ(o->status, 6);
+    for (g_node* g : {l, n, m, o})
+        EXPECT_EQ(g->marks, 0u);
+
+    // Without a label nothing spreads.
+    n->status = ln->status = nm->status = 6;
+    for (g_node* g : {l, n, m, o})
+        g->parallel_label = 0;
+    s.spread_over_definition();
+    EXPECT_EQ(n->status, 6);
+    for (numeric_constraint_entry& c : s.constraints)
+        c.constraint->numeric_link = nullptr;
+}
+
 TEST_F(analysis, outcome_operations_move_and_mark_the_members)
 {
     g_node* a = fixed_point_at(0, 0);
@@ -300,6 +338,34 @@ TEST_F(analysis, outcome_operations_move_and_mark_the_members)
     EXPECT_EQ(p->status, 0);
     EXPECT_EQ(d->status, 0);
     EXPECT_EQ(p->list(), &core()->geometry_list);
+}
+
+TEST_F(analysis, a_transfer_to_the_cluster_binds_the_part_to_it)
+{
+    g_node* a = fixed_point_at(0, 0);
+    g_node* p = point_at(3, 4);
+    g_node* q = point_at(6, 0);
+    d_node* ap = distance(a, p, 5.0);
+    d_node* pq = distance(p, q, 5.0);
+    d_node* aq = distance(a, q, 6.0);
+    given_part& s = part({p, q}, {ap, pq, aq}, {a});
+    ASSERT_EQ(s.analyse(nullptr, 0, 1, 0, nullptr), 1);
+    g_node_list placed(core());
+    s.transfer_to_cluster(&placed, &core()->geometry_list);
+    for (g_node* g : {p, q}) {
+        EXPECT_EQ(g->status, 7);
+        EXPECT_EQ(g->construction_state, -1) << "placed by the cluster, not by a construction";
+        EXPECT_EQ(g->list(), &placed);
+    }
+    for (d_node* d : {ap, pq, aq})
+        EXPECT_EQ(d->status, 7);
+    EXPECT_TRUE(ap->first_entry->hidden) << "the end outside the part";
+    EXPECT_FALSE(pq->first_entry->hidden);
+    EXPECT_FALSE(pq->first_entry->partner->hidden);
+    EXPECT_TRUE(s.active_terms.empty());
+    EXPECT_EQ(a->list(), &core()->geometry_list);
+    p->move_to_list(&core()->geometry_list);
+    q->move_to_list(&core()->geometry_list);
 }
 
 }  // namespace
