@@ -39,6 +39,8 @@ label_proxy_node::label_proxy_node(g_node* source_, g_node_list* list)
     : g_node(proxy_source_geometry(source_), list, source_->kind(), 0, proxy_source_geometry(source_) ? 1 : 0),
       source(source_)
 {
+    if (auto* proxy = dynamic_cast<geometry_proxy*>(geometry.get()))
+        proxy->fixed = source->geometry_is_fixed();
     reset_for_evaluation();
 }
 

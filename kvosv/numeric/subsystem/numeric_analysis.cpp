@@ -98,7 +98,7 @@ public:
                 continue;
             d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
             g_node* o = e->other_node();
-            if (!d || !o || !d->accepts(selector) || !d->numeric_record() || in_walk_state(o))
+            if (!d || !o || !d->accepts(selector) || !in_subsystem(d) || in_walk_state(o))
                 continue;
             if (path) {
                 path->push_back(d);
@@ -130,6 +130,16 @@ public:
             if (s.members[i].alias && s.members[i].alias == entry->first_variable && s.members[i].node &&
                 !in_walk_state(s.members[i].node))
                 from(s.members[i].node, path);
+    }
+
+    // d (through its replacement) has a constraint entry of this subsystem.
+    int in_subsystem(d_node* d)
+    {
+        const void* record = d->numeric_record();
+        for (const numeric_constraint_entry& c : s.constraints)
+            if (record == &c)
+                return 1;
+        return 0;
     }
 
     numeric_subsystem& s;
