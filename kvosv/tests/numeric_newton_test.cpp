@@ -3,12 +3,15 @@
 // bounds, the line search, commit and restore, and real solves of small
 // point-and-distance parts checked against circle intersections.
 
+#include "interface/callbacks.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/e_node.h"
 #include "model/engine_settings.h"
+#include "model/abort_poll.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
 #include "model/transform2.h"
@@ -331,6 +334,42 @@ TEST_F(newton, a_chain_of_four_free_points)
     }
 }
 
+TEST_F(newton, a_k33_part_with_no_construction_order)
+{
+    // A1 and B1 fixed, the eight distances Ai-Bj other than A1-B1 as drawn;
+    // the records start a little off the drawing.
+    const vector2 drawn_a[3] = {{0, 0}, {1.3, 3.1}, {-0.7, 5.2}};
+    const vector2 drawn_b[3] = {{6, 0.4}, {7.1, 2.9}, {5.3, 6.6}};
+    const vector2 off[3] = {{0, 0}, {0.12, -0.07}, {-0.05, 0.11}};
+    g_node* a[3];
+    g_node* b[3];
+    for (int i = 0; i < 3; ++i) {
+        a[i] = i ? point_at(drawn_a[i].x + off[i].x, drawn_a[i].y + off[i].y) : fixed_point(0, 0);
+        b[i] = i ? point_at(drawn_b[i].x - off[i].y, drawn_b[i].y + off[i].x) : fixed_point(6, 0.4);
+    }
+    std::vector<d_node*> ds;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i || j)
+                ds.push_back(distance(a[i], b[j], distance_between(drawn_a[i], drawn_b[j])));
+    numeric_subsystem& s = gather({a[1], a[2], b[1], b[2]}, {a[0], b[0]},
+                                  {ds[0], ds[1], ds[2], ds[3], ds[4], ds[5], ds[6], ds[7]});
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    int k = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i || j) {
+                const double expected = distance_between(drawn_a[i], drawn_b[j]);
+                EXPECT_NEAR(distance_between(position_of(a[i]), position_of(b[j])), expected, 1e-8) << k;
+                ++k;
+            }
+    // Near the drawing: the same branch.
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_LT(distance_between(position_of(a[i]), drawn_a[i]), 0.5);
+        EXPECT_LT(distance_between(position_of(b[i]), drawn_b[i]), 0.5);
+    }
+}
+
 // Outcomes without iterating
 
 TEST_F(newton, no_rows_answers_1_without_iterating_and_commits_the_terms)
@@ -504,6 +543,331 @@ TEST_F(newton, a_failing_run_restores_every_member)
     EXPECT_TRUE(active_of(q).is_identity());
     EXPECT_EQ(p->numeric_entry, nullptr);
     EXPECT_TRUE(s.active_terms.empty());
+}
+
+// A single curve: the restricted attempt, restore and the retry
+
+TEST_F(newton, a_single_ellipse_is_retried_without_restrictions_from_its_restored_placement)
+{
+    const double pi = 3.14159265358979323846;
+    // An ellipse node that notes its major radius whenever it is moved as a
+    // whole (the trial perturbation of an attempt that starts singular: every
+    // contact parameter starts at 0).
+    struct noting_node : g_node {
+        using g_node::g_node;
+        void move_geometry(const transform2& t) override
+        {
+            majors.push_back(frustum()->ellipse_major_radius(1));
+            g_node::move_geometry(t);
+        }
+        std::vector<double> majors;
+    };
+    records_.push_back(std::make_unique<ellipse>(0.2, 0.1, 1.0, 0.0, 5.0, 3.0));
+    auto* e = new noting_node(records_.back().get(), &core()->geometry_list, ZEM_ELLIPSE);
+    e->refresh_geometry();
+    // A trial move before the run (a turn of 20 degrees about the centre and
+    // larger radii): the first attempt drops it when it fails, the retry
+    // starts from it again. The fixed points lie at 2 from the moved ellipse.
+    transform2 turn;
+    turn.rotate_about(vector2(0.2, 0.1), std::sin(-20 * pi / 180), std::cos(-20 * pi / 180));
+    turn.scale1 = 1.2;
+    turn.scale2 = 1.1;
+    e->move_geometry(turn);
+    frustum_geometry* f = e->frustum();
+    auto shape = [&](vector2& c, vector2& u, double& major, double& minor) {
+        f->ellipse_center(c, 1);
+        f->ellipse_direction(u, 1);
+        major = f->ellipse_major_radius(1);
+        minor = f->ellipse_minor_radius(1);
+    };
+    vector2 c, u0;
+    double major = 0.0, minor = 0.0;
+    shape(c, u0, major, minor);
+    // Three fixed points outside the ellipse near the end of its major axis,
+    // each to be brought to 2 from it.
+    auto point_at_parameter = [&](double t, double offset) {
+        const vector2 v(-u0.y, u0.x);
+        const vector2 on(c.x + major * std::cos(t) * u0.x + minor * std::sin(t) * v.x,
+                         c.y + major * std::cos(t) * u0.y + minor * std::sin(t) * v.y);
+        vector2 n(minor * std::cos(t) * u0.x + major * std::sin(t) * v.x,
+                  minor * std::cos(t) * u0.y + major * std::sin(t) * v.y);
+        const double l = std::hypot(n.x, n.y);
+        return vector2(on.x + offset * n.x / l, on.y + offset * n.y / l);
+    };
+    const vector2 targets[3] = {point_at_parameter(-0.25, 2.0), point_at_parameter(0.05, 2.0),
+                                point_at_parameter(0.35, 2.0)};
+    const double major0 = major;
+    g_node* fixed[3];
+    d_node* reach[3];
+    for (int i = 0; i < 3; ++i) {
+        fixed[i] = fixed_point(targets[i].x, targets[i].y);
+        reach[i] = distance(fixed[i], e, 2.0);
+    }
+    numeric_subsystem& s = gather({e}, {fixed[0], fixed[1], fixed[2]}, {reach[0], reach[1], reach[2]});
+    // With the turn and both radii held the centre alone cannot meet three
+    // distances and the contacts (the curve parameters start at 0): the
+    // restricted attempt fails.
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    vector2 u;
+    shape(c, u, major, minor);
+    // The distances, by dense sampling of the solved ellipse.
+    const vector2 v(-u.y, u.x);
+    for (const vector2& b : targets) {
+        double nearest = 1e300;
+        for (int k = 0; k < 100000; ++k) {
+            const double t = 2 * pi * k / 100000;
+            const vector2 q(c.x + major * std::cos(t) * u.x + minor * std::sin(t) * v.x,
+                            c.y + major * std::cos(t) * u.y + minor * std::sin(t) * v.y);
+            nearest = std::min(nearest, distance_between(q, b));
+        }
+        EXPECT_NEAR(nearest, 2.0, 1e-6);
+    }
+    // Both attempts started from the moved placement (major radius 6): the
+    // failed first one dropped it and the retry had it restored.
+    ASSERT_GE(e->majors.size(), 3u);
+    EXPECT_DOUBLE_EQ(e->majors[0], 5.0);
+    for (std::size_t i = 1; i < e->majors.size(); ++i)
+        EXPECT_NEAR(e->majors[i], major0, 1e-12) << i;
+}
+
+// Fallbacks
+
+TEST_F(newton, a_singular_first_step_perturbs_and_a_later_one_takes_the_pseudo_inverse_step)
+{
+    struct fallback_case {
+        int pseudo_inverse_allowed;
+        int expected;
+    };
+    for (const fallback_case& c : {fallback_case{1, 1}, fallback_case{0, 0}}) {
+        SCOPED_TRACE(c.pseudo_inverse_allowed);
+        g_node* p = point_at(3, 0);
+        // Two rows that repeat each other: the square solve is singular
+        // every time.
+        numeric_subsystem& s = number_by_hand({p}, 2);
+        s.size = 1.0;
+        s.size_with_origin = 1000.0;
+        auto* t = new scripted_term(&s.active_terms, 0, 2);
+        std::vector<vector2> seen;
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        t->record = [&] { seen.push_back(position_of(p)); };
+        t->jacobian = [&](num_matrix& j, num_vector&, int row) {
+            j.at(row, 0) = 1.0;
+            j.at(row + 1, 0) = 1.0;
+        };
+        EXPECT_EQ(s.newton_iterate(1, c.pseudo_inverse_allowed), c.expected);
+        ASSERT_GE(seen.size(), 2u);
+        // The first failure moved the point by the trial perturbation.
+        EXPECT_GT(distance_between(seen[0], seen[1]), 1e-3);
+        if (c.expected) {
+            EXPECT_NEAR(position_of(p).x, 1.0, 1e-12);
+        } else {
+            EXPECT_TRUE(active_of(p).is_identity());
+            EXPECT_EQ(position_of(p).x, 3.0);
+        }
+        drop();
+    }
+}
+
+int abort_at_once() { return 1; }
+
+TEST_F(newton, an_abort_still_runs_the_final_loose_test)
+{
+    const double res = settings().res_linear;
+    struct abort_case {
+        double start;
+        int expected;
+    };
+    zem_callbacks().abort = abort_at_once;
+    for (const abort_case& c : {abort_case{1.0 + 0.5 * res, 1}, abort_case{1.5, 0}}) {
+        SCOPED_TRACE(c.start);
+        g_node* p = point_at(c.start, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        int committed = 0;
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        t->committed = &committed;
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        t->jacobian = [&](num_matrix& j, num_vector&, int row) { j.at(row, 0) = 1.0; };
+        EXPECT_EQ(s.newton_iterate(1, 1), c.expected);
+        EXPECT_EQ(committed, c.expected);
+        EXPECT_EQ(position_of(p).x, c.start);
+        drop();
+    }
+    reset_zem_callbacks();
+    abort_poll(1);
+}
+
+// The boundary carry, the inequality switch and the pre-move
+
+TEST_F(newton, members_follow_the_boundary_when_all_of_it_moved)
+{
+    struct carry_case {
+        vector2 second_move;
+        int carried;
+    };
+    for (const carry_case& c : {carry_case{{3, 0}, 1}, carry_case{{0, 0}, 0}}) {
+        g_node* a = fixed_point(0, 0);
+        g_node* b = fixed_point(10, 0);
+        g_node* p = point_at(4, 4);
+        transform2 ta, tb;
+        ta.translate(vector2(1, 2));
+        tb.translate(c.second_move);
+        a->move_geometry(ta);
+        b->move_geometry(tb);
+        numeric_subsystem& s = gather({p}, {a, b}, {});
+        s.moved = 0;
+        s.carry_members();
+        EXPECT_EQ(s.moved, c.carried);
+        const vector2 got = position_of(p);
+        if (c.carried) {
+            // Midway between the two moves.
+            EXPECT_NEAR(got.x, 6.0, 1e-12);
+            EXPECT_NEAR(got.y, 5.0, 1e-12);
+        } else {
+            EXPECT_EQ(got.x, 4.0);
+            EXPECT_EQ(got.y, 4.0);
+        }
+        drop();
+    }
+}
+
+TEST_F(newton, a_forced_inequality_adds_its_row_after_the_base_rows)
+{
+    g_node* p = point_at(0, 0);
+    numeric_subsystem& s = number_by_hand({p}, 1);
+    new scripted_term(&s.active_terms, 0, 1);
+    auto* q = new inequality_term(&s.inequality_terms, nullptr);
+    num_vector r(2);
+    // Inactive: nothing changes.
+    EXPECT_EQ(s.update_inequalities(r, 0), 0);
+    EXPECT_EQ(s.row_count, 1);
+    EXPECT_EQ(q->row_count, -1);
+    q->forced = 1;
+    EXPECT_EQ(s.update_inequalities(r, 0), 1);
+    EXPECT_EQ(s.row_count, 2);
+    EXPECT_EQ(q->first_row, 1);
+    EXPECT_EQ(q->row_count, 1);
+    EXPECT_EQ(s.update_inequalities(r, 0), 0);
+    // Beyond the variables: the inequality rows over-determine the part.
+    s.variable_count = 1;
+    EXPECT_EQ(s.update_inequalities(r, 0), 2);
+    EXPECT_EQ(s.row_count, 2);
+}
+
+TEST_F(newton, the_premove_meets_the_logical_rows_and_renumbers_every_term)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* q = fixed_point(4, 1);
+    g_node* p = point_at(4.3, 0.8);
+    d_node* on = link(p, q, ZEM_COINCIDENT);
+    d_node* d = distance(a, p, 3.0);
+    numeric_subsystem& s = gather({p}, {a, q}, {on, d});
+    s.number_for_analysis(0);
+    ASSERT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.premove_for_rank(), 1);
+    // The coincidence holds; the distance was left alone.
+    const vector2 got = position_of(p);
+    EXPECT_NEAR(got.x, 4.0, 1e-8);
+    EXPECT_NEAR(got.y, 1.0, 1e-8);
+    auto* coincidence = static_cast<numeric_constraint_entry*>(on->numeric_record())->term;
+    auto* length = static_cast<numeric_constraint_entry*>(d->numeric_record())->term;
+    EXPECT_EQ(coincidence->first_row, 0);
+    EXPECT_EQ(length->first_row, 2);
+    EXPECT_EQ(s.row_count, 3);
+    EXPECT_EQ(s.base_rows, 3);
+    EXPECT_EQ(s.matrix_size, 3);
+    // Already in place: nothing to do.
+    EXPECT_EQ(s.premove_for_rank(), 0);
+}
+
+// An inequality with a scripted row on variable column.
+class scripted_inequality : public inequality_term {
+public:
+    scripted_inequality(term_list* list, int column_) : inequality_term(list, nullptr), column(column_) {}
+    void add_jacobian_rows(num_matrix& j, num_vector&) override
+    {
+        if (row_count > 0)
+            j.at(first_row, column) = 1.0;
+    }
+    int column;
+};
+
+TEST_F(newton, forcing_an_oscillating_inequality)
+{
+    struct force_case {
+        int column;     // of the inequality row; the other row is on column 0
+        int dependent;
+    };
+    for (const force_case& c : {force_case{1, 0}, force_case{0, 1}}) {
+        SCOPED_TRACE(c.column);
+        g_node* p = point_at(0, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        t->jacobian = [](num_matrix& j, num_vector&, int row) { j.at(row, 0) = 1.0; };
+        auto* q = new scripted_inequality(&s.inequality_terms, c.column);
+        // It was active last time and has switched eleven times in a row.
+        q->changes = 11;
+        q->last_state = 1;
+        num_vector r(2);
+        EXPECT_EQ(s.update_inequalities(r, 0), 3);
+        EXPECT_EQ(s.force_oscillating(0), c.dependent);
+        // The row was appended after the rows there were.
+        EXPECT_EQ(q->row_count, 1);
+        EXPECT_EQ(q->first_row, 1);
+        EXPECT_EQ(s.row_count, 2);
+        EXPECT_EQ(q->forced, c.dependent ? 0 : 1);
+        drop();
+    }
+}
+
+TEST_F(newton, a_part_with_a_drag_edge_is_left_to_the_drag_driver)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* p = point_at(3, 4.5);
+    d_node* d = distance(a, p, 5.0);
+    transform2 trial;
+    trial.translate(vector2(1, 1));
+    p->move_geometry(trial);
+    numeric_subsystem& s = gather({p}, {a}, {d});
+    s.variant = 1;
+    EXPECT_EQ(s.newton_solve(1, 0), 0);
+    EXPECT_TRUE(active_of(p).is_identity());
+    // The angle factor follows the part's size all the same.
+    EXPECT_DOUBLE_EQ(settings().angle_scale, s.size * 0.15915494309189535);
+}
+
+TEST_F(newton, an_inequality_left_active_by_the_first_step_asks_for_relaxation)
+{
+    struct first_step_case {
+        int relax_allowed;
+        int expected;
+    };
+    // Forced, the inequality stays active through the first step; without
+    // relaxation the run goes on but cannot succeed.
+    for (const first_step_case& c : {first_step_case{1, 2}, first_step_case{0, 0}}) {
+        SCOPED_TRACE(c.relax_allowed);
+        g_node* p = point_at(0, 0);
+        numeric_subsystem& s = number_by_hand({p}, 1);
+        auto* t = new scripted_term(&s.active_terms, 0, 1);
+        t->residual = [&](int) { return position_of(p).x - 1.0; };
+        int builds = 0;
+        t->jacobian = [&](num_matrix& j, num_vector&, int row) {
+            j.at(row, 0) = 1.0;
+            ++builds;
+        };
+        auto* q = new scripted_inequality(&s.inequality_terms, 1);
+        q->forced = 1;
+        EXPECT_EQ(s.newton_iterate(c.relax_allowed, 1), c.expected);
+        // The first step's twenty passes and the rank test of the rows;
+        // without relaxation the iteration runs on after the passes.
+        if (c.relax_allowed) {
+            EXPECT_EQ(builds, 21);
+        } else {
+            EXPECT_GT(builds, 20);
+        }
+        EXPECT_TRUE(active_of(p).is_identity());
+        EXPECT_TRUE(s.inequality_terms.empty());
+        drop();
+    }
 }
 
 }  // namespace
