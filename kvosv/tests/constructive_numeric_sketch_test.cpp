@@ -21,9 +21,9 @@ struct k33_sketch {
     // A1-A3 then B1-B3, at generic places (not on one conic).
     static constexpr double drawn[6][2] = {{0.0, 0.0}, {7.3, 1.1}, {2.2, 8.9}, {9.7, 6.4}, {-3.1, 5.2}, {5.5, -4.3}};
 
-    explicit k33_sketch(bool with_a2_a3)
+    explicit k33_sketch(bool with_a2_a3, int numerical_solving = 1)
     {
-        SOLVuseNumericalSolving(sketch.system, 1);
+        SOLVuseNumericalSolving(sketch.system, numerical_solving);
         for (const auto& p : drawn)
             nodes.push_back(sketch.add_point(p[0], p[1]));
         sketch.fix(nodes[0]);
@@ -147,6 +147,19 @@ TEST(numeric_sketch, a_framework_that_cannot_follow_its_fixed_point_is_restored_
         ASSERT_NE(f, nullptr);
         const transform2* t = f->active_transform();
         EXPECT_TRUE(!t || t->is_identity()) << "point " << i;
+    }
+}
+
+TEST(numeric_sketch, without_numerical_solving_the_framework_is_reported_non_algebraic)
+{
+    k33_sketch k(false, 0);
+    k.record(3).x += 0.05;
+    k.sketch.evaluate();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(k.sketch.status(k.distances[i]), D_NON_ALGEBRAIC) << "distance " << i;
+    for (int i : {1, 2, 4, 5}) {
+        EXPECT_EQ(k.sketch.status(k.nodes[i]), G_NON_ALGEBRAIC) << "point " << i;
+        EXPECT_EQ(k.record(i).x, k33_sketch::drawn[i][0]) << "point " << i;
     }
 }
 
