@@ -1,6 +1,5 @@
-// Interim answers of the constructive and numerical solver services that the
-// analysis calls: no composites, no merges, nothing for the numeric solver.
-// They go when the solvers are built.
+// Interim answers of the constructive solver services that the analysis
+// calls: no composites and no merges. They go when the solvers are built.
 
 #include "evaluation/solver_services.h"
 
@@ -9,7 +8,5 @@ namespace solver_services {
 int reduce_to_composites(g_node_list&, g_node_list&, g_node_list&, int&) { return 0; }
 
 int merge_clusters(node_list&, node_list&, g_node_list&, g_node_list&, g_node_list&, g_node_list&) { return 0; }
-
-int analyse_numerically(system_core&, g_node*, int, int, int, int, int) { return 0; }
 
 }  // namespace solver_services

@@ -11,6 +11,7 @@
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 d_node::d_node(internal_dimension* internal, g_node* g1, g_node* g2, node_list* list, int d_type_,
                void* application)
@@ -115,6 +116,28 @@ void d_node::requeue_if_unbound(g_node_list* queue)
 {
     if (!variable_link)
         requeue_value_holder(queue);
+}
+
+void d_node::hide_outside(numeric_subsystem* s)
+{
+    if (!s || !first_entry)
+        return;
+    if (!s->contains_geometry(first_g_node(), 0))
+        first_entry->hide();
+    else if (first_entry->partner && !s->contains_geometry(second_g_node(), 0))
+        first_entry->partner->hide();
+}
+
+void d_node::requeue_inside(numeric_subsystem* s, g_node_list* queue)
+{
+    if (!s || !queue)
+        return;
+    g_node* outside = !s->contains_geometry(first_g_node(), 0)    ? first_g_node()
+                      : !s->contains_geometry(second_g_node(), 0) ? second_g_node()
+                                                                  : nullptr;
+    if (outside && outside->fixing == FIXING_FREE && !outside->is_fixed_geometry() && outside->status != 7 &&
+        outside->status != 9)
+        outside->move_to_list(queue);
 }
 
 void* d_node::numeric_record() { return replacing ? root()->numeric_link : numeric_link; }

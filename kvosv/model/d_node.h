@@ -32,6 +32,10 @@ public:
     int measure_through_root(double* out) override;
     void set_status_and_retire(int code) override;
     void requeue_if_unbound(g_node_list* queue) override;
+    // The end outside the numeric subsystem: its entry is hidden, or the end
+    // goes back to the queue when it is free and not yet placed.
+    void hide_outside(numeric_subsystem* s) override;
+    void requeue_inside(numeric_subsystem* s, g_node_list* queue) override;
     void* numeric_record() override;
     int value_determined() override;
     int is_scale_invariant() override;

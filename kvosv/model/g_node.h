@@ -213,6 +213,17 @@ public:
     // For a circle: the radius group it belongs to, made when there is none.
     class radius_group_node* make_radius_group(g_node_list* nodes, node_list* constraints);
     d_node* find_constraint_to(g_node* other, int d_type);
+
+    // The substitutes of the resolve step (constructive/composites): a proxy
+    // in geometry_nodes takes over a class of this node's constraints, tied to
+    // it by internal constraints in internal_d_nodes; the numeric cluster
+    // takes over the part around the node (1 made, 0 nothing to take over).
+    g_node* make_parallel_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes);
+    g_node* make_equal_radius_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes, int tie);
+    g_node* make_concentric_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes);
+    g_node* make_ellipse_radius_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes);
+    g_node* make_identical_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes);
+    int make_numeric_cluster(g_node_list* placed, g_node_list* geometry_nodes, int* next_number);
     d_node* find_constraint_of_type(int d_type, int kind);
 
     // Labels: 2 concentric, 4 parallel, 8 identical, 12 and 19 equal radius, 20 fifth.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -62,4 +63,27 @@ protected:
     term_list* active() { return &subsystem().active_terms; }
 
     std::unique_ptr<numeric_subsystem> subsystem_;
+};
+
+// A subsystem whose part the test gives instead of gathering it.
+class given_part : public numeric_subsystem {
+public:
+    given_part(std::initializer_list<g_node*> nodes, std::initializer_list<constraint_node*> cs,
+               std::initializer_list<g_node*> boundary_nodes = {})
+        : numeric_subsystem(nullptr, 0)
+    {
+        for (g_node* g : nodes) {
+            members.emplace_back();
+            members.back().node = g;
+        }
+        for (constraint_node* c : cs) {
+            constraints.emplace_back();
+            constraints.back().constraint = c;
+        }
+        for (g_node* g : boundary_nodes) {
+            boundary.emplace_back();
+            boundary.back().node = g;
+        }
+    }
+    void collect_members() override {}
 };

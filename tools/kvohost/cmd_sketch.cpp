@@ -1,7 +1,8 @@
 // "kvohost sketch": builds a small sketch through the 2D solver's SOLV exports
 // and prints the records back through the record accessors, its constraint
 // balance, and the statuses of an evaluation with the first point fixed; then
-// solves a triangle of distances and prints where its points went.
+// solves a triangle of distances and prints where its points went. With
+// --k33 it solves the K3,3 framework, which only the numeric solver places.
 
 #include "host_command.h"
 
@@ -87,6 +88,18 @@ double distance_between(geometry* a, geometry* b)
     return std::hypot(p[0] - q[0], p[1] - q[1]);
 }
 
+// Deletes the system, then the records it was built from; answers failures.
+template <class Records, class Constraints>
+int release_sketch(dimension_system* system, Records& records, Constraints& constraints, int failures)
+{
+    SOLVdeletedimsys(system);
+    for (geometry* r : records)
+        SOLVdeleteGeom(r);
+    for (auto& c : constraints)
+        SOLVdeleteDim(c.record);
+    return failures;
+}
+
 // The triangle: fixed point A, fixed line L through A, B on L at 10 from A,
 // C at 6 from A and 8 from B, drawn roughly in place; the solve moves B and C.
 int triangle()
@@ -135,12 +148,68 @@ int triangle()
     }
     std::printf("    measured: |AB| = %.9g, |AC| = %.9g, |BC| = %.9g\n", distance_between(records[0], records[2]),
                 distance_between(records[0], records[3]), distance_between(records[2], records[3]));
-    SOLVdeletedimsys(system);
-    for (geometry* r : records)
-        SOLVdeleteGeom(r);
-    for (constraint& c : constraints)
-        SOLVdeleteDim(c.record);
-    return failures;
+    return release_sketch(system, records, constraints, failures);
+}
+
+// The K3,3 framework: points A1-A3 and B1-B3 with the eight distances Ai-Bj
+// other than A1-B1, A1 and B1 fixed. No free point has two placed
+// neighbours, so no construction places any: one numeric cluster solves the
+// four free points after B1 is moved.
+int k33()
+{
+    dimension_system* system = SOLVnewdimsys();
+    if (!system)
+        return 1;
+    SOLVuseNumericalSolving(system, 1);
+    const double drawn[6][2] = {{0.0, 0.0}, {7.3, 1.1}, {2.2, 8.9}, {9.7, 6.4}, {-3.1, 5.2}, {5.5, -4.3}};
+    const char* names[] = {"A1", "A2", "A3", "B1", "B2", "B3"};
+    geometry* records[6];
+    g_node* nodes[6];
+    for (int i = 0; i < 6; ++i) {
+        records[i] = SOLVnewPoint(mgPoint_c(drawn[i][0], drawn[i][1], 0));
+        nodes[i] = SOLVadd_g(system, records[i]);
+    }
+    SOLVfix(system, nodes[0]);
+    SOLVfix(system, nodes[3]);
+    struct constraint {
+        int a, b;
+        double value;
+        dimension* record;
+        d_node* node;
+    } constraints[8];
+    int n = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 3; b < 6; ++b) {
+            if (a == 0 && b == 3)
+                continue;
+            constraint& c = constraints[n++];
+            c.a = a;
+            c.b = b;
+            c.value = distance_between(records[a], records[b]);
+            c.record = SOLVnewDimension(ZEM_DISTANCE, c.value);
+            c.node = SOLVadd_d(system, c.record, nodes[a], nodes[b]);
+        }
+    std::printf("  K3,3: A1 and B1 fixed, the eight distances Ai-Bj other than A1-B1 as drawn\n");
+    // B1's record moves a little; the evaluation follows it.
+    static_cast<point*>(records[3])->x += 0.05;
+    static_cast<point*>(records[3])->y -= 0.03;
+    std::printf("  B1 moved to (9.75, 6.37); evaluating\n");
+    SOLVevaluate(system, 0, 0, nullptr);
+    int failures = 0;
+    for (const constraint& c : constraints) {
+        const double measured = distance_between(records[c.a], records[c.b]);
+        const int status = SOLVstatusD(system, c.node);
+        failures += status != D_SOLVED || std::fabs(measured - c.value) > 1e-8;
+        std::printf("    |%s%s| = %.9f (wanted %.9f) %s\n", names[c.a], names[c.b], measured, c.value,
+                    dimension_status_name(status));
+    }
+    for (int i = 0; i < 6; ++i) {
+        const int status = SOLVstatusG(system, nodes[i]);
+        failures += (i != 0 && i != 3) && status != G_WELL_DEFINED;
+        std::printf("    %s %-13s", names[i], status_name(status));
+        print_record(records[i], nodes[i]);
+    }
+    return release_sketch(system, records, constraints, failures);
 }
 
 int sketch(bool journal, bool xmit = false)
@@ -210,7 +279,9 @@ int run_sketch(const host_args& args)
     bool journal = false;
     bool xmit = false;
     for (const std::string& a : args) {
-        if (a == "--journal") {
+        if (a == "--k33") {
+            return k33();
+        } else if (a == "--journal") {
             journal = true;
         } else if (a == "--xmit") {
             xmit = true;
@@ -235,10 +306,11 @@ int demo_sketch()
     while (std::fgets(line, sizeof line, jou))
         std::printf("  %s", line);
     std::fclose(jou);
-    return rc;
+    std::printf("  --- a framework no construction places ---\n");
+    return rc + k33();
 }
 
-host_command_registrar registrar({"sketch", "[--journal] [--xmit] build a small 2D sketch through the SOLV exports", 20,
+host_command_registrar registrar({"sketch", "[--journal] [--xmit] [--k33] build a small 2D sketch through the SOLV exports", 20,
                                   run_sketch,
                                   demo_sketch});
 

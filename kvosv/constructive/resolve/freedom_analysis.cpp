@@ -4,6 +4,7 @@
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/resolve/resolve_helpers.h"
 #include "constructive/resolve/resolve_interim.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 #include "model/node_mark.h"
 #include "model/r_node.h"
 
@@ -182,7 +183,8 @@ int fallback(g_node* g, int flag)
         if (!((k == ZEM_ELLIPSE && equations < 6) || (k == ZEM_PARAMETRIC && equations < 4)))
             return 0;
     }
-    return interim_count_freedoms(g);
+    local_numeric_subsystem local(g);
+    return local.count_freedoms();
 }
 
 int ellipse_analysis(g_node* g)

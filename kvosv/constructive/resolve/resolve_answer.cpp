@@ -6,6 +6,7 @@
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/resolve/resolve_helpers.h"
 #include "constructive/resolve/resolve_interim.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 #include "model/engine_settings.h"
 #include "model/g_node_list.h"
 #include "model/node_mark.h"
@@ -379,7 +380,10 @@ int resolve_base_node(g_node* g, g_node** out, int flag)
         return interim_symmetric_resolve_test(g, status, flag);
     case 14:
     case 15:
-        return interim_local_numeric_test(g, status == 14) == 1 ? 1 : -1;
+    {
+        local_numeric_subsystem local(g);
+        return local.analyse_with(&g->resolve_weight, status == 14) == 1 ? 1 : -1;
+    }
     default:
         break;
     }

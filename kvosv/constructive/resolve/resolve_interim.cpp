@@ -1,6 +1,6 @@
-// Interim answers of the resolve analysis: the symmetric analysis, the local
-// numeric solve and the three-constraint configuration step answer their
-// "nothing found" values until they are built.
+// Interim answers of the resolve analysis: the symmetric analysis and the
+// three-constraint configuration step answer their "nothing found" values
+// until they are built.
 
 #include "constructive/resolve/resolve_interim.h"
 
@@ -8,11 +8,7 @@
 
 int interim_analyse_symmetry(g_node*) { return 0; }
 
-int interim_count_freedoms(g_node*) { return 0; }
-
 int interim_symmetric_resolve_test(g_node*, int, int) { return -1; }
-
-int interim_local_numeric_test(g_node*, int) { return 0; }
 
 int interim_resolve_by_three(g_node*, incidence_entry*, incidence_entry*, incidence_entry*) { return 0; }
 

@@ -7,12 +7,8 @@ class incidence_entry;
 
 // Symmetric analysis of a node (statuses 6 and 7): 0, no mirror partner.
 int interim_analyse_symmetry(g_node* g);
-// Local numeric freedom count (statuses 15 and 14): 0, no local solve.
-int interim_count_freedoms(g_node* g);
 // The symmetric resolve tests of statuses 6 and 7: -1, not now.
 int interim_symmetric_resolve_test(g_node* g, int status, int flag);
-// The local numeric test of statuses 14 and 15 around the node: 0, failed.
-int interim_local_numeric_test(g_node* g, int direction_proxy);
 // The three-constraint configuration step: 0, no configuration to choose.
 int interim_resolve_by_three(g_node* g, incidence_entry* a, incidence_entry* b, incidence_entry* c);
 // The symmetric queue weights of statuses 6 and 7: the weight as it is.

@@ -1,12 +1,9 @@
-// Interim answers of the numeric solving stage, kept together until the
-// analysis outcomes and the drag driver are built: nothing is marked
-// dependent, and a part that holds a drag edge is not solved (0) and its
-// members are restored.
+// Interim answer of the numeric solving stage, kept until the drag driver is
+// built: a part that holds a drag edge is not solved (0) and its members are
+// restored.
 
 #include "model/g_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
-
-void numeric_subsystem::mark_dependent(int) {}
 
 int numeric_subsystem::constrained_iterate(int, int)
 {

@@ -17,6 +17,7 @@ class constraint_node;
 class constraint_term;
 class d_node;
 class g_node;
+class g_node_list;
 class node_geometry;
 class num_matrix;
 class num_vector;
@@ -169,6 +170,35 @@ public:
     // over defined; with report set the over-definition spreads along labels.
     void mark_dependent(int report);
 
+    // The analysis: 0 leave the part to the other solvers, 1 every row is
+    // independent, 2 some rows are dependent and the part may stand as one
+    // over-defined cluster; also kept in outcome. condition (may be null)
+    // receives the rank test's condition on outcome 1; near_rank (may be
+    // null) perturbs the members first when nonzero and receives the rank
+    // test's gap.
+    int analyse(double* condition, int allow_over_defined, int check_all, int numbering_mode, int* near_rank);
+    int must_leave();
+    int requires_numeric();
+    int only_angular_or_rigid();
+    // The floating-motion test: 1 when the variables cannot also absorb the
+    // free rigid motions of the part.
+    int too_few_variables();
+    int ring_on_direction_cycle();
+    int classify_dependent();
+    void spread_over_definition();
+    void spread_by_label(int selector);
+    // Local kind: 15 worth a local solve, 14 a line with one angle too many,
+    // 0 not worth trying.
+    int count_freedoms();
+
+    // Outcome operations.
+    void move_members_to(g_node_list* list);
+    void set_member_states(int state, g_node_list* list);
+    void set_node_states(g_node* node, int state);
+    void release_members(g_node_list* pending, g_node_list* solved);
+    void move_and_mark_dependent(g_node_list* list);
+    void transfer_to_cluster(g_node_list* member_list, g_node_list* solved);
+
     // The steps of the Newton run. Rows of active terms whose first row is -1
     // and of inactive inequality terms take no part.
     int newton_iterate(int relax_allowed, int pseudo_inverse_allowed);
@@ -251,6 +281,8 @@ class local_numeric_subsystem : public numeric_subsystem {
 public:
     explicit local_numeric_subsystem(g_node* seed_) : numeric_subsystem(seed_, 1) {}
     void collect_members() override;
+    // The resolve step's local test: analyse with check all and nothing else.
+    int analyse_with(double* condition, int keep_first_angular_);
 
     int keep_first_angular = 0;
 };

@@ -38,12 +38,25 @@ std::vector<incidence_entry*> active_entries(g_node* g)
     return out;
 }
 
-// Statuses whose composites (proxies, numeric clusters, rigid sets,
-// symmetric composites) are made by later solvers: the node waits.
-int interim_composite_status(int status)
+// Statuses whose composites (rigid sets, symmetric composites) are made by
+// later solvers: the node waits.
+int interim_composite_status(int status) { return status == 5 || status == 6 || status == 7; }
+
+// The proxy of statuses 1-3 that takes over part of the node's constraints
+// before the node itself is constructed.
+void make_status_proxy(g_node* g, int status, g_node_list* geometry_nodes, node_list* internal_d_nodes)
 {
-    return (status >= 1 && status <= 3) || status == 5 || status == 6 || status == 7 || status == 14 ||
-           status == 15;
+    const int k = g->kind();
+    if (status == 1) {
+        if (k == ZEM_LINE)
+            g->make_parallel_proxy(geometry_nodes, internal_d_nodes);
+        else if (is_circle_kind(k))
+            g->make_equal_radius_proxy(geometry_nodes, internal_d_nodes, 1);
+    } else if (status == 2) {
+        g->make_concentric_proxy(geometry_nodes, internal_d_nodes);
+    } else if (status == 3) {
+        g->make_ellipse_radius_proxy(geometry_nodes, internal_d_nodes);
+    }
 }
 
 // A fixed node keeps one link: its constraints go to the node it is rigidly
@@ -186,13 +199,21 @@ int distance_parallel_check(g_node* g, incidence_entry* a, incidence_entry* b)
 
 }  // namespace
 
-int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, node_list*, int* next_number)
+int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, node_list* internal_d_nodes,
+                            int* next_number)
 {
     pointer_stack entries;
     const int status_found = analyse_node_freedoms(this, nullptr, &entries, 1);
     solve_state = status_found;
     if (status_found == 0 || interim_composite_status(status_found))
         return 0;
+    if (status_found == 14 || status_found == 15) {
+        if (status_found == 14)
+            make_parallel_proxy(geometry_nodes, internal_d_nodes);
+        return make_numeric_cluster(solved, geometry_nodes, next_number);
+    }
+    if (status_found >= 1 && status_found <= 3)
+        make_status_proxy(this, status_found, geometry_nodes, internal_d_nodes);
     const int n = start_construction();
     if (n < 0)
         return 0;

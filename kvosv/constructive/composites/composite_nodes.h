@@ -1,0 +1,101 @@
+#pragma once
+// Substitute nodes of the constructive solver. A label proxy is a second node
+// of a geometry's kind whose geometry follows the source node's: it takes over
+// one class of the source's constraints (parallel, equal radius, concentric
+// or identical) and is tied to the source by internal constraints. A numeric
+// cluster stands for a part the numeric solver took over and owns its
+// subsystem; the overdefined cluster marks the dependent parts of one.
+
+#include "model/g_node.h"
+
+class d_node;
+class g_node_list;
+class incidence_entry;
+class numeric_subsystem;
+
+// The proxy base: a node over the source's geometry, reset, whose status and
+// reports count for the source.
+class label_proxy_node : public g_node {
+public:
+    int geometry_is_fixed() override { return 1; }
+    g_node* representative() override { return source->representative(); }
+    void combine_reported_status(int code) override { source->combine_reported_status(code); }
+
+    g_node* source;
+
+protected:
+    label_proxy_node(g_node* source_, g_node_list* list);
+    void copy_level(const g_node* from);
+    static int fresh(int& counter) { return ++counter; }
+};
+
+class parallel_proxy_node : public label_proxy_node {
+public:
+    parallel_proxy_node(g_node* source_, g_node_list* list);
+    g_node* linked_node() override { return source; }
+    // The new status goes to the source and the constraint of first_entry
+    // unless the proxy already agrees with the line it leads to; the proxy
+    // never stores one of its own.
+    void force_status(int code) override;
+
+    incidence_entry* first_entry = nullptr;
+    d_node* tie = nullptr;
+};
+
+class equal_radius_proxy_node : public label_proxy_node {
+public:
+    equal_radius_proxy_node(g_node* source_, g_node_list* list);
+    g_node* linked_node() override { return source; }
+
+    d_node* tie = nullptr;
+    incidence_entry* first_entry = nullptr;
+};
+
+class concentric_proxy_node : public label_proxy_node {
+public:
+    concentric_proxy_node(g_node* source_, g_node_list* list);
+};
+
+class identical_proxy_node : public label_proxy_node {
+public:
+    // Takes the source's place in its owner's member list when it has one.
+    identical_proxy_node(g_node* source_, g_node_list* list);
+    g_node* identical_representative() override { return this; }
+};
+
+// Common to the two cluster nodes: kind 9, owns the subsystem.
+class subsystem_cluster_node : public g_node {
+public:
+    ~subsystem_cluster_node() override;
+    void destroy() override;
+    int geometry_is_fixed() override { return 1; }
+
+    numeric_subsystem* subsystem;
+
+protected:
+    subsystem_cluster_node(numeric_subsystem* s, g_node_list* list);
+    void own_members();
+    void release_subsystem();
+};
+
+class numeric_cluster_node : public subsystem_cluster_node {
+public:
+    numeric_cluster_node(numeric_subsystem* s, g_node_list* placed);
+    int composite_kind() override { return 3; }
+    // Solves the subsystem once while the status is 7: 1 solved or nothing to
+    // do (also when the iteration asks for relaxation), 0 failed.
+    int solve_cluster(int report, int not_minimum_move, int moved_request) override;
+    void mark_under_defined() override;
+    void revive_constraints() override;
+    void spread_not_changed(int clear, g_node* other) override;
+    void spread_not_consistent() override;
+};
+
+class overdefined_cluster_node : public subsystem_cluster_node {
+public:
+    // The members go to the dependent list and are marked.
+    overdefined_cluster_node(numeric_subsystem* s, g_node_list* placed, g_node_list* dependent);
+    int composite_kind() override { return 4; }
+    int solve_cluster(int report, int not_minimum_move, int moved_request) override;
+    void mark_under_defined() override;
+};

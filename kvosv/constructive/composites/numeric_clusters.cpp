@@ -1,0 +1,184 @@
+// The cluster nodes that own a numeric subsystem: the numeric cluster solved
+// by the Newton iteration, and the overdefined cluster whose dependent parts
+// are marked when it is made.
+
+#include "constructive/composites/composite_nodes.h"
+#include "model/constraint_node.h"
+#include "model/d_node.h"
+#include "model/e_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+#include "model/pointer_stack.h"
+#include "model/system_core.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
+
+namespace {
+
+template <class F>
+void for_each_subsystem_term(numeric_subsystem* s, F f)
+{
+    if (!s)
+        return;
+    for (term_list* list : {&s->active_terms, &s->variable_terms, &s->inequality_terms, &s->objective_list})
+        for (node_link* n = list->first(); n; n = n->next() == list->first() ? nullptr : n->next())
+            f(static_cast<constraint_term*>(n));
+}
+
+}  // namespace
+
+// subsystem_cluster_node
+
+subsystem_cluster_node::subsystem_cluster_node(numeric_subsystem* s, g_node_list* list)
+    : g_node(nullptr, list, geometry_type_none), subsystem(s)
+{
+}
+
+subsystem_cluster_node::~subsystem_cluster_node() { release_subsystem(); }
+
+void subsystem_cluster_node::own_members()
+{
+    if (!subsystem)
+        return;
+    for (numeric_geometry_entry& e : subsystem->members)
+        if (e.node)
+            e.node->composite = this;
+}
+
+void subsystem_cluster_node::release_subsystem()
+{
+    if (!subsystem)
+        return;
+    // The member nodes may be gone already: only the entries' own arrays go.
+    for (auto* entries : {&subsystem->members, &subsystem->boundary})
+        for (numeric_geometry_entry& e : *entries)
+            e.release();
+    delete subsystem;
+    subsystem = nullptr;
+}
+
+void subsystem_cluster_node::destroy()
+{
+    release_subsystem();
+    g_node::destroy();
+}
+
+// numeric_cluster_node
+
+numeric_cluster_node::numeric_cluster_node(numeric_subsystem* s, g_node_list* placed)
+    : subsystem_cluster_node(s, placed)
+{
+    own_members();
+    status = 7;
+}
+
+int numeric_cluster_node::solve_cluster(int report, int not_minimum_move, int moved_request)
+{
+    if (status != 7)
+        return 1;
+    const int c = subsystem ? subsystem->newton_solve(report, not_minimum_move) : 0;
+    system_core* core = system();
+    if (c == 0) {
+        mark_under_defined();
+        return 0;
+    }
+    if (c == 2) {
+        revive_constraints();
+        if (core) {
+            if (moved_request)
+                core->incremental_state = 4;
+            core->incremental_flag = 0;
+        }
+        return 1;
+    }
+    if (c == 1)
+        mark_under_defined();
+    if (moved_request) {
+        int found = 0;
+        for_each_subsystem_term(subsystem, [&](constraint_term* t) {
+            e_node* e = !found && t->constraint ? t->constraint->as_e_node() : nullptr;
+            if (e && !e->is_linear()) {
+                found = 1;
+                if (core)
+                    core->incremental_state = 4;
+            }
+        });
+        if (subsystem && subsystem->moved)
+            moved = 1;
+    }
+    return 1;
+}
+
+void numeric_cluster_node::mark_under_defined()
+{
+    if (subsystem)
+        subsystem->set_member_states(9, nullptr);
+    status = 9;
+    revive_constraints();
+}
+
+void numeric_cluster_node::revive_constraints()
+{
+    for_each_subsystem_term(subsystem, [](constraint_term* t) {
+        if (t->constraint)
+            t->constraint->revive();
+    });
+}
+
+void numeric_cluster_node::spread_not_changed(int clear, g_node*)
+{
+    if (!subsystem)
+        return;
+    for (numeric_geometry_entry& e : subsystem->members)
+        if (e.node && !e.node->is_distance_group()) {
+            e.node->spread_not_changed(clear, nullptr);
+            return;
+        }
+}
+
+void numeric_cluster_node::spread_not_consistent()
+{
+    if (!subsystem)
+        return;
+    subsystem->set_member_states(5, nullptr);
+    pointer_stack entries;
+    for_each_subsystem_term(subsystem, [&](constraint_term* t) {
+        d_node* d = t->constraint ? t->constraint->as_d_node() : nullptr;
+        if (!d || !d->first_entry)
+            return;
+        const int first_in = subsystem->contains_geometry(d->first_g_node(), 0);
+        const int second_in = subsystem->contains_geometry(d->second_g_node(), 0);
+        if (first_in == second_in)
+            return;
+        entries.push(first_in ? d->first_entry : d->first_entry->partner);
+    });
+    spread_not_consistent_from(entries);
+}
+
+// overdefined_cluster_node
+
+overdefined_cluster_node::overdefined_cluster_node(numeric_subsystem* s, g_node_list* placed,
+                                                   g_node_list* dependent)
+    : subsystem_cluster_node(s, placed)
+{
+    if (subsystem)
+        subsystem->move_and_mark_dependent(dependent);
+    own_members();
+}
+
+int overdefined_cluster_node::solve_cluster(int, int, int moved_request)
+{
+    mark_under_defined();
+    if (moved_request)
+        moved = 1;
+    return 1;
+}
+
+void overdefined_cluster_node::mark_under_defined()
+{
+    if (subsystem)
+        subsystem->mark_dependent(0);
+    if (status == 7)
+        status = 9;
+}
