@@ -1,3 +1,4 @@
+#include <cstdio>
 // Choosing and running the construction of a plain geometry node.
 
 #include "constructive/constructions/dispatch.h"
@@ -7,11 +8,15 @@
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/one_constraint.h"
+#include "constructive/resolve/resolve_analysis.h"
+#include "geometry/geometry_object_values.h"
+#include "geometry/help_points.h"
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/dimension_end_geometry.h"
+#include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -79,6 +84,34 @@ int has_one_equation(incidence_entry* e)
 {
     d_node* d = d_node_of(e);
     return d && d->freedom_count() == 1;
+}
+
+// A free circle (three freedoms, no radius dimension) whose two constraints
+// take exactly its freedoms between them: a concentric constraint with one
+// rim relation.
+int pair_fills_free_circle(g_node* n, incidence_entry* e0, incidence_entry* e1)
+{
+    d_node* d0 = d_node_of(e0);
+    d_node* d1 = d_node_of(e1);
+    return n->has_free_radius() && d0 && d1 && d0->freedom_count() + d1->freedom_count() == n->freedoms;
+}
+
+// The active node transform of e's far geometry with unit scales (the
+// identity without one).
+transform2 far_motion(incidence_entry* e)
+{
+    g_node* far = e ? e->other_node() : nullptr;
+    transform2 m = far && far->frustum() ? active_placement(*far->frustum()) : transform2();
+    m.scale1 = m.scale2 = 1.0;
+    return m;
+}
+
+// Composes the pre-motion m onto t and into the proxy.
+void pre_move(geometry_proxy& proxy, const transform2& m, transform2& t)
+{
+    if (transform2* held = proxy.active_transform())
+        m.compose_onto(*held);
+    m.compose_onto(t);
 }
 
 }  // namespace
@@ -157,6 +190,12 @@ int construct_for_constraint(incidence_entry* entry, int)
     return -1;
 }
 
+void d_node::construct()
+{
+    if (first_entry)
+        construct_for_constraint(first_entry, 0);
+}
+
 int resolve_by_one(incidence_entry* entry)
 {
     d_node* d = d_node_of(entry);
@@ -178,7 +217,7 @@ int resolve_by_one(incidence_entry* entry)
     case 4:
         return r.dimension ? record_line_point_side(r) : -1;
     case 5:
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             return 0;
         if (r.dimension)
             record_line_line_side(r);
@@ -189,11 +228,11 @@ int resolve_by_one(incidence_entry* entry)
         return r.dimension ? record_curve_point_side(r) : -1;
     case 7:
     case 13:
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             return 0;
         return r.dimension ? record_line_curve_side(r) : -1;
     case 15:
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             return 0;
         return r.dimension ? record_curve_curve_side(r) : -1;
     default:
@@ -246,6 +285,8 @@ int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag)
         return -1;
     if (n->kind() == 3)
         return ellipse_pair_supported(e0, e1);
+    if (pair_fills_free_circle(n, e0, e1))
+        return 0;
     if (flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test()))
         return resolve_by_two(e0, e1, 0);
     return resolve_by_two_radius(n, e0, e1);
@@ -268,6 +309,56 @@ int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
     if (k0 < 0 || k1 < 0)
         return -1;
     return k1 + 4 * k0 + (is_centre_relation(circle, e0) ? 16 : 0) + (is_centre_relation(circle, e1) ? 32 : 0);
+}
+
+// The centre of the circle placed by the centre record (its moving geometry
+// the circle), then a proxy of the circle so placed scaled by the rim record
+// to its radius; both composed onto t. The sum of the two counts, or -1.
+int place_centre_then_radius(const placement_constraint& centre, const placement_constraint& rim, transform2& t)
+{
+    transform2 local;
+    const int placed = kind_of(centre.solved) == 1 ? place_point_from_line(centre, local)
+                                                   : place_point_from_point(centre, local);
+    if (placed < 0)
+        return -1;
+    geometry_proxy proxy(*centre.moving);
+    if (transform2* held = proxy.active_transform())
+        local.compose_onto(*held);
+    local.compose_onto(t);
+    placement_constraint moved = rim;
+    moved.moving = &proxy;
+    const int scaled = place_circle_at_distance(proxy, moved, t);
+    return scaled < 0 ? -1 : placed + scaled;
+}
+
+// The check after a free circle's construction: proxies of the entries'
+// this-end geometries moved by t; a circle among them with a radius below
+// res_linear fails, and every rim relation must hold on its moved proxy.
+int construction_holds(g_node* node, incidence_entry* const* entries, int count, const transform2& t)
+{
+    const double res = active_settings().res_linear;
+    for (int i = 0; i < count; ++i) {
+        incidence_entry* e = entries[i];
+        d_node* d = d_node_of(e);
+        g_node* near = e->node();
+        g_node* far = e->other_node();
+        if (!d || !near || !far || !near->frustum() || !far->frustum())
+            return 0;
+        geometry_proxy proxy(*near->frustum());
+        if (transform2* held = proxy.active_transform())
+            t.compose_onto(*held);
+        if (kind_of(&proxy) == 0 && proxy.kind() != 0 && proxy.circle_radius(1) < res)
+            return 0;
+        if (is_centre_relation(node, e) || !d->end_object)
+            continue;
+        const node_geometry_values moved(&proxy);
+        const node_geometry_values solved(far->frustum());
+        const int first = d->first_g_node() == near ? 1 : 0;
+        const dimension_end_data end = end_data_of(d->end_object, &proxy, far->frustum());
+        if (!dimension_pair_satisfied(moved, solved, end, d->configuration, first))
+            return 0;
+    }
+    return 1;
 }
 
 // A curve among the far geometries, or two centre relations: the pair is
@@ -328,28 +419,51 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
     }
     placement_constraint u0 = record_of_entry(e0);
     placement_constraint u1 = record_of_entry(e1);
-    u0.moving = u1.moving = circle->frustum();
-    if (!u0.moving || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
+    if (!circle->frustum() || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
         return -1;
+    geometry_proxy moving(*circle->frustum());
+    u0.moving = u1.moving = &moving;
+    if (direction) {
+        transform2 m;
+        m.set_average(far_motion(e0), far_motion(e1));
+        m.scale1 = m.scale2 = 1.0;
+        pre_move(moving, m, t);
+    }
     double measured0 = 0.0;
     double measured1 = 0.0;
     if (!constraint_value(e0, measured0) || !constraint_value(e1, measured1))
         return -1;
     u0.value = u0.dimension->value();
     u1.value = u1.dimension->value();
+    int answer = -1;
     switch (key) {
     case 0:
-        return circle_by_two_points(u0, u1, state, (measured0 < 0.0) != (measured1 < 0.0), t);
+        answer = circle_by_two_points(u0, u1, state, (measured0 < 0.0) != (measured1 < 0.0), t);
+        break;
     case 1:
-        return circle_by_point_and_line(u0, u1, state, measured0 < 0.0, t);
+        answer = circle_by_point_and_line(u0, u1, state, measured0 < 0.0, t);
+        break;
     case 4:
-        return circle_by_point_and_line(u1, u0, state, measured1 < 0.0, t);
+        answer = circle_by_point_and_line(u1, u0, state, measured1 < 0.0, t);
+        break;
     case 5:
-        return circle_between_two_lines(u0, u1, state, t);
+        answer = circle_between_two_lines(u0, u1, state, t);
+        break;
     default:
-        // A centre relation with a rim relation.
-        return interim_ellipse_or_circle_case(circle);
+        if ((key >= 16 && key <= 30) || (key >= 32 && key <= 46)) {
+            // One centre relation: the centre is placed by it, then the
+            // radius makes the rim relation hold.
+            const int first = key < 32;
+            placement_constraint centre = first ? u0 : u1;
+            centre.value = first ? measured0 : measured1;
+            answer = place_centre_then_radius(centre, first ? u1 : u0, t);
+        }
+        break;
     }
+    if (answer == -1)
+        return -1;
+    incidence_entry* const entries[2] = {e0, e1};
+    return construction_holds(circle, entries, 2, t) ? answer : -1;
 }
 
 int three_circle_case_of(int key, int& solver, int order[3])
@@ -513,9 +627,35 @@ int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_
     return -1;
 }
 
+void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entry* e1)
+{
+    transform2 copies[2] = {far_motion(e0), far_motion(e1)};
+    int directional[2];
+    incidence_entry* const entries[2] = {e0, e1};
+    for (int i = 0; i < 2; ++i) {
+        d_node* d = d_node_of(entries[i]);
+        g_node* far = entries[i] ? entries[i]->other_node() : nullptr;
+        directional[i] = d && is_directional(d);
+        if (!directional[i] && far && far->kind() == 3) {
+            // A far ellipse carries its references only by translation.
+            const vector2 shift = copies[i].translation();
+            copies[i] = transform2();
+            copies[i].set_translation(shift);
+        }
+    }
+    t.set_identity();
+    if (!directional[0] && !directional[1])
+        t.set_average(copies[0], copies[1]);
+    else if (!directional[0])
+        t = copies[0];
+    else if (!directional[1])
+        t = copies[1];
+    t.scale1 = t.scale2 = 1.0;
+}
+
 // Construction phase.
 
-int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t)
+int construct_from_one(incidence_entry* entry, int, int direction, int flag, transform2& t)
 {
     d_node* d = d_node_of(entry);
     if (!d || !has_one_equation(entry))
@@ -523,6 +663,10 @@ int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t
     placement_constraint r = record_of_entry(entry);
     if (!r.moving || !r.solved || !constraint_value(entry, r.value))
         return -1;
+    geometry_proxy proxy(*r.moving);
+    r.moving = &proxy;
+    if (direction && !flag && d->measured_d_type() != ZEM_ANGLE)
+        pre_move(proxy, far_motion(entry), t);
     const int key = kind_of(r.solved) + 4 * kind_of(r.moving);
     switch (key) {
     case 0:
@@ -573,11 +717,25 @@ int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint
 
 }  // namespace
 
-int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int, int flag, transform2& t)
+int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t)
 {
     placement_constraint r0;
     placement_constraint r1;
-    switch (measured_pair(e0, e1, r0, r1)) {
+    const int key = measured_pair(e0, e1, r0, r1);
+    if (key < 0)
+        return -1;
+    geometry_proxy p0(*r0.moving);
+    geometry_proxy p1(*r1.moving);
+    r0.moving = &p0;
+    r1.moving = &p1;
+    if (direction && !flag) {
+        transform2 m;
+        average_reference_motion(m, e0, e1);
+        pre_move(p0, m, t);
+        if (transform2* held = p1.active_transform())
+            m.compose_onto(*held);
+    }
+    switch (key) {
     case 0:
         return construct_two_constraints(r0, r1, state, t, flag);
     case 1:
@@ -659,6 +817,40 @@ int place_from_one(incidence_entry* entry, int direction)
     return answer;
 }
 
+namespace {
+
+// A free circle under a concentric constraint and one rim relation: centred on
+// the concentric partner with the radius that makes the rim relation hold,
+// composed into the circle's geometry and checked; 3 or -1.
+int place_concentric_free_circle(g_node* n, incidence_entry* e0, incidence_entry* e1, int direction)
+{
+    frustum_geometry* g = n->frustum();
+    if (!g)
+        return -1;
+    if (direction) {
+        transform2 average;
+        average.set_average(far_motion(e0), far_motion(e1));
+        average.scale1 = average.scale2 = 1.0;
+        n->move_geometry(average);
+    }
+    for (int k = 0; k < 2; ++k) {
+        incidence_entry* concentric = k ? e0 : e1;
+        incidence_entry* rim = k ? e1 : e0;
+        d_node* d = d_node_of(concentric);
+        g_node* far = concentric->other_node();
+        if (!d || d->d_type != ZEM_CONCENTRIC || rim->circle_end_test() || !far || !far->frustum())
+            continue;
+        placement_constraint r = record_of_entry(rim);
+        if (!r.moving || !r.solved || !r.dimension)
+            return -1;
+        r.value = r.dimension->value();
+        return place_circle_and_verify(*far->frustum(), r);
+    }
+    return -1;
+}
+
+}  // namespace
+
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag)
 {
     g_node* n = e0->node();
@@ -671,6 +863,8 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
             n->move_geometry(t);
         return answer;
     }
+    if (pair_fills_free_circle(n, e0, e1))
+        return place_concentric_free_circle(n, e0, e1, direction);
     const int answer = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())
                            ? construct_from_two(e0, e1, n->construction_state, direction, 0, t)
                            : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);
@@ -679,8 +873,43 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
     return answer;
 }
 
+namespace {
+
+// Two centre relations among three (keys 24-31 e0 and e1, 40-47 e0 and e2,
+// 48-55 e1 and e2): the pair places the circle, then the radius makes the
+// remaining rim relation hold. -1 for any other key.
+int construct_from_two_centres(g_node* node, incidence_entry* const entries[3], int key, int state, int direction,
+                               transform2& t)
+{
+    int a, b, rim;
+    if (key >= 24 && key <= 31) {
+        a = 0, b = 1, rim = 2;
+    } else if (key >= 40 && key <= 47) {
+        a = 0, b = 2, rim = 1;
+    } else if (key >= 48 && key <= 55) {
+        a = 1, b = 2, rim = 0;
+    } else {
+        return -1;
+    }
+    const int placed = construct_from_two(entries[a], entries[b], state, direction, 0, t);
+    if (placed == -1 || !node->frustum())
+        return -1;
+    placement_constraint r = record_of_entry(entries[rim]);
+    if (!r.solved || !r.dimension)
+        return -1;
+    geometry_proxy proxy(*node->frustum());
+    if (transform2* held = proxy.active_transform())
+        t.compose_onto(*held);
+    r.moving = &proxy;
+    r.value = r.dimension->value();
+    const int scaled = place_circle_at_distance(proxy, r, t);
+    return scaled < 0 ? -1 : placed + scaled;
+}
+
+}  // namespace
+
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
-                         int, transform2& t)
+                         int direction, transform2& t)
 {
     incidence_entry* const entries[3] = {e0, e1, e2};
     int centre[3] = {0, 0, 0};
@@ -689,8 +918,10 @@ int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1,
         return -1;
     int solver = 0;
     int order[3];
-    if (!three_circle_case_of(key, solver, order))
-        return interim_ellipse_or_circle_case(node);
+    if (!three_circle_case_of(key, solver, order)) {
+        const int answer = construct_from_two_centres(node, entries, key, state, direction, t);
+        return answer == -1 || !construction_holds(node, entries, 3, t) ? -1 : answer;
+    }
     placement_constraint r[3];
     if (!three_circle_records(node, entries, r))
         return -1;
@@ -707,7 +938,8 @@ int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1,
     const placement_constraint& a = r[order[0]];
     const placement_constraint& b = r[order[1]];
     const placement_constraint& c = r[order[2]];
-    return three_circle_solvers[solver](a, b, c, state, t);
+    const int answer = three_circle_solvers[solver](a, b, c, state, t);
+    return answer == -1 || !construction_holds(node, entries, 3, t) ? -1 : answer;
 }
 
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction)

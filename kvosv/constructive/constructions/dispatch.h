@@ -59,7 +59,16 @@ int ellipse_three_order(int key, int order[3]);
 // (when given) receives the centre relation flags.
 int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre = nullptr);
 
-// Construction phase: the transform is composed onto what t holds.
+// Pre-motion of a geometry under two constraints before its construction:
+// the average of the far geometries' active node transforms (a far ellipse
+// under a constraint that is not a direction constraint gives only its
+// translation); a direction constraint's far geometry does not count, and
+// with two of them t stays the identity. Scales 1.
+void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entry* e1);
+
+// Construction phase: the transform is composed onto what t holds. With the
+// direction flag the moving geometry first follows its references (the far
+// geometry's, or the two far geometries' average, active node transform).
 int construct_from_one(incidence_entry* entry, int state, int direction, int flag, transform2& t);
 int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t);
 int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
@@ -74,6 +83,6 @@ int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
-// Until the ellipse forms exist, and for a free circle with a centre relation
-// among two constraints or two centre relations among three: no case (-1).
+// Until the ellipse forms exist (the mirror sense of a three-equation
+// constraint, the concentric-ellipse placements): no case (-1).
 int interim_ellipse_or_circle_case(g_node* node);
