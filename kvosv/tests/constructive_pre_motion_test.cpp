@@ -145,23 +145,16 @@ TEST(constructive_pre_motion, one_constraint_follows_its_reference_before_it_is_
 // flag the point follows them and lands on the image of its drawn solution.
 TEST(constructive_pre_motion, two_constraints_follow_a_common_motion)
 {
-    sketch_builder s;
-    g_node* a = s.add_point(0, 0);
-    g_node* b = s.add_point(10, 0);
-    g_node* p = s.add_point(3, 4);
-    s.fix(a);
-    s.fix(b);
-    d_node* da = s.constrain_kept(ZEM_DISTANCE, p, a, 5.0);
-    d_node* db = s.constrain_kept(ZEM_DISTANCE, p, b, std::sqrt(65.0));
-    system_context_guard guard(s.system->core()->state_record());
+    point_at_two_distances f(3, 4);
+    system_context_guard guard(f.s.system->core()->state_record());
     // The configuration is recorded as drawn, before anything moves.
-    const int state = resolve_by_two(entry_at(da, p), entry_at(db, p), 0);
+    const int state = resolve_by_two(entry_at(f.da, f.p), entry_at(f.db, f.p), 0);
     ASSERT_GE(state, 0);
     const transform2 moved = motion(pi / 2, 5, 5);
-    set_motion(a, moved);
-    set_motion(b, moved);
+    set_motion(f.a, moved);
+    set_motion(f.b, moved);
     transform2 t;
-    ASSERT_NE(construct_from_two(entry_at(da, p), entry_at(db, p), state, 1, 0, t), -1);
+    ASSERT_NE(construct_from_two(entry_at(f.da, f.p), entry_at(f.db, f.p), state, 1, 0, t), -1);
     vector2 at{3, 4};
     t.apply_to_point(at);
     vector2 image{3, 4};

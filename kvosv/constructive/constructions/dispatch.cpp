@@ -7,6 +7,7 @@
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/three_circle_solvers.h"
+#include "constructive/placement/node_moves.h"
 #include "constructive/placement/one_constraint.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "geometry/geometry_object_values.h"
@@ -55,8 +56,9 @@ int kind_of(frustum_geometry* g)
 }
 
 // The value the construction must reach. Parallel and perpendicular keep the
-// sense the sketch shows: the nearest multiple of pi (of pi/2 off pi).
-int constraint_value(incidence_entry* e, double& out)
+// sense the sketch shows: the nearest multiple of pi (of pi/2 off pi). With
+// moving given, it stands for the geometry at e's own end.
+int constraint_value(incidence_entry* e, double& out, node_geometry* moving = nullptr)
 {
     d_node* d = d_node_of(e);
     if (!d)
@@ -76,7 +78,9 @@ int constraint_value(incidence_entry* e, double& out)
     int type = d->measured_d_type();
     if (!a || !b)
         return 0;
-    dimension_target_value(type, out, d->end_object, d->configuration, a->geometry.get(), b->geometry.get());
+    node_geometry* ga = moving && a == e->node() ? moving : a->geometry.get();
+    node_geometry* gb = moving && b == e->node() && a != b ? moving : b->geometry.get();
+    dimension_target_value(type, out, d->end_object, d->configuration, ga, gb);
     return 1;
 }
 
@@ -655,16 +659,25 @@ void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entr
 
 // Construction phase.
 
-int construct_from_one(incidence_entry* entry, int, int direction, int flag, transform2& t)
+namespace {
+
+// The one-constraint construction; with carried set the moving geometry
+// first takes what t already holds (a radius scale of a set member).
+int construct_one(incidence_entry* entry, int direction, int flag, transform2& t, int carried)
 {
     d_node* d = d_node_of(entry);
     if (!d || !has_one_equation(entry))
         return -1;
     placement_constraint r = record_of_entry(entry);
-    if (!r.moving || !r.solved || !constraint_value(entry, r.value))
+    if (!r.moving || !r.solved)
         return -1;
     geometry_proxy proxy(*r.moving);
     r.moving = &proxy;
+    if (carried)
+        if (transform2* held = proxy.active_transform())
+            t.compose_onto(*held);
+    if (!constraint_value(entry, r.value, &proxy))
+        return -1;
     if (direction && !flag && d->measured_d_type() != ZEM_ANGLE)
         pre_move(proxy, far_motion(entry), t);
     const int key = kind_of(r.solved) + 4 * kind_of(r.moving);
@@ -692,6 +705,13 @@ int construct_from_one(incidence_entry* entry, int, int direction, int flag, tra
     default:
         return -1;
     }
+}
+
+}  // namespace
+
+int construct_from_one(incidence_entry* entry, int, int direction, int flag, transform2& t)
+{
+    return construct_one(entry, direction, flag, t, 0);
 }
 
 namespace {
@@ -956,4 +976,74 @@ int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* 
     if (answer != -1)
         n->move_geometry(t);
     return answer;
+}
+
+// Set dispatchers.
+
+namespace {
+
+int is_equal_radius(incidence_entry* e)
+{
+    d_node* d = d_node_of(e);
+    return d && d->d_type == ZEM_EQUAL_RADIUS;
+}
+
+}  // namespace
+
+int resolve_one_dispatch(int set_kind, incidence_entry* entry, int, g_node*)
+{
+    return set_kind == 1 || set_kind == 2 ? resolve_by_one(entry) : -1;
+}
+
+int construct_one_dispatch(int set_kind, incidence_entry* entry, int state, int direction, int flag, g_node*,
+                           transform2& t)
+{
+    return set_kind == 1 || set_kind == 2 ? construct_from_one(entry, state, direction, flag, t) : -1;
+}
+
+int resolve_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int flag, g_node* circle)
+{
+    if (set_kind == 1 || (set_kind == 2 && flag))
+        return resolve_by_two(e0, e1, set_kind == 1 ? flag : 1);
+    if (set_kind != 2)
+        return -1;
+    if (is_equal_radius(e0))
+        return resolve_by_one(e1);
+    if (is_equal_radius(e1))
+        return resolve_by_one(e0);
+    return circle ? resolve_by_two_radius(circle, e0, e1) : -1;
+}
+
+int construct_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag,
+                           g_node* circle, transform2& t)
+{
+    if (set_kind == 1 || (set_kind == 2 && flag))
+        return construct_from_two(e0, e1, state, direction, set_kind == 1 ? flag : 1, t);
+    if (set_kind != 2)
+        return -1;
+    for (int k = 0; k < 2; ++k) {
+        incidence_entry* tie = k ? e1 : e0;
+        if (!is_equal_radius(tie))
+            continue;
+        // The member circle takes its far circle's radius; the other
+        // constraint then places it alone.
+        g_node* near = tie->node();
+        g_node* far = tie->other_node();
+        if (!near || !far || !near->frustum() || !far->frustum())
+            return -1;
+        scale_radius(*near->frustum(), *far->frustum(), t);
+        return construct_one(k ? e0 : e1, direction, 0, t, 1);
+    }
+    return circle ? construct_from_two_radius(circle, e0, e1, state, direction, t) : -1;
+}
+
+int resolve_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, g_node* circle)
+{
+    return set_kind == 2 && circle ? resolve_by_three(circle, e0, e1, e2) : -1;
+}
+
+int construct_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                             int direction, g_node* circle, transform2& t)
+{
+    return set_kind == 2 && circle ? construct_from_three(circle, e0, e1, e2, state, direction, t) : -1;
 }

@@ -83,6 +83,24 @@ int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
+// The dispatchers of a rigid set's member placement, by set kind: 1 a plain
+// rigid set, 2 a set whose circle member (circle) still has a free radius;
+// any other kind -1. One constraint: the one-constraint operation for kinds 1
+// and 2. Two: kind 1 (and kind 2 with the flag) the two-constraint operation
+// with the flag; kind 2 without it: a ZEM_EQUAL_RADIUS constraint gives the
+// member its far circle's radius (construction only) and the other
+// constraint places it alone, else the free-radius operation on circle.
+// Three: kind 2 only, the three-constraint operation on circle.
+int resolve_one_dispatch(int set_kind, incidence_entry* entry, int flag, g_node* circle);
+int construct_one_dispatch(int set_kind, incidence_entry* entry, int state, int direction, int flag, g_node* circle,
+                           transform2& t);
+int resolve_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int flag, g_node* circle);
+int construct_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag,
+                           g_node* circle, transform2& t);
+int resolve_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, g_node* circle);
+int construct_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                             int direction, g_node* circle, transform2& t);
+
 // Until the ellipse forms exist (the mirror sense of a three-equation
 // constraint, the concentric-ellipse placements): no case (-1).
 int interim_ellipse_or_circle_case(g_node* node);
