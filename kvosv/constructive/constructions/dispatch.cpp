@@ -417,9 +417,11 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
     const int key = two_radius_key(circle, e0, e1);
     if (key < 0)
         return -1;
+    incidence_entry* const entries[2] = {e0, e1};
     if (is_plain_two_radius_key(key)) {
         t = transform2();
-        return construct_from_two(e0, e1, state, direction, 0, t);
+        const int answer = construct_from_two(e0, e1, state, direction, 0, t);
+        return answer == -1 || !construction_holds(circle, entries, 2, t) ? -1 : answer;
     }
     placement_constraint u0 = record_of_entry(e0);
     placement_constraint u1 = record_of_entry(e1);
@@ -464,10 +466,7 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
         }
         break;
     }
-    if (answer == -1)
-        return -1;
-    incidence_entry* const entries[2] = {e0, e1};
-    return construction_holds(circle, entries, 2, t) ? answer : -1;
+    return answer == -1 || !construction_holds(circle, entries, 2, t) ? -1 : answer;
 }
 
 int three_circle_case_of(int key, int& solver, int order[3])
