@@ -215,8 +215,8 @@ TEST(constructive_free_circle, point_between_two_lines_stays_in_its_drawn_quadra
             g_node* p = s.add_point(3.4 * sx, 2.3 * sy);
             s.fix(lx);
             s.fix(ly);
-            d_node* dx = s.constrain_kept(ZEM_DISTANCE, p, lx, 3.0);
-            d_node* dy = s.constrain_kept(ZEM_DISTANCE, ly, p, 2.0);
+            d_node* dx = s.distance(p, lx, 3.0);
+            d_node* dy = s.distance(ly, p, 2.0);
             s.evaluate();
             EXPECT_NEAR(s.record<point>(2).x, 3.0 * sx, 1e-9) << sx << " " << sy;
             EXPECT_NEAR(s.record<point>(2).y, 2.0 * sy, 1e-9) << sx << " " << sy;
