@@ -1,4 +1,3 @@
-#include <cstdio>
 // Choosing and running the construction of a plain geometry node.
 
 #include "constructive/constructions/dispatch.h"
