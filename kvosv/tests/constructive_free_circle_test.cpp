@@ -183,6 +183,24 @@ TEST(constructive_free_circle, two_centre_relations_and_a_rim_relation)
     }
 }
 
+// Through two points with its centre 2 from the line x = 5: the centre would
+// have to lie on x = 0 and on x = 3 or 7, so there is no circle.
+TEST(constructive_free_circle, circle_without_a_solution_has_no_construction)
+{
+    centred_circle f(0.5, 1.0, 1.2);
+    g_node* a = f.fixed_point(-1, 0);
+    g_node* b = f.fixed_point(1, 0);
+    g_node* l = f.fixed_line(5, 0, 0, 1);
+    d_node* da = f.s.constrain_kept(ZEM_DISTANCE, f.c, a, 0.0);
+    d_node* db = f.s.constrain_kept(ZEM_DISTANCE, f.c, b, 0.0);
+    d_node* dl = f.s.constrain_kept(ZEM_DISTANCE, f.m, l, 2.0);
+    system_context_guard guard(f.s.system->core()->state_record());
+    incidence_entry* e[3] = {entry_at(da, f.c), entry_at(db, f.c), entry_at(dl, f.m)};
+    const int state = resolve_by_three(f.c, e[0], e[1], e[2]);
+    transform2 t;
+    EXPECT_EQ(construct_from_three(f.c, e[0], e[1], e[2], state < 0 ? 0 : state, 0, t), -1);
+}
+
 // Three centre relations have no construction.
 TEST(constructive_free_circle, three_centre_relations_have_no_construction)
 {
