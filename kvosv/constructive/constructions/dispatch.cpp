@@ -5,6 +5,7 @@
 #include "constructive/constructions/circle_constructions.h"
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
+#include "constructive/composites/mirror_composite.h"
 #include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/node_moves.h"
 #include "constructive/placement/one_constraint.h"
@@ -117,6 +118,56 @@ void pre_move(geometry_proxy& proxy, const transform2& m, transform2& t)
     m.compose_onto(t);
 }
 
+// The geometry a frame composite moves (null without a frame or geometry).
+frustum_geometry* frame_geometry_of(mirror_composite* frame)
+{
+    node_geometry* g = frame ? frame->frame_geometry() : nullptr;
+    return g ? g->as_frustum() : nullptr;
+}
+
+// The far geometries of up to three records seen in a frame composite's
+// frame: reflected copies, and the side words the frame flipped while it
+// adjusted values, flipped back when the view ends (on every return).
+class frame_view {
+public:
+    explicit frame_view(mirror_composite* frame) : frame_(frame), geometry_(frame_geometry_of(frame)) {}
+    ~frame_view()
+    {
+        for (dimension_end* end : flipped_)
+            if (end)
+                end->sense = 3 - end->sense;
+    }
+    frame_view(const frame_view&) = delete;
+    frame_view& operator=(const frame_view&) = delete;
+
+    // A frame composite without a frame geometry cannot place anything.
+    int usable() const { return !frame_ || geometry_; }
+    // Record i of entry e: with a frame it moves the frame geometry and sees
+    // a reflected copy of its far geometry; with_value also adjusts r.value.
+    void reflect(int i, incidence_entry* e, placement_constraint& r, int with_value)
+    {
+        if (!frame_ || !r.solved)
+            return;
+        proxies_[i].assign(*r.solved);
+        if (with_value) {
+            if (frame_->member_into_frame_with_value(e, proxies_[i], r.value))
+                flipped_[i] = r.dimension;
+        } else {
+            frame_->member_into_frame(e, proxies_[i]);
+        }
+        r.solved = &proxies_[i];
+        r.moving = geometry_;
+    }
+    mirror_composite* frame() const { return frame_; }
+    frustum_geometry* geometry() const { return geometry_; }
+
+private:
+    mirror_composite* frame_;
+    frustum_geometry* geometry_;
+    geometry_proxy proxies_[3];
+    dimension_end* flipped_[3] = {nullptr, nullptr, nullptr};
+};
+
 }  // namespace
 
 int measured_type_code(int t)
@@ -199,7 +250,7 @@ void d_node::construct()
         construct_for_constraint(first_entry, 0);
 }
 
-int resolve_by_one(incidence_entry* entry)
+int resolve_by_one(incidence_entry* entry, mirror_composite* frame)
 {
     d_node* d = d_node_of(entry);
     if (!d)
@@ -208,6 +259,8 @@ int resolve_by_one(incidence_entry* entry)
         return 0;
     if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
         return -1;  // symmetry edges come with the symmetry nodes
+    if (frame)
+        return 0;
     placement_constraint r = record_of_entry(entry);
     if (!r.moving || !r.solved)
         return -1;
@@ -243,7 +296,7 @@ int resolve_by_one(incidence_entry* entry)
     }
 }
 
-int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only)
+int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only, mirror_composite* frame)
 {
     const int c0 = code_of(e0);
     const int c1 = code_of(e1);
@@ -251,8 +304,16 @@ int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_onl
         return -1;
     const int key = 8 * c0 + c1;
     switch (key) {
-    case 0:
-        return measure_configuration(record_of_entry(e0), record_of_entry(e1), translation_only);
+    case 0: {
+        frame_view view(frame);
+        if (!view.usable())
+            return -1;
+        placement_constraint r0 = record_of_entry(e0);
+        placement_constraint r1 = record_of_entry(e1);
+        view.reflect(0, e0, r0, 0);
+        view.reflect(1, e1, r1, 0);
+        return r0.solved && r1.solved && r0.moving ? measure_configuration(r0, r1, translation_only) : -1;
+    }
     case 1:
     case 8:
         return 0;
@@ -301,7 +362,7 @@ int is_centre_relation(g_node* node, incidence_entry* e);
 
 // Key kind(far1) + 4 kind(far0), 16 and 32 for centre relations e0 and e1;
 // -1 without both far geometries.
-int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1, int centre_bits = 1)
 {
     g_node* f0 = e0->other_node();
     g_node* f1 = e1->other_node();
@@ -311,6 +372,8 @@ int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
     const int k1 = kind_of(f1->frustum());
     if (k0 < 0 || k1 < 0)
         return -1;
+    if (!centre_bits)
+        return k1 + 4 * k0;
     return k1 + 4 * k0 + (is_centre_relation(circle, e0) ? 16 : 0) + (is_centre_relation(circle, e1) ? 32 : 0);
 }
 
@@ -337,7 +400,8 @@ int place_centre_then_radius(const placement_constraint& centre, const placement
 // The check after a free circle's construction: proxies of the entries'
 // this-end geometries moved by t; a circle among them with a radius below
 // res_linear fails, and every rim relation must hold on its moved proxy.
-int construction_holds(g_node* node, incidence_entry* const* entries, int count, const transform2& t)
+int construction_holds(g_node* node, incidence_entry* const* entries, int count, const transform2& t,
+                       frustum_geometry* frame_geometry = nullptr)
 {
     const double res = active_settings().res_linear;
     for (int i = 0; i < count; ++i) {
@@ -352,7 +416,8 @@ int construction_holds(g_node* node, incidence_entry* const* entries, int count,
             t.compose_onto(*held);
         if (kind_of(&proxy) == 0 && proxy.kind() != 0 && proxy.circle_radius(1) < res)
             return 0;
-        if (is_centre_relation(node, e) || !d->end_object)
+        const int rim = frame_geometry ? near->frustum() == frame_geometry : !is_centre_relation(node, e);
+        if (!rim || !d->end_object)
             continue;
         const node_geometry_values moved(&proxy);
         const node_geometry_values solved(far->frustum());
@@ -374,17 +439,20 @@ int is_plain_two_radius_key(int key)
 
 }  // namespace
 
-int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, mirror_composite* frame)
 {
-    const int key = two_radius_key(circle, e0, e1);
+    const int key = two_radius_key(circle, e0, e1, !frame);
     if (key < 0)
         return -1;
     if (is_plain_two_radius_key(key))
-        return resolve_by_two(e0, e1, 0);
+        return resolve_by_two(e0, e1, 0, frame);
+    frame_view view(frame);
     placement_constraint r0 = record_of_entry(e0);
     placement_constraint r1 = record_of_entry(e1);
     r0.moving = r1.moving = circle->frustum();
-    if (!r0.moving || !r0.solved || !r1.solved)
+    view.reflect(0, e0, r0, 0);
+    view.reflect(1, e1, r1, 0);
+    if (!view.usable() || !r0.moving || !r0.solved || !r1.solved)
         return -1;
     switch (key) {
     case 0:
@@ -411,23 +479,25 @@ int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* 
 }
 
 int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
-                              transform2& t)
+                              transform2& t, mirror_composite* frame)
 {
-    const int key = two_radius_key(circle, e0, e1);
+    const int key = two_radius_key(circle, e0, e1, !frame);
     if (key < 0)
         return -1;
     incidence_entry* const entries[2] = {e0, e1};
+    frame_view view(frame);
+    if (!view.usable())
+        return -1;
     if (is_plain_two_radius_key(key)) {
         t = transform2();
-        const int answer = construct_from_two(e0, e1, state, direction, 0, t);
-        return answer == -1 || !construction_holds(circle, entries, 2, t) ? -1 : answer;
+        const int answer = construct_from_two(e0, e1, state, direction, 0, t, frame);
+        return answer == -1 || !construction_holds(circle, entries, 2, t, view.geometry()) ? -1 : answer;
     }
     placement_constraint u0 = record_of_entry(e0);
     placement_constraint u1 = record_of_entry(e1);
     if (!circle->frustum() || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
         return -1;
-    geometry_proxy moving(*circle->frustum());
-    u0.moving = u1.moving = &moving;
+    geometry_proxy moving(frame ? *view.geometry() : *circle->frustum());
     if (direction) {
         transform2 m;
         m.set_average(far_motion(e0), far_motion(e1));
@@ -438,6 +508,15 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
     double measured1 = 0.0;
     if (!constraint_value(e0, measured0) || !constraint_value(e1, measured1))
         return -1;
+    // In a frame the far geometries are reflected and the measured values
+    // adjusted to it.
+    u0.value = measured0;
+    u1.value = measured1;
+    view.reflect(0, e0, u0, 1);
+    view.reflect(1, e1, u1, 1);
+    measured0 = u0.value;
+    measured1 = u1.value;
+    u0.moving = u1.moving = &moving;
     u0.value = u0.dimension->value();
     u1.value = u1.dimension->value();
     int answer = -1;
@@ -465,7 +544,7 @@ int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_ent
         }
         break;
     }
-    return answer == -1 || !construction_holds(circle, entries, 2, t) ? -1 : answer;
+    return answer == -1 || !construction_holds(circle, entries, 2, t, view.geometry()) ? -1 : answer;
 }
 
 int three_circle_case_of(int key, int& solver, int order[3])
@@ -562,7 +641,7 @@ int is_centre_relation(g_node* node, incidence_entry* e)
 
 }  // namespace
 
-int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre)
+int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre, int centre_bits)
 {
     int kinds[3];
     for (int i = 0; i < 3; ++i) {
@@ -573,7 +652,7 @@ int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centr
     }
     int key = kinds[2] + 4 * kinds[0] + 2 * kinds[1];
     for (int i = 0; i < 3; ++i) {
-        const int c = is_centre_relation(node, entries[i]);
+        const int c = centre_bits && is_centre_relation(node, entries[i]);
         if (centre)
             centre[i] = c;
         key += c ? 8 << i : 0;
@@ -581,10 +660,11 @@ int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centr
     return key;
 }
 
-int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2)
+int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2,
+                     mirror_composite* frame)
 {
     incidence_entry* const entries[3] = {e0, e1, e2};
-    const int key = three_circle_key(node, entries);
+    const int key = three_circle_key(node, entries, nullptr, !frame);
     if (key < 0 || key > 55)
         return -1;
     int solver = 0;
@@ -600,8 +680,11 @@ int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, inc
         return -1;
     }
     placement_constraint r[3];
-    if (!three_circle_records(node, entries, r))
+    frame_view view(frame);
+    if (!view.usable() || !three_circle_records(node, entries, r))
         return -1;
+    for (int i = 0; i < 3; ++i)
+        view.reflect(i, entries[i], r[i], 0);
     // The side of each line the circle's centre lies on, as drawn.
     for (placement_constraint& k : r) {
         if (k.dimension && kind_of(k.solved) == 1)
@@ -661,7 +744,8 @@ namespace {
 
 // The one-constraint construction; with carried set the moving geometry
 // first takes what t already holds (a radius scale of a set member).
-int construct_one(incidence_entry* entry, int direction, int flag, transform2& t, int carried)
+int construct_one(incidence_entry* entry, int direction, int flag, transform2& t, int carried,
+                  mirror_composite* frame = nullptr)
 {
     d_node* d = d_node_of(entry);
     if (!d || !has_one_equation(entry))
@@ -676,7 +760,12 @@ int construct_one(incidence_entry* entry, int direction, int flag, transform2& t
             t.compose_onto(*held);
     if (!constraint_value(entry, r.value, &proxy))
         return -1;
-    if (direction && !flag && d->measured_d_type() != ZEM_ANGLE)
+    frame_view view(frame);
+    if (!view.usable())
+        return -1;
+    if (frame)
+        view.reflect(0, entry, r, 1);
+    else if (direction && !flag && d->measured_d_type() != ZEM_ANGLE)
         pre_move(proxy, far_motion(entry), t);
     const int key = kind_of(r.solved) + 4 * kind_of(r.moving);
     switch (key) {
@@ -707,9 +796,9 @@ int construct_one(incidence_entry* entry, int direction, int flag, transform2& t
 
 }  // namespace
 
-int construct_from_one(incidence_entry* entry, int, int direction, int flag, transform2& t)
+int construct_from_one(incidence_entry* entry, int, int direction, int flag, transform2& t, mirror_composite* frame)
 {
-    return construct_one(entry, direction, flag, t, 0);
+    return construct_one(entry, direction, flag, t, 0, frame);
 }
 
 namespace {
@@ -735,7 +824,8 @@ int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint
 
 }  // namespace
 
-int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t)
+int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t,
+                       mirror_composite* frame)
 {
     placement_constraint r0;
     placement_constraint r1;
@@ -746,7 +836,13 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int 
     geometry_proxy p1(*r1.moving);
     r0.moving = &p0;
     r1.moving = &p1;
-    if (direction && !flag) {
+    frame_view view(frame);
+    if (!view.usable())
+        return -1;
+    if (frame) {
+        view.reflect(0, e0, r0, 1);
+        view.reflect(1, e1, r1, 1);
+    } else if (direction && !flag) {
         transform2 m;
         average_reference_motion(m, e0, e1);
         pre_move(p0, m, t);
@@ -927,11 +1023,11 @@ int construct_from_two_centres(g_node* node, incidence_entry* const entries[3], 
 }  // namespace
 
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
-                         int direction, transform2& t)
+                         int direction, transform2& t, mirror_composite* frame)
 {
     incidence_entry* const entries[3] = {e0, e1, e2};
     int centre[3] = {0, 0, 0};
-    const int key = three_circle_key(node, entries, centre);
+    const int key = three_circle_key(node, entries, centre, !frame);
     if (key < 0 || key > 55)
         return -1;
     int solver = 0;
@@ -941,7 +1037,8 @@ int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1,
         return answer == -1 || !construction_holds(node, entries, 3, t) ? -1 : answer;
     }
     placement_constraint r[3];
-    if (!three_circle_records(node, entries, r))
+    frame_view view(frame);
+    if (!view.usable() || !three_circle_records(node, entries, r))
         return -1;
     for (int i = 0; i < 3; ++i) {
         if (centre[i]) {
@@ -952,12 +1049,13 @@ int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1,
             // value.
             r[i].value = r[i].dimension->value();
         }
+        view.reflect(i, entries[i], r[i], 1);
     }
     const placement_constraint& a = r[order[0]];
     const placement_constraint& b = r[order[1]];
     const placement_constraint& c = r[order[2]];
     const int answer = three_circle_solvers[solver](a, b, c, state, t);
-    return answer == -1 || !construction_holds(node, entries, 3, t) ? -1 : answer;
+    return answer == -1 || !construction_holds(node, entries, 3, t, view.geometry()) ? -1 : answer;
 }
 
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction)
@@ -1044,4 +1142,86 @@ int construct_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry*
                              int direction, g_node* circle, transform2& t)
 {
     return set_kind == 2 && circle ? construct_from_three(circle, e0, e1, e2, state, direction, t) : -1;
+}
+
+// Frame variants.
+
+namespace {
+
+// The entry of the two or three left when the first equal-radius entry is
+// dropped, or -1 when none is one.
+int equal_radius_index(incidence_entry* const* entries, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (is_equal_radius(entries[i]))
+            return i;
+    return -1;
+}
+
+// Ties the members' radii to the far node of the equal-radius entry.
+void tie_frame_radii(mirror_composite* frame, incidence_entry* tie)
+{
+    if (g_node* far = tie->other_node())
+        frame->tie_radii(far);
+}
+
+}  // namespace
+
+int resolve_one_in_frame(mirror_composite* frame, incidence_entry* entry) { return resolve_by_one(entry, frame); }
+
+int construct_one_in_frame(mirror_composite* frame, incidence_entry* entry, int state, transform2& t)
+{
+    return construct_from_one(entry, state, 0, 0, t, frame);
+}
+
+int resolve_two_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                         int radius_free)
+{
+    if (!radius_free)
+        return resolve_by_two(e0, e1, 0, frame);
+    incidence_entry* const entries[2] = {e0, e1};
+    const int tie = equal_radius_index(entries, 2);
+    if (tie >= 0)
+        return resolve_by_one(entries[1 - tie], frame);
+    return resolve_by_two_radius(node, e0, e1, frame);
+}
+
+int construct_two_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1, int state,
+                           transform2& t, int radius_free)
+{
+    if (!radius_free)
+        return construct_from_two(e0, e1, state, 0, 0, t, frame);
+    incidence_entry* const entries[2] = {e0, e1};
+    const int tie = equal_radius_index(entries, 2);
+    if (tie < 0)
+        return construct_from_two_radius(node, e0, e1, state, 0, t, frame);
+    tie_frame_radii(frame, entries[tie]);
+    const int answer = construct_from_one(entries[1 - tie], state, 0, 0, t, frame);
+    return answer == -1 ? -1 : answer + 1;
+}
+
+int resolve_three_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                           incidence_entry* e2)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    const int tie = equal_radius_index(entries, 3);
+    if (tie < 0)
+        return resolve_by_three(node, e0, e1, e2, frame);
+    const int a = tie == 0 ? 1 : 0;
+    const int b = tie == 2 ? 1 : 2;
+    return resolve_by_two(entries[a], entries[b], 0, frame);
+}
+
+int construct_three_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                             incidence_entry* e2, int state, transform2& t)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    const int tie = equal_radius_index(entries, 3);
+    if (tie < 0)
+        return construct_from_three(node, e0, e1, e2, state, 0, t, frame);
+    tie_frame_radii(frame, entries[tie]);
+    const int a = tie == 0 ? 1 : 0;
+    const int b = tie == 2 ? 1 : 2;
+    const int answer = construct_from_two(entries[a], entries[b], state, 0, 0, t, frame);
+    return answer == -1 ? -1 : answer + 1;
 }
