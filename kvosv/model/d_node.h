@@ -70,6 +70,9 @@ public:
     virtual int is_angular() { return d_type == 1 || d_type == 4 || d_type == 5; }
     virtual int concentric_circle_test(g_node* g);
     virtual int activate();
+    // Records the constraint's configuration as drawn (its side words) from
+    // its first incidence entry through the one-constraint configuration.
+    void construct() override;
     virtual int is_duplicated();
     virtual void mark_redundant(g_node_list* queue);
     virtual int is_bridged_ring_member();

@@ -36,6 +36,7 @@ dimension_end_data end_data_of(dimension_end* end, node_geometry* g1, node_geome
     data.d_type = end->d_type;
     data.value = end->value();
     data.sign_flags = end->sign_flags;
+    data.side = end->sense;
     data.help_location_count = end->help_location_count();
     node_geometry* g[2] = {g1, g2};
     for (int i = 0; i < 2; ++i) {

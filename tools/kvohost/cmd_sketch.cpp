@@ -1,16 +1,17 @@
 // "kvohost sketch": builds a small sketch through the 2D solver's SOLV exports
 // and prints the records back through the record accessors, its constraint
 // balance, and the statuses of an evaluation with the first point fixed; then
-// solves a triangle of distances and prints where its points went. With
-// --k33 it solves the K3,3 framework, which only the numeric solver places.
+// solves a triangle of distances and a circle with a radius and two distances
+// and prints where their geometry went, with every status. With --k33 it
+// solves the K3,3 framework, which only the numeric solver places.
 
 #include "host_command.h"
+#include "solved_sketch.h"
 
 #include "interface/solv.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -23,21 +24,6 @@ const char* type_name(int type)
     case ZEM_CIRCLE: return "circle";
     case ZEM_ELLIPSE: return "ellipse";
     default: return "?";
-    }
-}
-
-const char* status_name(int status)
-{
-    switch (status) {
-    case G_FIXED: return "fixed";
-    case G_FROZEN: return "frozen";
-    case G_WELL_DEFINED: return "well defined";
-    case G_UNDER_DEFINED: return "under defined";
-    case G_OVER_DEFINED: return "over defined";
-    case G_NOT_CHANGED: return "not changed";
-    case G_NOT_CONSISTENT: return "not consistent";
-    case G_NON_ALGEBRAIC: return "non algebraic";
-    default: return "unknown";
     }
 }
 
@@ -68,16 +54,15 @@ void print_record(geometry* record, g_node* node)
         std::printf("  (not added)\n");
 }
 
-const char* dimension_status_name(int status)
+// The solved sketches: the triangle and the circle.
+int solved_sketches()
 {
-    switch (status) {
-    case D_SOLVED: return "solved";
-    case D_OVER_DEFINED: return "over defined";
-    case D_NOT_CONSISTENT: return "not consistent";
-    case D_NOT_CHANGED: return "not changed";
-    case D_UNKNOWN: return "unknown";
-    default: return "other";
+    int unsolved = 0;
+    for (const solved_sketch& k : solve_demo_sketches()) {
+        print_solved_sketch(k, "  ");
+        unsolved += k.unsolved;
     }
+    return unsolved;
 }
 
 double distance_between(geometry* a, geometry* b)
@@ -98,57 +83,6 @@ int release_sketch(dimension_system* system, Records& records, Constraints& cons
     for (auto& c : constraints)
         SOLVdeleteDim(c.record);
     return failures;
-}
-
-// The triangle: fixed point A, fixed line L through A, B on L at 10 from A,
-// C at 6 from A and 8 from B, drawn roughly in place; the solve moves B and C.
-int triangle()
-{
-    dimension_system* system = SOLVnewdimsys();
-    if (!system)
-        return 1;
-    geometry* records[] = {
-        SOLVnewPoint(mgPoint_c(0, 0, 0)),
-        SOLVnewLine(mgPoint_c(0, 0, 0), mgVector_c(1, 0, 0)),
-        SOLVnewPoint(mgPoint_c(9, 0.7, 0)),
-        SOLVnewPoint(mgPoint_c(2, 3, 0)),
-    };
-    const char* names[] = {"A", "L", "B", "C"};
-    g_node* nodes[4];
-    for (int i = 0; i < 4; ++i)
-        nodes[i] = SOLVadd_g(system, records[i]);
-    SOLVfix(system, nodes[0]);
-    SOLVfix(system, nodes[1]);
-    struct constraint {
-        const char* text;
-        dimension* record;
-        int g1, g2;
-        d_node* node = nullptr;
-    } constraints[] = {
-        {"B on L", SOLVnewLogical(ZEM_COINCIDENT), 2, 1},
-        {"|AB| = 10", SOLVnewDimension(ZEM_DISTANCE, 10.0), 0, 2},
-        {"|AC| = 6", SOLVnewDimension(ZEM_DISTANCE, 6.0), 0, 3},
-        {"|BC| = 8", SOLVnewDimension(ZEM_DISTANCE, 8.0), 2, 3},
-    };
-    for (constraint& c : constraints)
-        c.node = SOLVadd_d(system, c.record, nodes[c.g1], nodes[c.g2]);
-    std::printf("  triangle: A and L fixed; B on L, |AB| = 10, |AC| = 6, |BC| = 8\n");
-    SOLVevaluate(system, 0, 0, nullptr);
-    int failures = 0;
-    for (int i = 0; i < 4; ++i) {
-        std::printf("    %s ", names[i]);
-        print_record(records[i], nodes[i]);
-    }
-    for (int i = 0; i < 4; ++i)
-        std::printf("    %s %s\n", names[i], status_name(SOLVstatusG(system, nodes[i])));
-    for (const constraint& c : constraints) {
-        const int status = SOLVstatusD(system, c.node);
-        failures += status != D_SOLVED;
-        std::printf("    %-10s %s\n", c.text, dimension_status_name(status));
-    }
-    std::printf("    measured: |AB| = %.9g, |AC| = %.9g, |BC| = %.9g\n", distance_between(records[0], records[2]),
-                distance_between(records[0], records[3]), distance_between(records[2], records[3]));
-    return release_sketch(system, records, constraints, failures);
 }
 
 // The K3,3 framework: points A1-A3 and B1-B3 with the eight distances Ai-Bj
@@ -201,12 +135,12 @@ int k33()
         const int status = SOLVstatusD(system, c.node);
         failures += status != D_SOLVED || std::fabs(measured - c.value) > 1e-8;
         std::printf("    |%s%s| = %.9f (wanted %.9f) %s\n", names[c.a], names[c.b], measured, c.value,
-                    dimension_status_name(status));
+                    dimension_status_text(status));
     }
     for (int i = 0; i < 6; ++i) {
         const int status = SOLVstatusG(system, nodes[i]);
         failures += (i != 0 && i != 3) && status != G_WELL_DEFINED;
-        std::printf("    %s %-13s", names[i], status_name(status));
+        std::printf("    %s %-13s", names[i], geometry_status_text(status));
         print_record(records[i], nodes[i]);
     }
     return release_sketch(system, records, constraints, failures);
@@ -254,7 +188,7 @@ int sketch(bool journal, bool xmit = false)
         for (int i = 0; i < 4; ++i)
             if (nodes[i])
                 std::printf("    %-7s %s\n", type_name(SOLVtypeG(records[i])),
-                            status_name(SOLVstatusG(system, nodes[i])));
+                            geometry_status_text(SOLVstatusG(system, nodes[i])));
     }
     if (xmit) {
         if (SOLVxmit(system)) {
@@ -271,7 +205,7 @@ int sketch(bool journal, bool xmit = false)
         SOLVdeleteGeom(r);
     SOLVdeleteDim(distance);
     std::printf("  system deleted\n");
-    return failures + triangle();
+    return failures + solved_sketches();
 }
 
 int run_sketch(const host_args& args)

@@ -1,15 +1,15 @@
 // "kvohost tiff-save FILE [COMPRESSION [COLOUR]]" and "kvohost tiff-open FILE":
 // the host's automation objects serve an active part document whose view
-// shows a drawing of the demo sketch, and the TIFF add-in saves that view or
+// shows the demo's solved sketches, and the TIFF add-in saves that view or
 // opens a TIFF file into the document.
 
 #include "host_command.h"
+#include "solved_sketch.h"
 
 #include "afx_message.h"
 #include "kvo_host_objects.h"
 #include "kvotiff.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,57 +17,8 @@
 
 namespace {
 
-const COLORREF ink = RGB(0, 0, 0);
-const COLORREF construction = RGB(40, 80, 200);
-
-void draw_line(HWND w, int x0, int y0, int x1, int y1, COLORREF c)
-{
-    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        SetWindowPixel(w, x0, y0, c);
-        if (x0 == x1 && y0 == y1)
-            break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
-}
-
-void draw_circle(HWND w, int cx, int cy, int r, COLORREF c)
-{
-    int steps = 8 * r + 8;
-    for (int i = 0; i < steps; ++i) {
-        double a = 2 * M_PI * i / steps;
-        SetWindowPixel(w, cx + static_cast<int>(std::lround(r * std::cos(a))),
-                       cy + static_cast<int>(std::lround(r * std::sin(a))), c);
-    }
-}
-
-// The demo sketch as the view draws it: a bracket profile with two holes, a
-// slot and a construction diagonal.
-HWND draw_demo_sketch()
-{
-    const int width = 240, height = 160;
-    HWND w = CreateImageWindow(width, height);
-    int pts[][2] = {{20, 20}, {220, 20}, {220, 60}, {120, 60}, {120, 140}, {20, 140}, {20, 20}};
-    for (int i = 0; i + 1 < 7; ++i)
-        draw_line(w, pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1], ink);
-    draw_circle(w, 60, 50, 14, ink);
-    draw_circle(w, 70, 110, 10, ink);
-    draw_circle(w, 180, 40, 8, ink);
-    draw_line(w, 150, 32, 150, 48, ink);
-    draw_line(w, 200, 32, 200, 48, ink);
-    draw_line(w, 20, 140, 220, 20, construction);
-    return w;
-}
+// The view shows the demo's solved sketches: the triangle and the circle.
+HWND draw_demo_sketch() { return draw_sketch_window(solve_demo_sketches(), 240, 160); }
 
 struct demo_host {
     KvoHostApplication* app;
@@ -175,7 +126,7 @@ void show_tiffinfo(const std::string& path)
 
 int demo_tiff_save()
 {
-    demo_heading("tiff-save: the view of the demo sketch as TIFF");
+    demo_heading("tiff-save: the view of the solved sketches (triangle and circle) as TIFF");
     demo_host host;
     int failures = 0;
     struct {

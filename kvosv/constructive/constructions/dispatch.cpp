@@ -8,13 +8,19 @@
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/concentric_ellipse.h"
 #include "constructive/placement/mirror_placements.h"
+#include "constructive/composites/mirror_composite.h"
 #include "constructive/placement/three_circle_solvers.h"
+#include "constructive/placement/node_moves.h"
 #include "constructive/placement/one_constraint.h"
+#include "constructive/resolve/resolve_analysis.h"
+#include "geometry/geometry_object_values.h"
+#include "geometry/help_points.h"
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/dimension_end_geometry.h"
+#include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -53,8 +59,9 @@ int kind_of(frustum_geometry* g)
 }
 
 // The value the construction must reach. Parallel and perpendicular keep the
-// sense the sketch shows: the nearest multiple of pi (of pi/2 off pi).
-int constraint_value(incidence_entry* e, double& out)
+// sense the sketch shows: the nearest multiple of pi (of pi/2 off pi). With
+// moving given, it stands for the geometry at e's own end.
+int constraint_value(incidence_entry* e, double& out, node_geometry* moving = nullptr)
 {
     d_node* d = d_node_of(e);
     if (!d)
@@ -74,7 +81,9 @@ int constraint_value(incidence_entry* e, double& out)
     int type = d->measured_d_type();
     if (!a || !b)
         return 0;
-    dimension_target_value(type, out, d->end_object, d->configuration, a->geometry.get(), b->geometry.get());
+    node_geometry* ga = moving && a == e->node() ? moving : a->geometry.get();
+    node_geometry* gb = moving && b == e->node() && a != b ? moving : b->geometry.get();
+    dimension_target_value(type, out, d->end_object, d->configuration, ga, gb);
     return 1;
 }
 
@@ -90,6 +99,84 @@ frustum_geometry* axis_geometry_of(d_node* d)
     g_node* axis = d ? d->axis_node() : nullptr;
     return axis ? axis->frustum() : nullptr;
 }
+
+// A free circle (three freedoms, no radius dimension) whose two constraints
+// take exactly its freedoms between them: a concentric constraint with one
+// rim relation.
+int pair_fills_free_circle(g_node* n, incidence_entry* e0, incidence_entry* e1)
+{
+    d_node* d0 = d_node_of(e0);
+    d_node* d1 = d_node_of(e1);
+    return n->has_free_radius() && d0 && d1 && d0->freedom_count() + d1->freedom_count() == n->freedoms;
+}
+
+// The active node transform of e's far geometry with unit scales (the
+// identity without one).
+transform2 far_motion(incidence_entry* e)
+{
+    g_node* far = e ? e->other_node() : nullptr;
+    transform2 m = far && far->frustum() ? active_placement(*far->frustum()) : transform2();
+    m.scale1 = m.scale2 = 1.0;
+    return m;
+}
+
+// Composes the pre-motion m onto t and into the proxy.
+void pre_move(geometry_proxy& proxy, const transform2& m, transform2& t)
+{
+    if (transform2* held = proxy.active_transform())
+        m.compose_onto(*held);
+    m.compose_onto(t);
+}
+
+// The geometry a frame composite moves (null without a frame or geometry).
+frustum_geometry* frame_geometry_of(mirror_composite* frame)
+{
+    node_geometry* g = frame ? frame->frame_geometry() : nullptr;
+    return g ? g->as_frustum() : nullptr;
+}
+
+// The far geometries of up to three records seen in a frame composite's
+// frame: reflected copies, and the side words the frame flipped while it
+// adjusted values, flipped back when the view ends (on every return).
+class frame_view {
+public:
+    explicit frame_view(mirror_composite* frame) : frame_(frame), geometry_(frame_geometry_of(frame)) {}
+    ~frame_view()
+    {
+        for (dimension_end* end : flipped_)
+            if (end)
+                end->sense = 3 - end->sense;
+    }
+    frame_view(const frame_view&) = delete;
+    frame_view& operator=(const frame_view&) = delete;
+
+    // A frame composite without a frame geometry cannot place anything.
+    int usable() const { return !frame_ || geometry_; }
+    // Record i of entry e: with a frame it moves the frame geometry and sees
+    // a reflected copy of its far geometry; with_value also adjusts r.value.
+    void reflect(int i, incidence_entry* e, placement_constraint& r, int with_value)
+    {
+        if (!frame_ || !r.solved)
+            return;
+        proxies_[i].assign(*r.solved);
+        if (with_value) {
+            if (frame_->member_into_frame_with_value(e, proxies_[i], r.value))
+                flipped_[i] = r.dimension;
+        } else {
+            frame_->member_into_frame(e, proxies_[i]);
+        }
+        r.solved = &proxies_[i];
+        r.moving = geometry_;
+    }
+    mirror_composite* frame() const { return frame_; }
+    frustum_geometry* geometry() const { return geometry_; }
+
+private:
+    mirror_composite* frame_;
+    frustum_geometry* geometry_;
+    geometry_proxy proxies_[3];
+    dimension_end* flipped_[3] = {nullptr, nullptr, nullptr};
+};
 
 }  // namespace
 
@@ -126,8 +213,6 @@ placement_constraint record_of_entry(incidence_entry* entry)
     }
     return r;
 }
-
-int interim_ellipse_or_circle_case(g_node*) { return -1; }
 
 // Configuration phase.
 
@@ -168,7 +253,13 @@ int construct_for_constraint(incidence_entry* entry, int)
     return -1;
 }
 
-int resolve_by_one(incidence_entry* entry)
+void d_node::construct()
+{
+    if (first_entry)
+        construct_for_constraint(first_entry, 0);
+}
+
+int resolve_by_one(incidence_entry* entry, mirror_composite* frame)
 {
     d_node* d = d_node_of(entry);
     if (!d)
@@ -177,6 +268,8 @@ int resolve_by_one(incidence_entry* entry)
         return 0;
     if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
         return -1;  // symmetry edges come with the symmetry nodes
+    if (frame)
+        return 0;
     placement_constraint r = record_of_entry(entry);
     if (!r.moving || !r.solved)
         return -1;
@@ -189,7 +282,7 @@ int resolve_by_one(incidence_entry* entry)
     case 4:
         return r.dimension ? record_line_point_side(r) : -1;
     case 5:
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             return 0;
         if (r.dimension)
             record_line_line_side(r);
@@ -200,11 +293,11 @@ int resolve_by_one(incidence_entry* entry)
         return r.dimension ? record_curve_point_side(r) : -1;
     case 7:
     case 13:
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             return 0;
         return r.dimension ? record_line_curve_side(r) : -1;
     case 15:
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             return 0;
         return r.dimension ? record_curve_curve_side(r) : -1;
     default:
@@ -212,7 +305,7 @@ int resolve_by_one(incidence_entry* entry)
     }
 }
 
-int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only)
+int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only, mirror_composite* frame)
 {
     const int c0 = code_of(e0);
     const int c1 = code_of(e1);
@@ -220,8 +313,16 @@ int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_onl
         return -1;
     const int key = 8 * c0 + c1;
     switch (key) {
-    case 0:
-        return measure_configuration(record_of_entry(e0), record_of_entry(e1), translation_only);
+    case 0: {
+        frame_view view(frame);
+        if (!view.usable())
+            return -1;
+        placement_constraint r0 = record_of_entry(e0);
+        placement_constraint r1 = record_of_entry(e1);
+        view.reflect(0, e0, r0, 0);
+        view.reflect(1, e1, r1, 0);
+        return r0.solved && r1.solved && r0.moving ? measure_configuration(r0, r1, translation_only) : -1;
+    }
     case 1:
     case 8:
         return 0;
@@ -257,6 +358,8 @@ int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag)
         return -1;
     if (n->kind() == 3)
         return ellipse_pair_supported(e0, e1);
+    if (pair_fills_free_circle(n, e0, e1))
+        return 0;
     if (flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test()))
         return resolve_by_two(e0, e1, 0);
     return resolve_by_two_radius(n, e0, e1);
@@ -268,7 +371,7 @@ int is_centre_relation(g_node* node, incidence_entry* e);
 
 // Key kind(far1) + 4 kind(far0), 16 and 32 for centre relations e0 and e1;
 // -1 without both far geometries.
-int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1, int centre_bits = 1)
 {
     g_node* f0 = e0->other_node();
     g_node* f1 = e1->other_node();
@@ -278,7 +381,61 @@ int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1)
     const int k1 = kind_of(f1->frustum());
     if (k0 < 0 || k1 < 0)
         return -1;
+    if (!centre_bits)
+        return k1 + 4 * k0;
     return k1 + 4 * k0 + (is_centre_relation(circle, e0) ? 16 : 0) + (is_centre_relation(circle, e1) ? 32 : 0);
+}
+
+// The centre of the circle placed by the centre record (its moving geometry
+// the circle), then a proxy of the circle so placed scaled by the rim record
+// to its radius; both composed onto t. The sum of the two counts, or -1.
+int place_centre_then_radius(const placement_constraint& centre, const placement_constraint& rim, transform2& t)
+{
+    transform2 local;
+    const int placed = kind_of(centre.solved) == 1 ? place_point_from_line(centre, local)
+                                                   : place_point_from_point(centre, local);
+    if (placed < 0)
+        return -1;
+    geometry_proxy proxy(*centre.moving);
+    if (transform2* held = proxy.active_transform())
+        local.compose_onto(*held);
+    local.compose_onto(t);
+    placement_constraint moved = rim;
+    moved.moving = &proxy;
+    const int scaled = place_circle_at_distance(proxy, moved, t);
+    return scaled < 0 ? -1 : placed + scaled;
+}
+
+// The check after a free circle's construction: proxies of the entries'
+// this-end geometries moved by t; a circle among them with a radius below
+// res_linear fails, and every rim relation must hold on its moved proxy.
+int construction_holds(g_node* node, incidence_entry* const* entries, int count, const transform2& t,
+                       frustum_geometry* frame_geometry = nullptr)
+{
+    const double res = active_settings().res_linear;
+    for (int i = 0; i < count; ++i) {
+        incidence_entry* e = entries[i];
+        d_node* d = d_node_of(e);
+        g_node* near = e->node();
+        g_node* far = e->other_node();
+        if (!d || !near || !far || !near->frustum() || !far->frustum())
+            return 0;
+        geometry_proxy proxy(*near->frustum());
+        if (transform2* held = proxy.active_transform())
+            t.compose_onto(*held);
+        if (kind_of(&proxy) == 0 && proxy.kind() != 0 && proxy.circle_radius(1) < res)
+            return 0;
+        const int rim = frame_geometry ? near->frustum() == frame_geometry : !is_centre_relation(node, e);
+        if (!rim || !d->end_object)
+            continue;
+        const node_geometry_values moved(&proxy);
+        const node_geometry_values solved(far->frustum());
+        const int first = d->first_g_node() == near ? 1 : 0;
+        const dimension_end_data end = end_data_of(d->end_object, &proxy, far->frustum());
+        if (!dimension_pair_satisfied(moved, solved, end, d->configuration, first))
+            return 0;
+    }
+    return 1;
 }
 
 // A curve among the far geometries, or two centre relations: the pair is
@@ -291,17 +448,20 @@ int is_plain_two_radius_key(int key)
 
 }  // namespace
 
-int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1)
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, mirror_composite* frame)
 {
-    const int key = two_radius_key(circle, e0, e1);
+    const int key = two_radius_key(circle, e0, e1, !frame);
     if (key < 0)
         return -1;
     if (is_plain_two_radius_key(key))
-        return resolve_by_two(e0, e1, 0);
+        return resolve_by_two(e0, e1, 0, frame);
+    frame_view view(frame);
     placement_constraint r0 = record_of_entry(e0);
     placement_constraint r1 = record_of_entry(e1);
     r0.moving = r1.moving = circle->frustum();
-    if (!r0.moving || !r0.solved || !r1.solved)
+    view.reflect(0, e0, r0, 0);
+    view.reflect(1, e1, r1, 0);
+    if (!view.usable() || !r0.moving || !r0.solved || !r1.solved)
         return -1;
     switch (key) {
     case 0:
@@ -328,39 +488,72 @@ int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* 
 }
 
 int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
-                              transform2& t)
+                              transform2& t, mirror_composite* frame)
 {
-    const int key = two_radius_key(circle, e0, e1);
+    const int key = two_radius_key(circle, e0, e1, !frame);
     if (key < 0)
+        return -1;
+    incidence_entry* const entries[2] = {e0, e1};
+    frame_view view(frame);
+    if (!view.usable())
         return -1;
     if (is_plain_two_radius_key(key)) {
         t = transform2();
-        return construct_from_two(e0, e1, state, direction, 0, t);
+        const int answer = construct_from_two(e0, e1, state, direction, 0, t, frame);
+        return answer == -1 || !construction_holds(circle, entries, 2, t, view.geometry()) ? -1 : answer;
     }
     placement_constraint u0 = record_of_entry(e0);
     placement_constraint u1 = record_of_entry(e1);
-    u0.moving = u1.moving = circle->frustum();
-    if (!u0.moving || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
+    if (!circle->frustum() || !u0.solved || !u1.solved || !u0.dimension || !u1.dimension)
         return -1;
+    geometry_proxy moving(frame ? *view.geometry() : *circle->frustum());
+    if (direction) {
+        transform2 m;
+        m.set_average(far_motion(e0), far_motion(e1));
+        m.scale1 = m.scale2 = 1.0;
+        pre_move(moving, m, t);
+    }
     double measured0 = 0.0;
     double measured1 = 0.0;
     if (!constraint_value(e0, measured0) || !constraint_value(e1, measured1))
         return -1;
+    // In a frame the far geometries are reflected and the measured values
+    // adjusted to it.
+    u0.value = measured0;
+    u1.value = measured1;
+    view.reflect(0, e0, u0, 1);
+    view.reflect(1, e1, u1, 1);
+    measured0 = u0.value;
+    measured1 = u1.value;
+    u0.moving = u1.moving = &moving;
     u0.value = u0.dimension->value();
     u1.value = u1.dimension->value();
+    int answer = -1;
     switch (key) {
     case 0:
-        return circle_by_two_points(u0, u1, state, (measured0 < 0.0) != (measured1 < 0.0), t);
+        answer = circle_by_two_points(u0, u1, state, (measured0 < 0.0) != (measured1 < 0.0), t);
+        break;
     case 1:
-        return circle_by_point_and_line(u0, u1, state, measured0 < 0.0, t);
+        answer = circle_by_point_and_line(u0, u1, state, measured0 < 0.0, t);
+        break;
     case 4:
-        return circle_by_point_and_line(u1, u0, state, measured1 < 0.0, t);
+        answer = circle_by_point_and_line(u1, u0, state, measured1 < 0.0, t);
+        break;
     case 5:
-        return circle_between_two_lines(u0, u1, state, t);
+        answer = circle_between_two_lines(u0, u1, state, t);
+        break;
     default:
-        // A centre relation with a rim relation.
-        return interim_ellipse_or_circle_case(circle);
+        if ((key >= 16 && key <= 30) || (key >= 32 && key <= 46)) {
+            // One centre relation: the centre is placed by it, then the
+            // radius makes the rim relation hold.
+            const int first = key < 32;
+            placement_constraint centre = first ? u0 : u1;
+            centre.value = first ? measured0 : measured1;
+            answer = place_centre_then_radius(centre, first ? u1 : u0, t);
+        }
+        break;
     }
+    return answer == -1 || !construction_holds(circle, entries, 2, t, view.geometry()) ? -1 : answer;
 }
 
 int three_circle_case_of(int key, int& solver, int order[3])
@@ -457,7 +650,7 @@ int is_centre_relation(g_node* node, incidence_entry* e)
 
 }  // namespace
 
-int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre)
+int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre, int centre_bits)
 {
     int kinds[3];
     for (int i = 0; i < 3; ++i) {
@@ -468,7 +661,7 @@ int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centr
     }
     int key = kinds[2] + 4 * kinds[0] + 2 * kinds[1];
     for (int i = 0; i < 3; ++i) {
-        const int c = is_centre_relation(node, entries[i]);
+        const int c = centre_bits && is_centre_relation(node, entries[i]);
         if (centre)
             centre[i] = c;
         key += c ? 8 << i : 0;
@@ -476,10 +669,11 @@ int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centr
     return key;
 }
 
-int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2)
+int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2,
+                     mirror_composite* frame)
 {
     incidence_entry* const entries[3] = {e0, e1, e2};
-    const int key = three_circle_key(node, entries);
+    const int key = three_circle_key(node, entries, nullptr, !frame);
     if (key < 0 || key > 55)
         return -1;
     int solver = 0;
@@ -495,8 +689,11 @@ int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, inc
         return -1;
     }
     placement_constraint r[3];
-    if (!three_circle_records(node, entries, r))
+    frame_view view(frame);
+    if (!view.usable() || !three_circle_records(node, entries, r))
         return -1;
+    for (int i = 0; i < 3; ++i)
+        view.reflect(i, entries[i], r[i], 0);
     // The side of each line the circle's centre lies on, as drawn.
     for (placement_constraint& k : r) {
         if (k.dimension && kind_of(k.solved) == 1)
@@ -524,16 +721,61 @@ int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_
     return -1;
 }
 
+void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entry* e1)
+{
+    transform2 copies[2] = {far_motion(e0), far_motion(e1)};
+    int directional[2];
+    incidence_entry* const entries[2] = {e0, e1};
+    for (int i = 0; i < 2; ++i) {
+        d_node* d = d_node_of(entries[i]);
+        g_node* far = entries[i] ? entries[i]->other_node() : nullptr;
+        directional[i] = d && is_directional(d);
+        if (!directional[i] && far && far->kind() == 3) {
+            // A far ellipse carries its references only by translation.
+            const vector2 shift = copies[i].translation();
+            copies[i] = transform2();
+            copies[i].set_translation(shift);
+        }
+    }
+    t.set_identity();
+    if (!directional[0] && !directional[1])
+        t.set_average(copies[0], copies[1]);
+    else if (!directional[0])
+        t = copies[0];
+    else if (!directional[1])
+        t = copies[1];
+    t.scale1 = t.scale2 = 1.0;
+}
+
 // Construction phase.
 
-int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t)
+namespace {
+
+// The one-constraint construction; with carried set the moving geometry
+// first takes what t already holds (a radius scale of a set member).
+int construct_one(incidence_entry* entry, int direction, int flag, transform2& t, int carried,
+                  mirror_composite* frame = nullptr)
 {
     d_node* d = d_node_of(entry);
     if (!d || !has_one_equation(entry))
         return -1;
     placement_constraint r = record_of_entry(entry);
-    if (!r.moving || !r.solved || !constraint_value(entry, r.value))
+    if (!r.moving || !r.solved)
         return -1;
+    geometry_proxy proxy(*r.moving);
+    r.moving = &proxy;
+    if (carried)
+        if (transform2* held = proxy.active_transform())
+            t.compose_onto(*held);
+    if (!constraint_value(entry, r.value, &proxy))
+        return -1;
+    frame_view view(frame);
+    if (!view.usable())
+        return -1;
+    if (frame)
+        view.reflect(0, entry, r, 1);
+    else if (direction && !flag && d->measured_d_type() != ZEM_ANGLE)
+        pre_move(proxy, far_motion(entry), t);
     const int key = kind_of(r.solved) + 4 * kind_of(r.moving);
     switch (key) {
     case 0:
@@ -561,6 +803,13 @@ int construct_from_one(incidence_entry* entry, int, int, int flag, transform2& t
     }
 }
 
+}  // namespace
+
+int construct_from_one(incidence_entry* entry, int, int direction, int flag, transform2& t, mirror_composite* frame)
+{
+    return construct_one(entry, direction, flag, t, 0, frame);
+}
+
 namespace {
 
 // The measured records of two entries (configuration 0) and their key
@@ -584,11 +833,32 @@ int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint
 
 }  // namespace
 
-int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int, int flag, transform2& t)
+int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t,
+                       mirror_composite* frame)
 {
     placement_constraint r0;
     placement_constraint r1;
-    switch (measured_pair(e0, e1, r0, r1)) {
+    const int key = measured_pair(e0, e1, r0, r1);
+    if (key < 0)
+        return -1;
+    geometry_proxy p0(*r0.moving);
+    geometry_proxy p1(*r1.moving);
+    r0.moving = &p0;
+    r1.moving = &p1;
+    frame_view view(frame);
+    if (!view.usable())
+        return -1;
+    if (frame) {
+        view.reflect(0, e0, r0, 1);
+        view.reflect(1, e1, r1, 1);
+    } else if (direction && !flag) {
+        transform2 m;
+        average_reference_motion(m, e0, e1);
+        pre_move(p0, m, t);
+        if (transform2* held = p1.active_transform())
+            m.compose_onto(*held);
+    }
+    switch (key) {
     case 0:
         return construct_two_constraints(r0, r1, state, t, flag);
     case 1:
@@ -775,6 +1045,40 @@ int place_from_one(incidence_entry* entry, int direction)
     return answer;
 }
 
+namespace {
+
+// A free circle under a concentric constraint and one rim relation: centred on
+// the concentric partner with the radius that makes the rim relation hold,
+// composed into the circle's geometry and checked; 3 or -1.
+int place_concentric_free_circle(g_node* n, incidence_entry* e0, incidence_entry* e1, int direction)
+{
+    frustum_geometry* g = n->frustum();
+    if (!g)
+        return -1;
+    if (direction) {
+        transform2 average;
+        average.set_average(far_motion(e0), far_motion(e1));
+        average.scale1 = average.scale2 = 1.0;
+        n->move_geometry(average);
+    }
+    for (int k = 0; k < 2; ++k) {
+        incidence_entry* concentric = k ? e0 : e1;
+        incidence_entry* rim = k ? e1 : e0;
+        d_node* d = d_node_of(concentric);
+        g_node* far = concentric->other_node();
+        if (!d || d->d_type != ZEM_CONCENTRIC || rim->circle_end_test() || !far || !far->frustum())
+            continue;
+        placement_constraint r = record_of_entry(rim);
+        if (!r.moving || !r.solved || !r.dimension)
+            return -1;
+        r.value = r.dimension->value();
+        return place_circle_and_verify(*far->frustum(), r);
+    }
+    return -1;
+}
+
+}  // namespace
+
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag)
 {
     g_node* n = e0->node();
@@ -787,6 +1091,8 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
             n->move_geometry(t);
         return answer;
     }
+    if (pair_fills_free_circle(n, e0, e1))
+        return place_concentric_free_circle(n, e0, e1, direction);
     const int answer = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())
                            ? construct_from_two(e0, e1, n->construction_state, direction, 0, t)
                            : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);
@@ -795,20 +1101,58 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
     return answer;
 }
 
+namespace {
+
+// Two centre relations among three (keys 24-31 e0 and e1, 40-47 e0 and e2,
+// 48-55 e1 and e2): the pair places the circle, then the radius makes the
+// remaining rim relation hold. -1 for any other key.
+int construct_from_two_centres(g_node* node, incidence_entry* const entries[3], int key, int state, int direction,
+                               transform2& t)
+{
+    int a, b, rim;
+    if (key >= 24 && key <= 31) {
+        a = 0, b = 1, rim = 2;
+    } else if (key >= 40 && key <= 47) {
+        a = 0, b = 2, rim = 1;
+    } else if (key >= 48 && key <= 55) {
+        a = 1, b = 2, rim = 0;
+    } else {
+        return -1;
+    }
+    const int placed = construct_from_two(entries[a], entries[b], state, direction, 0, t);
+    if (placed == -1 || !node->frustum())
+        return -1;
+    placement_constraint r = record_of_entry(entries[rim]);
+    if (!r.solved || !r.dimension)
+        return -1;
+    geometry_proxy proxy(*node->frustum());
+    if (transform2* held = proxy.active_transform())
+        t.compose_onto(*held);
+    r.moving = &proxy;
+    r.value = r.dimension->value();
+    const int scaled = place_circle_at_distance(proxy, r, t);
+    return scaled < 0 ? -1 : placed + scaled;
+}
+
+}  // namespace
+
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
-                         int, transform2& t)
+                         int direction, transform2& t, mirror_composite* frame)
 {
     incidence_entry* const entries[3] = {e0, e1, e2};
     int centre[3] = {0, 0, 0};
-    const int key = three_circle_key(node, entries, centre);
+    const int key = three_circle_key(node, entries, centre, !frame);
     if (key < 0 || key > 55)
         return -1;
     int solver = 0;
     int order[3];
-    if (!three_circle_case_of(key, solver, order))
-        return interim_ellipse_or_circle_case(node);
+    if (!three_circle_case_of(key, solver, order)) {
+        const int answer = construct_from_two_centres(node, entries, key, state, direction, t);
+        return answer == -1 || !construction_holds(node, entries, 3, t) ? -1 : answer;
+    }
     placement_constraint r[3];
-    if (!three_circle_records(node, entries, r))
+    frame_view view(frame);
+    if (!view.usable() || !three_circle_records(node, entries, r))
         return -1;
     for (int i = 0; i < 3; ++i) {
         if (centre[i]) {
@@ -819,11 +1163,13 @@ int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1,
             // value.
             r[i].value = r[i].dimension->value();
         }
+        view.reflect(i, entries[i], r[i], 1);
     }
     const placement_constraint& a = r[order[0]];
     const placement_constraint& b = r[order[1]];
     const placement_constraint& c = r[order[2]];
-    return three_circle_solvers[solver](a, b, c, state, t);
+    const int answer = three_circle_solvers[solver](a, b, c, state, t);
+    return answer == -1 || !construction_holds(node, entries, 3, t, view.geometry()) ? -1 : answer;
 }
 
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction)
@@ -840,4 +1186,156 @@ int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* 
     if (answer != -1)
         n->move_geometry(t);
     return answer;
+}
+
+// Set dispatchers.
+
+namespace {
+
+int is_equal_radius(incidence_entry* e)
+{
+    d_node* d = d_node_of(e);
+    return d && d->d_type == ZEM_EQUAL_RADIUS;
+}
+
+}  // namespace
+
+int resolve_one_dispatch(int set_kind, incidence_entry* entry, int, g_node*)
+{
+    return set_kind == 1 || set_kind == 2 ? resolve_by_one(entry) : -1;
+}
+
+int construct_one_dispatch(int set_kind, incidence_entry* entry, int state, int direction, int flag, g_node*,
+                           transform2& t)
+{
+    return set_kind == 1 || set_kind == 2 ? construct_from_one(entry, state, direction, flag, t) : -1;
+}
+
+int resolve_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int flag, g_node* circle)
+{
+    if (set_kind == 1 || (set_kind == 2 && flag))
+        return resolve_by_two(e0, e1, set_kind == 1 ? flag : 1);
+    if (set_kind != 2)
+        return -1;
+    if (is_equal_radius(e0))
+        return resolve_by_one(e1);
+    if (is_equal_radius(e1))
+        return resolve_by_one(e0);
+    return circle ? resolve_by_two_radius(circle, e0, e1) : -1;
+}
+
+int construct_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag,
+                           g_node* circle, transform2& t)
+{
+    if (set_kind == 1 || (set_kind == 2 && flag))
+        return construct_from_two(e0, e1, state, direction, set_kind == 1 ? flag : 1, t);
+    if (set_kind != 2)
+        return -1;
+    for (int k = 0; k < 2; ++k) {
+        incidence_entry* tie = k ? e1 : e0;
+        if (!is_equal_radius(tie))
+            continue;
+        // The member circle takes its far circle's radius; the other
+        // constraint then places it alone.
+        g_node* near = tie->node();
+        g_node* far = tie->other_node();
+        if (!near || !far || !near->frustum() || !far->frustum())
+            return -1;
+        scale_radius(*near->frustum(), *far->frustum(), t);
+        return construct_one(k ? e0 : e1, direction, 0, t, 1);
+    }
+    return circle ? construct_from_two_radius(circle, e0, e1, state, direction, t) : -1;
+}
+
+int resolve_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, g_node* circle)
+{
+    return set_kind == 2 && circle ? resolve_by_three(circle, e0, e1, e2) : -1;
+}
+
+int construct_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                             int direction, g_node* circle, transform2& t)
+{
+    return set_kind == 2 && circle ? construct_from_three(circle, e0, e1, e2, state, direction, t) : -1;
+}
+
+// Frame variants.
+
+namespace {
+
+// The entry of the two or three left when the first equal-radius entry is
+// dropped, or -1 when none is one.
+int equal_radius_index(incidence_entry* const* entries, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (is_equal_radius(entries[i]))
+            return i;
+    return -1;
+}
+
+// Ties the members' radii to the far node of the equal-radius entry.
+void tie_frame_radii(mirror_composite* frame, incidence_entry* tie)
+{
+    if (g_node* far = tie->other_node())
+        frame->tie_radii(far);
+}
+
+}  // namespace
+
+int resolve_one_in_frame(mirror_composite* frame, incidence_entry* entry) { return resolve_by_one(entry, frame); }
+
+int construct_one_in_frame(mirror_composite* frame, incidence_entry* entry, int state, transform2& t)
+{
+    return construct_from_one(entry, state, 0, 0, t, frame);
+}
+
+int resolve_two_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                         int radius_free)
+{
+    if (!radius_free)
+        return resolve_by_two(e0, e1, 0, frame);
+    incidence_entry* const entries[2] = {e0, e1};
+    const int tie = equal_radius_index(entries, 2);
+    if (tie >= 0)
+        return resolve_by_one(entries[1 - tie], frame);
+    return resolve_by_two_radius(node, e0, e1, frame);
+}
+
+int construct_two_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1, int state,
+                           transform2& t, int radius_free)
+{
+    if (!radius_free)
+        return construct_from_two(e0, e1, state, 0, 0, t, frame);
+    incidence_entry* const entries[2] = {e0, e1};
+    const int tie = equal_radius_index(entries, 2);
+    if (tie < 0)
+        return construct_from_two_radius(node, e0, e1, state, 0, t, frame);
+    tie_frame_radii(frame, entries[tie]);
+    const int answer = construct_from_one(entries[1 - tie], state, 0, 0, t, frame);
+    return answer == -1 ? -1 : answer + 1;
+}
+
+int resolve_three_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                           incidence_entry* e2)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    const int tie = equal_radius_index(entries, 3);
+    if (tie < 0)
+        return resolve_by_three(node, e0, e1, e2, frame);
+    const int a = tie == 0 ? 1 : 0;
+    const int b = tie == 2 ? 1 : 2;
+    return resolve_by_two(entries[a], entries[b], 0, frame);
+}
+
+int construct_three_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                             incidence_entry* e2, int state, transform2& t)
+{
+    incidence_entry* const entries[3] = {e0, e1, e2};
+    const int tie = equal_radius_index(entries, 3);
+    if (tie < 0)
+        return construct_from_three(node, e0, e1, e2, state, 0, t, frame);
+    tie_frame_radii(frame, entries[tie]);
+    const int a = tie == 0 ? 1 : 0;
+    const int b = tie == 2 ? 1 : 2;
+    const int answer = construct_from_two(entries[a], entries[b], state, 0, 0, t, frame);
+    return answer == -1 ? -1 : answer + 1;
 }

@@ -11,6 +11,7 @@
 
 class g_node;
 class incidence_entry;
+class mirror_composite;
 
 // The code of a measured d_type in the case keys: distance 0, angle 1,
 // symmetry member edge 2, symmetry axis edge 3, concentric 4, else -1.
@@ -20,17 +21,20 @@ int measured_type_code(int measured_d_type);
 // configuration word; value 0.
 placement_constraint record_of_entry(incidence_entry* entry);
 
-// Configuration phase.
+// Configuration phase. A frame composite (frame, when given) moves its frame
+// geometry and shows the far geometries reflected into its frame; side words
+// it flips are flipped back before an operation returns.
 int construct_for_constraint(incidence_entry* entry, int flag);
-int resolve_by_one(incidence_entry* entry);
-int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only);
+int resolve_by_one(incidence_entry* entry, mirror_composite* frame = nullptr);
+int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only, mirror_composite* frame = nullptr);
 // An ellipse under two constraints: 0 for distance-angle, distance-concentric
 // and angle-concentric in either order, else -1.
 int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1);
 int resolve_pair_for_node(incidence_entry* e0, incidence_entry* e1, int flag);
 int resolve_triple_for_node(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
-int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1);
-int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2);
+int resolve_by_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, mirror_composite* frame = nullptr);
+int resolve_by_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2,
+                     mirror_composite* frame = nullptr);
 
 // The three-constraint free-circle solvers, by the pattern of their partners
 // (p point-like, l line, centre_*: the centre relation, passed last).
@@ -57,15 +61,28 @@ int three_circle_case_of(int key, int& solver, int order[3]);
 int ellipse_three_order(int key, int order[3]);
 // The key of three entries of node (-1 when a far geometry is a curve); centre
 // (when given) receives the centre relation flags.
-int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre = nullptr);
+// Without centre_bits (in a frame composite) no entry counts as a centre
+// relation.
+int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centre = nullptr, int centre_bits = 1);
 
-// Construction phase: the transform is composed onto what t holds.
-int construct_from_one(incidence_entry* entry, int state, int direction, int flag, transform2& t);
-int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t);
+// Pre-motion of a geometry under two constraints before its construction:
+// the average of the far geometries' active node transforms (a far ellipse
+// under a constraint that is not a direction constraint gives only its
+// translation); a direction constraint's far geometry does not count, and
+// with two of them t stays the identity. Scales 1.
+void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entry* e1);
+
+// Construction phase: the transform is composed onto what t holds. With the
+// direction flag the moving geometry first follows its references (the far
+// geometry's, or the two far geometries' average, active node transform).
+int construct_from_one(incidence_entry* entry, int state, int direction, int flag, transform2& t,
+                       mirror_composite* frame = nullptr);
+int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t,
+                       mirror_composite* frame = nullptr);
 int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
-                              transform2& t);
+                              transform2& t, mirror_composite* frame = nullptr);
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
-                         int direction, transform2& t);
+                         int direction, transform2& t, mirror_composite* frame = nullptr);
 // An ellipse under two constraints: a distance and an angle (turned, then
 // placed by the distance), a distance and a concentric constraint (moved onto
 // the centre, then scaled), an angle and a concentric constraint (turned about
@@ -83,6 +100,39 @@ int place_from_one(incidence_entry* entry, int direction);
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag);
 int place_from_three(incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int direction);
 
-// Until the ellipse forms exist, and for a free circle with a centre relation
-// among two constraints or two centre relations among three: no case (-1).
-int interim_ellipse_or_circle_case(g_node* node);
+// The dispatchers of a rigid set's member placement, by set kind: 1 a plain
+// rigid set, 2 a set whose circle member (circle) still has a free radius;
+// any other kind -1. One constraint: the one-constraint operation for kinds 1
+// and 2. Two: kind 1 (and kind 2 with the flag) the two-constraint operation
+// with the flag; kind 2 without it: a ZEM_EQUAL_RADIUS constraint gives the
+// member its far circle's radius (construction only) and the other
+// constraint places it alone, else the free-radius operation on circle.
+// Three: kind 2 only, the three-constraint operation on circle.
+int resolve_one_dispatch(int set_kind, incidence_entry* entry, int flag, g_node* circle);
+int construct_one_dispatch(int set_kind, incidence_entry* entry, int state, int direction, int flag, g_node* circle,
+                           transform2& t);
+int resolve_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int flag, g_node* circle);
+int construct_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag,
+                           g_node* circle, transform2& t);
+int resolve_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, g_node* circle);
+int construct_three_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
+                             int direction, g_node* circle, transform2& t);
+
+// The frame variants of a mirror composite's placement (direction flag 0).
+// Two constraints: without radius_free the plain pair in the frame; with it
+// an equal-radius entry (e0 first) leaves the other to the one-constraint
+// operation, else the free-radius pair runs on node. Three: the first
+// equal-radius entry is dropped and the other two are the pair; without one
+// the three-constraint operation on node. Where an equal radius is dropped
+// the construction first ties the members' radii to its far node and a
+// successful answer is one more.
+int resolve_one_in_frame(mirror_composite* frame, incidence_entry* entry);
+int construct_one_in_frame(mirror_composite* frame, incidence_entry* entry, int state, transform2& t);
+int resolve_two_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                         int radius_free);
+int construct_two_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1, int state,
+                           transform2& t, int radius_free);
+int resolve_three_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                           incidence_entry* e2);
+int construct_three_in_frame(mirror_composite* frame, g_node* node, incidence_entry* e0, incidence_entry* e1,
+                             incidence_entry* e2, int state, transform2& t);
