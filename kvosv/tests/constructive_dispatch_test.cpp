@@ -182,17 +182,17 @@ TEST(constructive_dispatch, more_than_three_constraints_cannot_be_constructed)
     EXPECT_EQ(p->start_construction(), -1);
 }
 
-// A node whose freedoms its radius dimensions take all needs no
-// construction, whatever constraints it carries.
-TEST(constructive_dispatch, node_without_free_freedoms_needs_no_construction)
+// A node whose only constraints are protected relations carries no equation
+// and needs no construction.
+TEST(constructive_dispatch, node_with_only_protected_constraints_needs_no_construction)
 {
     sketch_builder s;
     g_node* l1 = s.add_line(0, 0, 1, 0);
     g_node* l2 = s.add_line(0, 3, 1, 0);
-    s.constrain_kept(ZEM_DISTANCE, l2, l1, 3.0);
+    d_node* d = s.constrain_kept(ZEM_DISTANCE, l2, l1, 3.0);
     system_context_guard guard(s.system->core()->state_record());
     EXPECT_EQ(l2->start_construction(), -1);
-    l2->freedoms = 0;
+    d->flags |= d_node::protected_flag;
     EXPECT_EQ(l2->start_construction(), 0);
 }
 

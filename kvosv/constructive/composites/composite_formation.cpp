@@ -237,8 +237,9 @@ int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, no
 
 int g_node::start_construction()
 {
-    // Radius dimensions can take every freedom: nothing is left to construct.
-    if (free_count(0) == 0)
+    // Without an equation (radius dimensions and constraints that are not
+    // protected) nothing needs constructing.
+    if (removed_freedoms() == 0)
         return 0;
     std::vector<incidence_entry*> usable;
     for (incidence_entry* e : active_entries(this))
