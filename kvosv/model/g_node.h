@@ -293,6 +293,13 @@ public:
     void collect_second_list_entries(pointer_stack& stack, d_node* came_from = nullptr);
     d_node* find_joining_constraint(g_node* other, int both_ways);
     g_node* find_point_through_identical();
+    // The first item the walks from this node and from other both meet: with
+    // flag a constraint, without it a node (null when none).
+    struct reachable_item {
+        g_node* node = nullptr;
+        constraint_node* constraint = nullptr;
+    };
+    reachable_item find_common_reachable(g_node* other, int flag, g_node* skip = nullptr);
     g_node* common_coincident_line(g_node* other);
     int find_path_to(g_node* target, int selector, pointer_stack& stack, std::uint32_t mark, d_node* came_from = nullptr);
     g_node* find_fixed_through(int selector, std::uint32_t mark);

@@ -13,6 +13,7 @@
 #include "model/r_node.h"
 #include "model/system_core.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -420,6 +421,58 @@ g_node* g_node::find_point_through_identical()
     g_node* found = find_point_marked(mark.bit(), 0);
     find_point_marked(mark.bit(), 1);
     mark.release();
+    return found;
+}
+
+namespace {
+
+// What a walk from start reaches, in order: start, then for each node reached
+// its active constraints and the nodes beyond them. The walk goes on past a
+// reached node only when it is neither fixed nor frozen (start is always
+// expanded), and never enters skip nor lists its constraints.
+void reach_from(g_node* start, g_node* skip, std::vector<g_node*>& nodes, std::vector<constraint_node*>& constraints)
+{
+    nodes.push_back(start);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        g_node* n = nodes[i];
+        if (i > 0 && (n->is_fixed() || n->is_frozen()))
+            continue;
+        for_each_active_entry(n->incidence.get(), [&](incidence_entry* e) {
+            g_node* far = e->partner ? e->partner->node() : nullptr;
+            if (!far || far == skip || !e->constraint)
+                return;
+            if (std::find(constraints.begin(), constraints.end(), e->constraint) == constraints.end())
+                constraints.push_back(e->constraint);
+            if (std::find(nodes.begin(), nodes.end(), far) == nodes.end())
+                nodes.push_back(far);
+        });
+    }
+}
+
+}  // namespace
+
+g_node::reachable_item g_node::find_common_reachable(g_node* other, int flag, g_node* skip)
+{
+    reachable_item found;
+    if (!other || this == skip || other == skip)
+        return found;
+    std::vector<g_node*> mine, theirs;
+    std::vector<constraint_node*> my_constraints, their_constraints;
+    reach_from(this, skip, mine, my_constraints);
+    reach_from(other, skip, theirs, their_constraints);
+    if (flag) {
+        for (constraint_node* c : their_constraints)
+            if (std::find(my_constraints.begin(), my_constraints.end(), c) != my_constraints.end()) {
+                found.constraint = c;
+                break;
+            }
+    } else {
+        for (g_node* n : theirs)
+            if (std::find(mine.begin(), mine.end(), n) != mine.end()) {
+                found.node = n;
+                break;
+            }
+    }
     return found;
 }
 

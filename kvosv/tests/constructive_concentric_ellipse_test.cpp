@@ -329,6 +329,37 @@ TEST(constructive_concentric_ellipse, three_constraints_with_an_aligned_line_sca
     EXPECT_NEAR(sampled_offset(after, {0.0, -6.0}, {0.0, 1.0}), 1.5, 1e-9);
 }
 
+// Three constraints with the distance to a point: when the centre and the
+// point both lie on the angle's line (coincidences join them to it), the
+// ellipse's axis runs through the point and only the facing axis end moves;
+// without them the ellipse is scaled whole.
+TEST(constructive_concentric_ellipse, three_constraints_with_the_point_on_the_angle_line)
+{
+    for (int coincident = 0; coincident < 2; ++coincident) {
+        ellipse_sketch k;
+        g_node* c = k.fixed_point(1.0, 1.0);
+        g_node* fd = k.fixed_point(7.0, 1.0);
+        g_node* fa = k.fixed_line(1.0, 1.0, 1.0, 0.0);
+        d_node* conc = k.s.constrain_kept(ZEM_CONCENTRIC, k.e, c);
+        d_node* dist = k.s.constrain_kept(ZEM_DISTANCE, k.e, fd, 1.5);
+        d_node* ang = k.s.constrain_kept(ZEM_ANGLE, k.e, fa, 0.0);
+        if (coincident) {
+            k.s.constrain_kept(ZEM_COINCIDENT, c, fa);
+            k.s.constrain_kept(ZEM_COINCIDENT, fd, fa);
+        }
+        k.e->parallel_label = 4;
+        fa->parallel_label = 4;
+        system_context_guard guard(k.s.system->core()->state_record());
+        ASSERT_EQ(place_from_three(entry_at(conc, k.e), entry_at(dist, k.e), entry_at(ang, k.e), 0), 4) << coincident;
+        const ellipse_values after = ellipse_of(k.e);
+        EXPECT_NEAR((after.centre - vector2(1.0, 1.0)).length(), 0.0, 1e-12);
+        EXPECT_NEAR(std::fabs(after.direction.x), 1.0, 1e-12);
+        EXPECT_NEAR(after.major, 4.5, 1e-9) << coincident;
+        EXPECT_NEAR(after.minor, coincident ? 2.0 : 2.25, 1e-9) << coincident;
+        EXPECT_NEAR(sampled_distance(after, {7.0, 1.0}), 1.5, 1e-7);
+    }
+}
+
 // A constraint of three equations between two ellipses about an axis line,
 // as the mirror composites relay a symmetric pair.
 struct mirror_relay : d_node {

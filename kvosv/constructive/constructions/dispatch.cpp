@@ -4,7 +4,6 @@
 
 #include "constructive/constructions/circle_constructions.h"
 #include "constructive/constructions/curve_placements.h"
-#include "constructive/constructions/ellipse_dispatch_interim.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/concentric_ellipse.h"
 #include "constructive/placement/mirror_placements.h"
@@ -947,6 +946,16 @@ int is_rigid_kind(g_node* g)
     return 0;
 }
 
+// Whether the first constraint the walks from a and b both meet (not through
+// the ellipse e) is a coincidence.
+int common_item_is_coincidence(g_node* e, g_node* a, g_node* b)
+{
+    if (!a || !b)
+        return 0;
+    constraint_node* c = a->find_common_reachable(b, 1, e).constraint;
+    return c && c->d_type == ZEM_COINCIDENT;
+}
+
 // Whether the axis form of the concentric scaling at an angle serves the
 // ellipse e: concentric with fc, at a distance from fd, at an angle to fa.
 int ellipse_axis_alignment(g_node* e, g_node* fc, g_node* fd, g_node* fa)
@@ -956,12 +965,13 @@ int ellipse_axis_alignment(g_node* e, g_node* fc, g_node* fd, g_node* fa)
         return 0;
     switch (fd->kind()) {
     case ZEM_POINT:
-        return interim_common_item_is_coincidence(fa, fc) && interim_common_item_is_coincidence(fa, fd);
+        return common_item_is_coincidence(e, fa, fc) && common_item_is_coincidence(e, fa, fd);
     case ZEM_LINE:
         return e->perpendicular_labels(fd);
     case ZEM_CIRCLE:
     case geometry_type_circle_variant:
-        return interim_common_item_is_coincidence(fa, fc) && interim_identical_partner_coincident(fd, fa);
+        return common_item_is_coincidence(e, fa, fc) &&
+               common_item_is_coincidence(e, fd->find_point_through_identical(), fa);
     default:
         return 0;
     }
