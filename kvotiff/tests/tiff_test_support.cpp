@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -88,11 +89,25 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& data)
 
 std::string shared_tiff_dir()
 {
-    std::string dir = std::string(KVO_SHARED_TESTDATA) + "/tiff";
-    struct stat st;
-    if (stat((dir + "/MANIFEST.md").c_str(), &st) != 0)
-        return std::string();
-    return dir;
+    // The add-in opens every file with exclusive sharing, as the host's file
+    // class does, so test processes that read one shared file at the same
+    // moment refuse each other. Each process reads its own copy, made in its
+    // working folder on first use.
+    static const std::string copy = [] {
+        namespace fs = std::filesystem;
+        const fs::path source = fs::path(KVO_SHARED_TESTDATA) / "tiff";
+        std::error_code error;
+        if (!fs::exists(source / "MANIFEST.md", error))
+            return std::string();
+        const fs::path target = fs::current_path(error) / "shared-tiff";
+        fs::create_directories(target, error);
+        for (const fs::directory_entry& entry : fs::directory_iterator(source, error))
+            if (entry.is_regular_file(error))
+                fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing,
+                              error);
+        return fs::exists(target / "MANIFEST.md", error) ? target.string() : std::string();
+    }();
+    return copy;
 }
 
 std::map<std::string, std::string> manifest_digests(const std::string& dir)
