@@ -5,13 +5,13 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
-#include "model/system_core.h"
-#include "numeric/terms/constraint_term.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/system_core.h"
 #include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
 #include "numeric_fixture.h"
 
 #include <gtest/gtest.h>
