@@ -4,11 +4,14 @@
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/e_node.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/system_core.h"
 #include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
 #include "numeric_fixture.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +176,56 @@ TEST_F(composites, a_numeric_cluster_that_is_solved_already_answers_1_without_so
     EXPECT_EQ(cluster->solve_cluster(1, 1, 1), 1);
     EXPECT_EQ(a->status, 7) << "not solved again";
     EXPECT_EQ(cluster->moved, 0);
+}
+
+// A constraint that counts the notices it is given.
+class noticed_constraint : public constraint_node {
+public:
+    noticed_constraint() : constraint_node(nullptr) {}
+    void revive() override { ++revived; }
+    int revived = 0;
+};
+
+TEST_F(composites, a_numeric_cluster_asked_to_relax_answers_success_and_keeps_status_7)
+{
+    struct inequality_record : equation {
+        inequality_record() : equation(nullptr, nullptr) {}
+        int type() const override { return ZEM_INEQUALITY; }
+    };
+    struct relax_case {
+        int moved_request;
+        int incremental_state;
+    };
+    for (const relax_case& c : {relax_case{1, 4}, relax_case{0, 0}}) {
+        SCOPED_TRACE(c.moved_request);
+        // Two equal distances from a fixed point: the rows are the same, the
+        // linear step fails before and after the perturbation, and with an
+        // inequality in the part the run asks for relaxation.
+        g_node* fixed = point_at(0, 0);
+        fixed->fixing = FIXING_FIXED;
+        g_node* p = point_at(3, 4);
+        d_node* d1 = link(fixed, p, ZEM_DISTANCE);
+        d_node* d2 = link(fixed, p, ZEM_DISTANCE);
+        inequality_record record;
+        auto* bound = new inequality_e_node(&core()->e_node_list, &record);
+        auto* part = new given_part({p}, {d1, d2, bound}, {fixed});
+        noticed_constraint drag_edge;
+        new constraint_term(&part->objective_list, -1, 0, &drag_edge);
+        auto* cluster = keep(new numeric_cluster_node(part, &placed()));
+        core()->incremental_flag = 1;
+        core()->incremental_state = 0;
+
+        EXPECT_EQ(cluster->solve_cluster(1, 0, c.moved_request), 1);
+        EXPECT_EQ(cluster->status, 7) << "not finished";
+        EXPECT_EQ(drag_edge.revived, 1) << "the constraints of the cluster's terms are told";
+        EXPECT_EQ(core()->incremental_flag, 0);
+        EXPECT_EQ(core()->incremental_state, c.incremental_state);
+        EXPECT_TRUE(p->frustum()->active_transform()->is_identity()) << "the run restored the member";
+        EXPECT_EQ(d1->status, 3) << "the dependent rows are marked";
+        EXPECT_EQ(d2->status, 3);
+        release();
+        bound->erase();
+    }
 }
 
 TEST_F(composites, finishing_a_numeric_cluster_marks_it_and_its_members_under_defined)

@@ -129,6 +129,54 @@ TEST(numeric_sketch, a_consistent_ninth_distance_makes_the_circuit_over_defined)
         EXPECT_NE(k.sketch.status(k.nodes[i]), G_WELL_DEFINED) << "point " << i;
 }
 
+TEST(numeric_sketch, a_point_tied_to_two_framework_points_is_constructed_from_where_they_end)
+{
+    // C hangs off A2 and A3 only, at distances 0.2 longer than drawn, so it
+    // must move. It is no member of the framework's part: it is constructed
+    // after the part is placed (by its cluster, or where the part was left),
+    // and it stays put when the part fails.
+    struct tied_case {
+        const char* what;
+        int numerical_solving;
+        double move;                // of B1 along x
+        int framework_status;       // of A2, A3, B2, B3
+        int c_status;
+        int c_distance_status;
+        bool c_moves;
+    } cases[] = {
+        {"solved by its cluster", 1, 0.05, G_WELL_DEFINED, G_WELL_DEFINED, D_SOLVED, true},
+        {"the cluster fails", 1, 100.0, G_NOT_CONSISTENT, G_NOT_CHANGED, D_NOT_CHANGED, false},
+        {"released as non algebraic", 0, 0.05, G_NON_ALGEBRAIC, G_WELL_DEFINED, D_SOLVED, true},
+    };
+    const double drawn_c[2] = {4.1, 3.3};
+    for (const tied_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        k33_sketch k(false, c.numerical_solving);
+        g_node* point_c = k.sketch.add_point(drawn_c[0], drawn_c[1]);
+        d_node* to_c[2];
+        double values[2];
+        for (int i = 0; i < 2; ++i) {
+            const double* a = k33_sketch::drawn[1 + i];
+            values[i] = std::hypot(a[0] - drawn_c[0], a[1] - drawn_c[1]) + 0.2;
+            to_c[i] = k.sketch.distance(k.nodes[1 + i], point_c, values[i]);
+        }
+        k.record(3).x += c.move;
+        k.sketch.evaluate();
+        for (int i : {1, 2, 4, 5})
+            EXPECT_EQ(k.sketch.status(k.nodes[i]), c.framework_status) << "point " << i;
+        const point& pc = k.sketch.record<point>(6);
+        EXPECT_EQ(k.sketch.status(point_c), c.c_status);
+        EXPECT_EQ(pc.x != drawn_c[0] || pc.y != drawn_c[1], c.c_moves);
+        for (int i = 0; i < 2; ++i) {
+            const point& a = k.record(1 + i);
+            EXPECT_EQ(k.sketch.status(to_c[i]), c.c_distance_status) << "C-A" << 2 + i;
+            if (c.c_moves) {
+                EXPECT_NEAR(std::hypot(a.x - pc.x, a.y - pc.y), values[i], 1e-8) << "C-A" << 2 + i;
+            }
+        }
+    }
+}
+
 TEST(numeric_sketch, a_framework_that_cannot_follow_its_fixed_point_is_restored_and_never_solved)
 {
     k33_sketch k(false);

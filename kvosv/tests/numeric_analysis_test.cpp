@@ -6,12 +6,17 @@
 #include "interface/callbacks.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
+#include "linear/num_matrix.h"
+#include "linear/num_vector.h"
+#include "linear/numerical_rank.h"
 #include "model/abort_poll.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/node_geometry.h"
+#include "model/v_node.h"
+#include "numeric/subsystem/engine_tolerances.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric_fixture.h"
@@ -88,6 +93,32 @@ TEST_F(analysis, a_part_without_constraints_leaves)
     EXPECT_EQ(s.only_angular_or_rigid(), 1);
     EXPECT_EQ(s.outcome, 0);
     EXPECT_EQ(p->numeric_entry, nullptr) << "the numbering is released";
+}
+
+TEST_F(analysis, a_part_with_variables_but_no_constraints_leaves)
+{
+    // A line's rotation is always a variable; a free variable node is one
+    // itself. No rows: only_angular_or_rigid holds vacuously and the part is
+    // left.
+    double x = 1.5;
+    v_node* v = core()->add_v(&x);
+    ASSERT_NE(v, nullptr);
+    struct {
+        const char* what;
+        g_node* member;
+        int mode;
+    } cases[] = {
+        {"a line, mode 1", line_at(0, 0, 1, 0), 1},
+        {"a variable, mode 0", v, 0},
+        {"a variable, mode 1", v, 1},
+    };
+    for (const auto& c : cases) {
+        given_part& s = part({c.member}, {});
+        EXPECT_EQ(s.analyse(nullptr, 1, 1, c.mode, nullptr), 0) << c.what;
+        EXPECT_GE(s.variable_count, 1) << c.what;
+        EXPECT_EQ(s.row_count, 0) << c.what;
+        EXPECT_EQ(s.outcome, 0) << c.what;
+    }
 }
 
 TEST_F(analysis, parts_that_are_no_numeric_case_leave_before_numbering)
@@ -181,6 +212,49 @@ TEST_F(analysis, a_near_rank_gap_is_reported_and_a_full_rank_is_still_well_defin
     vector2 at;
     p->frustum()->position(at, 1);
     EXPECT_DOUBLE_EQ(at.y, 0.002);
+}
+
+TEST_F(analysis, a_near_rank_gap_runs_the_premove_and_the_rank_is_taken_again)
+{
+    // p at distance 3 from a and on the fixed line y = 0, starting above a:
+    // both rows nearly along the line's normal, so the first rank test sees a
+    // moderate gap. The pre-move puts p on the line (the distance is not part
+    // of it); there the two rows are orthogonal and the second rank test sees
+    // no gap and a condition of 1.
+    g_node* a = fixed_point_at(0, 0);
+    g_node* l = line_at(-1, 0, 1, 0);
+    l->fixing = FIXING_FIXED;
+    g_node* p = point_at(0.002, 1);
+    d_node* length = distance(p, a, 3.0);
+    d_node* on = link(p, l, ZEM_COINCIDENT);
+    // The rank test at the start, without the analysis.
+    given_part& start = part({p}, {length, on}, {a, l});
+    start.number_for_analysis(0);
+    ASSERT_EQ(start.row_count, 2);
+    ASSERT_EQ(start.variable_count, 2);
+    {
+        num_matrix j(2, 2);
+        num_vector limits(2);
+        start.build_jacobian(j, limits);
+        int gap = 0;
+        double condition = 0.0;
+        EXPECT_EQ(numerical_rank(j, nullptr, &condition, &gap, engine_rank_tolerances()), 2);
+        EXPECT_EQ(gap, -1);
+        EXPECT_LT(condition, 0.01);
+    }
+    start.release_numbering();
+
+    // A fresh part: the terms of a numbering stay with their subsystem.
+    given_part& s = part({p}, {length, on}, {a, l});
+    int gap = 0;
+    double condition = 0.0;
+    EXPECT_EQ(s.analyse(&condition, 0, 1, 0, &gap), 1);
+    EXPECT_EQ(gap, 0) << "written by the second rank test";
+    EXPECT_NEAR(condition, 1.0, 1e-9) << "taken where the pre-move left p";
+    vector2 at;
+    p->frustum()->position(at, 1);
+    EXPECT_DOUBLE_EQ(at.x, 0.002) << "the pre-move is undone with the analysis";
+    EXPECT_DOUBLE_EQ(at.y, 1.0);
 }
 
 TEST_F(analysis, more_rows_than_variables_need_over_definition_allowed)

@@ -5,16 +5,18 @@
 
 #include "interface/callbacks.h"
 #include "interface/records.h"
+#include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
+#include "model/abort_poll.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
-#include "model/abort_poll.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
 #include "model/transform2.h"
+#include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric_fixture.h"
@@ -728,6 +730,26 @@ TEST_F(newton, members_follow_the_boundary_when_all_of_it_moved)
         }
         drop();
     }
+}
+
+TEST_F(newton, the_solve_numbering_starts_a_bound_variable_from_its_measure)
+{
+    g_node* a = fixed_point(0, 0);
+    g_node* p = point_at(3, 4);
+    d_node* d = distance(a, p, 5.0);
+    double x = 0.0;
+    v_node* v = SOLVadd_v(&system_, &x, d);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(v->value(), 5.0, 1e-12);
+    // p moves in trial; the variable still holds the old length.
+    transform2 trial;
+    trial.translate(vector2(1, 0));
+    p->move_geometry(trial);
+    EXPECT_NEAR(v->value(), 5.0, 1e-12);
+    numeric_subsystem& s = gather({p, v}, {a}, {d});
+    s.number_for_solving(1);
+    EXPECT_NEAR(v->value(), std::sqrt(32.0), 1e-12);
+    p->reset_geometry_transform();
 }
 
 TEST_F(newton, a_forced_inequality_adds_its_row_after_the_base_rows)

@@ -628,5 +628,9 @@ int numeric_subsystem::number_for_solving(int attempt)
         for (node_link* l = list->first(); l; l = l->next() == list->first() ? nullptr : l->next())
             variable_count += static_cast<constraint_term*>(l)->number_parameters(variable_count);
     matrix_size = std::max(row_count, variable_count);
+    // A variable bound to a constraint starts the iteration from its measure.
+    for (numeric_geometry_entry& m : members)
+        if (m.node)
+            m.node->refresh_value();
     return answer;
 }

@@ -227,6 +227,8 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                 build_jacobian(again, limits_again);
                 n = numerical_rank(again, &row_marks, &c, &g, tolerances);
             }
+            // g is the non-positive offset numerical_rank writes: n + g counts
+            // the singular values above the last moderate gap.
             if (n == row_count || (g && n + g == row_count)) {
                 if (!floating()) {
                     if (condition)
