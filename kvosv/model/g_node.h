@@ -300,6 +300,10 @@ public:
         constraint_node* constraint = nullptr;
     };
     reachable_item find_common_reachable(g_node* other, int flag, g_node* skip = nullptr);
+    // Collects the chain of nodes and constraints that takes this node's
+    // freedoms (nodes, boundary nodes, constraints); 0 as soon as a node of
+    // the chain has more freedoms taken than it has (what was collected stays).
+    int collect_dof_chain(class node_collection& out, int selector, int start = 0, d_node* came_from = nullptr);
     g_node* common_coincident_line(g_node* other);
     int find_path_to(g_node* target, int selector, pointer_stack& stack, std::uint32_t mark, d_node* came_from = nullptr);
     g_node* find_fixed_through(int selector, std::uint32_t mark);

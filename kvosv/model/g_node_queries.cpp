@@ -12,6 +12,8 @@
 #include "model/pointer_stack.h"
 #include "model/r_node.h"
 #include "model/system_core.h"
+#include "model/v_node.h"
+#include "constructive/resolve/motion_reference.h"
 
 #include <algorithm>
 #include <vector>
@@ -474,6 +476,108 @@ g_node::reachable_item g_node::find_common_reachable(g_node* other, int flag, g_
             }
     }
     return found;
+}
+
+namespace {
+
+// A bound variable joins the chain with the constraints it is bound to.
+void add_variable_with_constraints(node_collection& out, v_node* v)
+{
+    if (!v || !out.nodes.push_unique(v))
+        return;
+    for_each_active_entry(v->incidence.get(), [&](incidence_entry* e) {
+        if (e->constraint)
+            out.add_constraint(e->constraint);
+    });
+}
+
+// A symmetry member edge (the owner entry's node is a chain node too).
+int is_member_edge(const d_node* d) { return d->d_type == 16; }
+
+}  // namespace
+
+int g_node::collect_dof_chain(node_collection& out, int selector, int start, d_node* came_from)
+{
+    if (owner_node() || kind() == ZEM_SET || is_fixed() || is_frozen()) {
+        out.add_boundary_node(this);
+        return 1;
+    }
+    if (!out.nodes.push_unique(this))
+        return 0;
+    const int end = freedoms;
+    int count = start;
+    int pending = 0;
+    bool first = came_from == nullptr;
+    std::vector<incidence_entry*> entries;
+    for_each_active_entry(incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
+    int continuing = 0;
+    for (incidence_entry* e : entries) {
+        d_node* c = e->constraint ? e->constraint->as_d_node() : nullptr;
+        g_node* p = e->partner ? e->partner->node() : nullptr;
+        if (!c || c->is_protected() || !p)
+            continue;
+        if (!c->test_labels(selector) || p->is_fixed() || p->is_frozen()) {
+            // c takes freedoms from this node.
+            if (end <= 0 || c->variable_link || is_member_edge(c)) {
+                if (first) {
+                    count += pending;
+                    if (count > end)
+                        return 0;
+                    first = false;
+                }
+            } else {
+                const int f = c->freedom_count();
+                if (first && c->is_angular())
+                    pending += f;
+                else
+                    count += f;
+                if (first && pending > 0 && count > end - (is_oriented() ? 1 : 0))
+                    return 0;
+                if (count > end)
+                    return 0;
+            }
+            out.add_boundary_node(p);
+            if (p->kind() == 8) {
+                if (g_node* axis = c->axis_node())
+                    out.add_boundary_node(axis);
+                if (g_node* partner = c->mirror_partner(p))
+                    out.add_boundary_node(partner);
+            }
+            if (c->variable_link)
+                add_variable_with_constraints(out, c->variable());
+        } else if (c->variable_link && c->first_entry == e) {
+            add_variable_with_constraints(out, c->variable());
+        }
+        if (end > 0 && c != came_from && c->test_by_kind(selector) && ++continuing > 1)
+            return 0;
+        out.add_constraint(c);
+        if (is_member_edge(c))
+            if (g_node* owner = c->first_member())
+                out.nodes.push_unique(owner);
+    }
+    int i = count;
+    bool over = false;
+    for_each_active_entry(second_incidence.get(), [&](incidence_entry* e) {
+        constraint_node* c = e->constraint;
+        if (!c || over)
+            return;
+        out.add_constraint(c);
+        if (c->variable_link) {
+            add_variable_with_constraints(out, c->variable());
+        } else if (end > 0 && ++i > end) {
+            over = true;
+        }
+    });
+    if (over)
+        return 0;
+    for (incidence_entry* e : entries) {
+        d_node* c = e->constraint ? e->constraint->as_d_node() : nullptr;
+        g_node* p = e->partner ? e->partner->node() : nullptr;
+        if (c && p && c != came_from && !c->is_protected() && c->test_by_kind(selector) &&
+            !p->collect_dof_chain(out, selector, i, c))
+            return 0;
+    }
+    return 1;
 }
 
 g_node* g_node::common_coincident_line(g_node* other)

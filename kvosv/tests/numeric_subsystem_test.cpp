@@ -168,16 +168,40 @@ TEST_F(numeric_part, entry_zero_is_the_most_recently_pushed)
     EXPECT_EQ(cs[1].constraint, d1);
 }
 
-TEST_F(numeric_part, a_local_part_without_a_chain_gathers_nothing)
+// The local part is the chain that takes the seed's freedoms: a point under
+// constraints to other nodes keeps them as boundary; more equations than the
+// point has freedoms gather nothing.
+TEST_F(numeric_part, a_local_part_is_the_chain_that_takes_the_seeds_freedoms)
 {
-    g_node* p = point_at(0, 0);
-    local_numeric_subsystem s(p);
-    s.collect_members();
-    EXPECT_EQ(s.member_count(), 0);
-    EXPECT_EQ(s.constraint_count(), 0);
-    EXPECT_EQ(s.boundary_count(), 0);
-    EXPECT_EQ(s.drag_as_equation, 0);
-    EXPECT_EQ(s.option, 1);
+    struct row {
+        int partners;
+        int fixed_partners;
+        int members, constraints, boundary;
+    };
+    const row rows[] = {
+        {0, 1, 1, 0, 0},
+        {2, 1, 1, 2, 2},
+        {2, 0, 1, 2, 2},
+        {3, 1, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        g_node* p = point_at(0, 0);
+        for (int i = 0; i < r.partners; ++i) {
+            g_node* q = point_at(3.0 + i, 1.0);
+            if (r.fixed_partners)
+                q->fixing = FIXING_FIXED;
+            link(p, q, ZEM_DISTANCE);
+        }
+        local_numeric_subsystem s(p);
+        s.collect_members();
+        EXPECT_EQ(s.member_count(), r.members) << r.partners;
+        EXPECT_EQ(s.constraint_count(), r.constraints) << r.partners;
+        EXPECT_EQ(s.boundary_count(), r.boundary) << r.partners;
+        EXPECT_EQ(s.option, 1);
+        if (r.members) {
+            EXPECT_EQ(s.members[0].node, p);
+        }
+    }
 }
 
 TEST_F(numeric_part, construction_writes_the_resolution_angle_factor)

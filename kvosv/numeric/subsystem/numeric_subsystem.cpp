@@ -232,7 +232,7 @@ void local_numeric_subsystem::collect_members()
         return;
     node_collection collection;
     const int selector = seed && seed->kind() == ZEM_LINE ? 3 : 1;
-    if (!seed || !interim_collect_dof_chain(seed, collection, selector))
+    if (!seed || !seed->collect_dof_chain(collection, selector))
         return;
     fill_entries(members, collection.nodes);
     fill_constraints(constraints, collection.constraints);

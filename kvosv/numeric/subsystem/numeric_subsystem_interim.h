@@ -22,8 +22,6 @@ class pointer_stack;
 // walk's mark is cleared and released before it returns.
 void interim_collect_part(g_node* seed, int expand, pointer_stack& members, pointer_stack& constraints,
                           pointer_stack& boundary, pointer_stack& rings);
-// The chain that takes the seed's freedoms: always fails for now (0).
-int interim_collect_dof_chain(g_node* seed, node_collection& out, int selector);
 // Whether every member constraint of a distance group is a constraint entry: 1.
 int interim_members_all_in(g_node* group, const numeric_subsystem& s);
 // The circle-end test of an incidence entry: fails (0) for every entry.
