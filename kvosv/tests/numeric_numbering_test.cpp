@@ -202,15 +202,18 @@ TEST_F(numbering, identical_points_share_only_when_close)
     g_node* near = point_at(1e-5, 0);
     p->identical_label = far->identical_label = near->identical_label = 7;
     p->concentric_label = far->concentric_label = near->concentric_label = 7;
+    d_node* to_far = link(p, far, ZEM_COINCIDENT);
+    d_node* to_near = link(p, near, ZEM_COINCIDENT);
+    ASSERT_TRUE(to_far->is_rigid_link());
     current_system::settings->reset_size_tolerance();  // closeness bound about 3e-3
     numeric_subsystem& s = subsystem();
-    gather({p, far}, {});
+    gather({p, far}, {to_far});
     s.number_for_solving(1);
     EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
     drop_terms();
     for (numeric_geometry_entry& e : s.members)
         e.node->numeric_entry = nullptr;
-    gather({p, near}, {});
+    gather({p, near}, {to_near});
     s.number_for_solving(1);
     EXPECT_EQ(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
     EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
@@ -226,6 +229,56 @@ TEST_F(numbering, identical_points_share_only_when_close)
     near->frustum()->point_position(at, 1);
     EXPECT_NEAR(at.x, 0.0, 1e-12);
     EXPECT_NEAR(at.y, 0.0, 1e-12);
+}
+
+// The analysis runs with the drag-as-equation flag set and the Newton solve
+// clears it: two identical points beyond the closeness bound share while
+// analysing and keep their own variables while solving.
+TEST_F(numbering, far_identical_points_share_while_analysing_and_not_while_solving)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 4);
+    g_node* other = point_at(9, 1);
+    p->identical_label = q->identical_label = 5;
+    p->concentric_label = q->concentric_label = 5;
+    d_node* same = link(p, q, ZEM_COINCIDENT);
+    d_node* d = link(q, other, ZEM_DISTANCE);
+    current_system::settings->reset_size_tolerance();
+    numeric_subsystem& s = subsystem();
+
+    gather({p, q, other}, {same, d});
+    s.drag_as_equation = 1;
+    s.number_for_analysis(0);  // mode 0: the shared codes are copied
+    EXPECT_EQ(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    vector2 at;
+    q->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.0, 1e-12);  // moved onto its source
+    EXPECT_NEAR(at.y, 0.0, 1e-12);
+    q->frustum()->active_transform()->set_identity();
+    drop_terms();
+    for (numeric_geometry_entry& e : s.members)
+        e.node->numeric_entry = nullptr;
+
+    gather({p, q, other}, {same, d});
+    s.drag_as_equation = 0;
+    s.number_for_solving(1);
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_NE(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    q->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 3.0, 1e-12);
+    EXPECT_EQ(s.members[0].closeness, 2);  // the group's verdict, kept in its first entry
+
+    // Without a rigid path between them the labels alone share nothing.
+    drop_terms();
+    for (numeric_geometry_entry& e : s.members)
+        e.node->numeric_entry = nullptr;
+    gather({p, q, other}, {d});
+    same->hide_ends();
+    s.drag_as_equation = 1;
+    s.number_for_analysis(0);
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    same->show_ends();
 }
 
 TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_scale)
