@@ -1,6 +1,7 @@
 // The rows the terms write through their constraint nodes: residuals read
 // from the geometry, Jacobian columns through the entries' variables.
 
+#include "geometry/ellipse.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
 #include "geometry/parametric_curve.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -85,6 +87,18 @@ protected:
             ++n;
         }
         return freedoms;
+    }
+    // The links of a tangent-at-point chain (A on B and on C, B tangent to C)
+    // over numbered, turned entries.
+    struct chain_links {
+        d_node* ab;
+        d_node* ac;
+        d_node* bc;
+    };
+    chain_links chain_of(g_node* a, g_node* b, g_node* c)
+    {
+        number_turned({a, b, c});
+        return {link(a, b, ZEM_COINCIDENT), link(a, c, ZEM_COINCIDENT), link(b, c, ZEM_TANGENT)};
     }
     g_node* ellipse_at(double x, double y, double angle, double a, double b)
     {
@@ -446,6 +460,119 @@ TEST_F(term_rows, set_curve_tangent_contact_rows_against_differences)
                 ++column;
             }
     }
+}
+
+// Central differences of a row by every freedom of the frames and by the
+// given curve parameters, against the term's Jacobian row.
+void expect_row_matches(const num_matrix& j, int row, const freedom_frame* frames, int count,
+                        const std::function<double(const freedom_frame*, const double*)>& residual,
+                        const double* parameters, const int* parameter_columns, int parameter_count)
+{
+    const numeric_reference::residual_of at = [&](const freedom_frame* f) { return residual(f, parameters); };
+    int column = 0;
+    for (int g = 0; g < count; ++g)
+        for (int k = 0; k < numeric_reference::freedoms_of(frames[g].geometry.type); ++k) {
+            SCOPED_TRACE(column);
+            const double expected = numeric_reference::central_difference(at, frames, count, g, k);
+            EXPECT_NEAR(j.at(row, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+            ++column;
+        }
+    const double h = 1e-6;
+    for (int p = 0; p < parameter_count; ++p) {
+        double plus[2] = {parameters[0], parameter_count > 1 ? parameters[1] : 0.0};
+        double minus[2] = {plus[0], plus[1]};
+        plus[p] += h;
+        minus[p] -= h;
+        const double expected = (residual(frames, plus) - residual(frames, minus)) / (2.0 * h);
+        EXPECT_NEAR(j.at(row, parameter_columns[p]), expected, 1e-6 * (1.0 + std::fabs(expected))) << "parameter " << p;
+    }
+}
+
+TEST_F(term_rows, curve_tangent_at_point_rows_against_differences)
+{
+    for (const bool circle_c : {false, true}) {
+        SCOPED_TRACE(circle_c ? "ellipse and circle" : "ellipse and line");
+        release();
+        g_node* a = point_at(4.5, 3.0);
+        g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+        g_node* c = circle_c ? circle_at(7.0, 6.5, 3.0) : line_at(4.0, 3.5, 0.6, 0.8);
+        b->identical_label = 21;
+        const chain_links l = chain_of(a, b, c);
+        const double k = active_settings().angle_scale;  // set by the subsystem
+        curve_dimension_term holder(active(), 1, l.bc);
+        curve_tangent_at_point_term t(active(), 0, a, b, c, l.ab, l.ac, l.bc);
+        freedom_frame frames[3];
+        const int freedoms = frames_of({a, b, c}, frames);
+        ASSERT_EQ(holder.number_parameters(freedoms), 1);
+        holder.parameters[0].value = 0.9;
+        num_vector r(1);
+        t.residuals(r);
+        ASSERT_EQ(t.on_b, &holder.parameters[0]);  // borrowed from the tangency's term
+        const ellipse_values e = frames[1].geometry.as_ellipse();
+        const vector2 on = ellipse_point_at(e, 0.9), tangent = ellipse_tangent_at(e, 0.9);
+        const double expected = circle_c ? k * (frames[0].geometry.position - frames[2].geometry.position)
+                                                   .dot(tangent * (1.0 / tangent.length())) /
+                                               (frames[0].geometry.position - frames[2].geometry.position).length()
+                                         : (frames[0].geometry.position - on).dot(frames[2].geometry.direction);
+        EXPECT_NEAR(r.at(0), expected, 1e-12);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-4);
+        num_matrix j(1, freedoms + 1);
+        num_vector steps = steps_of(freedoms + 1, 1e9);
+        t.add_jacobian_rows(j, steps);
+        const double parameters[1] = {0.9};
+        const int columns[1] = {holder.parameters[0].variable};
+        expect_row_matches(j, 0, frames, 3,
+                           [k](const freedom_frame* f, const double* p) {
+                               return curve_tangent_at_point_row(f[0], f[1], p[0], f[2], k).value;
+                           },
+                           parameters, columns, 1);
+    }
+}
+
+TEST_F(term_rows, curves_tangent_at_point_rows_against_differences)
+{
+    g_node* a = point_at(-2.5, 3.0);
+    g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    g_node* c = ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0);
+    b->identical_label = 21;
+    c->identical_label = 22;
+    const chain_links l = chain_of(a, b, c);
+    curve_dimension_term holder(active(), 2, l.bc);
+    curves_tangent_at_point_term t(active(), 0, a, b, c, l.ab, l.ac, l.bc);
+    freedom_frame frames[3];
+    const int freedoms = frames_of({a, b, c}, frames);
+    ASSERT_EQ(holder.number_parameters(freedoms), 2);
+    holder.parameters[0].value = 2.6;
+    holder.parameters[1].value = 0.2;
+    num_vector r(2);
+    t.residuals(r);
+    const vector2 mid = (ellipse_point_at(frames[1].geometry.as_ellipse(), 2.6) +
+                         ellipse_point_at(frames[2].geometry.as_ellipse(), 0.2)) *
+                        0.5;
+    EXPECT_NEAR(r.at(0), frames[0].geometry.position.x - mid.x, 1e-12);
+    EXPECT_NEAR(r.at(1), frames[0].geometry.position.y - mid.y, 1e-12);
+    num_matrix j(2, freedoms + 2);
+    num_vector steps = steps_of(freedoms + 2, 1e9);
+    t.add_jacobian_rows(j, steps);
+    const double parameters[2] = {2.6, 0.2};
+    const int columns[2] = {holder.parameters[0].variable, holder.parameters[1].variable};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        expect_row_matches(j, i, frames, 3,
+                           [i](const freedom_frame* f, const double* p) {
+                               return curves_tangent_at_point_row(f[0], f[1], p[0], f[2], p[1], i).value;
+                           },
+                           parameters, columns, 2);
+    }
+
+    // While the drag-as-equation flag is set the closest pair of B and C
+    // stands in for the borrowed points and the parameters get no columns.
+    subsystem().drag_as_equation = 1;
+    num_matrix dragged(2, freedoms + 2);
+    t.add_jacobian_rows(dragged, steps);
+    EXPECT_EQ(dragged.at(0, columns[0]), 0.0);
+    EXPECT_EQ(dragged.at(1, columns[1]), 0.0);
+    EXPECT_EQ(dragged.at(0, 0), 1.0);  // A's x
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/dimension_end_geometry.h"
 #include "model/e_node.h"
 #include "model/equation_term.h"
 #include "model/engine_settings.h"
@@ -197,19 +198,34 @@ void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometr
         r.gradient[1].radius = plain ? -s2 * s1 : -s1;
 }
 
-// The evaluators of the parametric-curve ends of a curve dimension (none for
-// other ends: an ellipse is evaluated from its values).
-struct end_curves {
-    std::optional<object_curve_evaluator> curve[2];
+// The evaluator of a parametric-curve node; none for other nodes (an ellipse
+// is evaluated from its values).
+struct node_curve {
+    std::optional<object_curve_evaluator> curve;
 
-    explicit end_curves(g_node* const ends[2])
+    explicit node_curve(g_node* g)
     {
-        for (int i = 0; i < 2; ++i)
-            if (ends[i] && ends[i]->kind() == ZEM_PARAMETRIC && ends[i]->frustum())
-                curve[i].emplace(*ends[i]->frustum());
+        if (g && g->kind() == ZEM_PARAMETRIC && g->frustum())
+            curve.emplace(*g->frustum());
     }
-    const curve_evaluator* at(int i) const { return curve[i] ? &*curve[i] : nullptr; }
+    const curve_evaluator* get() const { return curve ? &*curve : nullptr; }
 };
+
+// The evaluators of the two ends of a curve dimension.
+struct end_curves {
+    node_curve curve[2];
+
+    explicit end_curves(g_node* const ends[2]) : curve{node_curve(ends[0]), node_curve(ends[1])} {}
+    const curve_evaluator* at(int i) const { return curve[i].get(); }
+};
+
+// The help data of d's end object as seen from geometry on towards other.
+dimension_end_data end_data_for(d_node* d, g_node* on, g_node* other)
+{
+    frustum_geometry* a = on ? on->frustum() : nullptr;
+    frustum_geometry* b = other ? other->frustum() : nullptr;
+    return end_data_of(d ? d->end_object : nullptr, a, b, d ? d->d_type : 0);
+}
 
 double curve_target(d_node* d)
 {
@@ -248,11 +264,11 @@ curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_nod
     double t[2] = {0.0, 0.0};
     const bool k1 = curve_kind(v[0].type), k2 = curve_kind(v[1].type);
     if (k1 && k2) {
-        const dimension_end_data seed{};
-        curve_pair_parameters(t[0], t[1], g[0], g[1], seed);
+        curve_pair_parameters(t[0], t[1], g[0], g[1], end_data_for(d, ends[0], ends[1]));
     } else {
         const int k = k1 ? 0 : 1;
-        closest_parameters(t[k], g[k], nullptr, g[1 - k]);
+        const dimension_end_data seed = end_data_for(d, ends[k], ends[1 - k]);
+        closest_parameters(t[k], g[k], &seed, g[1 - k]);
     }
     const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     return curve_measure_row(frame_of(s, ends[0], v[0]), t[0], frame_of(s, ends[1], v[1]), t[1], u, v_sign,
@@ -283,23 +299,31 @@ void contact_columns(numeric_subsystem* s, num_matrix& j, num_vector& steps, int
                          ro.parameter_step_scale);
 }
 
+// Writes one geometry's freedom partials and its curve parameter derivative
+// into its record and scatters them into row (the parameter column is the
+// caller's).
+void write_record(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                  const plain_geometry& v, const double partials[5], double parameter, double parameter_step)
+{
+    geometry_variables* own = record_of(s, g);
+    if (!own)
+        return;
+    own->reset();
+    for (int i = 0; i < 5; ++i)
+        own->partials[i] = partials[i];
+    own->centre_only = point_like(v.type) ? 1 : 0;
+    own->parameter_derivative = parameter;
+    own->parameter_step_scale = parameter_step;
+    scatter_written(s, j, steps, row, g, v, *own);
+}
+
 // Writes a curve measure's derivatives into the records of both ends and
 // scatters them into row (the parameter columns are the caller's).
 void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
                          const plain_geometry v[2], const curve_measure_value& m)
 {
-    for (int e = 0; e < 2; ++e) {
-        geometry_variables* own = record_of(s, ends[e]);
-        if (!own)
-            continue;
-        own->reset();
-        for (int i = 0; i < 5; ++i)
-            own->partials[i] = m.partials[e][i];
-        own->centre_only = point_like(v[e].type) ? 1 : 0;
-        own->parameter_derivative = m.parameter[e];
-        own->parameter_step_scale = m.parameter_step_scale[e];
-        scatter_written(s, j, steps, row, ends[e], v[e], *own);
-    }
+    for (int e = 0; e < 2; ++e)
+        write_record(s, j, steps, row, ends[e], v[e], m.partials[e], m.parameter[e], m.parameter_step_scale[e]);
 }
 
 }  // namespace
@@ -708,4 +732,115 @@ void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
     entry += bound_side();
     if (std::fabs(entry) < second_tolerance())
         entry += 1.0;
+}
+
+namespace {
+
+// The parameter of curve b in a chain term: the borrowed record's, else the
+// closest point of b to a (seeded from the A-B coincidence's help data).
+double chain_parameter(const curve_parameter* borrowed, g_node* b, const plain_geometry& vb,
+                       const curve_evaluator* cb, g_node* a, const plain_geometry& va, d_node* ab)
+{
+    if (borrowed)
+        return borrowed->value;
+    double t = 0.0;
+    const dimension_end_data seed = end_data_for(ab, b, a);
+    closest_parameters(t, geometry_values(vb, cb), &seed, geometry_values(va));
+    return t;
+}
+
+// A borrowed record's column in row; none for a missing or fixed record.
+void borrowed_column(num_matrix& j, num_vector& steps, int row, const curve_parameter* p, double derivative,
+                     double step_scale)
+{
+    if (p)
+        add_parameter_column(j, steps, row, p->variable, p->fixed, derivative, step_scale);
+}
+
+}  // namespace
+
+void curve_tangent_at_point_term::residuals(num_vector& r)
+{
+    numeric_subsystem* s = subsystem();
+    on_b = find_parameter(b);
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b);
+    const double t = chain_parameter(on_b, b, vb, cb.get(), a, va, ab);
+    r.at(first_row) =
+        curve_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t, frame_of(s, c, vc), angle_factor(),
+                                   cb.get())
+            .value;
+}
+
+void curve_tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    if (!s)
+        return;
+    on_b = find_parameter(b);
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b);
+    const double t = chain_parameter(on_b, b, vb, cb.get(), a, va, ab);
+    const curve_chain_value m = curve_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t,
+                                                           frame_of(s, c, vc), angle_factor(), cb.get());
+    g_node* nodes[3] = {a, b, c};
+    const plain_geometry v[3] = {va, vb, vc};
+    for (int e = 0; e < 3; ++e)
+        write_record(s, j, steps, first_row, nodes[e], v[e], m.partials[e], e == 1 ? m.parameter[0] : 0.0,
+                     e == 1 ? m.parameter_step_scale[0] : 100.0);
+    borrowed_column(j, steps, first_row, on_b, m.parameter[0], m.parameter_step_scale[0]);
+}
+
+void curves_tangent_at_point_term::residuals(num_vector& r)
+{
+    numeric_subsystem* s = subsystem();
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b), cc(c);
+    double t1 = 0.0, t2 = 0.0;
+    borrowed_parameters(vb, cb.get(), vc, cc.get(), t1, t2);
+    for (int i = 0; i < 2 && i < row_count; ++i)
+        r.at(first_row + i) = curves_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t1,
+                                                          frame_of(s, c, vc), t2, i, cb.get(), cc.get())
+                                  .value;
+}
+
+void curves_tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    if (!s)
+        return;
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b), cc(c);
+    double t1 = 0.0, t2 = 0.0;
+    const int columns = borrowed_parameters(vb, cb.get(), vc, cc.get(), t1, t2);
+    g_node* nodes[3] = {a, b, c};
+    const plain_geometry v[3] = {va, vb, vc};
+    for (int i = 0; i < 2 && i < row_count; ++i) {
+        const curve_chain_value m = curves_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t1,
+                                                                frame_of(s, c, vc), t2, i, cb.get(), cc.get());
+        for (int e = 0; e < 3; ++e)
+            write_record(s, j, steps, first_row + i, nodes[e], v[e], m.partials[e],
+                         e == 0 ? 0.0 : m.parameter[e - 1], e == 0 ? 100.0 : m.parameter_step_scale[e - 1]);
+        if (columns) {
+            borrowed_column(j, steps, first_row + i, on_b, m.parameter[0], m.parameter_step_scale[0]);
+            borrowed_column(j, steps, first_row + i, on_c, m.parameter[1], m.parameter_step_scale[1]);
+        }
+    }
+}
+
+int curves_tangent_at_point_term::borrowed_parameters(const plain_geometry& vb, const curve_evaluator* cb,
+                                                      const plain_geometry& vc, const curve_evaluator* cc,
+                                                      double& t1, double& t2)
+{
+    numeric_subsystem* s = subsystem();
+    if (s && s->drag_as_equation) {
+        curve_pair_parameters(t1, t2, geometry_values(vb, cb), geometry_values(vc, cc), end_data_for(bc, b, c));
+        return 0;
+    }
+    on_b = find_parameter(b);
+    on_c = find_parameter(c);
+    const plain_geometry va = values_of(a);
+    t1 = chain_parameter(on_b, b, vb, cb, a, va, ab);
+    t2 = chain_parameter(on_c, c, vc, cc, a, va, ac);
+    return 1;
 }
