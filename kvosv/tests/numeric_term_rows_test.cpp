@@ -575,4 +575,19 @@ TEST_F(term_rows, curves_tangent_at_point_rows_against_differences)
     EXPECT_EQ(dragged.at(0, 0), 1.0);  // A's x
 }
 
+TEST_F(term_rows, curve_parameters_start_at_the_closest_point_towards_the_other_end)
+{
+    const ellipse_values e{{1.0, 2.0}, {std::cos(0.4), std::sin(0.4)}, 4.0, 1.5};
+    const vector2 on = ellipse_point_at(e, 1.1), tangent = ellipse_tangent_at(e, 1.1);
+    const vector2 off = on + vector2{tangent.y, -tangent.x} * (0.5 / tangent.length());
+    g_node* p = point_at(off.x, off.y);
+    g_node* b = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    number({p, b});
+    d_node* d = link(p, b, ZEM_DISTANCE);
+    curve_dimension_term t(active(), 0, d);
+    EXPECT_EQ(t.parameters[0].fixed, 1);
+    EXPECT_EQ(t.parameters[1].fixed, 0);
+    EXPECT_NEAR(std::remainder(t.parameters[1].value - 1.1, 6.283185307179586), 0.0, 1e-6);
+}
+
 }  // namespace

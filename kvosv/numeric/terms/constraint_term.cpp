@@ -15,6 +15,7 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/curve_end_parameters.h"
 
 #include <cmath>
 
@@ -542,7 +543,7 @@ curve_dimension_term::curve_dimension_term(term_list* list, int first_row_, d_no
         p.fixed = is_curve_node(ends[i]) ? 0 : 1;
         p.curve = p.fixed ? nullptr : ends[i]->frustum();
         double t = 0.0;
-        if (!p.fixed && interim_end_parameter(d, i, t))
+        if (!p.fixed && initial_curve_parameter(d, i, t))
             p.value = t;
     }
 }

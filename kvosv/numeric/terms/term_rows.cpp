@@ -24,6 +24,7 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/curve_end_parameters.h"
 #include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
@@ -843,4 +844,16 @@ int curves_tangent_at_point_term::borrowed_parameters(const plain_geometry& vb, 
     t1 = chain_parameter(on_b, b, vb, cb, a, va, ab);
     t2 = chain_parameter(on_c, c, vc, cc, a, va, ac);
     return 1;
+}
+
+int initial_curve_parameter(d_node* d, int end, double& t)
+{
+    g_node* ends[2] = {d ? d->first_g_node() : nullptr, d ? d->second_g_node() : nullptr};
+    g_node* g = ends[end != 0 ? 1 : 0];
+    g_node* other = ends[end != 0 ? 0 : 1];
+    if (!g || !other || !curve_kind(g->kind()))
+        return 0;
+    const node_curve on(g), towards(other);
+    return end_parameter_on_curve(t, geometry_values(values_of(g), on.get()), end_data_for(d, g, other),
+                                  geometry_values(values_of(other), towards.get()));
 }
