@@ -1,6 +1,7 @@
 // The rows the terms write through their constraint nodes: residuals read
 // from the geometry, Jacobian columns through the entries' variables.
 
+#include "gcCurve_w.h"
 #include "geometry/ellipse.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
@@ -13,6 +14,7 @@
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/node_geometry.h"
 #include "model/r_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -81,6 +84,8 @@ protected:
         int n = 0, freedoms = 0;
         for (g_node* g : nodes) {
             frames[n].geometry = read_plain_geometry(*g->frustum());
+            if (frames[n].geometry.type == ZEM_PARAMETRIC)
+                g->frustum()->direction(frames[n].geometry.direction, 1);
             frames[n].centre = subsystem().entry_of(g)->variables->centre;
             frames[n].scale = subsystem().entry_of(g)->variables->scale;
             freedoms += numeric_reference::freedoms_of(frames[n].geometry.type);
@@ -588,6 +593,93 @@ TEST_F(term_rows, curve_parameters_start_at_the_closest_point_towards_the_other_
     EXPECT_EQ(t.parameters[0].fixed, 1);
     EXPECT_EQ(t.parameters[1].fixed, 0);
     EXPECT_NEAR(std::remainder(t.parameters[1].value - 1.1, 6.283185307179586), 0.0, 1e-6);
+}
+
+// The dimension rows with a curve end that are not curve measures: centres,
+// coincidences of two curves, equal ellipse radii and angles between lines
+// and curves, parametric curves turning with their own direction.
+TEST_F(term_rows, curve_pair_position_turn_and_radius_rows_against_differences)
+{
+    const gcArc_w arc(mgPoint_c(0.5, -0.25, 0.0), 3.0, 0.2, 2.8);
+    struct pair_case {
+        const char* name;
+        int first;   // 0 point, 1 line, 2 ellipse, 3 parametric
+        int second;  // 2 ellipse, 3 parametric
+        int d_type;
+    };
+    const pair_case cases[] = {
+        {"point and ellipse concentric", 0, 2, ZEM_CONCENTRIC},
+        {"two ellipses concentric", 2, 2, ZEM_CONCENTRIC},
+        {"two ellipses coincident", 2, 2, ZEM_COINCIDENT},
+        {"equal major radii", 2, 2, ZEM_INTERNAL_EQUAL_MAJOR_RADIUS},
+        {"equal minor radii", 2, 2, ZEM_INTERNAL_EQUAL_MINOR_RADIUS},
+        {"line and parametric angle", 1, 3, ZEM_ANGLE},
+        {"two parametric curves parallel", 3, 3, ZEM_PARALLEL},
+        {"ellipse and parametric perpendicular", 2, 3, ZEM_PERPENDICULAR},
+        {"parametric and ellipse concentric", 3, 2, ZEM_CONCENTRIC},
+    };
+    for (const pair_case& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        release();
+        const auto make = [&](int kind, int which) -> g_node* {
+            switch (kind) {
+            case 0:
+                return point_at(6.0, -2.0);
+            case 1:
+                return line_at(0.5, -3.0, 0.6, 0.8);
+            case 2:
+                return which == 0 ? ellipse_at(-3.0, 0.5, -1.1, 2.5, 2.0) : ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+            default: {
+                g_node* g = node(std::make_unique<parametric_record>(const_cast<gcArc_w*>(&arc)));
+                transform2& t = *g->frustum()->active_transform();
+                const double a = which == 0 ? 0.7 : -0.4;
+                t.cos = std::cos(a);
+                t.sin = std::sin(a);
+                t.tx = which == 0 ? 1.5 : -2.0;
+                t.ty = which == 0 ? -0.5 : 1.0;
+                return g;
+            }
+            }
+        };
+        g_node* a = make(pc.first, 0);
+        g_node* b = make(pc.second, 1);
+        number_turned({a, b});
+        const double k = active_settings().angle_scale;
+        d_node* d = link(a, b, pc.d_type);
+        dimension_term t(active(), 0, d);
+        ASSERT_EQ(t.row_count, pc.d_type == ZEM_COINCIDENT ? 5 : pc.d_type == ZEM_CONCENTRIC ? 2 : 1);
+        freedom_frame frames[2];
+        const int columns = frames_of({a, b}, frames);
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        const auto rows = [&](const freedom_frame* f, int i) {
+            const plain_geometry &g1 = f[0].geometry, &g2 = f[1].geometry;
+            if (type == ZEM_ANGLE)
+                return k * bring_angle(positive_angle(g1.direction, g2.direction) - target);
+            if (pc.d_type == ZEM_INTERNAL_EQUAL_MAJOR_RADIUS || i == 3)
+                return g1.radius - g2.radius;
+            if (pc.d_type == ZEM_INTERNAL_EQUAL_MINOR_RADIUS || i == 4)
+                return g1.minor_radius - g2.minor_radius;
+            if (i == 2)
+                return k * bring_angle(positive_angle(g1.direction, g2.direction));
+            return i == 0 ? g1.position.x - g2.position.x : g1.position.y - g2.position.y;
+        };
+        num_vector r(t.row_count);
+        t.residuals(r);
+        num_matrix j(t.row_count, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        double largest = 0.0;
+        for (int i = 0; i < t.row_count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(r.at(i), rows(frames, i), 1e-12);
+            largest = std::max(largest, std::fabs(r.at(i)));
+            expect_row_matches(j, i, frames, 2, [&](const freedom_frame* f, const double*) { return rows(f, i); },
+                               nullptr, nullptr, 0);
+        }
+        EXPECT_GT(largest, 1e-3);
+    }
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ plain_geometry values_of(g_node* g)
     frustum_geometry* f = g ? g->frustum() : nullptr;
     if (!f)
         return plain_geometry::other(geometry_type_none, {});
-    return read_plain_geometry(*f);
+    plain_geometry v = read_plain_geometry(*f);
+    // A parametric curve turns with its own direction.
+    if (v.type == ZEM_PARAMETRIC)
+        f->direction(v.direction, 1);
+    return v;
 }
 
 // Point-like ends: points, circles and circle variants.
@@ -136,6 +140,33 @@ struct dimension_row {
     bool radius_columns = false;
 };
 
+bool curve_kind(int type) { return type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC; }
+// Lines and curves: the ends an angle is measured between.
+bool turning(int type) { return type == ZEM_LINE || curve_kind(type); }
+
+// The rows of a dimension with a curve end that are not curve measures: the
+// centres of concentric geometry, a coincidence of two curves by position,
+// turn and radii (the turn angle-scaled and brought into [-pi, pi]) and the
+// equal-radius codes of ellipses.
+dimension_row curve_pair_row(int d_type, const plain_geometry& g1, const plain_geometry& g2, int i)
+{
+    dimension_row out;
+    const bool both = curve_kind(g1.type) && curve_kind(g2.type);
+    const bool ellipses = g1.type == ZEM_ELLIPSE && g2.type == ZEM_ELLIPSE;
+    if (d_type == ZEM_CONCENTRIC || (both && d_type == ZEM_COINCIDENT && i < 2)) {
+        if (i < 2)
+            out.row = position_difference_row(g1, g2, i);
+    } else if (both && d_type == ZEM_COINCIDENT && i == 2) {
+        out.row = angle_row(g1, g2, 0.0, angle_factor());
+        out.angular = true;
+    } else if (ellipses && ((d_type == ZEM_COINCIDENT && i == 3) || d_type == ZEM_INTERNAL_EQUAL_MAJOR_RADIUS)) {
+        out.row = radius_difference_row(g1, g2, 0);
+    } else if (ellipses && ((d_type == ZEM_COINCIDENT && i == 4) || d_type == ZEM_INTERNAL_EQUAL_MINOR_RADIUS)) {
+        out.row = radius_difference_row(g1, g2, 1);
+    }
+    return out;
+}
+
 dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geometry& g2, int i)
 {
     dimension_row out;
@@ -145,12 +176,14 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     const int dt = d->d_type;
     const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
     if (type == ZEM_ANGLE) {
-        if (g1.type == ZEM_LINE || g1.type == ZEM_ELLIPSE || g2.type == ZEM_LINE || g2.type == ZEM_ELLIPSE) {
+        if (turning(g1.type) && turning(g2.type)) {
             out.row = angle_row(g1, g2, target, angle_factor());
             out.angular = true;
         }
         return out;
     }
+    if (curve_kind(g1.type) || curve_kind(g2.type))
+        return curve_pair_row(dt, g1, g2, i);
     if (point_like(g1.type) && point_like(g2.type)) {
         if (dt == ZEM_CONCENTRIC || (dt == ZEM_COINCIDENT && g1.type == g2.type)) {
             out.row = position_difference_row(g1, g2, i);
@@ -235,8 +268,6 @@ double curve_target(d_node* d)
     d->numeric_target(&type, &target);
     return target;
 }
-
-bool curve_kind(int type) { return type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC; }
 
 // Whether a dimension_term row between v1 and v2 is the curve measure at the
 // closest parameters: P-K and K-P but a concentric, L-K and K-L but the
