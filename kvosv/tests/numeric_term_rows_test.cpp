@@ -2,6 +2,7 @@
 // from the geometry, Jacobian columns through the entries' variables.
 
 #include "gcCurve_w.h"
+#include "geometry/configuration_codes.h"
 #include "geometry/ellipse.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
@@ -11,6 +12,8 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
+#include "model/dimension_end_geometry.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -680,6 +683,61 @@ TEST_F(term_rows, curve_pair_position_turn_and_radius_rows_against_differences)
         }
         EXPECT_GT(largest, 1e-3);
     }
+}
+
+// A curve dimension with a circle end: the circle's radius column follows
+// the configuration signs of the target (plain codes) or of the configured
+// value that replaces the measure (coded configurations).
+TEST_F(term_rows, curve_dimension_rows_with_a_circle_end_by_configuration)
+{
+    const int codes[] = {0, 3, 6, 12, 15};
+    for (const int circle_first : {1, 0})
+        for (const int code : codes) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " circle first " << circle_first);
+            release();
+            g_node* circle = circle_at(7.0, -1.5, 1.25);
+            g_node* curve = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+            g_node* a = circle_first ? circle : curve;
+            g_node* b = circle_first ? curve : circle;
+            number_turned({a, b});
+            d_node* d = link(a, b, ZEM_DISTANCE);
+            d->configuration = code;
+            d->end_object->ensure_value_holder();
+            d->end_object->set_holder_value(2.75);
+            curve_dimension_term t(active(), 0, d);
+            freedom_frame frames[2];
+            const int freedoms = frames_of({a, b}, frames);
+            ASSERT_EQ(t.number_parameters(freedoms), 1);
+            curve_parameter& p = t.parameters[circle_first ? 1 : 0];
+            p.value = 0.35;
+            const dimension_end_data end = end_data_of(d->end_object, a->frustum(), b->frustum(), d->d_type);
+            const int e = circle_first ? 0 : 1;
+            const auto row = [&](const freedom_frame* f, const double* tt) {
+                const double t1 = circle_first ? 0.0 : tt[0], t2 = circle_first ? tt[0] : 0.0;
+                double m = curve_measure_row(f[0], t1, f[1], t2, 1.0, 1.0).value;
+                int type = ZEM_DISTANCE;
+                double target = 0.0;
+                dimension_target_value(type, target, code, f[0].geometry, f[1].geometry, end);
+                if (is_coded_configuration(code)) {
+                    m = configured_value_with_radius(f[e].geometry, code, circle_first, m, target);
+                    target = 2.75;
+                }
+                return m - target;
+            };
+            num_vector r(t.row_count);
+            t.residuals(r);
+            const double parameters[1] = {0.35};
+            EXPECT_NEAR(r.at(0), row(frames, parameters), 1e-12);
+            num_matrix j(t.row_count, freedoms + 1);
+            num_vector steps = steps_of(freedoms + 1, 1e9);
+            t.add_jacobian_rows(j, steps);
+            const int columns[1] = {p.variable};
+            expect_row_matches(j, 0, frames, 2, row, parameters, columns, 1);
+            const int radius_column = circle_first ? 2 : numeric_reference::freedoms_of(ZEM_ELLIPSE) + 2;
+            if (code == 3 || code == 6) {
+                EXPECT_NE(j.at(0, radius_column), 0.0);
+            }
+        }
 }
 
 }  // namespace

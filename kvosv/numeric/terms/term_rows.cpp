@@ -4,6 +4,7 @@
 // ends and the contact rows of both curve ends.
 
 #include "configuration/configuration_signs.h"
+#include "geometry/configuration_codes.h"
 #include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
@@ -12,6 +13,7 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/dimension_end_geometry.h"
 #include "model/e_node.h"
 #include "model/equation_term.h"
@@ -217,19 +219,28 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     return out;
 }
 
-// Circle radius columns of a distance: s2 s0 and -s2 s1 for the plain codes
-// 0-8, s0 and -s1 for the others; a circle attached at its centre gets none.
-void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometry& g2, row_value& r)
+// d(target)/d(radius) of each end of a distance under code: the target is
+// s2 (value - s0 r1 + s1 r2) for every code but 0 (configuration_signs).
+void target_radius_rates(int code, double out[2])
 {
     int s0 = 0, s1 = 0, s2 = 1;
-    configuration_signs(d->configuration, s0, s1, s2);
-    const bool plain = d->configuration >= 0 && d->configuration <= 8;
+    configuration_signs(code, s0, s1, s2);
+    out[0] = code == 0 ? 0.0 : -s2 * s0;
+    out[1] = code == 0 ? 0.0 : s2 * s1;
+}
+
+// Circle radius columns of a distance: minus the target's rates by the
+// radii; a circle attached at its centre gets none.
+void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometry& g2, row_value& r)
+{
+    double rates[2];
+    target_radius_rates(d->configuration, rates);
     incidence_entry* first = d->first_entry;
     incidence_entry* second = first ? first->partner : nullptr;
     if (g1.type == ZEM_CIRCLE && !(first && first->circle_end_test()))
-        r.gradient[0].radius = plain ? s2 * s0 : s0;
+        r.gradient[0].radius = -rates[0];
     if (g2.type == ZEM_CIRCLE && !(second && second->circle_end_test()))
-        r.gradient[1].radius = plain ? -s2 * s1 : -s1;
+        r.gradient[1].radius = -rates[1];
 }
 
 // The evaluator of a parametric-curve node; none for other nodes (an ellipse
@@ -287,6 +298,50 @@ bool curve_measured(int d_type, const plain_geometry& v1, const plain_geometry& 
     return false;
 }
 
+// Row 0 of a curve dimension at (t1, t2) less its target, with the radius
+// columns of its circle ends. With a coded configuration (when coded is set)
+// the measure is replaced end by end by configured_value_with_radius and the
+// target by the dimension's value; the columns follow the radii through the
+// measure and the target alike. A circle attached at its centre gets no
+// radius column.
+curve_measure_value curve_dimension_row(numeric_subsystem* s, d_node* d, g_node* const ends[2],
+                                        const plain_geometry v[2], const end_curves& curves, double t1, double t2,
+                                        bool coded)
+{
+    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
+    curve_measure_value m = curve_measure_row(frame_of(s, ends[0], v[0]), t1, frame_of(s, ends[1], v[1]), t2, u,
+                                              v_sign, curves.at(0), curves.at(1));
+    const int code = d->configuration;
+    double target = curve_target(d);
+    int s0 = 0, s1 = 0, s2 = 1;
+    configuration_signs(code, s0, s1, s2);
+    // The rates of the running value and target by the radius of each end.
+    double value_rate[2] = {0.0, 0.0}, target_rate[2];
+    target_radius_rates(code, target_rate);
+    if (coded && is_coded_configuration(code)) {
+        for (int e = 0; e < 2; ++e) {
+            if (v[e].type != ZEM_CIRCLE)
+                continue;
+            m.value = configured_value_with_radius(geometry_values(v[e]), code, e == 0 ? 1 : 0, m.value, target);
+            for (int k = 0; k < 2; ++k) {
+                for (double& p : m.partials[k])
+                    p *= s2;
+                m.parameter[k] *= s2;
+                value_rate[k] = s2 * value_rate[k] + (e == 0 ? -s1 : s0) * target_rate[k] +
+                                (k == e ? (e == 0 ? s0 : -s1) : 0.0);
+                target_rate[k] = 0.0;
+            }
+            target = d->end_object ? d->end_object->value() : target;
+        }
+    }
+    incidence_entry* entries[2] = {d->first_entry, d->first_entry ? d->first_entry->partner : nullptr};
+    for (int e = 0; e < 2; ++e)
+        if (v[e].type == ZEM_CIRCLE && !(entries[e] && entries[e]->circle_end_test()))
+            m.partials[e][2] += value_rate[e] - target_rate[e];
+    m.value -= target;
+    return m;
+}
+
 // The curve measure of a dimension_term row at the closest parameters of the
 // curve ends (searched from 0: the help data's parameters are not read yet).
 curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_node* const ends[2],
@@ -302,9 +357,7 @@ curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_nod
         const dimension_end_data seed = end_data_for(d, ends[k], ends[1 - k]);
         closest_parameters(t[k], g[k], &seed, g[1 - k]);
     }
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
-    return curve_measure_row(frame_of(s, ends[0], v[0]), t[0], frame_of(s, ends[1], v[1]), t[1], u, v_sign,
-                             curves.at(0), curves.at(1));
+    return curve_dimension_row(s, d, ends, v, curves, t[0], t[1], false);
 }
 
 // The columns of the contact row of curve end c with the other end o:
@@ -370,7 +423,7 @@ void dimension_term::residuals(num_vector& r)
         g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
         const plain_geometry v[2] = {g1, g2};
         const end_curves curves(ends);
-        r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value - curve_target(d);
+        r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value;
         return;
     }
     for (int i = 0; i < row_count; ++i)
@@ -437,14 +490,11 @@ void curve_dimension_term::residuals(num_vector& r)
     numeric_subsystem* s = subsystem();
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     for (int i = 0; i < row_count; ++i)
         r.at(first_row + i) = 0.0;
-    r.at(first_row) = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                                        parameters[1].value, u, v_sign, curves.at(0), curves.at(1))
-                          .value -
-                      curve_target(d);
+    r.at(first_row) =
+        curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true).value;
     contact_row rows[2];
     const int n = contact_rows(*this, rows);
     for (int k = 0; k < n && 1 + k < row_count; ++k) {
@@ -463,11 +513,9 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         return;
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     const curve_measure_value m =
-        curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                          parameters[1].value, u, v_sign, curves.at(0), curves.at(1));
+        curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true);
     write_curve_measure(s, j, steps, first_row, ends, v, m);
     for (int e = 0; e < 2; ++e) {
         add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
