@@ -740,4 +740,57 @@ TEST_F(term_rows, curve_dimension_rows_with_a_circle_end_by_configuration)
         }
 }
 
+// Member points known without a contact: the known curve's row pins its
+// parameter, the measure and the other curve's contact row stay.
+TEST_F(term_rows, set_curve_tangent_rows_with_member_points_only)
+{
+    for (const int known : {0, 1}) {
+        SCOPED_TRACE(known);
+        release();
+        g_node* c1 = ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0);
+        g_node* c2 = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+        g_node* point = point_at(-3.0, 2.5);
+        number_turned({c1, c2, point});
+        d_node* d = link(c1, c2, ZEM_TANGENT);
+        set_curve_tangent_term t(active(), 0, d);
+        (known == 0 ? t.member_point1 : t.member_point2) = point;
+        freedom_frame frames[2];
+        const int freedoms = frames_of({c1, c2}, frames) + 2;  // the point's two columns follow
+        ASSERT_EQ(t.number_parameters(freedoms), 2);
+        const double parameters[2] = {0.3, 2.9};
+        t.parameters[0].value = parameters[0];
+        t.parameters[1].value = parameters[1];
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        const int other = 1 - known;
+        const auto rows = [&](const freedom_frame* f, const double* p, int i) {
+            if (i == 0)
+                return curve_measure_row(f[0], p[0], f[1], p[1], 1.0, 1.0).value - target;
+            return curve_contact_residual(f[other].geometry, f[known].geometry, p[other], p[known], other);
+        };
+        num_vector r(3);
+        t.residuals(r);
+        const int columns = freedoms + 2;
+        num_matrix j(3, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        EXPECT_FALSE(t.is_converged(r, 1e9, 1e9));
+        const int pin = 1 + known, free_row = 1 + other;
+        EXPECT_EQ(r.at(pin), 0.0);
+        for (int c = 0; c < columns; ++c)
+            EXPECT_EQ(j.at(pin, c), c == t.parameters[known].variable ? 1.0 : 0.0) << c;
+        const int parameter_columns[2] = {t.parameters[0].variable, t.parameters[1].variable};
+        for (const int i : {0, free_row}) {
+            SCOPED_TRACE(i);
+            const int row_index = i == 0 ? 0 : 1;
+            EXPECT_NEAR(r.at(i), rows(frames, parameters, row_index), 1e-12);
+            EXPECT_GT(std::fabs(r.at(i)), 1e-4);
+            expect_row_matches(j, i, frames, 2,
+                               [&](const freedom_frame* f, const double* p) { return rows(f, p, row_index); },
+                               parameters, parameter_columns, 2);
+        }
+    }
+}
+
 }  // namespace

@@ -575,21 +575,56 @@ struct curve_end_evaluator {
 
 }  // namespace
 
+namespace {
+
+// The member points of a contact: the known ones, else the two ends of the
+// rigid constraint the contact entry belongs to.
+void contact_points(const set_curve_tangent_term& t, g_node* out[2])
+{
+    out[0] = t.member_point1 ? t.member_point1 : t.contact ? t.contact->node() : nullptr;
+    out[1] = t.member_point2 ? t.member_point2 : t.contact ? t.contact->other_node() : nullptr;
+}
+
+// The rows a set tangency has while only member points are known: row 0 the
+// curve measure, then for each curve (rows 1 and 2) a pinning row when its
+// member point is known, else its contact row when its parameter is a
+// variable (the second curve's with the tangent flag).
+bool pinned(const set_curve_tangent_term& t, int curve) { return curve == 0 ? t.member_point1 : t.member_point2; }
+
+bool contact_variable(const curve_parameter& p) { return p.variable >= 0 && !p.fixed; }
+
+}  // namespace
+
 void set_curve_tangent_term::residuals(num_vector& r)
 {
     d_node* d = dimension();
-    if (!contact || !member_point1 || !member_point2 || !d) {
+    if (!d || (!contact && !member_point1 && !member_point2)) {
         curve_dimension_term::residuals(r);
         return;
     }
+    numeric_subsystem* s = subsystem();
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
-    g_node* points[2] = {member_point1, member_point2};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const end_curves curves(ends);
+    for (int i = 0; i < row_count; ++i)
+        r.at(first_row + i) = 0.0;
+    if (!contact) {
+        r.at(first_row) =
+            curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true).value;
+        for (int c = 0; c < 2 && 1 + c < row_count; ++c)
+            if (!pinned(*this, c) && contact_variable(parameters[c]))
+                r.at(first_row + 1 + c) = curve_contact_residual(geometry_values(v[c], curves.at(c)),
+                                                                 geometry_values(v[1 - c], curves.at(1 - c)),
+                                                                 parameters[c].value, parameters[1 - c].value, c);
+        return;
+    }
+    g_node* points[2];
+    contact_points(*this, points);
     for (int i = 0; i < 2; ++i) {
         const curve_end_evaluator e(ends[i], v[i]);
-        r.at(first_row + i) =
-            e.get() ? foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position).value : 0.0;
+        r.at(first_row + i) = e.get() && points[i]
+                                  ? foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position).value
+                                  : 0.0;
     }
     if (row_count > 2)
         r.at(first_row + 2) = curve_contact_residual(geometry_values(v[1], curves.at(1)),
@@ -601,28 +636,45 @@ void set_curve_tangent_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 {
     d_node* d = dimension();
     numeric_subsystem* s = subsystem();
-    if (!contact || !member_point1 || !member_point2 || !d || !s) {
+    if (!d || !s || (!contact && !member_point1 && !member_point2)) {
         curve_dimension_term::add_jacobian_rows(j, steps);
         return;
     }
     g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
-    g_node* points[2] = {member_point1, member_point2};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const end_curves curves(ends);
+    if (!contact) {
+        const curve_measure_value m =
+            curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true);
+        write_curve_measure(s, j, steps, first_row, ends, v, m);
+        for (int e = 0; e < 2; ++e)
+            add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
+                                 m.parameter_step_scale[e]);
+        driving_columns(s, j, first_row, d);
+        for (int c = 0; c < 2 && 1 + c < row_count; ++c) {
+            if (pinned(*this, c))
+                add_parameter_column(j, steps, first_row + 1 + c, parameters[c].variable, parameters[c].fixed, 1.0,
+                                     100.0);
+            else if (contact_variable(parameters[c]))
+                contact_columns(s, j, steps, first_row + 1 + c, ends, v, curves, parameters, c, c);
+        }
+        return;
+    }
+    g_node* points[2];
+    contact_points(*this, points);
     // The point and its curve move together: only the parameter moves the
     // foot row.
     for (int i = 0; i < 2; ++i) {
         const curve_end_evaluator e(ends[i], v[i]);
-        if (!e.get())
+        if (!e.get() || !points[i])
             continue;
         const foot_row f = foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position);
         geometry_variables* own = record_of(s, ends[i]);
         add_parameter_column(j, steps, first_row + i, parameters[i].variable, parameters[i].fixed, f.derivative,
                              own ? own->parameter_step_scale : 100.0);
     }
-    if (row_count <= 2)
-        return;
-    const end_curves curves(ends);
-    contact_columns(s, j, steps, first_row + 2, ends, v, curves, parameters, 1, 1);
+    if (row_count > 2)
+        contact_columns(s, j, steps, first_row + 2, ends, v, curves, parameters, 1, 1);
 }
 
 void r_node_term::residuals(num_vector& r)
