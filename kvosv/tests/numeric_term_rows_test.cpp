@@ -34,18 +34,8 @@
 
 namespace {
 
-class term_rows : public numeric_subsystem_fixture {
+class term_rows : public numeric_entries_fixture {
 protected:
-    void release() override
-    {
-        if (subsystem_)
-            for (numeric_geometry_entry& e : subsystem_->members) {
-                if (e.node)
-                    e.node->numeric_entry = nullptr;
-                e.release();
-            }
-        subsystem_.reset();
-    }
     // Member entries whose freedoms are the variables 0, 1, 2, ... in order.
     void number(std::initializer_list<g_node*> nodes)
     {

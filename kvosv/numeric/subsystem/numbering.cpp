@@ -17,6 +17,7 @@
 #include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/equation_queries.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,9 +75,8 @@ void numeric_subsystem::add_geometry_entry(numeric_geometry_entry& entry, int ba
         v.scale = k_angle;
         break;
     default:
-        // An angular variable takes the angle factor once variables read their
-        // direction; until then every other geometry keeps 1.0.
-        v.scale = 1.0;
+        // An angular variable turns like a line; every other node keeps 1.0.
+        v.scale = n && n->is_variable_node() && n->has_direction() ? k_angle : 1.0;
         break;
     }
 }
@@ -230,7 +230,7 @@ bool constraints_fix_scale(numeric_subsystem& s)
         if (d_node* d = n->as_d_node())
             all_angular = all_angular && d->is_angular();
         else if (e_node* e = n->as_e_node())
-            all_angular = all_angular && interim_e_node_angular(e);
+            all_angular = all_angular && is_angular_equation(e);
         else
             all_angular = false;
     }

@@ -16,6 +16,7 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/curve_end_parameters.h"
+#include "numeric/terms/equation_queries.h"
 
 #include <cmath>
 
@@ -218,7 +219,7 @@ e_node* linear_equation_term::equation() const { return constraint ? constraint-
 
 bool linear_equation_term::is_converged(const num_vector& r, double linear, double angular)
 {
-    return rows_within(r, interim_e_node_angular(equation()) ? angular : linear, true);
+    return rows_within(r, is_angular_equation(equation()) ? angular : linear, true);
 }
 
 void linear_equation_term::mark_over_defined()
@@ -241,7 +242,7 @@ int linear_equation_term::first_step_code()
     const node_equation* q = e ? e->equation.get() : nullptr;
     if (!q || q->equation_type != ZEM_LINEAR_EQUATION)
         return 1;
-    if (interim_e_node_angular(e))
+    if (is_angular_equation(e))
         return 0;
     return (q->flags & node_equation::has_constant) && std::fabs(q->constant) <= res_linear() ? 0 : 1;
 }
@@ -274,7 +275,7 @@ bool inequality_term::is_converged(const num_vector& r, double, double)
     e_node* e = equation();
     auto* q = dynamic_cast<inequality_e_node*>(e);
     const double tolerance = q ? q->tolerance : 0.0;
-    if (!interim_inequality_satisfied(e))
+    if (!inequality_satisfied(e))
         return false;
     return row_count < 1 || std::fabs(row(r, 0)) < tolerance;
 }
@@ -298,9 +299,9 @@ int inequality_term::should_be_active()
     const double tolerance = q ? q->tolerance : 0.0;
     const double x = v->value();
     double bound = 0.0;
-    if (interim_inequality_maximum(e, bound) && x > bound + 0.001 * tolerance)
+    if (inequality_maximum(e, bound) && x > bound + 0.001 * tolerance)
         return 1;
-    if (interim_inequality_minimum(e, bound) && x < bound - 0.001 * tolerance)
+    if (inequality_minimum(e, bound) && x < bound - 0.001 * tolerance)
         return 1;
     return 0;
 }

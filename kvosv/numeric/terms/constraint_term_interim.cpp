@@ -33,14 +33,6 @@ int interim_driven(constraint_node*) { return 0; }
 
 int interim_solve_pair(v_node*) { return 0; }
 
-int interim_inequality_minimum(e_node*, double&) { return 0; }
-
-int interim_inequality_maximum(e_node*, double&) { return 0; }
-
-int interim_inequality_satisfied(e_node*) { return 1; }
-
-int interim_e_node_angular(e_node*) { return 0; }
-
 int interim_symmetry_edges(d_node* edge, d_node* out[3])
 {
     out[0] = edge;

@@ -24,13 +24,6 @@ int interim_has_other_end_link(d_node* d);
 int interim_driven(constraint_node* c);
 // Whether the variable can be solved through a pair: no (0).
 int interim_solve_pair(v_node* v);
-// The bounds of an inequality: none (0).
-int interim_inequality_minimum(e_node* e, double& out);
-int interim_inequality_maximum(e_node* e, double& out);
-// The inequality reports itself satisfied: yes (1).
-int interim_inequality_satisfied(e_node* e);
-// Whether the equation is angular: no (0).
-int interim_e_node_angular(e_node* e);
 // The edge constraints of the symmetry an edge belongs to: the edge alone.
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);
 // A point's parameter on a curve, started at the record's value: fails (0).

@@ -27,6 +27,7 @@
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/curve_end_parameters.h"
+#include "numeric/terms/equation_queries.h"
 #include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
@@ -785,22 +786,27 @@ void linear_equation_term::residuals(num_vector& r)
     e_node* e = equation();
     if (!e)
         return;
-    r.at(first_row) = e->residual() * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+    r.at(first_row) = e->residual() * (is_angular_equation(e) ? angle_factor() : 1.0);
 }
 
-void linear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
+void linear_equation_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 {
     e_node* e = equation();
     numeric_subsystem* s = subsystem();
     if (!e)
         return;
-    const double k = interim_e_node_angular(e) ? angle_factor() : 1.0;
+    const double k = is_angular_equation(e) ? angle_factor() : 1.0;
     for (int i = 0; i < e->term_count(); ++i) {
         equation_term* t = e->term(i);
         double scale = 1.0;
         const int column = term_column(s, t, scale);
-        if (column >= 0)
-            j.at(first_row, column) += t->coefficient() / scale * k;
+        if (column < 0)
+            continue;
+        j.at(first_row, column) += t->coefficient() / scale * k;
+        // An angle moves at most an eighth of a turn per step, whatever the
+        // other rows allow.
+        if (t->variable()->is_angular())
+            steps.at(column) = scale * 0.39269908169872414;
     }
 }
 
@@ -827,9 +833,9 @@ int inequality_term::bound_side()
         return 0;
     const double x = t->variable()->value();
     double bound = 0.0;
-    if (interim_inequality_maximum(e, bound) && x > bound)
+    if (inequality_maximum(e, bound) && x > bound)
         return 1;
-    if (interim_inequality_minimum(e, bound) && x < bound)
+    if (inequality_minimum(e, bound) && x < bound)
         return -1;
     return 0;
 }
@@ -844,11 +850,11 @@ void inequality_term::residuals(num_vector& r)
         return;
     const double x = t->variable()->value();
     double bound = 0.0, violation = 0.0;
-    if (interim_inequality_maximum(e, bound) && x > bound)
+    if (inequality_maximum(e, bound) && x > bound)
         violation = x - bound;
-    else if (interim_inequality_minimum(e, bound) && x < bound)
+    else if (inequality_minimum(e, bound) && x < bound)
         violation = bound - x;
-    r.at(first_row) = violation * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+    r.at(first_row) = violation * (is_angular_equation(e) ? angle_factor() : 1.0);
 }
 
 void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
@@ -860,8 +866,11 @@ void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
     const int column = term_column(subsystem(), e ? e->term(0) : nullptr, scale);
     if (column < 0)
         return;
+    // The violation's rate by the variable's freedom (value x scale), angle-
+    // scaled as the row is: +1 above the maximum, -1 below the minimum.
+    const double k = is_angular_equation(e) ? angle_factor() : 1.0;
     double& entry = j.at(first_row, column);
-    entry += bound_side();
+    entry += bound_side() * k / scale;
     if (std::fabs(entry) < second_tolerance())
         entry += 1.0;
 }
