@@ -19,6 +19,7 @@
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
+#include "model/transform2.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/row_derivatives.h"
@@ -779,6 +780,164 @@ TEST_F(term_rows, set_curve_tangent_rows_with_member_points_only)
             expect_row_matches(j, i, frames, 2,
                                [&](const freedom_frame* f, const double* p) { return rows(f, p, row_index); },
                                parameters, parameter_columns, 2);
+        }
+    }
+}
+
+// Freedom i of a node stepped by h through its active transform: x and y
+// shifts, the clockwise turn of a curve about its record's centre.
+void step_node(g_node* g, int i, double h, const freedom_frame& f)
+{
+    transform2& t = *g->frustum()->active_transform();
+    if (i == 0)
+        t.translate({h, 0.0});
+    else if (i == 1)
+        t.translate({0.0, h});
+    else
+        t.rotate_about(f.centre, std::sin(h / f.scale), std::cos(h / f.scale));
+}
+
+// A parametric curve read through the callbacks: the curve dimension's rows
+// and columns against differences taken by moving the nodes themselves.
+TEST_F(term_rows, curve_dimension_rows_of_a_parametric_node_through_the_callbacks)
+{
+    const gcArc_w arc(mgPoint_c(0.5, -0.25, 0.0), 3.0, 0.2, 2.8);
+    g_node* p = point_at(6.0, -2.0);
+    auto record = std::make_unique<parametric_record>(const_cast<gcArc_w*>(&arc));
+    record->first_limit = 0.2;
+    record->second_limit = 2.8;
+    record->open = 1;
+    g_node* k = node(std::move(record));
+    transform2& placed = *k->frustum()->active_transform();
+    placed.cos = std::cos(0.7);
+    placed.sin = std::sin(0.7);
+    placed.tx = 1.5;
+    placed.ty = -0.5;
+    number_turned({p, k});
+    d_node* d = link(p, k, ZEM_DISTANCE);
+    curve_dimension_term t(active(), 0, d);
+    freedom_frame frames[2];
+    const int freedoms = frames_of({p, k}, frames);
+    ASSERT_EQ(t.number_parameters(freedoms), 1);
+    ASSERT_EQ(t.row_count, 2);
+    t.parameters[1].value = 1.3;
+    num_vector r(2);
+    t.residuals(r);
+    EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+    EXPECT_GT(std::fabs(r.at(1)), 1e-3);
+    num_matrix j(2, freedoms + 1);
+    num_vector steps = steps_of(freedoms + 1, 1e9);
+    t.add_jacobian_rows(j, steps);
+    // A turn step turns the curve's direction clockwise, as the solver's does.
+    {
+        const transform2 saved = placed;
+        step_node(k, 2, 1e-3, frames[1]);
+        vector2 turned_direction;
+        k->frustum()->direction(turned_direction, 1);
+        const vector2 expected = numeric_reference::turned(frames[1].geometry.direction, -1e-3 / frames[1].scale);
+        EXPECT_NEAR(turned_direction.x, expected.x, 1e-12);
+        EXPECT_NEAR(turned_direction.y, expected.y, 1e-12);
+        placed = saved;
+    }
+    const double h = 1e-6;
+    const auto rows_now = [&]() {
+        num_vector out(2);
+        t.residuals(out);
+        return out;
+    };
+    int column = 0;
+    g_node* nodes[2] = {p, k};
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < numeric_reference::freedoms_of(frames[g].geometry.type); ++i, ++column) {
+            transform2& moved = *nodes[g]->frustum()->active_transform();
+            const transform2 saved = moved;
+            step_node(nodes[g], i, h, frames[g]);
+            const num_vector plus = rows_now();
+            moved = saved;
+            step_node(nodes[g], i, -h, frames[g]);
+            const num_vector minus = rows_now();
+            moved = saved;
+            for (int row = 0; row < 2; ++row) {
+                const double expected = (plus.at(row) - minus.at(row)) / (2.0 * h);
+                EXPECT_NEAR(j.at(row, column), expected, 1e-6 * (1.0 + std::fabs(expected)))
+                    << "row " << row << " column " << column;
+            }
+        }
+    curve_parameter& on = t.parameters[1];
+    on.value += h;
+    const num_vector plus = rows_now();
+    on.value -= 2.0 * h;
+    const num_vector minus = rows_now();
+    on.value += h;
+    for (int row = 0; row < 2; ++row) {
+        const double expected = (plus.at(row) - minus.at(row)) / (2.0 * h);
+        EXPECT_NEAR(j.at(row, on.variable), expected, 1e-6 * (1.0 + std::fabs(expected))) << "row " << row;
+    }
+}
+
+// An ellipse inside a rigid set: its rows reach the set's x, y and turn
+// through the set chain, equal to the derivatives of the ellipse turned
+// about the set's centre with the set's scale.
+TEST_F(term_rows, a_curve_in_a_rigid_set_scatters_through_the_set_freedoms)
+{
+    g_node* p = point_at(8.0, -2.0);
+    g_node* set = node(std::make_unique<set_record>());
+    records_.push_back(std::make_unique<ellipse>(1.0, 2.0, std::cos(0.4), std::sin(0.4), 4.0, 1.5));
+    auto* member = new g_node(records_.back().get(), set->member_list(), ZEM_ELLIPSE);
+    member->fixing = FIXING_FIXED;  // carried by the set
+    g_node* other_set = node(std::make_unique<set_record>());
+    records_.push_back(std::make_unique<ellipse>(-6.0, 1.5, std::cos(-1.1), std::sin(-1.1), 2.5, 2.0));
+    auto* other_member = new g_node(records_.back().get(), other_set->member_list(), ZEM_ELLIPSE);
+    other_member->fixing = FIXING_FIXED;
+    number_turned({p, set, other_set});
+    ASSERT_EQ(subsystem().entry_of(member), subsystem().entry_of(set));
+    // A tangency of two curves of two sets takes the set terms.
+    d_node* touching = link(member, other_member, ZEM_TANGENT);
+    constraint_term* solve = choose_term(subsystem(), touching, term_choice_solve, active(), 0, 0);
+    constraint_term* general = choose_term(subsystem(), touching, term_choice_general, active(), 3, 0);
+    ASSERT_TRUE(solve && general);
+    EXPECT_EQ(solve->kind(), 12);
+    EXPECT_EQ(solve->row_count, 3);
+    EXPECT_EQ(general->kind(), 13);
+    delete solve;
+    delete general;
+    for (const int d_type : {ZEM_DISTANCE, ZEM_CONCENTRIC}) {
+        SCOPED_TRACE(d_type);
+        d_node* d = link(p, member, d_type);
+        dimension_term t(active(), 0, d);
+        ASSERT_EQ(d->second_g_node(), set);  // the entry sits on the set
+        freedom_frame frames[2];
+        frames[0].geometry = read_plain_geometry(*p->frustum());
+        frames[1].geometry = read_plain_geometry(*member->frustum());
+        frames[1].centre = subsystem().entry_of(set)->variables->centre;
+        frames[1].scale = subsystem().entry_of(set)->variables->scale;
+        int type = 0;
+        double target = 0.0;
+        d->numeric_target(&type, &target);
+        const auto rows = [&](const freedom_frame* f, int i) {
+            if (d_type == ZEM_CONCENTRIC)
+                return i == 0 ? f[0].geometry.position.x - f[1].geometry.position.x
+                              : f[0].geometry.position.y - f[1].geometry.position.y;
+            double t2 = 0.0;
+            closest_parameters(t2, f[1].geometry, nullptr, f[0].geometry);
+            return curve_measure_row(f[0], 0.0, f[1], t2, 1.0, 1.0).value - target;
+        };
+        num_vector r(t.row_count);
+        t.residuals(r);
+        num_matrix j(t.row_count, 8);
+        num_vector steps = steps_of(8, 1e9);
+        t.add_jacobian_rows(j, steps);
+        for (int i = 0; i < t.row_count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(r.at(i), rows(frames, i), 1e-12);
+            const numeric_reference::residual_of at = [&](const freedom_frame* f) { return rows(f, i); };
+            // The set's freedoms are the ellipse's x, y and turn; its radii
+            // are the set's own and get no column.
+            for (int column = 0; column < 5; ++column) {
+                const int g = column < 2 ? 0 : 1, k = column < 2 ? column : column - 2;
+                const double expected = numeric_reference::central_difference(at, frames, 2, g, k);
+                EXPECT_NEAR(j.at(i, column), expected, 1e-6 * (1.0 + std::fabs(expected))) << column;
+            }
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/curve_end_parameters.h"
+#include "numeric/terms/dimension_ends.h"
 #include "numeric/terms/equation_queries.h"
 
 #include <cmath>
@@ -437,7 +438,7 @@ curve_parameter* tangent_at_point_term::find_parameter(g_node* g)
 void tangent_at_point_term::push_parameter(d_node* d, g_node* g, const curve_parameter* p)
 {
     if (d && p)
-        interim_push_help_parameter(d, d->first_g_node() == g ? 0 : 1, p->value);
+        interim_push_help_parameter(d, end_geometry(d, 0) == g ? 0 : 1, p->value);
 }
 
 curve_tangent_at_point_term::curve_tangent_at_point_term(term_list* list, int first_row_, g_node* a_, g_node* b_,
@@ -531,14 +532,14 @@ bool collinear_distance_term::excluded_from_variable_pass()
 
 namespace {
 
-int curve_end_count(d_node* d) { return is_curve_node(d->first_g_node()) + is_curve_node(d->second_g_node()); }
+int curve_end_count(d_node* d) { return is_curve_node(end_geometry(d, 0)) + is_curve_node(end_geometry(d, 1)); }
 
 }  // namespace
 
 curve_dimension_term::curve_dimension_term(term_list* list, int first_row_, d_node* d)
     : dimension_term(list, first_row_, d, 1 + curve_end_count(d))
 {
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     for (int i = 0; i < 2; ++i) {
         curve_parameter& p = parameters[i];
         p.fixed = is_curve_node(ends[i]) ? 0 : 1;
@@ -554,8 +555,8 @@ bool curve_dimension_term::is_converged(const num_vector& r, double linear, doub
     if (row_count > 0 && !(std::fabs(row(r, 0)) <= linear))
         return false;
     d_node* d = dimension();
-    const int line = (d->first_g_node() && d->first_g_node()->kind() == ZEM_LINE) ||
-                     (d->second_g_node() && d->second_g_node()->kind() == ZEM_LINE);
+    const int line = (end_geometry(d, 0) && end_geometry(d, 0)->kind() == ZEM_LINE) ||
+                     (end_geometry(d, 1) && end_geometry(d, 1)->kind() == ZEM_LINE);
     if (row_count > 1 && !(std::fabs(row(r, 1)) <= (line ? angular : linear)))
         return false;
     if (row_count > 2 && !(std::fabs(row(r, 2)) <= angular))
@@ -632,9 +633,9 @@ curve_parameter* curve_dimension_term::parameter_of(constraint_node* c, g_node* 
     if (!g || c != constraint || !d)
         return nullptr;
     if (g->identical_label > 0) {
-        if (g_node* g1 = d->first_g_node(); g1 && g1->same_identical_label(g))
+        if (g_node* g1 = end_geometry(d, 0); g1 && g1->same_identical_label(g))
             return &parameters[0];
-        if (g_node* g2 = d->second_g_node(); g2 && g2->same_identical_label(g))
+        if (g_node* g2 = end_geometry(d, 1); g2 && g2->same_identical_label(g))
             return &parameters[1];
     }
     return nullptr;
@@ -661,8 +662,8 @@ int set_curve_tangent_term::update_after_step()
         return 0;
     d_node* d = dimension();
     numeric_subsystem* s = subsystem();
-    g_node* set1 = holding_set(s, d->first_g_node());
-    g_node* set2 = holding_set(s, d->second_g_node());
+    g_node* set1 = holding_set(s, end_geometry(d, 0));
+    g_node* set2 = holding_set(s, end_geometry(d, 1));
     if (!set1 || !set2)
         return 0;
     int found = 0;
@@ -723,8 +724,8 @@ int set_curve_tangent_term::update_after_step()
 set_tangent_term::set_tangent_term(term_list* list, int first_row_, d_node* d) : dimension_term(list, first_row_, d)
 {
     numeric_subsystem* s = subsystem();
-    g_node* set1 = holding_set(s, d->first_g_node());
-    g_node* set2 = holding_set(s, d->second_g_node());
+    g_node* set1 = holding_set(s, end_geometry(d, 0));
+    g_node* set2 = holding_set(s, end_geometry(d, 1));
     if (!set1 || !set2)
         return;
     for_each_set_member(set1, [&](g_node* m) {
@@ -776,8 +777,8 @@ int share_radius_variable(numeric_subsystem& s, g_node* g1, g_node* g2)
 
 constraint_term* chain_term(numeric_subsystem& s, d_node* d, term_list* list, int first_row)
 {
-    g_node* g1 = d->first_g_node();
-    g_node* g2 = d->second_g_node();
+    g_node* g1 = end_geometry(d, 0);
+    g_node* g2 = end_geometry(d, 1);
     g_node* a = g1 && g1->kind() == ZEM_POINT ? g1 : g2 && g2->kind() == ZEM_POINT ? g2 : nullptr;
     g_node *b = nullptr, *c = nullptr;
     d_node *ab = nullptr, *ac = nullptr, *bc = nullptr;
@@ -799,8 +800,8 @@ constraint_term* general_choice(numeric_subsystem& s, d_node* d, term_list* list
 {
     if (!list)
         return nullptr;
-    g_node* g1 = d->first_g_node();
-    g_node* g2 = d->second_g_node();
+    g_node* g1 = end_geometry(d, 0);
+    g_node* g2 = end_geometry(d, 1);
     const int t = d->d_type;
     if (t == ZEM_DISTANCE && d->equation_count == 1 && g1 && g2 && g1->kind() == ZEM_POINT &&
         g2->kind() == ZEM_POINT) {
@@ -848,8 +849,8 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
     if (mode == term_choice_general)
         return general_choice(s, d, list, first_row, skip_mark);
 
-    g_node* g1 = d->first_g_node();
-    g_node* g2 = d->second_g_node();
+    g_node* g1 = end_geometry(d, 0);
+    g_node* g2 = end_geometry(d, 1);
     const int t = d->d_type;
     const int rigid = d->is_rigid_link();
     if (t == ZEM_CONCENTRIC || (t == ZEM_COINCIDENT && rigid)) {

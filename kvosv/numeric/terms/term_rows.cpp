@@ -27,6 +27,7 @@
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/curve_end_parameters.h"
+#include "numeric/terms/dimension_ends.h"
 #include "numeric/terms/equation_queries.h"
 #include "numeric/terms/row_derivatives.h"
 
@@ -419,9 +420,9 @@ void dimension_term::residuals(num_vector& r)
     d_node* d = dimension();
     if (!d)
         return;
-    const plain_geometry g1 = values_of(d->first_g_node()), g2 = values_of(d->second_g_node());
+    const plain_geometry g1 = values_of(end_geometry(d, 0)), g2 = values_of(end_geometry(d, 1));
     if (curve_measured(d->d_type, g1, g2)) {
-        g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+        g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
         const plain_geometry v[2] = {g1, g2};
         const end_curves curves(ends);
         r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value;
@@ -437,8 +438,8 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     if (!d)
         return;
     numeric_subsystem* s = subsystem();
-    g_node* a = d->first_g_node();
-    g_node* b = d->second_g_node();
+    g_node* a = end_geometry(d, 0);
+    g_node* b = end_geometry(d, 1);
     const plain_geometry g1 = values_of(a), g2 = values_of(b);
     if (curve_measured(d->d_type, g1, g2)) {
         if (!s)
@@ -489,7 +490,7 @@ void curve_dimension_term::residuals(num_vector& r)
     if (!d)
         return;
     numeric_subsystem* s = subsystem();
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const end_curves curves(ends);
     for (int i = 0; i < row_count; ++i)
@@ -512,7 +513,7 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     numeric_subsystem* s = subsystem();
     if (!d || !s)
         return;
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const end_curves curves(ends);
     const curve_measure_value m =
@@ -604,7 +605,7 @@ void set_curve_tangent_term::residuals(num_vector& r)
         return;
     }
     numeric_subsystem* s = subsystem();
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const end_curves curves(ends);
     for (int i = 0; i < row_count; ++i)
@@ -641,7 +642,7 @@ void set_curve_tangent_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         curve_dimension_term::add_jacobian_rows(j, steps);
         return;
     }
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const end_curves curves(ends);
     if (!contact) {
@@ -988,7 +989,7 @@ int curves_tangent_at_point_term::borrowed_parameters(const plain_geometry& vb, 
 
 int initial_curve_parameter(d_node* d, int end, double& t)
 {
-    g_node* ends[2] = {d ? d->first_g_node() : nullptr, d ? d->second_g_node() : nullptr};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     g_node* g = ends[end != 0 ? 1 : 0];
     g_node* other = ends[end != 0 ? 0 : 1];
     if (!g || !other || !curve_kind(g->kind()))
