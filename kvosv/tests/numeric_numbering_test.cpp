@@ -301,4 +301,58 @@ TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_sc
     EXPECT_DOUBLE_EQ(s.members[2].variables->scale, larger);
 }
 
+// A perpendicular constraint with a recorded configuration gives the turn
+// its sense: the two senses turn the later line opposite ways, both
+// perpendicular to the first and sharing its rotation.
+TEST_F(numbering, a_direction_path_of_known_sense_decides_the_turn)
+{
+    vector2 turned[2];
+    for (const int code : {1, 3}) {
+        SCOPED_TRACE(code);
+        g_node* a = line_at(0, 0, 1, 0);
+        g_node* b = line_at(0, 1, 1, 1);
+        a->parallel_label = 6;
+        b->parallel_label = -6;
+        d_node* d = link(a, b, ZEM_PERPENDICULAR);
+        d->configuration = code;
+        gather({a, b}, {d});
+        numeric_subsystem& s = subsystem();
+        EXPECT_EQ(s.direction_sense(b, a), code == 1 ? 3 : 1);
+        s.number_for_analysis(0);
+        EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+        b->frustum()->line_direction(turned[code == 1 ? 0 : 1], 1);
+        EXPECT_NEAR(turned[code == 1 ? 0 : 1].x, 0.0, 1e-12);
+        drop_terms();
+        for (numeric_geometry_entry& e : s.members)
+            e.node->numeric_entry = nullptr;
+    }
+    EXPECT_NEAR(turned[0].y, -turned[1].y, 1e-12);
+    EXPECT_NEAR(std::fabs(turned[0].y), 1.0, 1e-12);
+}
+
+// A rigid set whose oriented member is parallel-labelled to a line shares
+// the line's rotation: the set is turned so that its member runs along it.
+TEST_F(numbering, a_set_turns_onto_a_line_by_its_parallel_member)
+{
+    g_node* l = line_at(0, 0, 1, 0);
+    g_node* set = node(std::make_unique<set_record>());
+    g_node* member = line_at(2.0, 3.0, 0.6, 0.8);
+    core()->move_to_set(member, set);
+    member->fixing = FIXING_FIXED;
+    g_node* p = point_at(5, 5);
+    l->parallel_label = member->parallel_label = 9;
+    d_node* along = link(l, member, ZEM_PARALLEL);
+    d_node* fix = link(p, member, ZEM_DISTANCE);  // gives the member active constraints
+    gather({l, set}, {along, fix});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    const int turn = numeric_subsystem::rotation_freedom(ZEM_SET);
+    EXPECT_EQ(s.members[1].variable_slot(turn), s.members[0].variable_slot(1));
+    vector2 d;
+    member->frustum()->line_direction(d, 1);
+    EXPECT_NEAR(std::fabs(d.x), 1.0, 1e-12);  // turned parallel to the line
+    EXPECT_NEAR(d.y, 0.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
+}
+
 }  // namespace

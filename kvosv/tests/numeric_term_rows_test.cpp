@@ -882,12 +882,12 @@ TEST_F(term_rows, a_curve_in_a_rigid_set_scatters_through_the_set_freedoms)
 {
     g_node* p = point_at(8.0, -2.0);
     g_node* set = node(std::make_unique<set_record>());
-    records_.push_back(std::make_unique<ellipse>(1.0, 2.0, std::cos(0.4), std::sin(0.4), 4.0, 1.5));
-    auto* member = new g_node(records_.back().get(), set->member_list(), ZEM_ELLIPSE);
+    g_node* member = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    core()->move_to_set(member, set);
     member->fixing = FIXING_FIXED;  // carried by the set
     g_node* other_set = node(std::make_unique<set_record>());
-    records_.push_back(std::make_unique<ellipse>(-6.0, 1.5, std::cos(-1.1), std::sin(-1.1), 2.5, 2.0));
-    auto* other_member = new g_node(records_.back().get(), other_set->member_list(), ZEM_ELLIPSE);
+    g_node* other_member = ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0);
+    core()->move_to_set(other_member, other_set);
     other_member->fixing = FIXING_FIXED;
     number_turned({p, set, other_set});
     ASSERT_EQ(subsystem().entry_of(member), subsystem().entry_of(set));
@@ -906,6 +906,7 @@ TEST_F(term_rows, a_curve_in_a_rigid_set_scatters_through_the_set_freedoms)
         d_node* d = link(p, member, d_type);
         dimension_term t(active(), 0, d);
         ASSERT_EQ(d->second_g_node(), set);  // the entry sits on the set
+        ASSERT_NEAR(read_plain_geometry(*member->frustum()).radius, 4.0, 1e-12);
         freedom_frame frames[2];
         frames[0].geometry = read_plain_geometry(*p->frustum());
         frames[1].geometry = read_plain_geometry(*member->frustum());
