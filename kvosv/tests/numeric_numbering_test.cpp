@@ -6,6 +6,7 @@
 #include "model/d_node.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
+#include "model/transform2.h"
 #include "model/r_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
@@ -352,6 +353,34 @@ TEST_F(numbering, a_set_turns_onto_a_line_by_its_parallel_member)
     member->frustum()->line_direction(d, 1);
     EXPECT_NEAR(std::fabs(d.x), 1.0, 1e-12);  // turned parallel to the line
     EXPECT_NEAR(d.y, 0.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
+
+    // A trial turn of the set is undone through its member.
+    transform2 trial;
+    trial.rotate(0.3);
+    set->move_geometry(trial);
+    member->frustum()->line_direction(d, 1);
+    EXPECT_GT(std::fabs(d.y), 0.1);
+    s.realign_shared();
+    member->frustum()->line_direction(d, 1);
+    EXPECT_NEAR(d.y, 0.0, 1e-12);
+}
+
+// Circles of one equal-radius label joined by the equal-radius constraint
+// share the radius variable, and the later circle takes the earlier one's
+// radius (a move that only scales).
+TEST_F(numbering, equal_radius_circles_share_the_radius_and_are_scaled_onto_it)
+{
+    g_node* a = node(std::make_unique<circle>(0.0, 0.0, 2.0));
+    g_node* b = node(std::make_unique<circle>(5.0, 1.0, 3.5));
+    a->equal_radius_label = b->equal_radius_label = 4;
+    d_node* same = link(a, b, ZEM_EQUAL_RADIUS);
+    gather({a, b}, {same});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    EXPECT_EQ(s.members[1].variable_slot(2), s.members[0].variable_slot(2));
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_NEAR(b->frustum()->circle_radius(1), 2.0, 1e-12);
     EXPECT_EQ(s.moved, 1);
 }
 

@@ -50,14 +50,15 @@ void copy_code(numeric_geometry_entry& to, numeric_geometry_entry& from, int j, 
         to.variable_slot(j) = from.variable_slot(from_j);
 }
 
-// Composes the move t into g's active transform; answers whether it moved.
+// Composes the move t into g's active transform (a set's into its members'
+// too); answers whether it moved. A move that only scales a radius counts:
+// it is what the radius rules make.
 int move_by(g_node* g, const transform2& t)
 {
     frustum_geometry* f = g ? g->frustum() : nullptr;
-    transform2* active = f ? f->active_transform() : nullptr;
-    if (!active || t.is_rigid_identity())
+    if (!f || !f->active_transform() || t.is_identity())
         return 0;
-    t.compose_onto(*active);
+    g->move_geometry(t);
     return 1;
 }
 
@@ -506,16 +507,50 @@ namespace {
 
 // Moves r onto p for the pair of freedoms (rf of r, pf of p) that share one
 // number: positions, turns and radii.
+// The turn of x onto y when they share a rotation: a set turns by the first
+// of its oriented members that is parallel or perpendicular by label to the
+// other (or to one of the other set's oriented members); other geometry by
+// its own label.
+int align_direction(g_node* x, g_node* y)
+{
+    const auto candidates = [](g_node* g) {
+        std::vector<g_node*> out;
+        if (g->kind() != ZEM_SET)
+            out.push_back(g);
+        else
+            for_each_member_of(g, [&](g_node* m) {
+                if (m->is_oriented())
+                    out.push_back(m);
+            });
+        return out;
+    };
+    for (g_node* mx : candidates(x))
+        for (g_node* my : candidates(y)) {
+            const int relation = direction_relation(mx, my);
+            if (!relation && (x->kind() == ZEM_SET || y->kind() == ZEM_SET))
+                continue;
+            frustum_geometry* fx = mx->frustum();
+            frustum_geometry* fy = my->frustum();
+            if (!fx || !fy)
+                return 0;
+            transform2 l;
+            if (relation == 2 || (!relation && !mx->same_parallel_label(my)))
+                align_perpendicular(*fx, *fy, l);
+            else
+                align_parallel(*fx, *fy, l);
+            return move_by(x, l);
+        }
+    return 0;
+}
+
 int realign_pair(g_node* r, int rf, g_node* p, int pf)
 {
     const int rk = r->kind(), pk = p->kind();
-    if (rk == ZEM_SET || pk == ZEM_SET)
-        return 0;  // the set alignments go through their oriented members (not yet)
     if (rf == 0 && pf == 0)
         return rk == ZEM_LINE ? move_onto(r, p, make_identical) : move_onto(r, p, translate_onto);
     const int rt = numeric_subsystem::rotation_freedom(rk), pt = numeric_subsystem::rotation_freedom(pk);
     if (rf == rt && pf == pt && rt >= 0)
-        return r->same_parallel_label(p) ? move_onto(r, p, align_parallel) : move_onto(r, p, align_perpendicular);
+        return align_direction(r, p);
     const int rr = numeric_subsystem::radius_freedom(rk), pr = numeric_subsystem::radius_freedom(pk);
     if (rf == rr && pf == pr && rr >= 0)
         return rk == ZEM_ELLIPSE ? move_onto(r, p, scale_major_radius) : move_onto(r, p, scale_radius);
