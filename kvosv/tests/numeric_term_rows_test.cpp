@@ -187,6 +187,43 @@ TEST_F(term_rows, point_line_distance_through_the_line_freedoms)
     EXPECT_DOUBLE_EQ(j.at(0, 2), 1.0);  // the line's offset along its normal
 }
 
+// The side the dimension recorded gives the sign of the measure: a point on
+// the recorded second side measures its distance positive.
+TEST_F(term_rows, the_recorded_side_turns_the_sign_of_point_line_and_collinear_rows)
+{
+    g_node* p = point_at(3, 2);
+    g_node* q = point_at(-1, 2);
+    g_node* l = line_at(0, 0, 1, 0);
+    number({p, l, q});
+    d_node* d = link(p, l, ZEM_DISTANCE);
+    d_node* along = link(p, q, ZEM_DISTANCE);
+    double target = 0.0;
+    int type = 0;
+    d->numeric_target(&type, &target);
+    double along_target = 0.0;
+    along->numeric_target(&type, &along_target);
+    for (const int side : {1, 2}) {
+        SCOPED_TRACE(side);
+        d->end_object->sense = side;
+        along->end_object->sense = side;
+        const double u = side == 2 ? -1.0 : 1.0;
+        dimension_term t(active(), 0, d);
+        collinear_distance_term c(active(), 1, p, q, l, along);
+        num_vector r(2);
+        t.residuals(r);
+        c.residuals(r);
+        EXPECT_NEAR(r.at(0), u * -2.0 - target, 1e-12);
+        EXPECT_NEAR(r.at(1), u * 4.0 - along_target, 1e-12);
+        num_matrix j(2, 6);
+        num_vector steps(6);
+        t.add_jacobian_rows(j, steps);
+        c.add_jacobian_rows(j, steps);
+        EXPECT_DOUBLE_EQ(j.at(0, 1), -u);  // the point's y
+        EXPECT_DOUBLE_EQ(j.at(1, 0), u);   // the first point's x along the line
+        EXPECT_DOUBLE_EQ(j.at(1, 4), -u);
+    }
+}
+
 TEST_F(term_rows, radius_row_and_the_gauge)
 {
     g_node* c = circle_at(0, 0, 2.5);

@@ -47,5 +47,3 @@ int interim_sets_touch(d_node*, g_node*, g_node*) { return 0; }
 void interim_push_help_parameter(d_node*, int, double) {}
 
 int interim_is_internal_geometry(g_node*) { return 0; }
-
-int interim_side_code(d_node*) { return 0; }

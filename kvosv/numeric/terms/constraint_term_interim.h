@@ -35,5 +35,3 @@ int interim_sets_touch(d_node* tangency, g_node* point, g_node* other);
 void interim_push_help_parameter(d_node* d, int end, double t);
 // The internal-geometry test of a member for the gauge row: none is (0).
 int interim_is_internal_geometry(g_node* g);
-// The side code recorded in a dimension: none (0), so both side signs are +1.
-int interim_side_code(d_node* d);

@@ -41,6 +41,10 @@ constexpr double two_pi = 6.283185307179586;
 double second_tolerance() { return active_settings().res_angular; }
 double angle_factor() { return active_settings().angle_scale; }
 
+// The side (1 or 2) the dimension recorded when it was placed; 0 when none
+// was, and both side signs stay +1.
+int recorded_side(d_node* d) { return d && d->end_object ? d->end_object->sense : 0; }
+
 plain_geometry values_of(g_node* g)
 {
     frustum_geometry* f = g ? g->frustum() : nullptr;
@@ -178,7 +182,7 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     double target = 0.0;
     d->numeric_target(&type, &target);
     const int dt = d->d_type;
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    const double u = recorded_side(d) == 2 ? -1.0 : 1.0;
     if (type == ZEM_ANGLE) {
         if (turning(g1.type) && turning(g2.type)) {
             out.row = angle_row(g1, g2, target, angle_factor());
@@ -310,7 +314,7 @@ curve_measure_value curve_dimension_row(numeric_subsystem* s, d_node* d, g_node*
                                         const plain_geometry v[2], const end_curves& curves, double t1, double t2,
                                         bool coded)
 {
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
+    const double u = recorded_side(d) == 2 ? -1.0 : 1.0, v_sign = recorded_side(d) == 1 ? -1.0 : 1.0;
     curve_measure_value m = curve_measure_row(frame_of(s, ends[0], v[0]), t1, frame_of(s, ends[1], v[1]), t2, u,
                                               v_sign, curves.at(0), curves.at(1));
     const int code = d->configuration;
@@ -710,16 +714,16 @@ void collinear_distance_term::residuals(num_vector& r)
     int type = 0;
     if (distance)
         distance->numeric_target(&type, &target);
-    r.at(first_row) = collinear_distance_row(values_of(first_point), values_of(second_point), values_of(line), 1.0,
-                                             target)
-                          .value;
+    const double u = recorded_side(distance) == 2 ? -1.0 : 1.0;
+    r.at(first_row) =
+        collinear_distance_row(values_of(first_point), values_of(second_point), values_of(line), u, target).value;
 }
 
 void collinear_distance_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 {
     numeric_subsystem* s = subsystem();
     const plain_geometry p1 = values_of(first_point), p2 = values_of(second_point), l = values_of(line);
-    const row_value row = collinear_distance_row(p1, p2, l, 1.0, 0.0);
+    const row_value row = collinear_distance_row(p1, p2, l, recorded_side(distance) == 2 ? -1.0 : 1.0, 0.0);
     scatter_end(s, j, steps, first_row, first_point, p1, row.gradient[0], false);
     scatter_end(s, j, steps, first_row, second_point, p2, row.gradient[1], false);
     scatter_end(s, j, steps, first_row, line, l, row.gradient[2], false);
