@@ -16,6 +16,7 @@
 #include "model/dimension_end_geometry.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
+#include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
@@ -249,6 +250,21 @@ TEST_F(term_rows, radius_row_and_the_gauge)
     EXPECT_DOUBLE_EQ(j.at(1, 0), 1.0);  // first variable of the circle
     EXPECT_DOUBLE_EQ(j.at(1, 3), 1.0);  // first variable of the point
     EXPECT_DOUBLE_EQ(j.at(1, 1), 0.0);
+}
+
+TEST_F(term_rows, the_gauge_passes_over_internal_geometry)
+{
+    g_node* c = circle_at(0, 0, 2.5);
+    g_node* centre = g_node::make_internal_point(c, 0, &core()->geometry_list);
+    g_node* p = point_at(1, 1);
+    number({centre, c, p});
+    gauge_term g(active(), 0);
+    num_matrix j(1, 7);
+    num_vector steps(7);
+    g.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(0, 0), 0.0);  // the engine's own centre point
+    EXPECT_DOUBLE_EQ(j.at(0, 2), 1.0);
+    EXPECT_DOUBLE_EQ(j.at(0, 5), 1.0);
 }
 
 // The tangent-at-point term's columns against central differences of its row,

@@ -45,5 +45,3 @@ int interim_point_parameter_on_curve(g_node*, const curve_parameter&, double&) {
 int interim_sets_touch(d_node*, g_node*, g_node*) { return 0; }
 
 void interim_push_help_parameter(d_node*, int, double) {}
-
-int interim_is_internal_geometry(g_node*) { return 0; }

@@ -33,5 +33,3 @@ int interim_sets_touch(d_node* tangency, g_node* point, g_node* other);
 // Pushes a parameter to the dimension as the help parameter of an end
 // (0 first, 1 second): nothing is pushed yet.
 void interim_push_help_parameter(d_node* d, int end, double t);
-// The internal-geometry test of a member for the gauge row: none is (0).
-int interim_is_internal_geometry(g_node* g);

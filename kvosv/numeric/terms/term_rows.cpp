@@ -45,6 +45,13 @@ double angle_factor() { return active_settings().angle_scale; }
 // was, and both side signs stay +1.
 int recorded_side(d_node* d) { return d && d->end_object ? d->end_object->sense : 0; }
 
+// Geometry the engine made itself (no host geometry behind it).
+bool is_internal_geometry(g_node* g)
+{
+    frustum_geometry* f = g->frustum();
+    return !f || !f->application;
+}
+
 plain_geometry values_of(g_node* g)
 {
     frustum_geometry* f = g ? g->frustum() : nullptr;
@@ -757,7 +764,7 @@ void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)
     for (numeric_geometry_entry& e : s->members) {
         if (n == 2)
             break;
-        if (!e.node || interim_is_internal_geometry(e.node))
+        if (!e.node || is_internal_geometry(e.node))
             continue;
         for (int i = 0; i < e.freedom_count(); ++i)
             if (e.freedom_state(i) == freedom_free) {
