@@ -996,4 +996,51 @@ TEST_F(term_rows, a_curve_in_a_rigid_set_scatters_through_the_set_freedoms)
     }
 }
 
+// Two sets joined rigidly through member points that lie on their curves:
+// the set tangency finds that contact (the search of the set curve term and
+// the touch test of the set tangent term), and its foot rows vanish there.
+TEST_F(term_rows, set_tangencies_find_their_contact_through_joined_member_points)
+{
+    g_node* sets[2] = {node(std::make_unique<set_record>()), node(std::make_unique<set_record>())};
+    g_node* curves[2] = {ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0), ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5)};
+    const double at[2] = {0.3, 2.9};
+    g_node* points[2];
+    for (int i = 0; i < 2; ++i) {
+        const vector2 on = ellipse_point_at(read_plain_geometry(*curves[i]->frustum()).as_ellipse(), at[i]);
+        points[i] = point_at(on.x, on.y);
+        for (g_node* g : {curves[i], points[i]}) {
+            core()->move_to_set(g, sets[i]);
+            g->fixing = FIXING_FIXED;
+        }
+    }
+    number_turned({sets[0], sets[1]});
+    d_node* joint = link(points[0], points[1], ZEM_COINCIDENT);
+    ASSERT_TRUE(joint->is_rigid_link());
+    numeric_constraint_entry joint_entry;
+    joint_entry.constraint = joint;
+    joint->numeric_link = &joint_entry;
+    d_node* d = link(curves[0], curves[1], ZEM_TANGENT);
+
+    set_curve_tangent_term t(active(), 0, d);
+    ASSERT_EQ(t.number_parameters(6), 2);
+    t.parameters[0].value = at[0];
+    t.parameters[1].value = at[1];
+    EXPECT_EQ(t.update_after_step(), 1);
+    ASSERT_NE(t.contact, nullptr);
+    EXPECT_EQ(t.contact->constraint, joint);
+    EXPECT_EQ(t.member_point1, nullptr);
+    EXPECT_NEAR(t.parameters[0].value, at[0], 1e-9);
+    EXPECT_NEAR(t.parameters[1].value, at[1], 1e-9);
+    num_vector r(3);
+    t.residuals(r);
+    EXPECT_NEAR(r.at(0), 0.0, 1e-9);  // each member point is its curve's foot point
+    EXPECT_NEAR(r.at(1), 0.0, 1e-9);
+    EXPECT_EQ(t.update_after_step(), 0);  // found once
+
+    set_tangent_term touching(active(), 3, d);
+    ASSERT_NE(touching.contact, nullptr);
+    EXPECT_EQ(touching.contact->constraint, joint);
+    joint->numeric_link = nullptr;
+}
+
 }  // namespace

@@ -438,7 +438,7 @@ curve_parameter* tangent_at_point_term::find_parameter(g_node* g)
 void tangent_at_point_term::push_parameter(d_node* d, g_node* g, const curve_parameter* p)
 {
     if (d && p)
-        interim_push_help_parameter(d, end_geometry(d, 0) == g ? 0 : 1, p->value);
+        push_help_parameter(d, end_geometry(d, 0) == g ? 0 : 1, p->value);
 }
 
 curve_tangent_at_point_term::curve_tangent_at_point_term(term_list* list, int first_row_, g_node* a_, g_node* b_,
@@ -624,7 +624,7 @@ void curve_dimension_term::update_help_locations()
 {
     for (int i = 0; i < 2; ++i)
         if (parameters[i].variable >= 0)
-            interim_push_help_parameter(dimension(), i, parameters[i].value);
+            push_help_parameter(dimension(), i, parameters[i].value);
 }
 
 curve_parameter* curve_dimension_term::parameter_of(constraint_node* c, g_node* g)
@@ -673,7 +673,7 @@ int set_curve_tangent_term::update_after_step()
             return;
         for_each_set_member(set, [&](g_node* m) {
             double t = 0.0;
-            if (!out && m->kind() == ZEM_POINT && interim_point_parameter_on_curve(m, p, t) &&
+            if (!out && m->kind() == ZEM_POINT && point_parameter_on_curve(m, p, t) &&
                 std::fabs(t - p.value) <= tolerance) {
                 out = m;
                 found = 1;
@@ -688,16 +688,16 @@ int set_curve_tangent_term::update_after_step()
             if (contact || !e->constraint)
                 return;
             d_node* link = e->constraint->as_d_node();
-            g_node* other = e->other_node();
+            g_node* other = entry_geometry(e->partner);
             if (!link || !link->is_rigid_link() || !entry_of_constraint(link) || !other ||
                 other->owner_node() != set2)
                 return;
             if (member_point2 && !other->same_identical_label(member_point2))
                 return;
             double t1 = parameters[0].value, t2 = parameters[1].value;
-            if (!member_point1 && !interim_point_parameter_on_curve(m, parameters[0], t1))
+            if (!member_point1 && !point_parameter_on_curve(m, parameters[0], t1))
                 return;
-            if (!member_point2 && !interim_point_parameter_on_curve(other, parameters[1], t2))
+            if (!member_point2 && !point_parameter_on_curve(other, parameters[1], t2))
                 return;
             if (!parameters[0].fixed)
                 parameters[0].value = t1;
@@ -734,11 +734,11 @@ set_tangent_term::set_tangent_term(term_list* list, int first_row_, d_node* d) :
         incidence_entry* first_rigid = nullptr;
         for_each_entry(m->incidence.get(), [&](incidence_entry* e) {
             d_node* link = e->constraint ? e->constraint->as_d_node() : nullptr;
-            g_node* other = e->other_node();
+            g_node* other = entry_geometry(e->partner);
             if (!first_rigid && link && link->is_rigid_link() && other && other->owner_node() == set2)
                 first_rigid = e;
         });
-        if (first_rigid && interim_sets_touch(d, m, first_rigid->other_node()))
+        if (first_rigid && sets_touch(d, m, entry_geometry(first_rigid->partner)))
             contact = first_rigid;
     });
 }

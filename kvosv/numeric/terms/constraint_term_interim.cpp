@@ -39,9 +39,3 @@ int interim_symmetry_edges(d_node* edge, d_node* out[3])
     out[1] = out[2] = nullptr;
     return 1;
 }
-
-int interim_point_parameter_on_curve(g_node*, const curve_parameter&, double&) { return 0; }
-
-int interim_sets_touch(d_node*, g_node*, g_node*) { return 0; }
-
-void interim_push_help_parameter(d_node*, int, double) {}

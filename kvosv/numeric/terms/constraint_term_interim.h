@@ -9,7 +9,6 @@ class e_node;
 class g_node;
 class numeric_subsystem;
 class v_node;
-struct curve_parameter;
 
 // The collinear-line search: no line (none).
 g_node* interim_collinear_line(numeric_subsystem& s, d_node* d);
@@ -26,10 +25,3 @@ int interim_driven(constraint_node* c);
 int interim_solve_pair(v_node* v);
 // The edge constraints of the symmetry an edge belongs to: the edge alone.
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);
-// A point's parameter on a curve, started at the record's value: fails (0).
-int interim_point_parameter_on_curve(g_node* point, const curve_parameter& on, double& t);
-// The sets-touch test of a tangency through a member point: no contact (0).
-int interim_sets_touch(d_node* tangency, g_node* point, g_node* other);
-// Pushes a parameter to the dimension as the help parameter of an end
-// (0 first, 1 second): nothing is pushed yet.
-void interim_push_help_parameter(d_node* d, int end, double t);

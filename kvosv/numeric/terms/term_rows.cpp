@@ -5,6 +5,7 @@
 
 #include "configuration/configuration_signs.h"
 #include "geometry/configuration_codes.h"
+#include "geometry/geometry_object_closest.h"
 #include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
@@ -19,6 +20,7 @@
 #include "model/equation_term.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
+#include "model/help_location.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
@@ -594,8 +596,8 @@ namespace {
 // rigid constraint the contact entry belongs to.
 void contact_points(const set_curve_tangent_term& t, g_node* out[2])
 {
-    out[0] = t.member_point1 ? t.member_point1 : t.contact ? t.contact->node() : nullptr;
-    out[1] = t.member_point2 ? t.member_point2 : t.contact ? t.contact->other_node() : nullptr;
+    out[0] = t.member_point1 ? t.member_point1 : entry_geometry(t.contact);
+    out[1] = t.member_point2 ? t.member_point2 : entry_geometry(t.contact ? t.contact->partner : nullptr);
 }
 
 // The rows a set tangency has while only member points are known: row 0 the
@@ -1008,4 +1010,55 @@ int initial_curve_parameter(d_node* d, int end, double& t)
     const node_curve on(g), towards(other);
     return end_parameter_on_curve(t, geometry_values(values_of(g), on.get()), end_data_for(d, g, other),
                                   geometry_values(values_of(other), towards.get()));
+}
+
+int point_parameter_on_curve(g_node* point, const curve_parameter& on, double& t)
+{
+    frustum_geometry* curve = on.curve;
+    frustum_geometry* p = point ? point->frustum() : nullptr;
+    if (!curve || !p)
+        return 0;
+    const engine_settings& settings = active_settings();
+    vector2 at;
+    curve->parametric_evaluator(on.value, &at, nullptr, nullptr, 1);
+    if ((position_of(*p) - at).length() > 0.005 * settings.res_linear / settings.res_angular)
+        return 0;
+    std::unique_ptr<help_location> on_curve = make_help_location(curve), on_point = make_help_location(p);
+    if (!on_curve || !on_point)
+        return 0;
+    on_curve->set_parameter(on.value);
+    const int found = closest_points_by_type(*curve, *on_curve, *p, *on_point, *on_curve, *on_point);
+    t = on_curve->parameter();
+    return found;
+}
+
+int sets_touch(d_node* tangency, g_node* point1, g_node* point2)
+{
+    g_node* ends[2] = {end_geometry(tangency, 0), end_geometry(tangency, 1)};
+    if (!ends[0] || !ends[1] || !point1 || !point2 || !point1->frustum() || !point2->frustum())
+        return 0;
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const end_curves curves(ends);
+    double t[2] = {0.0, 0.0};
+    curve_pair_parameters(t[0], t[1], geometry_values(v[0], curves.at(0)), geometry_values(v[1], curves.at(1)),
+                          end_data_for(tangency, ends[0], ends[1]));
+    g_node* points[2] = {point1, point2};
+    for (int i = 0; i < 2; ++i) {
+        const curve_end_evaluator e(ends[i], v[i]);
+        if (!e.get())
+            return 0;
+        vector2 c, first, second;
+        e.get()->evaluate(t[i], c, first, second);
+        // Model units: how near the sets must already be.
+        if (!((position_of(*points[i]->frustum()) - c).length() < 5.0))
+            return 0;
+    }
+    return 1;
+}
+
+void push_help_parameter(d_node* d, int end, double t)
+{
+    g_node* g = end_geometry(d, end);
+    if (d && d->end_object && g && g->frustum())
+        d->end_object->set_help_parameter(g->frustum(), t);
 }
