@@ -281,10 +281,13 @@ int numeric_subsystem::hold_scale()
         if (!g->is_mergeable())
             return 1;
         const int k = g->kind();
-        // A variable counts (the bound-and-angular exception waits for the
-        // variables' bound flag).
-        if (k == variable_type || (k != ZEM_POINT && k != ZEM_LINE && k != 8))
+        // A variable counts unless it is bound to an angular constraint.
+        if (k == variable_type) {
+            if (!g->is_variable_node() || !static_cast<v_node*>(g)->is_angular())
+                ++counted;
+        } else if (k != ZEM_POINT && k != ZEM_LINE && k != 8) {
             ++counted;
+        }
     }
     if (!counted && !two_positions(*this))
         return 1;
