@@ -100,6 +100,42 @@ protected:
         number_turned({a, b, c});
         return {link(a, b, ZEM_COINCIDENT), link(a, c, ZEM_COINCIDENT), link(b, c, ZEM_TANGENT)};
     }
+    // Two rigid sets, each an ellipse and a point on it (at parameters 0.3 and
+    // 2.9), the points joined by a rigid coincidence that is a constraint
+    // entry, and a tangency between the ellipses.
+    struct joined_sets {
+        g_node* sets[2];
+        g_node* curves[2];
+        g_node* points[2];
+        double at[2];
+        d_node* joint;
+        d_node* tangency;
+    };
+    joined_sets join_sets()
+    {
+        joined_sets j{{node(std::make_unique<set_record>()), node(std::make_unique<set_record>())},
+                      {ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0), ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5)},
+                      {nullptr, nullptr},
+                      {0.3, 2.9},
+                      nullptr,
+                      nullptr};
+        for (int i = 0; i < 2; ++i) {
+            const vector2 on = ellipse_point_at(read_plain_geometry(*j.curves[i]->frustum()).as_ellipse(), j.at[i]);
+            j.points[i] = point_at(on.x, on.y);
+            for (g_node* g : {j.curves[i], j.points[i]}) {
+                core()->move_to_set(g, j.sets[i]);
+                g->fixing = FIXING_FIXED;
+            }
+        }
+        number_turned({j.sets[0], j.sets[1]});
+        j.joint = link(j.points[0], j.points[1], ZEM_COINCIDENT);
+        EXPECT_TRUE(j.joint->is_rigid_link());
+        joint_entry_.constraint = j.joint;
+        j.joint->numeric_link = &joint_entry_;
+        j.tangency = link(j.curves[0], j.curves[1], ZEM_TANGENT);
+        return j;
+    }
+    numeric_constraint_entry joint_entry_;
     g_node* ellipse_at(double x, double y, double angle, double a, double b)
     {
         return node(std::make_unique<ellipse>(x, y, std::cos(angle), std::sin(angle), a, b));
@@ -1001,36 +1037,19 @@ TEST_F(term_rows, a_curve_in_a_rigid_set_scatters_through_the_set_freedoms)
 // the touch test of the set tangent term), and its foot rows vanish there.
 TEST_F(term_rows, set_tangencies_find_their_contact_through_joined_member_points)
 {
-    g_node* sets[2] = {node(std::make_unique<set_record>()), node(std::make_unique<set_record>())};
-    g_node* curves[2] = {ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0), ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5)};
-    const double at[2] = {0.3, 2.9};
-    g_node* points[2];
-    for (int i = 0; i < 2; ++i) {
-        const vector2 on = ellipse_point_at(read_plain_geometry(*curves[i]->frustum()).as_ellipse(), at[i]);
-        points[i] = point_at(on.x, on.y);
-        for (g_node* g : {curves[i], points[i]}) {
-            core()->move_to_set(g, sets[i]);
-            g->fixing = FIXING_FIXED;
-        }
-    }
-    number_turned({sets[0], sets[1]});
-    d_node* joint = link(points[0], points[1], ZEM_COINCIDENT);
-    ASSERT_TRUE(joint->is_rigid_link());
-    numeric_constraint_entry joint_entry;
-    joint_entry.constraint = joint;
-    joint->numeric_link = &joint_entry;
-    d_node* d = link(curves[0], curves[1], ZEM_TANGENT);
+    const joined_sets j = join_sets();
+    d_node* d = j.tangency;
 
     set_curve_tangent_term t(active(), 0, d);
     ASSERT_EQ(t.number_parameters(6), 2);
-    t.parameters[0].value = at[0];
-    t.parameters[1].value = at[1];
+    t.parameters[0].value = j.at[0];
+    t.parameters[1].value = j.at[1];
     EXPECT_EQ(t.update_after_step(), 1);
     ASSERT_NE(t.contact, nullptr);
-    EXPECT_EQ(t.contact->constraint, joint);
+    EXPECT_EQ(t.contact->constraint, j.joint);
     EXPECT_EQ(t.member_point1, nullptr);
-    EXPECT_NEAR(t.parameters[0].value, at[0], 1e-9);
-    EXPECT_NEAR(t.parameters[1].value, at[1], 1e-9);
+    EXPECT_NEAR(t.parameters[0].value, j.at[0], 1e-9);
+    EXPECT_NEAR(t.parameters[1].value, j.at[1], 1e-9);
     num_vector r(3);
     t.residuals(r);
     EXPECT_NEAR(r.at(0), 0.0, 1e-9);  // each member point is its curve's foot point
@@ -1039,8 +1058,44 @@ TEST_F(term_rows, set_tangencies_find_their_contact_through_joined_member_points
 
     set_tangent_term touching(active(), 3, d);
     ASSERT_NE(touching.contact, nullptr);
-    EXPECT_EQ(touching.contact->constraint, joint);
-    joint->numeric_link = nullptr;
+    EXPECT_EQ(touching.contact->constraint, j.joint);
+    j.joint->numeric_link = nullptr;
+}
+
+// With its contact the set tangent term keeps the tangency row of the
+// dimension, and its columns are that row's derivatives by the two sets'
+// freedoms (the curves turning about the sets' centres).
+TEST_F(term_rows, set_tangent_columns_are_the_derivatives_of_its_row)
+{
+    const joined_sets j = join_sets();
+    set_tangent_term t(active(), 0, j.tangency);
+    ASSERT_NE(t.contact, nullptr);
+    freedom_frame frames[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i].geometry = read_plain_geometry(*j.curves[i]->frustum());
+        frames[i].centre = subsystem().entry_of(j.sets[i])->variables->centre;
+        frames[i].scale = subsystem().entry_of(j.sets[i])->variables->scale;
+    }
+    int type = 0;
+    double target = 0.0;
+    j.tangency->numeric_target(&type, &target);
+    const numeric_reference::residual_of row = [&](const freedom_frame* f) {
+        double t1 = 0.0, t2 = 0.0;
+        curve_pair_parameters(t1, t2, f[0].geometry, f[1].geometry, dimension_end_data{});
+        return curve_measure_row(f[0], t1, f[1], t2, 1.0, 1.0).value - target;
+    };
+    num_vector r(1);
+    t.residuals(r);
+    EXPECT_NEAR(r.at(0), row(frames), 1e-12);
+    EXPECT_GT(std::fabs(r.at(0)), 1e-3);
+    num_matrix jac(1, 6);
+    num_vector steps = steps_of(6, 1e9);
+    t.add_jacobian_rows(jac, steps);
+    for (int column = 0; column < 6; ++column) {
+        const double expected = numeric_reference::central_difference(row, frames, 2, column / 3, column % 3);
+        EXPECT_NEAR(jac.at(0, column), expected, 1e-6 * (1.0 + std::fabs(expected))) << column;
+    }
+    j.joint->numeric_link = nullptr;
 }
 
 }  // namespace
