@@ -15,7 +15,7 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
-#include "numeric_fixture.h"
+#include "numeric_entries_fixture.h"
 #include "tests/test_d_node.h"
 
 #include <gtest/gtest.h>

@@ -63,19 +63,3 @@ protected:
 
     std::unique_ptr<numeric_subsystem> subsystem_;
 };
-
-// The same with member entries the test sets up itself: they are released
-// (and their nodes forget them) with the subsystem.
-class numeric_entries_fixture : public numeric_subsystem_fixture {
-protected:
-    void release() override
-    {
-        if (subsystem_)
-            for (numeric_geometry_entry& e : subsystem_->members) {
-                if (e.node)
-                    e.node->numeric_entry = nullptr;
-                e.release();
-            }
-        subsystem_.reset();
-    }
-};

@@ -25,7 +25,7 @@
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/row_derivatives.h"
 #include "numeric_difference_reference.h"
-#include "numeric_fixture.h"
+#include "numeric_entries_fixture.h"
 
 #include <gtest/gtest.h>
 
