@@ -38,6 +38,15 @@ namespace {
 
 class term_rows : public numeric_entries_fixture {
 protected:
+    // A d_node with no side recorded, so that both side signs are +1 unless
+    // the test records one.
+    d_node* link(g_node* a, g_node* b, int d_type)
+    {
+        d_node* d = numeric_entries_fixture::link(a, b, d_type);
+        if (d->end_object)
+            d->end_object->sense = 0;
+        return d;
+    }
     // Member entries whose freedoms are the variables 0, 1, 2, ... in order.
     void number(std::initializer_list<g_node*> nodes)
     {

@@ -117,10 +117,6 @@ struct marked_walk {
     }
 };
 
-}  // namespace
-
-namespace {
-
 bool connected_from(numeric_subsystem& s, g_node* n, g_node* r, int selector, marked_walk& walk)
 {
     if (!n || !walk.enter(n))
