@@ -38,6 +38,3 @@ void interim_share_variables(numeric_subsystem& s);
 void interim_geometry_aliases(numeric_subsystem& s);
 // The intersection part of a symmetry edge's node: not active (0).
 int interim_symmetry_intersection_active(d_node* edge);
-// The rigid-kind query of a sharing source: every node is (1), so identity
-// sharing always asks the closeness verdict.
-int interim_is_rigid_kind(g_node* g);
