@@ -384,4 +384,21 @@ TEST_F(numbering, equal_radius_circles_share_the_radius_and_are_scaled_onto_it)
     EXPECT_EQ(s.moved, 1);
 }
 
+// A member that stands for another entry's node is moved onto it.
+TEST_F(numbering, aliased_members_are_moved_home)
+{
+    g_node* p = point_at(1, 2);
+    g_node* q = point_at(4, -3);
+    gather({p, q}, {});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    s.members[1].alias = 1;  // member 0 stands for the same node
+    s.move_aliases_home();
+    vector2 at;
+    q->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 1.0, 1e-12);
+    EXPECT_NEAR(at.y, 2.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
+}
+
 }  // namespace

@@ -540,6 +540,7 @@ int numeric_subsystem::number_for_analysis(int mode)
     const int scale_held = hold_scale();
     share_by_labels();
     interim_share_variables(*this);
+    move_aliases_home();
     set_rotation_centres();
     make_terms(*this, mode, false);
     if (!scale_held)
@@ -585,6 +586,7 @@ int numeric_subsystem::number_for_solving(int attempt)
     const int scale_held = hold_scale();
     share_by_labels();
     interim_share_variables(*this);
+    move_aliases_home();
     set_rotation_centres();
     make_terms(*this, 1, true);
     base_rows = row_count;

@@ -168,6 +168,8 @@ public:
     int turn_onto(g_node* r, g_node* target, int move);
     int turn_set_onto(g_node* set, g_node* target, int move);
     void share_from_set(numeric_geometry_entry& source, numeric_geometry_entry& target, int move);
+    // Every member that stands for another entry's node is moved onto it.
+    void move_aliases_home();
 
     // Freedom table by geometry kind.
     static int freedom_count(int kind);

@@ -499,10 +499,16 @@ void numeric_subsystem::share_by_labels()
                     share_into_member(members[i], members[j]);
 }
 
+void numeric_subsystem::move_aliases_home()
+{
+    for (numeric_geometry_entry& m : members)
+        if (m.alias && is_geometry_node(m.node))
+            if (numeric_geometry_entry* home = entry_by_code(m.alias); home && home != &m && home->node)
+                moved |= move_onto(m.node, home->node, make_identical);
+}
+
 namespace {
 
-// Moves r onto p for the pair of freedoms (rf of r, pf of p) that share one
-// number: positions, turns and radii.
 // The turn of x onto y when they share a rotation: a set turns by the first
 // of its oriented members that is parallel or perpendicular by label to the
 // other (or to one of the other set's oriented members); other geometry by
@@ -539,6 +545,8 @@ int align_direction(g_node* x, g_node* y)
     return 0;
 }
 
+// Moves r onto p for the pair of freedoms (rf of r, pf of p) that share one
+// number: positions, turns and radii.
 int realign_pair(g_node* r, int rf, g_node* p, int pf)
 {
     const int rk = r->kind(), pk = p->kind();
