@@ -2,15 +2,18 @@
 // variable indexes.
 
 #include "interface/records.h"
+#include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
-#include "model/transform2.h"
 #include "model/r_node.h"
+#include "model/transform2.h"
+#include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric_fixture.h"
+#include "tests/test_d_node.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +402,38 @@ TEST_F(numbering, aliased_members_are_moved_home)
     EXPECT_NEAR(at.x, 1.0, 1e-12);
     EXPECT_NEAR(at.y, 2.0, 1e-12);
     EXPECT_EQ(s.moved, 1);
+}
+
+// Two identical points and a variable: a plain variable needs a scale (the
+// gauge row), one bound to an angle does not.
+TEST_F(numbering, a_variable_bound_to_an_angle_needs_no_scale)
+{
+    g_node* l1 = line_at(0, 0, 1, 0);
+    g_node* l2 = line_at(0, 0, 0, 1);
+    dimension* record = SOLVnewDimension(ZEM_ANGLE, 1.0);
+    d_node* angle = make_test_d_node(&core()->d_node_list, l1, l2, ZEM_ANGLE, record);
+    double holder = 0.0, x = 2.0;
+    v_node* angular = SOLVadd_v(&system_, &holder, angle);
+    v_node* plain = system_.add_v(&x);
+    ASSERT_TRUE(angular->is_angular());
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(0, 0);
+    p->identical_label = q->identical_label = 2;
+    d_node* same = link(p, q, ZEM_COINCIDENT);
+    for (v_node* v : {angular, plain}) {
+        SCOPED_TRACE(v == angular ? "angular" : "plain");
+        gather({p, q, v}, {same});
+        numeric_subsystem& s = subsystem();
+        s.set_up_entries();
+        EXPECT_EQ(s.hold_scale(), v == angular ? 1 : 0);
+        for (numeric_geometry_entry& e : s.members) {
+            e.node->numeric_entry = nullptr;
+            e.release();
+        }
+        for (numeric_constraint_entry& c : s.constraints)
+            c.constraint->numeric_link = nullptr;
+    }
+    SOLVdeleteDim(record);
 }
 
 }  // namespace
