@@ -192,13 +192,14 @@ TEST(NumericResiduals, CurveChainRowsAgreeWithCentralDifferences)
     struct chain_case {
         const char* name;
         int c_type;
-        int row;  // -1 the curve tangent row, else the coordinate of the curves row
+        int row;  // -1 the curve tangent row, 0 or 1 the curves row's coordinate, 2 their tangent directions
     };
     const chain_case cases[] = {
         {"curve and line", ZEM_LINE, -1},
         {"curve and circle", ZEM_CIRCLE, -1},
         {"two curves x", ZEM_ELLIPSE, 0},
         {"two curves y", ZEM_ELLIPSE, 1},
+        {"two curves tangent", ZEM_ELLIPSE, 2},
     };
     std::mt19937 gen(20261222);
     std::uniform_real_distribution<double> angle(0.0, 2 * pi);
@@ -209,6 +210,8 @@ TEST(NumericResiduals, CurveChainRowsAgreeWithCentralDifferences)
                                        random_frame(gen, c.c_type)};
             const double t0[2] = {angle(gen), angle(gen)};
             const auto row = [&](const freedom_frame* f, const double* t) {
+                if (c.row == 2)
+                    return curves_tangent_direction_row(f[1], t[0], f[2], t[1], k);
                 return c.row < 0 ? curve_tangent_at_point_row(f[0], f[1], t[0], f[2], k)
                                  : curves_tangent_at_point_row(f[0], f[1], t[0], f[2], t[1], c.row);
             };

@@ -1107,4 +1107,56 @@ TEST_F(term_rows, set_tangent_columns_are_the_derivatives_of_its_row)
     j.joint->numeric_link = nullptr;
 }
 
+// The plain tangent-at-point term with curves (the term the analysis takes
+// while the drag-as-equation flag is set): the row at the curves' closest
+// parameters towards A, its columns those of the row at those parameters.
+TEST_F(term_rows, tangent_at_point_rows_with_curves_at_the_closest_parameters)
+{
+    struct chain_case {
+        const char* name;
+        int b;  // 1 line, 2 circle, 3 ellipse
+        int c;
+    };
+    const chain_case cases[] = {
+        {"line and curve", 1, 3}, {"curve and line", 3, 1}, {"curve and circle", 3, 2}, {"two curves", 3, 3}};
+    for (const chain_case& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        release();
+        const auto make = [&](int kind, int which) -> g_node* {
+            if (kind == 1)
+                return line_at(4.0, 3.5, 0.6, 0.8);
+            if (kind == 2)
+                return circle_at(7.0, 6.5, 3.0);
+            return which == 0 ? ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5) : ellipse_at(-6.0, 1.5, -1.1, 2.5, 2.0);
+        };
+        g_node* a = point_at(4.5, 3.0);
+        g_node* b = make(cc.b, 0);
+        g_node* c = make(cc.c, 1);
+        const chain_links l = chain_of(a, b, c);
+        const double k = active_settings().angle_scale;
+        tangent_at_point_term t(active(), 0, a, b, c, l.ab, l.ac, l.bc);
+        freedom_frame frames[3];
+        const int columns = frames_of({a, b, c}, frames);
+        double at[2] = {0.0, 0.0};
+        for (int i = 1; i < 3; ++i)
+            if (frames[i].geometry.type == ZEM_ELLIPSE)
+                closest_parameters(at[i - 1], frames[i].geometry, nullptr, frames[0].geometry);
+        const auto row = [&](const freedom_frame* f, const double* p) {
+            if (cc.b == 3 && cc.c == 3)
+                return curves_tangent_direction_row(f[1], p[0], f[2], p[1], k).value;
+            if (cc.b == 3)
+                return curve_tangent_at_point_row(f[0], f[1], p[0], f[2], k).value;
+            return curve_tangent_at_point_row(f[0], f[2], p[1], f[1], k).value;
+        };
+        num_vector r(1);
+        t.residuals(r);
+        EXPECT_NEAR(r.at(0), row(frames, at), 1e-12);
+        EXPECT_GT(std::fabs(r.at(0)), 1e-4);
+        num_matrix j(1, columns);
+        num_vector steps = steps_of(columns, 1e9);
+        t.add_jacobian_rows(j, steps);
+        expect_row_matches(j, 0, frames, 3, row, at, nullptr, 0);
+    }
+}
+
 }  // namespace

@@ -551,3 +551,22 @@ curve_chain_value curves_tangent_at_point_row(const freedom_frame& a, const free
     out.parameter_step_scale[1] = rc.parameter_step_scale;
     return out;
 }
+
+curve_chain_value curves_tangent_direction_row(const freedom_frame& b, double t1, const freedom_frame& c, double t2,
+                                               double k, const curve_evaluator* cb, const curve_evaluator* cc)
+{
+    curve_chain_value out;
+    if (!is_curve_end(b.geometry.type, cb) || !is_curve_end(c.geometry.type, cc))
+        return out;
+    const curve_end_rates rb = curve_end_rates_at(b, t1, cb), rc = curve_end_rates_at(c, t2, cc);
+    out.value = k * cross_of(rb.unit, rc.unit);
+    for (int j = 0; j < 5; ++j) {
+        out.partials[1][j] = k * cross_of(rb.dunit[j], rc.unit);
+        out.partials[2][j] = k * cross_of(rb.unit, rc.dunit[j]);
+    }
+    out.parameter[0] = k * cross_of(rb.dunit[5], rc.unit);
+    out.parameter[1] = k * cross_of(rb.unit, rc.dunit[5]);
+    out.parameter_step_scale[0] = rb.parameter_step_scale;
+    out.parameter_step_scale[1] = rc.parameter_step_scale;
+    return out;
+}

@@ -167,3 +167,8 @@ curve_chain_value curves_tangent_at_point_row(const freedom_frame& a, const free
                                               const freedom_frame& c, double t2, int i,
                                               const curve_evaluator* cb = nullptr,
                                               const curve_evaluator* cc = nullptr);
+// k cross(unit(T_b(t1)), unit(T_c(t2))) of two curves b and c tangent at a
+// point (A, index 0, gets no partials).
+curve_chain_value curves_tangent_direction_row(const freedom_frame& b, double t1, const freedom_frame& c, double t2,
+                                               double k, const curve_evaluator* cb = nullptr,
+                                               const curve_evaluator* cc = nullptr);

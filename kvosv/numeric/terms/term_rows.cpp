@@ -739,21 +739,6 @@ void collinear_distance_term::add_jacobian_rows(num_matrix& j, num_vector& steps
     driving_columns(s, j, first_row, distance);
 }
 
-void tangent_at_point_term::residuals(num_vector& r)
-{
-    r.at(first_row) = tangent_at_point_row(values_of(a), values_of(b), values_of(c), angle_factor()).value;
-}
-
-void tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
-{
-    numeric_subsystem* s = subsystem();
-    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
-    const row_value row = tangent_at_point_row(va, vb, vc, angle_factor());
-    scatter_end(s, j, steps, first_row, a, va, row.gradient[0], true);
-    scatter_end(s, j, steps, first_row, b, vb, row.gradient[1], true);
-    scatter_end(s, j, steps, first_row, c, vc, row.gradient[2], true);
-}
-
 void gauge_term::residuals(num_vector& r) { r.at(first_row) = 0.0; }
 
 void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)
@@ -1061,4 +1046,62 @@ void push_help_parameter(d_node* d, int end, double t)
     g_node* g = end_geometry(d, end);
     if (d && d->end_object && g && g->frustum())
         d->end_object->set_help_parameter(g->frustum(), t);
+}
+
+namespace {
+
+// The tangent-at-point row of A, B and C with a curve among B and C (line and
+// curve, curve and line or circle, two curves), at the closest parameters of
+// the curves towards A; false for other pairs.
+bool curved_tangent_row(numeric_subsystem* s, const tangent_at_point_term& t, curve_chain_value& out)
+{
+    const plain_geometry va = values_of(t.a), vb = values_of(t.b), vc = values_of(t.c);
+    const bool kb = curve_kind(vb.type), kc = curve_kind(vc.type);
+    if (!(kb || (kc && vb.type == ZEM_LINE)))
+        return false;
+    const node_curve cb(t.b), cc(t.c);
+    const double k = angle_factor();
+    const double tb = kb ? chain_parameter(nullptr, t.b, vb, cb.get(), t.a, va, t.ab) : 0.0;
+    const double tc = kc ? chain_parameter(nullptr, t.c, vc, cc.get(), t.a, va, t.ac) : 0.0;
+    const freedom_frame fa = frame_of(s, t.a, va), fb = frame_of(s, t.b, vb), fc = frame_of(s, t.c, vc);
+    if (kb && kc) {
+        out = curves_tangent_direction_row(fb, tb, fc, tc, k, cb.get(), cc.get());
+    } else if (kb) {
+        out = curve_tangent_at_point_row(fa, fb, tb, fc, k, cb.get());
+    } else {
+        out = curve_tangent_at_point_row(fa, fc, tc, fb, k, cc.get());
+        for (int i = 0; i < 5; ++i)
+            std::swap(out.partials[1][i], out.partials[2][i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+void tangent_at_point_term::residuals(num_vector& r)
+{
+    curve_chain_value curved;
+    r.at(first_row) = curved_tangent_row(subsystem(), *this, curved)
+                          ? curved.value
+                          : tangent_at_point_row(values_of(a), values_of(b), values_of(c), angle_factor()).value;
+}
+
+void tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    curve_chain_value curved;
+    if (curved_tangent_row(s, *this, curved)) {
+        // The curve parameters are searched afresh and get no column.
+        g_node* nodes[3] = {a, b, c};
+        const plain_geometry v[3] = {va, vb, vc};
+        if (s)
+            for (int e = 0; e < 3; ++e)
+                write_record(s, j, steps, first_row, nodes[e], v[e], curved.partials[e], 0.0, 100.0);
+        return;
+    }
+    const row_value row = tangent_at_point_row(va, vb, vc, angle_factor());
+    scatter_end(s, j, steps, first_row, a, va, row.gradient[0], true);
+    scatter_end(s, j, steps, first_row, b, vb, row.gradient[1], true);
+    scatter_end(s, j, steps, first_row, c, vc, row.gradient[2], true);
 }
