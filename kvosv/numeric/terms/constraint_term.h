@@ -173,8 +173,10 @@ public:
                           d_node* bc_, int rows = 1);
     int kind() const override { return 7; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
-    // The angle-scaled tangency row of a line and a circle or of two circles
-    // at the point a; other pairs answer 0 with no columns.
+    // The tangency row at the point a: angle-scaled for a line and a circle or
+    // two circles; with a curve (line and curve, curve and line or circle, two
+    // curves) at the curves' closest parameters towards a, which get no
+    // column. Other pairs answer 0 with no columns.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
@@ -275,7 +277,10 @@ public:
     int update_after_step() override;
     // With the contact entry: rows 0 and 1 the foot rows (P - c(t)) . unit(T(t))
     // of each curve's member point, row 2 the tangency of the second curve
-    // with the first; otherwise the curve_dimension_term rows.
+    // with the first. With member points only: row 0 the curve measure, and
+    // for each curve (rows 1, 2) a row pinning its parameter when its member
+    // point is known, else its contact row. Otherwise the
+    // curve_dimension_term rows.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
 
