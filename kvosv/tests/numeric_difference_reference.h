@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace numeric_reference {
 
@@ -88,12 +89,10 @@ using residual_of = std::function<double(const freedom_frame* frames)>;
 inline double central_difference(const residual_of& r, const freedom_frame* frames, int count, int j, int i,
                                  double h = 1e-6)
 {
-    freedom_frame plus[3], minus[3];
-    for (int n = 0; n < count; ++n)
-        plus[n] = minus[n] = frames[n];
+    std::vector<freedom_frame> plus(frames, frames + count), minus(frames, frames + count);
     plus[j] = stepped(frames[j], i, h);
     minus[j] = stepped(frames[j], i, -h);
-    return (r(plus) - r(minus)) / (2.0 * h);
+    return (r(plus.data()) - r(minus.data())) / (2.0 * h);
 }
 
 }  // namespace numeric_reference

@@ -2,14 +2,18 @@
 // variable indexes.
 
 #include "interface/records.h"
+#include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
+#include "model/transform2.h"
+#include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric_fixture.h"
+#include "tests/test_d_node.h"
 
 #include <gtest/gtest.h>
 
@@ -202,15 +206,18 @@ TEST_F(numbering, identical_points_share_only_when_close)
     g_node* near = point_at(1e-5, 0);
     p->identical_label = far->identical_label = near->identical_label = 7;
     p->concentric_label = far->concentric_label = near->concentric_label = 7;
+    d_node* to_far = link(p, far, ZEM_COINCIDENT);
+    d_node* to_near = link(p, near, ZEM_COINCIDENT);
+    ASSERT_TRUE(to_far->is_rigid_link());
     current_system::settings->reset_size_tolerance();  // closeness bound about 3e-3
     numeric_subsystem& s = subsystem();
-    gather({p, far}, {});
+    gather({p, far}, {to_far});
     s.number_for_solving(1);
     EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
     drop_terms();
     for (numeric_geometry_entry& e : s.members)
         e.node->numeric_entry = nullptr;
-    gather({p, near}, {});
+    gather({p, near}, {to_near});
     s.number_for_solving(1);
     EXPECT_EQ(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
     EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
@@ -226,6 +233,56 @@ TEST_F(numbering, identical_points_share_only_when_close)
     near->frustum()->point_position(at, 1);
     EXPECT_NEAR(at.x, 0.0, 1e-12);
     EXPECT_NEAR(at.y, 0.0, 1e-12);
+}
+
+// The analysis runs with the drag-as-equation flag set and the Newton solve
+// clears it: two identical points beyond the closeness bound share while
+// analysing and keep their own variables while solving.
+TEST_F(numbering, far_identical_points_share_while_analysing_and_not_while_solving)
+{
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(3, 4);
+    g_node* other = point_at(9, 1);
+    p->identical_label = q->identical_label = 5;
+    p->concentric_label = q->concentric_label = 5;
+    d_node* same = link(p, q, ZEM_COINCIDENT);
+    d_node* d = link(q, other, ZEM_DISTANCE);
+    current_system::settings->reset_size_tolerance();
+    numeric_subsystem& s = subsystem();
+
+    gather({p, q, other}, {same, d});
+    s.drag_as_equation = 1;
+    s.number_for_analysis(0);  // mode 0: the shared codes are copied
+    EXPECT_EQ(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    vector2 at;
+    q->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 0.0, 1e-12);  // moved onto its source
+    EXPECT_NEAR(at.y, 0.0, 1e-12);
+    q->frustum()->active_transform()->set_identity();
+    drop_terms();
+    for (numeric_geometry_entry& e : s.members)
+        e.node->numeric_entry = nullptr;
+
+    gather({p, q, other}, {same, d});
+    s.drag_as_equation = 0;
+    s.number_for_solving(1);
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_NE(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+    q->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 3.0, 1e-12);
+    EXPECT_EQ(s.members[0].closeness, 2);  // the group's verdict, kept in its first entry
+
+    // Without a rigid path between them the labels alone share nothing.
+    drop_terms();
+    for (numeric_geometry_entry& e : s.members)
+        e.node->numeric_entry = nullptr;
+    gather({p, q, other}, {d});
+    same->hide_ends();
+    s.drag_as_equation = 1;
+    s.number_for_analysis(0);
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    same->show_ends();
 }
 
 TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_scale)
@@ -246,6 +303,137 @@ TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_sc
     const double larger = std::max(settings().angle_scale, 6.0 * 0.3183098861837907);
     EXPECT_DOUBLE_EQ(s.members[1].variables->scale, larger);
     EXPECT_DOUBLE_EQ(s.members[2].variables->scale, larger);
+}
+
+// A perpendicular constraint with a recorded configuration gives the turn
+// its sense: the two senses turn the later line opposite ways, both
+// perpendicular to the first and sharing its rotation.
+TEST_F(numbering, a_direction_path_of_known_sense_decides_the_turn)
+{
+    vector2 turned[2];
+    for (const int code : {1, 3}) {
+        SCOPED_TRACE(code);
+        g_node* a = line_at(0, 0, 1, 0);
+        g_node* b = line_at(0, 1, 1, 1);
+        a->parallel_label = 6;
+        b->parallel_label = -6;
+        d_node* d = link(a, b, ZEM_PERPENDICULAR);
+        d->configuration = code;
+        gather({a, b}, {d});
+        numeric_subsystem& s = subsystem();
+        EXPECT_EQ(s.direction_sense(b, a), code == 1 ? 3 : 1);
+        s.number_for_analysis(0);
+        EXPECT_EQ(s.members[1].variable_slot(1), s.members[0].variable_slot(1));
+        b->frustum()->line_direction(turned[code == 1 ? 0 : 1], 1);
+        EXPECT_NEAR(turned[code == 1 ? 0 : 1].x, 0.0, 1e-12);
+        drop_terms();
+        for (numeric_geometry_entry& e : s.members)
+            e.node->numeric_entry = nullptr;
+    }
+    EXPECT_NEAR(turned[0].y, -turned[1].y, 1e-12);
+    EXPECT_NEAR(std::fabs(turned[0].y), 1.0, 1e-12);
+}
+
+// A rigid set whose oriented member is parallel-labelled to a line shares
+// the line's rotation: the set is turned so that its member runs along it.
+TEST_F(numbering, a_set_turns_onto_a_line_by_its_parallel_member)
+{
+    g_node* l = line_at(0, 0, 1, 0);
+    g_node* set = node(std::make_unique<set_record>());
+    g_node* member = line_at(2.0, 3.0, 0.6, 0.8);
+    core()->move_to_set(member, set);
+    member->fixing = FIXING_FIXED;
+    g_node* p = point_at(5, 5);
+    l->parallel_label = member->parallel_label = 9;
+    d_node* along = link(l, member, ZEM_PARALLEL);
+    d_node* fix = link(p, member, ZEM_DISTANCE);  // gives the member active constraints
+    gather({l, set}, {along, fix});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    const int turn = numeric_subsystem::rotation_freedom(ZEM_SET);
+    EXPECT_EQ(s.members[1].variable_slot(turn), s.members[0].variable_slot(1));
+    vector2 d;
+    member->frustum()->line_direction(d, 1);
+    EXPECT_NEAR(std::fabs(d.x), 1.0, 1e-12);  // turned parallel to the line
+    EXPECT_NEAR(d.y, 0.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
+
+    // A trial turn of the set is undone through its member.
+    transform2 trial;
+    trial.rotate(0.3);
+    set->move_geometry(trial);
+    member->frustum()->line_direction(d, 1);
+    EXPECT_GT(std::fabs(d.y), 0.1);
+    s.realign_shared();
+    member->frustum()->line_direction(d, 1);
+    EXPECT_NEAR(d.y, 0.0, 1e-12);
+}
+
+// Circles of one equal-radius label joined by the equal-radius constraint
+// share the radius variable, and the later circle takes the earlier one's
+// radius (a move that only scales).
+TEST_F(numbering, equal_radius_circles_share_the_radius_and_are_scaled_onto_it)
+{
+    g_node* a = node(std::make_unique<circle>(0.0, 0.0, 2.0));
+    g_node* b = node(std::make_unique<circle>(5.0, 1.0, 3.5));
+    a->equal_radius_label = b->equal_radius_label = 4;
+    d_node* same = link(a, b, ZEM_EQUAL_RADIUS);
+    gather({a, b}, {same});
+    numeric_subsystem& s = subsystem();
+    s.number_for_solving(1);
+    EXPECT_EQ(s.members[1].variable_slot(2), s.members[0].variable_slot(2));
+    EXPECT_NE(s.members[1].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_NEAR(b->frustum()->circle_radius(1), 2.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
+}
+
+// A member that stands for another entry's node is moved onto it.
+TEST_F(numbering, aliased_members_are_moved_home)
+{
+    g_node* p = point_at(1, 2);
+    g_node* q = point_at(4, -3);
+    gather({p, q}, {});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    s.members[1].alias = 1;  // member 0 stands for the same node
+    s.move_aliases_home();
+    vector2 at;
+    q->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 1.0, 1e-12);
+    EXPECT_NEAR(at.y, 2.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
+}
+
+// Two identical points and a variable: a plain variable needs a scale (the
+// gauge row), one bound to an angle does not.
+TEST_F(numbering, a_variable_bound_to_an_angle_needs_no_scale)
+{
+    g_node* l1 = line_at(0, 0, 1, 0);
+    g_node* l2 = line_at(0, 0, 0, 1);
+    dimension* record = SOLVnewDimension(ZEM_ANGLE, 1.0);
+    d_node* angle = make_test_d_node(&core()->d_node_list, l1, l2, ZEM_ANGLE, record);
+    double holder = 0.0, x = 2.0;
+    v_node* angular = SOLVadd_v(&system_, &holder, angle);
+    v_node* plain = system_.add_v(&x);
+    ASSERT_TRUE(angular->is_angular());
+    g_node* p = point_at(0, 0);
+    g_node* q = point_at(0, 0);
+    p->identical_label = q->identical_label = 2;
+    d_node* same = link(p, q, ZEM_COINCIDENT);
+    for (v_node* v : {angular, plain}) {
+        SCOPED_TRACE(v == angular ? "angular" : "plain");
+        gather({p, q, v}, {same});
+        numeric_subsystem& s = subsystem();
+        s.set_up_entries();
+        EXPECT_EQ(s.hold_scale(), v == angular ? 1 : 0);
+        for (numeric_geometry_entry& e : s.members) {
+            e.node->numeric_entry = nullptr;
+            e.release();
+        }
+        for (numeric_constraint_entry& c : s.constraints)
+            c.constraint->numeric_link = nullptr;
+    }
+    SOLVdeleteDim(record);
 }
 
 }  // namespace

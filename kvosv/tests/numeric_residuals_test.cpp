@@ -185,6 +185,56 @@ TEST(NumericResiduals, EveryRowAgreesWithCentralDifferences)
     }
 }
 
+// The tangent-at-point rows on curves, by the freedoms of A, B and C and by
+// the curve parameters, over random geometry and parameters.
+TEST(NumericResiduals, CurveChainRowsAgreeWithCentralDifferences)
+{
+    struct chain_case {
+        const char* name;
+        int c_type;
+        int row;  // -1 the curve tangent row, 0 or 1 the curves row's coordinate, 2 their tangent directions
+    };
+    const chain_case cases[] = {
+        {"curve and line", ZEM_LINE, -1},
+        {"curve and circle", ZEM_CIRCLE, -1},
+        {"two curves x", ZEM_ELLIPSE, 0},
+        {"two curves y", ZEM_ELLIPSE, 1},
+        {"two curves tangent", ZEM_ELLIPSE, 2},
+    };
+    std::mt19937 gen(20261222);
+    std::uniform_real_distribution<double> angle(0.0, 2 * pi);
+    const double k = 1.7, h = 1e-6;
+    for (const chain_case& c : cases) {
+        for (int trial = 0; trial < 25; ++trial) {
+            freedom_frame frames[3] = {random_frame(gen, ZEM_POINT), random_frame(gen, ZEM_ELLIPSE),
+                                       random_frame(gen, c.c_type)};
+            const double t0[2] = {angle(gen), angle(gen)};
+            const auto row = [&](const freedom_frame* f, const double* t) {
+                if (c.row == 2)
+                    return curves_tangent_direction_row(f[1], t[0], f[2], t[1], k);
+                return c.row < 0 ? curve_tangent_at_point_row(f[0], f[1], t[0], f[2], k)
+                                 : curves_tangent_at_point_row(f[0], f[1], t[0], f[2], t[1], c.row);
+            };
+            const curve_chain_value v = row(frames, t0);
+            const numeric_reference::residual_of f = [&](const freedom_frame* x) { return row(x, t0).value; };
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < numeric_reference::freedoms_of(frames[j].geometry.type); ++i) {
+                    const double reference = numeric_reference::central_difference(f, frames, 3, j, i);
+                    EXPECT_NEAR(v.partials[j][i], reference, 1e-6 * (1.0 + std::fabs(reference)))
+                        << c.name << " trial " << trial << " geometry " << j << " freedom " << i;
+                }
+            for (int p = 0; p < (c.row < 0 ? 1 : 2); ++p) {
+                double plus[2] = {t0[0], t0[1]}, minus[2] = {t0[0], t0[1]};
+                plus[p] += h;
+                minus[p] -= h;
+                const double reference = (row(frames, plus).value - row(frames, minus).value) / (2.0 * h);
+                EXPECT_NEAR(v.parameter[p], reference, 1e-6 * (1.0 + std::fabs(reference)))
+                    << c.name << " trial " << trial << " parameter " << p;
+            }
+        }
+    }
+}
+
 // Two lines sharing variables, one running opposite: the reversed line's
 // offset derivative is negated.
 TEST(NumericResiduals, ReversedLineNegatesItsOffset)

@@ -17,6 +17,7 @@
 #include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/equation_queries.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,9 +75,8 @@ void numeric_subsystem::add_geometry_entry(numeric_geometry_entry& entry, int ba
         v.scale = k_angle;
         break;
     default:
-        // An angular variable takes the angle factor once variables read their
-        // direction; until then every other geometry keeps 1.0.
-        v.scale = 1.0;
+        // An angular variable turns like a line; every other node keeps 1.0.
+        v.scale = n && n->is_variable_node() && n->has_direction() ? k_angle : 1.0;
         break;
     }
 }
@@ -230,7 +230,7 @@ bool constraints_fix_scale(numeric_subsystem& s)
         if (d_node* d = n->as_d_node())
             all_angular = all_angular && d->is_angular();
         else if (e_node* e = n->as_e_node())
-            all_angular = all_angular && interim_e_node_angular(e);
+            all_angular = all_angular && is_angular_equation(e);
         else
             all_angular = false;
     }
@@ -281,10 +281,13 @@ int numeric_subsystem::hold_scale()
         if (!g->is_mergeable())
             return 1;
         const int k = g->kind();
-        // A variable counts (the bound-and-angular exception waits for the
-        // variables' bound flag).
-        if (k == variable_type || (k != ZEM_POINT && k != ZEM_LINE && k != 8))
+        // A variable counts unless it is bound to an angular constraint.
+        if (k == variable_type) {
+            if (!g->is_variable_node() || !static_cast<v_node*>(g)->is_angular())
+                ++counted;
+        } else if (k != ZEM_POINT && k != ZEM_LINE && k != 8) {
             ++counted;
+        }
     }
     if (!counted && !two_positions(*this))
         return 1;
@@ -537,6 +540,7 @@ int numeric_subsystem::number_for_analysis(int mode)
     const int scale_held = hold_scale();
     share_by_labels();
     interim_share_variables(*this);
+    move_aliases_home();
     set_rotation_centres();
     make_terms(*this, mode, false);
     if (!scale_held)
@@ -582,6 +586,7 @@ int numeric_subsystem::number_for_solving(int attempt)
     const int scale_held = hold_scale();
     share_by_labels();
     interim_share_variables(*this);
+    move_aliases_home();
     set_rotation_centres();
     make_terms(*this, 1, true);
     base_rows = row_count;

@@ -150,6 +150,27 @@ public:
     // with an earlier entry's is moved back onto that entry's geometry.
     void realign_shared();
     void realign_pair_of(numeric_geometry_entry& source, numeric_geometry_entry& member);
+    // Whether a path of constraints of the selector's class (d_node::accepts:
+    // 1 concentric-like, 2 rigid, 4 equal radius, 5 major, 6 minor radius)
+    // joins p to r, aliases followed when the option is clear; always for 3.
+    int labels_connected(g_node* p, g_node* r, int selector);
+    // The sense code (1, 2 or 3) of the direction path from y to x; 0 when
+    // there is no such path.
+    int direction_sense(g_node* x, g_node* y);
+    // Turns node parallel (perpendicular) to target in the sense a direction
+    // path gives, else the nearer way; composes the turn onto t and answers
+    // whether it moved.
+    int align_parallel_to(g_node* node, g_node* target, transform2& t);
+    int align_perpendicular_to(g_node* node, g_node* target, transform2& t);
+    // The direction rules of sharing (move 0: codes only). r turned onto
+    // target when their labels make them parallel or perpendicular; the set
+    // turned by its first oriented member so related; a set source's
+    // oriented members shared into r.
+    int turn_onto(g_node* r, g_node* target, int move);
+    int turn_set_onto(g_node* set, g_node* target, int move);
+    void share_from_set(numeric_geometry_entry& source, numeric_geometry_entry& target, int move);
+    // Every member that stands for another entry's node is moved onto it.
+    void move_aliases_home();
 
     // Freedom table by geometry kind.
     static int freedom_count(int kind);

@@ -121,5 +121,3 @@ void interim_share_variables(numeric_subsystem&) {}
 void interim_geometry_aliases(numeric_subsystem&) {}
 
 int interim_symmetry_intersection_active(d_node*) { return 0; }
-
-int interim_is_rigid_kind(g_node*) { return 1; }

@@ -28,14 +28,11 @@ int interim_members_all_in(g_node* group, const numeric_subsystem& s);
 int interim_circle_end_test(incidence_entry* e);
 // The drag-edge query: no d_node is a drag edge yet (0).
 int interim_is_drag_edge(d_node* d);
-// The mirror and axis sharing rules and moving aliases home: nothing is
-// shared or moved until the symmetry edges and mirror moves exist.
+// The mirror and axis sharing rules: nothing is shared or moved until the
+// symmetry edges and mirror moves exist.
 void interim_share_variables(numeric_subsystem& s);
 // The member-onto-boundary and member-onto-member aliases of geometry that
 // stands for one node: none are found yet.
 void interim_geometry_aliases(numeric_subsystem& s);
 // The intersection part of a symmetry edge's node: not active (0).
 int interim_symmetry_intersection_active(d_node* edge);
-// The rigid-kind query of a sharing source: every node is (1), so identity
-// sharing always asks the closeness verdict.
-int interim_is_rigid_kind(g_node* g);

@@ -15,6 +15,9 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/curve_end_parameters.h"
+#include "numeric/terms/dimension_ends.h"
+#include "numeric/terms/equation_queries.h"
 
 #include <cmath>
 
@@ -217,7 +220,7 @@ e_node* linear_equation_term::equation() const { return constraint ? constraint-
 
 bool linear_equation_term::is_converged(const num_vector& r, double linear, double angular)
 {
-    return rows_within(r, interim_e_node_angular(equation()) ? angular : linear, true);
+    return rows_within(r, is_angular_equation(equation()) ? angular : linear, true);
 }
 
 void linear_equation_term::mark_over_defined()
@@ -240,7 +243,7 @@ int linear_equation_term::first_step_code()
     const node_equation* q = e ? e->equation.get() : nullptr;
     if (!q || q->equation_type != ZEM_LINEAR_EQUATION)
         return 1;
-    if (interim_e_node_angular(e))
+    if (is_angular_equation(e))
         return 0;
     return (q->flags & node_equation::has_constant) && std::fabs(q->constant) <= res_linear() ? 0 : 1;
 }
@@ -273,7 +276,7 @@ bool inequality_term::is_converged(const num_vector& r, double, double)
     e_node* e = equation();
     auto* q = dynamic_cast<inequality_e_node*>(e);
     const double tolerance = q ? q->tolerance : 0.0;
-    if (!interim_inequality_satisfied(e))
+    if (!inequality_satisfied(e))
         return false;
     return row_count < 1 || std::fabs(row(r, 0)) < tolerance;
 }
@@ -297,9 +300,9 @@ int inequality_term::should_be_active()
     const double tolerance = q ? q->tolerance : 0.0;
     const double x = v->value();
     double bound = 0.0;
-    if (interim_inequality_maximum(e, bound) && x > bound + 0.001 * tolerance)
+    if (inequality_maximum(e, bound) && x > bound + 0.001 * tolerance)
         return 1;
-    if (interim_inequality_minimum(e, bound) && x < bound - 0.001 * tolerance)
+    if (inequality_minimum(e, bound) && x < bound - 0.001 * tolerance)
         return 1;
     return 0;
 }
@@ -435,7 +438,7 @@ curve_parameter* tangent_at_point_term::find_parameter(g_node* g)
 void tangent_at_point_term::push_parameter(d_node* d, g_node* g, const curve_parameter* p)
 {
     if (d && p)
-        interim_push_help_parameter(d, d->first_g_node() == g ? 0 : 1, p->value);
+        push_help_parameter(d, end_geometry(d, 0) == g ? 0 : 1, p->value);
 }
 
 curve_tangent_at_point_term::curve_tangent_at_point_term(term_list* list, int first_row_, g_node* a_, g_node* b_,
@@ -529,20 +532,20 @@ bool collinear_distance_term::excluded_from_variable_pass()
 
 namespace {
 
-int curve_end_count(d_node* d) { return is_curve_node(d->first_g_node()) + is_curve_node(d->second_g_node()); }
+int curve_end_count(d_node* d) { return is_curve_node(end_geometry(d, 0)) + is_curve_node(end_geometry(d, 1)); }
 
 }  // namespace
 
 curve_dimension_term::curve_dimension_term(term_list* list, int first_row_, d_node* d)
     : dimension_term(list, first_row_, d, 1 + curve_end_count(d))
 {
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     for (int i = 0; i < 2; ++i) {
         curve_parameter& p = parameters[i];
         p.fixed = is_curve_node(ends[i]) ? 0 : 1;
         p.curve = p.fixed ? nullptr : ends[i]->frustum();
         double t = 0.0;
-        if (!p.fixed && interim_end_parameter(d, i, t))
+        if (!p.fixed && initial_curve_parameter(d, i, t))
             p.value = t;
     }
 }
@@ -552,8 +555,8 @@ bool curve_dimension_term::is_converged(const num_vector& r, double linear, doub
     if (row_count > 0 && !(std::fabs(row(r, 0)) <= linear))
         return false;
     d_node* d = dimension();
-    const int line = (d->first_g_node() && d->first_g_node()->kind() == ZEM_LINE) ||
-                     (d->second_g_node() && d->second_g_node()->kind() == ZEM_LINE);
+    const int line = (end_geometry(d, 0) && end_geometry(d, 0)->kind() == ZEM_LINE) ||
+                     (end_geometry(d, 1) && end_geometry(d, 1)->kind() == ZEM_LINE);
     if (row_count > 1 && !(std::fabs(row(r, 1)) <= (line ? angular : linear)))
         return false;
     if (row_count > 2 && !(std::fabs(row(r, 2)) <= angular))
@@ -621,7 +624,7 @@ void curve_dimension_term::update_help_locations()
 {
     for (int i = 0; i < 2; ++i)
         if (parameters[i].variable >= 0)
-            interim_push_help_parameter(dimension(), i, parameters[i].value);
+            push_help_parameter(dimension(), i, parameters[i].value);
 }
 
 curve_parameter* curve_dimension_term::parameter_of(constraint_node* c, g_node* g)
@@ -630,9 +633,9 @@ curve_parameter* curve_dimension_term::parameter_of(constraint_node* c, g_node* 
     if (!g || c != constraint || !d)
         return nullptr;
     if (g->identical_label > 0) {
-        if (g_node* g1 = d->first_g_node(); g1 && g1->same_identical_label(g))
+        if (g_node* g1 = end_geometry(d, 0); g1 && g1->same_identical_label(g))
             return &parameters[0];
-        if (g_node* g2 = d->second_g_node(); g2 && g2->same_identical_label(g))
+        if (g_node* g2 = end_geometry(d, 1); g2 && g2->same_identical_label(g))
             return &parameters[1];
     }
     return nullptr;
@@ -659,8 +662,8 @@ int set_curve_tangent_term::update_after_step()
         return 0;
     d_node* d = dimension();
     numeric_subsystem* s = subsystem();
-    g_node* set1 = holding_set(s, d->first_g_node());
-    g_node* set2 = holding_set(s, d->second_g_node());
+    g_node* set1 = holding_set(s, end_geometry(d, 0));
+    g_node* set2 = holding_set(s, end_geometry(d, 1));
     if (!set1 || !set2)
         return 0;
     int found = 0;
@@ -670,7 +673,7 @@ int set_curve_tangent_term::update_after_step()
             return;
         for_each_set_member(set, [&](g_node* m) {
             double t = 0.0;
-            if (!out && m->kind() == ZEM_POINT && interim_point_parameter_on_curve(m, p, t) &&
+            if (!out && m->kind() == ZEM_POINT && point_parameter_on_curve(m, p, t) &&
                 std::fabs(t - p.value) <= tolerance) {
                 out = m;
                 found = 1;
@@ -685,16 +688,16 @@ int set_curve_tangent_term::update_after_step()
             if (contact || !e->constraint)
                 return;
             d_node* link = e->constraint->as_d_node();
-            g_node* other = e->other_node();
+            g_node* other = entry_geometry(e->partner);
             if (!link || !link->is_rigid_link() || !entry_of_constraint(link) || !other ||
                 other->owner_node() != set2)
                 return;
             if (member_point2 && !other->same_identical_label(member_point2))
                 return;
             double t1 = parameters[0].value, t2 = parameters[1].value;
-            if (!member_point1 && !interim_point_parameter_on_curve(m, parameters[0], t1))
+            if (!member_point1 && !point_parameter_on_curve(m, parameters[0], t1))
                 return;
-            if (!member_point2 && !interim_point_parameter_on_curve(other, parameters[1], t2))
+            if (!member_point2 && !point_parameter_on_curve(other, parameters[1], t2))
                 return;
             if (!parameters[0].fixed)
                 parameters[0].value = t1;
@@ -721,8 +724,8 @@ int set_curve_tangent_term::update_after_step()
 set_tangent_term::set_tangent_term(term_list* list, int first_row_, d_node* d) : dimension_term(list, first_row_, d)
 {
     numeric_subsystem* s = subsystem();
-    g_node* set1 = holding_set(s, d->first_g_node());
-    g_node* set2 = holding_set(s, d->second_g_node());
+    g_node* set1 = holding_set(s, end_geometry(d, 0));
+    g_node* set2 = holding_set(s, end_geometry(d, 1));
     if (!set1 || !set2)
         return;
     for_each_set_member(set1, [&](g_node* m) {
@@ -731,11 +734,11 @@ set_tangent_term::set_tangent_term(term_list* list, int first_row_, d_node* d) :
         incidence_entry* first_rigid = nullptr;
         for_each_entry(m->incidence.get(), [&](incidence_entry* e) {
             d_node* link = e->constraint ? e->constraint->as_d_node() : nullptr;
-            g_node* other = e->other_node();
+            g_node* other = entry_geometry(e->partner);
             if (!first_rigid && link && link->is_rigid_link() && other && other->owner_node() == set2)
                 first_rigid = e;
         });
-        if (first_rigid && interim_sets_touch(d, m, first_rigid->other_node()))
+        if (first_rigid && sets_touch(d, m, entry_geometry(first_rigid->partner)))
             contact = first_rigid;
     });
 }
@@ -774,8 +777,8 @@ int share_radius_variable(numeric_subsystem& s, g_node* g1, g_node* g2)
 
 constraint_term* chain_term(numeric_subsystem& s, d_node* d, term_list* list, int first_row)
 {
-    g_node* g1 = d->first_g_node();
-    g_node* g2 = d->second_g_node();
+    g_node* g1 = end_geometry(d, 0);
+    g_node* g2 = end_geometry(d, 1);
     g_node* a = g1 && g1->kind() == ZEM_POINT ? g1 : g2 && g2->kind() == ZEM_POINT ? g2 : nullptr;
     g_node *b = nullptr, *c = nullptr;
     d_node *ab = nullptr, *ac = nullptr, *bc = nullptr;
@@ -797,8 +800,8 @@ constraint_term* general_choice(numeric_subsystem& s, d_node* d, term_list* list
 {
     if (!list)
         return nullptr;
-    g_node* g1 = d->first_g_node();
-    g_node* g2 = d->second_g_node();
+    g_node* g1 = end_geometry(d, 0);
+    g_node* g2 = end_geometry(d, 1);
     const int t = d->d_type;
     if (t == ZEM_DISTANCE && d->equation_count == 1 && g1 && g2 && g1->kind() == ZEM_POINT &&
         g2->kind() == ZEM_POINT) {
@@ -846,8 +849,8 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
     if (mode == term_choice_general)
         return general_choice(s, d, list, first_row, skip_mark);
 
-    g_node* g1 = d->first_g_node();
-    g_node* g2 = d->second_g_node();
+    g_node* g1 = end_geometry(d, 0);
+    g_node* g2 = end_geometry(d, 1);
     const int t = d->d_type;
     const int rigid = d->is_rigid_link();
     if (t == ZEM_CONCENTRIC || (t == ZEM_COINCIDENT && rigid)) {

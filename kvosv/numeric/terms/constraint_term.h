@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class constraint_node;
+class curve_evaluator;
 class d_node;
 class e_node;
 class frustum_geometry;
@@ -18,6 +19,7 @@ class incidence_entry;
 class num_matrix;
 class num_vector;
 class numeric_subsystem;
+struct plain_geometry;
 class r_node;
 class term_list;
 class v_node;
@@ -171,8 +173,10 @@ public:
                           d_node* bc_, int rows = 1);
     int kind() const override { return 7; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
-    // The angle-scaled tangency row of a line and a circle or of two circles
-    // at the point a; other pairs answer 0 with no columns.
+    // The tangency row at the point a: angle-scaled for a line and a circle or
+    // two circles; with a curve (line and curve, curve and line or circle, two
+    // curves) at the curves' closest parameters towards a, which get no
+    // column. Other pairs answer 0 with no columns.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
@@ -237,6 +241,10 @@ public:
     int kind() const override { return 10; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
     void update_help_locations() override;
+    // The tangency of B at the parameter borrowed from the B-C term (B's
+    // closest point to A, with no column, when no term holds one).
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     curve_parameter* on_b = nullptr;
 };
 
@@ -247,8 +255,17 @@ public:
     int kind() const override { return 11; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
     void update_help_locations() override;
+    // A midway between the borrowed points of B and C (their closest pair,
+    // with no parameter columns, while the drag-as-equation flag is set).
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     curve_parameter* on_b = nullptr;
     curve_parameter* on_c = nullptr;
+
+private:
+    // The parameters of B and C; answers 0 when they get no columns.
+    int borrowed_parameters(const plain_geometry& vb, const curve_evaluator* cb, const plain_geometry& vc,
+                            const curve_evaluator* cc, double& t1, double& t2);
 };
 
 class set_curve_tangent_term : public curve_dimension_term {
@@ -260,7 +277,10 @@ public:
     int update_after_step() override;
     // With the contact entry: rows 0 and 1 the foot rows (P - c(t)) . unit(T(t))
     // of each curve's member point, row 2 the tangency of the second curve
-    // with the first; otherwise the curve_dimension_term rows.
+    // with the first. With member points only: row 0 the curve measure, and
+    // for each curve (rows 1, 2) a row pinning its parameter when its member
+    // point is known, else its contact row. Otherwise the
+    // curve_dimension_term rows.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
 

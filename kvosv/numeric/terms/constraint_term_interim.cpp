@@ -33,29 +33,9 @@ int interim_driven(constraint_node*) { return 0; }
 
 int interim_solve_pair(v_node*) { return 0; }
 
-int interim_inequality_minimum(e_node*, double&) { return 0; }
-
-int interim_inequality_maximum(e_node*, double&) { return 0; }
-
-int interim_inequality_satisfied(e_node*) { return 1; }
-
-int interim_e_node_angular(e_node*) { return 0; }
-
 int interim_symmetry_edges(d_node* edge, d_node* out[3])
 {
     out[0] = edge;
     out[1] = out[2] = nullptr;
     return 1;
 }
-
-int interim_point_parameter_on_curve(g_node*, const curve_parameter&, double&) { return 0; }
-
-int interim_end_parameter(d_node*, int, double&) { return 0; }
-
-int interim_sets_touch(d_node*, g_node*, g_node*) { return 0; }
-
-void interim_push_help_parameter(d_node*, int, double) {}
-
-int interim_is_internal_geometry(g_node*) { return 0; }
-
-int interim_side_code(d_node*) { return 0; }

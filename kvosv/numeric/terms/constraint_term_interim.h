@@ -9,7 +9,6 @@ class e_node;
 class g_node;
 class numeric_subsystem;
 class v_node;
-struct curve_parameter;
 
 // The collinear-line search: no line (none).
 g_node* interim_collinear_line(numeric_subsystem& s, d_node* d);
@@ -24,25 +23,5 @@ int interim_has_other_end_link(d_node* d);
 int interim_driven(constraint_node* c);
 // Whether the variable can be solved through a pair: no (0).
 int interim_solve_pair(v_node* v);
-// The bounds of an inequality: none (0).
-int interim_inequality_minimum(e_node* e, double& out);
-int interim_inequality_maximum(e_node* e, double& out);
-// The inequality reports itself satisfied: yes (1).
-int interim_inequality_satisfied(e_node* e);
-// Whether the equation is angular: no (0).
-int interim_e_node_angular(e_node* e);
 // The edge constraints of the symmetry an edge belongs to: the edge alone.
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);
-// A point's parameter on a curve, started at the record's value: fails (0).
-int interim_point_parameter_on_curve(g_node* point, const curve_parameter& on, double& t);
-// The sets-touch test of a tangency through a member point: no contact (0).
-int interim_sets_touch(d_node* tangency, g_node* point, g_node* other);
-// Pushes a parameter to the dimension as the help parameter of an end
-// (0 first, 1 second): nothing is pushed yet.
-void interim_push_help_parameter(d_node* d, int end, double t);
-// The curve parameter of a dimension end from its help data: none (0).
-int interim_end_parameter(d_node* d, int end, double& t);
-// The internal-geometry test of a member for the gauge row: none is (0).
-int interim_is_internal_geometry(g_node* g);
-// The side code recorded in a dimension: none (0), so both side signs are +1.
-int interim_side_code(d_node* d);

@@ -493,3 +493,80 @@ curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const f
     freedom_partials(other, g, out.partials[o]);
     return out;
 }
+
+curve_chain_value curve_tangent_at_point_row(const freedom_frame& a, const freedom_frame& b, double t,
+                                             const freedom_frame& c, double k, const curve_evaluator* cb)
+{
+    curve_chain_value out;
+    if (!is_curve_end(b.geometry.type, cb))
+        return out;
+    const int tc = c.geometry.type;
+    const curve_end_rates r = curve_end_rates_at(b, t, cb);
+    out.parameter_step_scale[0] = r.parameter_step_scale;
+    geometry_gradient ga, gc;
+    if (tc == ZEM_LINE) {
+        const vector2 d = c.geometry.direction, w = a.geometry.position - r.point;
+        out.value = w.dot(d);
+        ga.position = d;
+        gc.direction = w;
+        for (int i = 0; i < 5; ++i)
+            out.partials[1][i] = -r.dpoint[i].dot(d);
+        out.parameter[0] = -r.dpoint[5].dot(d);
+    } else if (is_circle_type(tc)) {
+        const vector2 w = a.geometry.position - c.geometry.position, u = unit_or_self(w);
+        out.value = k * u.dot(r.unit);
+        ga.position = unit_dot_gradient(w, r.unit) * k;
+        gc.position = -ga.position;
+        for (int i = 0; i < 5; ++i)
+            out.partials[1][i] = k * u.dot(r.dunit[i]);
+        out.parameter[0] = k * u.dot(r.dunit[5]);
+    } else {
+        return out;
+    }
+    freedom_partials(a, ga, out.partials[0]);
+    freedom_partials(c, gc, out.partials[2]);
+    return out;
+}
+
+curve_chain_value curves_tangent_at_point_row(const freedom_frame& a, const freedom_frame& b, double t1,
+                                              const freedom_frame& c, double t2, int i, const curve_evaluator* cb,
+                                              const curve_evaluator* cc)
+{
+    curve_chain_value out;
+    if (!is_curve_end(b.geometry.type, cb) || !is_curve_end(c.geometry.type, cc))
+        return out;
+    const curve_end_rates rb = curve_end_rates_at(b, t1, cb), rc = curve_end_rates_at(c, t2, cc);
+    const auto coordinate = [i](const vector2& v) { return i == 0 ? v.x : v.y; };
+    out.value = coordinate(a.geometry.position - (rb.point + rc.point) * 0.5);
+    geometry_gradient ga;
+    ga.position = i == 0 ? vector2{1.0, 0.0} : vector2{0.0, 1.0};
+    freedom_partials(a, ga, out.partials[0]);
+    for (int j = 0; j < 5; ++j) {
+        out.partials[1][j] = -0.5 * coordinate(rb.dpoint[j]);
+        out.partials[2][j] = -0.5 * coordinate(rc.dpoint[j]);
+    }
+    out.parameter[0] = -0.5 * coordinate(rb.dpoint[5]);
+    out.parameter[1] = -0.5 * coordinate(rc.dpoint[5]);
+    out.parameter_step_scale[0] = rb.parameter_step_scale;
+    out.parameter_step_scale[1] = rc.parameter_step_scale;
+    return out;
+}
+
+curve_chain_value curves_tangent_direction_row(const freedom_frame& b, double t1, const freedom_frame& c, double t2,
+                                               double k, const curve_evaluator* cb, const curve_evaluator* cc)
+{
+    curve_chain_value out;
+    if (!is_curve_end(b.geometry.type, cb) || !is_curve_end(c.geometry.type, cc))
+        return out;
+    const curve_end_rates rb = curve_end_rates_at(b, t1, cb), rc = curve_end_rates_at(c, t2, cc);
+    out.value = k * cross_of(rb.unit, rc.unit);
+    for (int j = 0; j < 5; ++j) {
+        out.partials[1][j] = k * cross_of(rb.dunit[j], rc.unit);
+        out.partials[2][j] = k * cross_of(rb.unit, rc.dunit[j]);
+    }
+    out.parameter[0] = k * cross_of(rb.dunit[5], rc.unit);
+    out.parameter[1] = k * cross_of(rb.unit, rc.dunit[5]);
+    out.parameter_step_scale[0] = rb.parameter_step_scale;
+    out.parameter_step_scale[1] = rc.parameter_step_scale;
+    return out;
+}

@@ -147,3 +147,28 @@ struct curve_measure_value {
 curve_measure_value curve_measure_row(const freedom_frame& a, double t1, const freedom_frame& b, double t2, double u,
                                       double v, const curve_evaluator* ca = nullptr,
                                       const curve_evaluator* cb = nullptr);
+
+// The rows of the tangent-at-point terms on curves: partials by the freedoms
+// of A (0), B (1) and C (2) in freedom_partials' order, and by the curve
+// parameters of B (0) and C (1) with their step scales.
+struct curve_chain_value {
+    double value = 0.0;
+    double partials[3][5] = {{0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0}};
+    double parameter[2] = {0.0, 0.0};
+    double parameter_step_scale[2] = {100.0, 100.0};
+};
+// Point a on curve b (at t) where b touches c: c a line (pos(a) - c_b(t)) . d_c;
+// c a circle or circle variant k (unit(pos(a) - centre_c) . unit(T_b(t)));
+// anything else 0. cb evaluates a parametric b (an ellipse by its values).
+curve_chain_value curve_tangent_at_point_row(const freedom_frame& a, const freedom_frame& b, double t,
+                                             const freedom_frame& c, double k, const curve_evaluator* cb = nullptr);
+// Coordinate i (0 x, 1 y) of pos(a) - (c_b(t1) + c_c(t2)) / 2, curves b and c.
+curve_chain_value curves_tangent_at_point_row(const freedom_frame& a, const freedom_frame& b, double t1,
+                                              const freedom_frame& c, double t2, int i,
+                                              const curve_evaluator* cb = nullptr,
+                                              const curve_evaluator* cc = nullptr);
+// k cross(unit(T_b(t1)), unit(T_c(t2))) of two curves b and c tangent at a
+// point (A, index 0, gets no partials).
+curve_chain_value curves_tangent_direction_row(const freedom_frame& b, double t1, const freedom_frame& c, double t2,
+                                               double k, const curve_evaluator* cb = nullptr,
+                                               const curve_evaluator* cc = nullptr);

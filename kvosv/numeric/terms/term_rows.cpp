@@ -4,6 +4,8 @@
 // ends and the contact rows of both curve ends.
 
 #include "configuration/configuration_signs.h"
+#include "geometry/configuration_codes.h"
+#include "geometry/geometry_object_closest.h"
 #include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
@@ -12,10 +14,13 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
+#include "model/dimension_end_geometry.h"
 #include "model/e_node.h"
 #include "model/equation_term.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
+#include "model/help_location.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
@@ -23,6 +28,9 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
+#include "numeric/terms/curve_end_parameters.h"
+#include "numeric/terms/dimension_ends.h"
+#include "numeric/terms/equation_queries.h"
 #include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
@@ -35,12 +43,27 @@ constexpr double two_pi = 6.283185307179586;
 double second_tolerance() { return active_settings().res_angular; }
 double angle_factor() { return active_settings().angle_scale; }
 
+// The side (1 or 2) the dimension recorded when it was placed; 0 when none
+// was, and both side signs stay +1.
+int recorded_side(d_node* d) { return d && d->end_object ? d->end_object->sense : 0; }
+
+// Geometry the engine made itself (no host geometry behind it).
+bool is_internal_geometry(g_node* g)
+{
+    frustum_geometry* f = g->frustum();
+    return !f || !f->application;
+}
+
 plain_geometry values_of(g_node* g)
 {
     frustum_geometry* f = g ? g->frustum() : nullptr;
     if (!f)
         return plain_geometry::other(geometry_type_none, {});
-    return read_plain_geometry(*f);
+    plain_geometry v = read_plain_geometry(*f);
+    // A parametric curve turns with its own direction.
+    if (v.type == ZEM_PARAMETRIC)
+        f->direction(v.direction, 1);
+    return v;
 }
 
 // Point-like ends: points, circles and circle variants.
@@ -134,6 +157,33 @@ struct dimension_row {
     bool radius_columns = false;
 };
 
+bool curve_kind(int type) { return type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC; }
+// Lines and curves: the ends an angle is measured between.
+bool turning(int type) { return type == ZEM_LINE || curve_kind(type); }
+
+// The rows of a dimension with a curve end that are not curve measures: the
+// centres of concentric geometry, a coincidence of two curves by position,
+// turn and radii (the turn angle-scaled and brought into [-pi, pi]) and the
+// equal-radius codes of ellipses.
+dimension_row curve_pair_row(int d_type, const plain_geometry& g1, const plain_geometry& g2, int i)
+{
+    dimension_row out;
+    const bool both = curve_kind(g1.type) && curve_kind(g2.type);
+    const bool ellipses = g1.type == ZEM_ELLIPSE && g2.type == ZEM_ELLIPSE;
+    if (d_type == ZEM_CONCENTRIC || (both && d_type == ZEM_COINCIDENT && i < 2)) {
+        if (i < 2)
+            out.row = position_difference_row(g1, g2, i);
+    } else if (both && d_type == ZEM_COINCIDENT && i == 2) {
+        out.row = angle_row(g1, g2, 0.0, angle_factor());
+        out.angular = true;
+    } else if (ellipses && ((d_type == ZEM_COINCIDENT && i == 3) || d_type == ZEM_INTERNAL_EQUAL_MAJOR_RADIUS)) {
+        out.row = radius_difference_row(g1, g2, 0);
+    } else if (ellipses && ((d_type == ZEM_COINCIDENT && i == 4) || d_type == ZEM_INTERNAL_EQUAL_MINOR_RADIUS)) {
+        out.row = radius_difference_row(g1, g2, 1);
+    }
+    return out;
+}
+
 dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geometry& g2, int i)
 {
     dimension_row out;
@@ -141,14 +191,16 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     double target = 0.0;
     d->numeric_target(&type, &target);
     const int dt = d->d_type;
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0;
+    const double u = recorded_side(d) == 2 ? -1.0 : 1.0;
     if (type == ZEM_ANGLE) {
-        if (g1.type == ZEM_LINE || g1.type == ZEM_ELLIPSE || g2.type == ZEM_LINE || g2.type == ZEM_ELLIPSE) {
+        if (turning(g1.type) && turning(g2.type)) {
             out.row = angle_row(g1, g2, target, angle_factor());
             out.angular = true;
         }
         return out;
     }
+    if (curve_kind(g1.type) || curve_kind(g2.type))
+        return curve_pair_row(dt, g1, g2, i);
     if (point_like(g1.type) && point_like(g2.type)) {
         if (dt == ZEM_CONCENTRIC || (dt == ZEM_COINCIDENT && g1.type == g2.type)) {
             out.row = position_difference_row(g1, g2, i);
@@ -182,34 +234,58 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     return out;
 }
 
-// Circle radius columns of a distance: s2 s0 and -s2 s1 for the plain codes
-// 0-8, s0 and -s1 for the others; a circle attached at its centre gets none.
-void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometry& g2, row_value& r)
+// d(target)/d(radius) of each end of a distance under code: the target is
+// s2 (value - s0 r1 + s1 r2) for every code but 0 (configuration_signs).
+void target_radius_rates(int code, double out[2])
 {
     int s0 = 0, s1 = 0, s2 = 1;
-    configuration_signs(d->configuration, s0, s1, s2);
-    const bool plain = d->configuration >= 0 && d->configuration <= 8;
+    configuration_signs(code, s0, s1, s2);
+    out[0] = code == 0 ? 0.0 : -s2 * s0;
+    out[1] = code == 0 ? 0.0 : s2 * s1;
+}
+
+// Circle radius columns of a distance: minus the target's rates by the
+// radii; a circle attached at its centre gets none.
+void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometry& g2, row_value& r)
+{
+    double rates[2];
+    target_radius_rates(d->configuration, rates);
     incidence_entry* first = d->first_entry;
     incidence_entry* second = first ? first->partner : nullptr;
     if (g1.type == ZEM_CIRCLE && !(first && first->circle_end_test()))
-        r.gradient[0].radius = plain ? s2 * s0 : s0;
+        r.gradient[0].radius = -rates[0];
     if (g2.type == ZEM_CIRCLE && !(second && second->circle_end_test()))
-        r.gradient[1].radius = plain ? -s2 * s1 : -s1;
+        r.gradient[1].radius = -rates[1];
 }
 
-// The evaluators of the parametric-curve ends of a curve dimension (none for
-// other ends: an ellipse is evaluated from its values).
-struct end_curves {
-    std::optional<object_curve_evaluator> curve[2];
+// The evaluator of a parametric-curve node; none for other nodes (an ellipse
+// is evaluated from its values).
+struct node_curve {
+    std::optional<object_curve_evaluator> curve;
 
-    explicit end_curves(g_node* const ends[2])
+    explicit node_curve(g_node* g)
     {
-        for (int i = 0; i < 2; ++i)
-            if (ends[i] && ends[i]->kind() == ZEM_PARAMETRIC && ends[i]->frustum())
-                curve[i].emplace(*ends[i]->frustum());
+        if (g && g->kind() == ZEM_PARAMETRIC && g->frustum())
+            curve.emplace(*g->frustum());
     }
-    const curve_evaluator* at(int i) const { return curve[i] ? &*curve[i] : nullptr; }
+    const curve_evaluator* get() const { return curve ? &*curve : nullptr; }
 };
+
+// The evaluators of the two ends of a curve dimension.
+struct end_curves {
+    node_curve curve[2];
+
+    explicit end_curves(g_node* const ends[2]) : curve{node_curve(ends[0]), node_curve(ends[1])} {}
+    const curve_evaluator* at(int i) const { return curve[i].get(); }
+};
+
+// The help data of d's end object as seen from geometry on towards other.
+dimension_end_data end_data_for(d_node* d, g_node* on, g_node* other)
+{
+    frustum_geometry* a = on ? on->frustum() : nullptr;
+    frustum_geometry* b = other ? other->frustum() : nullptr;
+    return end_data_of(d ? d->end_object : nullptr, a, b, d ? d->d_type : 0);
+}
 
 double curve_target(d_node* d)
 {
@@ -218,8 +294,6 @@ double curve_target(d_node* d)
     d->numeric_target(&type, &target);
     return target;
 }
-
-bool curve_kind(int type) { return type == ZEM_ELLIPSE || type == ZEM_PARAMETRIC; }
 
 // Whether a dimension_term row between v1 and v2 is the curve measure at the
 // closest parameters: P-K and K-P but a concentric, L-K and K-L but the
@@ -239,6 +313,50 @@ bool curve_measured(int d_type, const plain_geometry& v1, const plain_geometry& 
     return false;
 }
 
+// Row 0 of a curve dimension at (t1, t2) less its target, with the radius
+// columns of its circle ends. With a coded configuration (when coded is set)
+// the measure is replaced end by end by configured_value_with_radius and the
+// target by the dimension's value; the columns follow the radii through the
+// measure and the target alike. A circle attached at its centre gets no
+// radius column.
+curve_measure_value curve_dimension_row(numeric_subsystem* s, d_node* d, g_node* const ends[2],
+                                        const plain_geometry v[2], const end_curves& curves, double t1, double t2,
+                                        bool coded)
+{
+    const double u = recorded_side(d) == 2 ? -1.0 : 1.0, v_sign = recorded_side(d) == 1 ? -1.0 : 1.0;
+    curve_measure_value m = curve_measure_row(frame_of(s, ends[0], v[0]), t1, frame_of(s, ends[1], v[1]), t2, u,
+                                              v_sign, curves.at(0), curves.at(1));
+    const int code = d->configuration;
+    double target = curve_target(d);
+    int s0 = 0, s1 = 0, s2 = 1;
+    configuration_signs(code, s0, s1, s2);
+    // The rates of the running value and target by the radius of each end.
+    double value_rate[2] = {0.0, 0.0}, target_rate[2];
+    target_radius_rates(code, target_rate);
+    if (coded && is_coded_configuration(code)) {
+        for (int e = 0; e < 2; ++e) {
+            if (v[e].type != ZEM_CIRCLE)
+                continue;
+            m.value = configured_value_with_radius(geometry_values(v[e]), code, e == 0 ? 1 : 0, m.value, target);
+            for (int k = 0; k < 2; ++k) {
+                for (double& p : m.partials[k])
+                    p *= s2;
+                m.parameter[k] *= s2;
+                value_rate[k] = s2 * value_rate[k] + (e == 0 ? -s1 : s0) * target_rate[k] +
+                                (k == e ? (e == 0 ? s0 : -s1) : 0.0);
+                target_rate[k] = 0.0;
+            }
+            target = d->end_object ? d->end_object->value() : target;
+        }
+    }
+    incidence_entry* entries[2] = {d->first_entry, d->first_entry ? d->first_entry->partner : nullptr};
+    for (int e = 0; e < 2; ++e)
+        if (v[e].type == ZEM_CIRCLE && !(entries[e] && entries[e]->circle_end_test()))
+            m.partials[e][2] += value_rate[e] - target_rate[e];
+    m.value -= target;
+    return m;
+}
+
 // The curve measure of a dimension_term row at the closest parameters of the
 // curve ends (searched from 0: the help data's parameters are not read yet).
 curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_node* const ends[2],
@@ -248,15 +366,13 @@ curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_nod
     double t[2] = {0.0, 0.0};
     const bool k1 = curve_kind(v[0].type), k2 = curve_kind(v[1].type);
     if (k1 && k2) {
-        const dimension_end_data seed{};
-        curve_pair_parameters(t[0], t[1], g[0], g[1], seed);
+        curve_pair_parameters(t[0], t[1], g[0], g[1], end_data_for(d, ends[0], ends[1]));
     } else {
         const int k = k1 ? 0 : 1;
-        closest_parameters(t[k], g[k], nullptr, g[1 - k]);
+        const dimension_end_data seed = end_data_for(d, ends[k], ends[1 - k]);
+        closest_parameters(t[k], g[k], &seed, g[1 - k]);
     }
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
-    return curve_measure_row(frame_of(s, ends[0], v[0]), t[0], frame_of(s, ends[1], v[1]), t[1], u, v_sign,
-                             curves.at(0), curves.at(1));
+    return curve_dimension_row(s, d, ends, v, curves, t[0], t[1], false);
 }
 
 // The columns of the contact row of curve end c with the other end o:
@@ -283,23 +399,31 @@ void contact_columns(numeric_subsystem* s, num_matrix& j, num_vector& steps, int
                          ro.parameter_step_scale);
 }
 
+// Writes one geometry's freedom partials and its curve parameter derivative
+// into its record and scatters them into row (the parameter column is the
+// caller's).
+void write_record(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* g,
+                  const plain_geometry& v, const double partials[5], double parameter, double parameter_step)
+{
+    geometry_variables* own = record_of(s, g);
+    if (!own)
+        return;
+    own->reset();
+    for (int i = 0; i < 5; ++i)
+        own->partials[i] = partials[i];
+    own->centre_only = point_like(v.type) ? 1 : 0;
+    own->parameter_derivative = parameter;
+    own->parameter_step_scale = parameter_step;
+    scatter_written(s, j, steps, row, g, v, *own);
+}
+
 // Writes a curve measure's derivatives into the records of both ends and
 // scatters them into row (the parameter columns are the caller's).
 void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row, g_node* const ends[2],
                          const plain_geometry v[2], const curve_measure_value& m)
 {
-    for (int e = 0; e < 2; ++e) {
-        geometry_variables* own = record_of(s, ends[e]);
-        if (!own)
-            continue;
-        own->reset();
-        for (int i = 0; i < 5; ++i)
-            own->partials[i] = m.partials[e][i];
-        own->centre_only = point_like(v[e].type) ? 1 : 0;
-        own->parameter_derivative = m.parameter[e];
-        own->parameter_step_scale = m.parameter_step_scale[e];
-        scatter_written(s, j, steps, row, ends[e], v[e], *own);
-    }
+    for (int e = 0; e < 2; ++e)
+        write_record(s, j, steps, row, ends[e], v[e], m.partials[e], m.parameter[e], m.parameter_step_scale[e]);
 }
 
 }  // namespace
@@ -309,12 +433,12 @@ void dimension_term::residuals(num_vector& r)
     d_node* d = dimension();
     if (!d)
         return;
-    const plain_geometry g1 = values_of(d->first_g_node()), g2 = values_of(d->second_g_node());
+    const plain_geometry g1 = values_of(end_geometry(d, 0)), g2 = values_of(end_geometry(d, 1));
     if (curve_measured(d->d_type, g1, g2)) {
-        g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+        g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
         const plain_geometry v[2] = {g1, g2};
         const end_curves curves(ends);
-        r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value - curve_target(d);
+        r.at(first_row) = closest_curve_measure(subsystem(), d, ends, v, curves).value;
         return;
     }
     for (int i = 0; i < row_count; ++i)
@@ -327,8 +451,8 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     if (!d)
         return;
     numeric_subsystem* s = subsystem();
-    g_node* a = d->first_g_node();
-    g_node* b = d->second_g_node();
+    g_node* a = end_geometry(d, 0);
+    g_node* b = end_geometry(d, 1);
     const plain_geometry g1 = values_of(a), g2 = values_of(b);
     if (curve_measured(d->d_type, g1, g2)) {
         if (!s)
@@ -379,16 +503,13 @@ void curve_dimension_term::residuals(num_vector& r)
     if (!d)
         return;
     numeric_subsystem* s = subsystem();
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     for (int i = 0; i < row_count; ++i)
         r.at(first_row + i) = 0.0;
-    r.at(first_row) = curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                                        parameters[1].value, u, v_sign, curves.at(0), curves.at(1))
-                          .value -
-                      curve_target(d);
+    r.at(first_row) =
+        curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true).value;
     contact_row rows[2];
     const int n = contact_rows(*this, rows);
     for (int k = 0; k < n && 1 + k < row_count; ++k) {
@@ -405,13 +526,11 @@ void curve_dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     numeric_subsystem* s = subsystem();
     if (!d || !s)
         return;
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
-    const double u = interim_side_code(d) == 2 ? -1.0 : 1.0, v_sign = interim_side_code(d) == 1 ? -1.0 : 1.0;
     const end_curves curves(ends);
     const curve_measure_value m =
-        curve_measure_row(frame_of(s, ends[0], v[0]), parameters[0].value, frame_of(s, ends[1], v[1]),
-                          parameters[1].value, u, v_sign, curves.at(0), curves.at(1));
+        curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true);
     write_curve_measure(s, j, steps, first_row, ends, v, m);
     for (int e = 0; e < 2; ++e) {
         add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
@@ -471,21 +590,56 @@ struct curve_end_evaluator {
 
 }  // namespace
 
+namespace {
+
+// The member points of a contact: the known ones, else the two ends of the
+// rigid constraint the contact entry belongs to.
+void contact_points(const set_curve_tangent_term& t, g_node* out[2])
+{
+    out[0] = t.member_point1 ? t.member_point1 : entry_geometry(t.contact);
+    out[1] = t.member_point2 ? t.member_point2 : entry_geometry(t.contact ? t.contact->partner : nullptr);
+}
+
+// The rows a set tangency has while only member points are known: row 0 the
+// curve measure, then for each curve (rows 1 and 2) a pinning row when its
+// member point is known, else its contact row when its parameter is a
+// variable (the second curve's with the tangent flag).
+bool pinned(const set_curve_tangent_term& t, int curve) { return curve == 0 ? t.member_point1 : t.member_point2; }
+
+bool contact_variable(const curve_parameter& p) { return p.variable >= 0 && !p.fixed; }
+
+}  // namespace
+
 void set_curve_tangent_term::residuals(num_vector& r)
 {
     d_node* d = dimension();
-    if (!contact || !member_point1 || !member_point2 || !d) {
+    if (!d || (!contact && !member_point1 && !member_point2)) {
         curve_dimension_term::residuals(r);
         return;
     }
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
-    g_node* points[2] = {member_point1, member_point2};
+    numeric_subsystem* s = subsystem();
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
     const end_curves curves(ends);
+    for (int i = 0; i < row_count; ++i)
+        r.at(first_row + i) = 0.0;
+    if (!contact) {
+        r.at(first_row) =
+            curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true).value;
+        for (int c = 0; c < 2 && 1 + c < row_count; ++c)
+            if (!pinned(*this, c) && contact_variable(parameters[c]))
+                r.at(first_row + 1 + c) = curve_contact_residual(geometry_values(v[c], curves.at(c)),
+                                                                 geometry_values(v[1 - c], curves.at(1 - c)),
+                                                                 parameters[c].value, parameters[1 - c].value, c);
+        return;
+    }
+    g_node* points[2];
+    contact_points(*this, points);
     for (int i = 0; i < 2; ++i) {
         const curve_end_evaluator e(ends[i], v[i]);
-        r.at(first_row + i) =
-            e.get() ? foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position).value : 0.0;
+        r.at(first_row + i) = e.get() && points[i]
+                                  ? foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position).value
+                                  : 0.0;
     }
     if (row_count > 2)
         r.at(first_row + 2) = curve_contact_residual(geometry_values(v[1], curves.at(1)),
@@ -497,28 +651,45 @@ void set_curve_tangent_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 {
     d_node* d = dimension();
     numeric_subsystem* s = subsystem();
-    if (!contact || !member_point1 || !member_point2 || !d || !s) {
+    if (!d || !s || (!contact && !member_point1 && !member_point2)) {
         curve_dimension_term::add_jacobian_rows(j, steps);
         return;
     }
-    g_node* ends[2] = {d->first_g_node(), d->second_g_node()};
-    g_node* points[2] = {member_point1, member_point2};
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
     const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const end_curves curves(ends);
+    if (!contact) {
+        const curve_measure_value m =
+            curve_dimension_row(s, d, ends, v, curves, parameters[0].value, parameters[1].value, true);
+        write_curve_measure(s, j, steps, first_row, ends, v, m);
+        for (int e = 0; e < 2; ++e)
+            add_parameter_column(j, steps, first_row, parameters[e].variable, parameters[e].fixed, m.parameter[e],
+                                 m.parameter_step_scale[e]);
+        driving_columns(s, j, first_row, d);
+        for (int c = 0; c < 2 && 1 + c < row_count; ++c) {
+            if (pinned(*this, c))
+                add_parameter_column(j, steps, first_row + 1 + c, parameters[c].variable, parameters[c].fixed, 1.0,
+                                     100.0);
+            else if (contact_variable(parameters[c]))
+                contact_columns(s, j, steps, first_row + 1 + c, ends, v, curves, parameters, c, c);
+        }
+        return;
+    }
+    g_node* points[2];
+    contact_points(*this, points);
     // The point and its curve move together: only the parameter moves the
     // foot row.
     for (int i = 0; i < 2; ++i) {
         const curve_end_evaluator e(ends[i], v[i]);
-        if (!e.get())
+        if (!e.get() || !points[i])
             continue;
         const foot_row f = foot_row_at(*e.get(), parameters[i].value, values_of(points[i]).position);
         geometry_variables* own = record_of(s, ends[i]);
         add_parameter_column(j, steps, first_row + i, parameters[i].variable, parameters[i].fixed, f.derivative,
                              own ? own->parameter_step_scale : 100.0);
     }
-    if (row_count <= 2)
-        return;
-    const end_curves curves(ends);
-    contact_columns(s, j, steps, first_row + 2, ends, v, curves, parameters, 1, 1);
+    if (row_count > 2)
+        contact_columns(s, j, steps, first_row + 2, ends, v, curves, parameters, 1, 1);
 }
 
 void r_node_term::residuals(num_vector& r)
@@ -552,35 +723,20 @@ void collinear_distance_term::residuals(num_vector& r)
     int type = 0;
     if (distance)
         distance->numeric_target(&type, &target);
-    r.at(first_row) = collinear_distance_row(values_of(first_point), values_of(second_point), values_of(line), 1.0,
-                                             target)
-                          .value;
+    const double u = recorded_side(distance) == 2 ? -1.0 : 1.0;
+    r.at(first_row) =
+        collinear_distance_row(values_of(first_point), values_of(second_point), values_of(line), u, target).value;
 }
 
 void collinear_distance_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 {
     numeric_subsystem* s = subsystem();
     const plain_geometry p1 = values_of(first_point), p2 = values_of(second_point), l = values_of(line);
-    const row_value row = collinear_distance_row(p1, p2, l, 1.0, 0.0);
+    const row_value row = collinear_distance_row(p1, p2, l, recorded_side(distance) == 2 ? -1.0 : 1.0, 0.0);
     scatter_end(s, j, steps, first_row, first_point, p1, row.gradient[0], false);
     scatter_end(s, j, steps, first_row, second_point, p2, row.gradient[1], false);
     scatter_end(s, j, steps, first_row, line, l, row.gradient[2], false);
     driving_columns(s, j, first_row, distance);
-}
-
-void tangent_at_point_term::residuals(num_vector& r)
-{
-    r.at(first_row) = tangent_at_point_row(values_of(a), values_of(b), values_of(c), angle_factor()).value;
-}
-
-void tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
-{
-    numeric_subsystem* s = subsystem();
-    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
-    const row_value row = tangent_at_point_row(va, vb, vc, angle_factor());
-    scatter_end(s, j, steps, first_row, a, va, row.gradient[0], true);
-    scatter_end(s, j, steps, first_row, b, vb, row.gradient[1], true);
-    scatter_end(s, j, steps, first_row, c, vc, row.gradient[2], true);
 }
 
 void gauge_term::residuals(num_vector& r) { r.at(first_row) = 0.0; }
@@ -595,7 +751,7 @@ void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)
     for (numeric_geometry_entry& e : s->members) {
         if (n == 2)
             break;
-        if (!e.node || interim_is_internal_geometry(e.node))
+        if (!e.node || is_internal_geometry(e.node))
             continue;
         for (int i = 0; i < e.freedom_count(); ++i)
             if (e.freedom_state(i) == freedom_free) {
@@ -629,22 +785,27 @@ void linear_equation_term::residuals(num_vector& r)
     e_node* e = equation();
     if (!e)
         return;
-    r.at(first_row) = e->residual() * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+    r.at(first_row) = e->residual() * (is_angular_equation(e) ? angle_factor() : 1.0);
 }
 
-void linear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
+void linear_equation_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 {
     e_node* e = equation();
     numeric_subsystem* s = subsystem();
     if (!e)
         return;
-    const double k = interim_e_node_angular(e) ? angle_factor() : 1.0;
+    const double k = is_angular_equation(e) ? angle_factor() : 1.0;
     for (int i = 0; i < e->term_count(); ++i) {
         equation_term* t = e->term(i);
         double scale = 1.0;
         const int column = term_column(s, t, scale);
-        if (column >= 0)
-            j.at(first_row, column) += t->coefficient() / scale * k;
+        if (column < 0)
+            continue;
+        j.at(first_row, column) += t->coefficient() / scale * k;
+        // An angle moves at most an eighth of a turn per step, whatever the
+        // other rows allow.
+        if (t->variable()->is_angular())
+            steps.at(column) = scale * 0.39269908169872414;
     }
 }
 
@@ -671,9 +832,9 @@ int inequality_term::bound_side()
         return 0;
     const double x = t->variable()->value();
     double bound = 0.0;
-    if (interim_inequality_maximum(e, bound) && x > bound)
+    if (inequality_maximum(e, bound) && x > bound)
         return 1;
-    if (interim_inequality_minimum(e, bound) && x < bound)
+    if (inequality_minimum(e, bound) && x < bound)
         return -1;
     return 0;
 }
@@ -688,11 +849,11 @@ void inequality_term::residuals(num_vector& r)
         return;
     const double x = t->variable()->value();
     double bound = 0.0, violation = 0.0;
-    if (interim_inequality_maximum(e, bound) && x > bound)
+    if (inequality_maximum(e, bound) && x > bound)
         violation = x - bound;
-    else if (interim_inequality_minimum(e, bound) && x < bound)
+    else if (inequality_minimum(e, bound) && x < bound)
         violation = bound - x;
-    r.at(first_row) = violation * (interim_e_node_angular(e) ? angle_factor() : 1.0);
+    r.at(first_row) = violation * (is_angular_equation(e) ? angle_factor() : 1.0);
 }
 
 void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
@@ -704,8 +865,243 @@ void inequality_term::add_jacobian_rows(num_matrix& j, num_vector&)
     const int column = term_column(subsystem(), e ? e->term(0) : nullptr, scale);
     if (column < 0)
         return;
+    // The violation's rate by the variable's freedom (value x scale), angle-
+    // scaled as the row is: +1 above the maximum, -1 below the minimum.
+    const double k = is_angular_equation(e) ? angle_factor() : 1.0;
     double& entry = j.at(first_row, column);
-    entry += bound_side();
+    entry += bound_side() * k / scale;
     if (std::fabs(entry) < second_tolerance())
         entry += 1.0;
+}
+
+namespace {
+
+// The parameter of curve b in a chain term: the borrowed record's, else the
+// closest point of b to a (seeded from the A-B coincidence's help data).
+double chain_parameter(const curve_parameter* borrowed, g_node* b, const plain_geometry& vb,
+                       const curve_evaluator* cb, g_node* a, const plain_geometry& va, d_node* ab)
+{
+    if (borrowed)
+        return borrowed->value;
+    double t = 0.0;
+    const dimension_end_data seed = end_data_for(ab, b, a);
+    closest_parameters(t, geometry_values(vb, cb), &seed, geometry_values(va));
+    return t;
+}
+
+// A borrowed record's column in row; none for a missing or fixed record.
+void borrowed_column(num_matrix& j, num_vector& steps, int row, const curve_parameter* p, double derivative,
+                     double step_scale)
+{
+    if (p)
+        add_parameter_column(j, steps, row, p->variable, p->fixed, derivative, step_scale);
+}
+
+}  // namespace
+
+void curve_tangent_at_point_term::residuals(num_vector& r)
+{
+    numeric_subsystem* s = subsystem();
+    on_b = find_parameter(b);
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b);
+    const double t = chain_parameter(on_b, b, vb, cb.get(), a, va, ab);
+    r.at(first_row) =
+        curve_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t, frame_of(s, c, vc), angle_factor(),
+                                   cb.get())
+            .value;
+}
+
+void curve_tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    if (!s)
+        return;
+    on_b = find_parameter(b);
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b);
+    const double t = chain_parameter(on_b, b, vb, cb.get(), a, va, ab);
+    const curve_chain_value m = curve_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t,
+                                                           frame_of(s, c, vc), angle_factor(), cb.get());
+    g_node* nodes[3] = {a, b, c};
+    const plain_geometry v[3] = {va, vb, vc};
+    for (int e = 0; e < 3; ++e)
+        write_record(s, j, steps, first_row, nodes[e], v[e], m.partials[e], e == 1 ? m.parameter[0] : 0.0,
+                     e == 1 ? m.parameter_step_scale[0] : 100.0);
+    borrowed_column(j, steps, first_row, on_b, m.parameter[0], m.parameter_step_scale[0]);
+}
+
+void curves_tangent_at_point_term::residuals(num_vector& r)
+{
+    numeric_subsystem* s = subsystem();
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b), cc(c);
+    double t1 = 0.0, t2 = 0.0;
+    borrowed_parameters(vb, cb.get(), vc, cc.get(), t1, t2);
+    for (int i = 0; i < 2 && i < row_count; ++i)
+        r.at(first_row + i) = curves_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t1,
+                                                          frame_of(s, c, vc), t2, i, cb.get(), cc.get())
+                                  .value;
+}
+
+void curves_tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    if (!s)
+        return;
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    const node_curve cb(b), cc(c);
+    double t1 = 0.0, t2 = 0.0;
+    const int columns = borrowed_parameters(vb, cb.get(), vc, cc.get(), t1, t2);
+    g_node* nodes[3] = {a, b, c};
+    const plain_geometry v[3] = {va, vb, vc};
+    for (int i = 0; i < 2 && i < row_count; ++i) {
+        const curve_chain_value m = curves_tangent_at_point_row(frame_of(s, a, va), frame_of(s, b, vb), t1,
+                                                                frame_of(s, c, vc), t2, i, cb.get(), cc.get());
+        for (int e = 0; e < 3; ++e)
+            write_record(s, j, steps, first_row + i, nodes[e], v[e], m.partials[e],
+                         e == 0 ? 0.0 : m.parameter[e - 1], e == 0 ? 100.0 : m.parameter_step_scale[e - 1]);
+        if (columns) {
+            borrowed_column(j, steps, first_row + i, on_b, m.parameter[0], m.parameter_step_scale[0]);
+            borrowed_column(j, steps, first_row + i, on_c, m.parameter[1], m.parameter_step_scale[1]);
+        }
+    }
+}
+
+int curves_tangent_at_point_term::borrowed_parameters(const plain_geometry& vb, const curve_evaluator* cb,
+                                                      const plain_geometry& vc, const curve_evaluator* cc,
+                                                      double& t1, double& t2)
+{
+    numeric_subsystem* s = subsystem();
+    if (s && s->drag_as_equation) {
+        curve_pair_parameters(t1, t2, geometry_values(vb, cb), geometry_values(vc, cc), end_data_for(bc, b, c));
+        return 0;
+    }
+    on_b = find_parameter(b);
+    on_c = find_parameter(c);
+    const plain_geometry va = values_of(a);
+    t1 = chain_parameter(on_b, b, vb, cb, a, va, ab);
+    t2 = chain_parameter(on_c, c, vc, cc, a, va, ac);
+    return 1;
+}
+
+int initial_curve_parameter(d_node* d, int end, double& t)
+{
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
+    g_node* g = ends[end != 0 ? 1 : 0];
+    g_node* other = ends[end != 0 ? 0 : 1];
+    if (!g || !other || !curve_kind(g->kind()))
+        return 0;
+    const node_curve on(g), towards(other);
+    return end_parameter_on_curve(t, geometry_values(values_of(g), on.get()), end_data_for(d, g, other),
+                                  geometry_values(values_of(other), towards.get()));
+}
+
+int point_parameter_on_curve(g_node* point, const curve_parameter& on, double& t)
+{
+    frustum_geometry* curve = on.curve;
+    frustum_geometry* p = point ? point->frustum() : nullptr;
+    if (!curve || !p)
+        return 0;
+    const engine_settings& settings = active_settings();
+    vector2 at;
+    curve->parametric_evaluator(on.value, &at, nullptr, nullptr, 1);
+    if ((position_of(*p) - at).length() > 0.005 * settings.res_linear / settings.res_angular)
+        return 0;
+    std::unique_ptr<help_location> on_curve = make_help_location(curve), on_point = make_help_location(p);
+    if (!on_curve || !on_point)
+        return 0;
+    on_curve->set_parameter(on.value);
+    const int found = closest_points_by_type(*curve, *on_curve, *p, *on_point, *on_curve, *on_point);
+    t = on_curve->parameter();
+    return found;
+}
+
+int sets_touch(d_node* tangency, g_node* point1, g_node* point2)
+{
+    g_node* ends[2] = {end_geometry(tangency, 0), end_geometry(tangency, 1)};
+    if (!ends[0] || !ends[1] || !point1 || !point2 || !point1->frustum() || !point2->frustum())
+        return 0;
+    const plain_geometry v[2] = {values_of(ends[0]), values_of(ends[1])};
+    const end_curves curves(ends);
+    double t[2] = {0.0, 0.0};
+    curve_pair_parameters(t[0], t[1], geometry_values(v[0], curves.at(0)), geometry_values(v[1], curves.at(1)),
+                          end_data_for(tangency, ends[0], ends[1]));
+    g_node* points[2] = {point1, point2};
+    for (int i = 0; i < 2; ++i) {
+        const curve_end_evaluator e(ends[i], v[i]);
+        if (!e.get())
+            return 0;
+        vector2 c, first, second;
+        e.get()->evaluate(t[i], c, first, second);
+        // Model units: how near the sets must already be.
+        if (!((position_of(*points[i]->frustum()) - c).length() < 5.0))
+            return 0;
+    }
+    return 1;
+}
+
+void push_help_parameter(d_node* d, int end, double t)
+{
+    g_node* g = end_geometry(d, end);
+    if (d && d->end_object && g && g->frustum())
+        d->end_object->set_help_parameter(g->frustum(), t);
+}
+
+namespace {
+
+// The tangent-at-point row of A, B and C with a curve among B and C (line and
+// curve, curve and line or circle, two curves), at the closest parameters of
+// the curves towards A; false for other pairs.
+bool curved_tangent_row(numeric_subsystem* s, const tangent_at_point_term& t, curve_chain_value& out)
+{
+    const plain_geometry va = values_of(t.a), vb = values_of(t.b), vc = values_of(t.c);
+    const bool kb = curve_kind(vb.type), kc = curve_kind(vc.type);
+    if (!(kb || (kc && vb.type == ZEM_LINE)))
+        return false;
+    const node_curve cb(t.b), cc(t.c);
+    const double k = angle_factor();
+    const double tb = kb ? chain_parameter(nullptr, t.b, vb, cb.get(), t.a, va, t.ab) : 0.0;
+    const double tc = kc ? chain_parameter(nullptr, t.c, vc, cc.get(), t.a, va, t.ac) : 0.0;
+    const freedom_frame fa = frame_of(s, t.a, va), fb = frame_of(s, t.b, vb), fc = frame_of(s, t.c, vc);
+    if (kb && kc) {
+        out = curves_tangent_direction_row(fb, tb, fc, tc, k, cb.get(), cc.get());
+    } else if (kb) {
+        out = curve_tangent_at_point_row(fa, fb, tb, fc, k, cb.get());
+    } else {
+        out = curve_tangent_at_point_row(fa, fc, tc, fb, k, cc.get());
+        for (int i = 0; i < 5; ++i)
+            std::swap(out.partials[1][i], out.partials[2][i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+void tangent_at_point_term::residuals(num_vector& r)
+{
+    curve_chain_value curved;
+    r.at(first_row) = curved_tangent_row(subsystem(), *this, curved)
+                          ? curved.value
+                          : tangent_at_point_row(values_of(a), values_of(b), values_of(c), angle_factor()).value;
+}
+
+void tangent_at_point_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    numeric_subsystem* s = subsystem();
+    const plain_geometry va = values_of(a), vb = values_of(b), vc = values_of(c);
+    curve_chain_value curved;
+    if (curved_tangent_row(s, *this, curved)) {
+        // The curve parameters are searched afresh and get no column.
+        g_node* nodes[3] = {a, b, c};
+        const plain_geometry v[3] = {va, vb, vc};
+        if (s)
+            for (int e = 0; e < 3; ++e)
+                write_record(s, j, steps, first_row, nodes[e], v[e], curved.partials[e], 0.0, 100.0);
+        return;
+    }
+    const row_value row = tangent_at_point_row(va, vb, vc, angle_factor());
+    scatter_end(s, j, steps, first_row, a, va, row.gradient[0], true);
+    scatter_end(s, j, steps, first_row, b, vb, row.gradient[1], true);
+    scatter_end(s, j, steps, first_row, c, vc, row.gradient[2], true);
 }
