@@ -552,16 +552,11 @@ TEST_F(newton, a_failing_run_restores_every_member)
 TEST_F(newton, a_single_ellipse_is_retried_without_restrictions_from_its_restored_placement)
 {
     const double pi = 3.14159265358979323846;
-    // An ellipse node that notes its major radius whenever it is moved as a
-    // whole (the trial perturbation of an attempt that starts singular: every
-    // contact parameter starts at 0).
+    // An ellipse node that notes its major radius whenever a solve numbering
+    // prepares it (once at the start of each attempt).
     struct noting_node : g_node {
         using g_node::g_node;
-        void move_geometry(const transform2& t) override
-        {
-            majors.push_back(frustum()->ellipse_major_radius(1));
-            g_node::move_geometry(t);
-        }
+        void refresh_value() override { majors.push_back(frustum()->ellipse_major_radius(1)); }
         std::vector<double> majors;
     };
     records_.push_back(std::make_unique<ellipse>(0.2, 0.1, 1.0, 0.0, 5.0, 3.0));
@@ -587,28 +582,26 @@ TEST_F(newton, a_single_ellipse_is_retried_without_restrictions_from_its_restore
     shape(c, u0, major, minor);
     // Three fixed points outside the ellipse near the end of its major axis,
     // each to be brought to 2 from it.
-    auto point_at_parameter = [&](double t, double offset) {
-        const vector2 v(-u0.y, u0.x);
-        const vector2 on(c.x + major * std::cos(t) * u0.x + minor * std::sin(t) * v.x,
-                         c.y + major * std::cos(t) * u0.y + minor * std::sin(t) * v.y);
-        vector2 n(minor * std::cos(t) * u0.x + major * std::sin(t) * v.x,
-                  minor * std::cos(t) * u0.y + major * std::sin(t) * v.y);
-        const double l = std::hypot(n.x, n.y);
-        return vector2(on.x + offset * n.x / l, on.y + offset * n.y / l);
-    };
-    const vector2 targets[3] = {point_at_parameter(-0.25, 2.0), point_at_parameter(0.05, 2.0),
-                                point_at_parameter(0.35, 2.0)};
+    // Four fixed points at 2 outside the axis ends of the ellipse turned by a
+    // further 45 degrees about its centre: with its turn held the ellipse
+    // cannot reach them.
     const double major0 = major;
-    g_node* fixed[3];
-    d_node* reach[3];
-    for (int i = 0; i < 3; ++i) {
+    const double turn45 = pi / 4;
+    const vector2 w(u0.x * std::cos(turn45) - u0.y * std::sin(turn45), u0.x * std::sin(turn45) + u0.y * std::cos(turn45));
+    const vector2 wv(-w.y, w.x);
+    const vector2 targets[4] = {vector2(c.x + (major + 2.0) * w.x, c.y + (major + 2.0) * w.y),
+                                vector2(c.x - (major + 2.0) * w.x, c.y - (major + 2.0) * w.y),
+                                vector2(c.x + (minor + 2.0) * wv.x, c.y + (minor + 2.0) * wv.y),
+                                vector2(c.x - (minor + 2.0) * wv.x, c.y - (minor + 2.0) * wv.y)};
+    g_node* fixed[4];
+    d_node* reach[4];
+    for (int i = 0; i < 4; ++i) {
         fixed[i] = fixed_point(targets[i].x, targets[i].y);
         reach[i] = distance(fixed[i], e, 2.0);
     }
-    numeric_subsystem& s = gather({e}, {fixed[0], fixed[1], fixed[2]}, {reach[0], reach[1], reach[2]});
-    // With the turn and both radii held the centre alone cannot meet three
-    // distances and the contacts (the curve parameters start at 0): the
-    // restricted attempt fails.
+    numeric_subsystem& s =
+        gather({e}, {fixed[0], fixed[1], fixed[2], fixed[3]}, {reach[0], reach[1], reach[2], reach[3]});
+    e->majors.clear();
     ASSERT_EQ(s.newton_solve(1, 0), 1);
     vector2 u;
     shape(c, u, major, minor);
@@ -626,10 +619,10 @@ TEST_F(newton, a_single_ellipse_is_retried_without_restrictions_from_its_restore
     }
     // Both attempts started from the moved placement (major radius 6): the
     // failed first one dropped it and the retry had it restored.
-    ASSERT_GE(e->majors.size(), 3u);
-    EXPECT_DOUBLE_EQ(e->majors[0], 5.0);
-    for (std::size_t i = 1; i < e->majors.size(); ++i)
-        EXPECT_NEAR(e->majors[i], major0, 1e-12) << i;
+    ASSERT_EQ(e->majors.size(), 2u);
+    for (double m : e->majors)
+        EXPECT_NEAR(m, major0, 1e-12);
+    EXPECT_NEAR(major0, 6.0, 1e-12);
 }
 
 // Fallbacks
