@@ -94,6 +94,10 @@ public:
     void* numeric_link = nullptr;
     int change_level = 2;
     int solver_flag = 0;
+    // Set by the reset of a constraint kind that stands for a driven
+    // dimension; such a constraint takes no first step and leaves the local
+    // freedom count undecided.
+    int hold_word = 0;
     int d_type;
     int reported_status = 0;
     int previous_reported_status = 0;

@@ -217,4 +217,35 @@ TEST_F(equation_rows, inequality_rows_above_below_and_inside_the_bounds)
     EXPECT_EQ(r.at(0), 0.0);
 }
 
+// A dimension driving a variable that an inequality bounds, and nothing
+// else, is solved through that pair: its first step is the pair's (code 2);
+// without the inequality it takes the first step as an ordinary row (code 1)
+// unless it is driven.
+TEST_F(equation_rows, a_dimension_whose_variable_only_an_inequality_bounds_is_solved_through_the_pair)
+{
+    for (int bounded = 0; bounded < 2; ++bounded) {
+        SCOPED_TRACE(bounded);
+        point p1(0, 0), p2(3, 4);
+        g_node* a = SOLVadd_g(&system_, &p1);
+        g_node* b = SOLVadd_g(&system_, &p2);
+        dimension* record = SOLVnewDimension(ZEM_DISTANCE, 5.0);
+        d_node* d = make_test_d_node(&core()->d_node_list, a, b, ZEM_DISTANCE, record);
+        double holder = 0.0;
+        v_node* v = SOLVadd_v(&system_, &holder, d);
+        test_equation inequality(ZEM_INEQUALITY);
+        if (bounded) {
+            e_node* q = SOLVadd_e(&system_, &inequality);
+            double c = 1.0;
+            ASSERT_EQ(SOLVadd_v_to_e(&system_, &c, q, v), 1);
+        }
+        EXPECT_EQ(v->is_bounded_pair(), bounded);
+        dimension_term t(active(), 0, d);
+        EXPECT_EQ(t.first_step_code(), bounded ? 2 : 1);
+        d->hold_word = 1;  // a driven dimension takes no first step of its own
+        EXPECT_EQ(t.first_step_code(), bounded ? 2 : 0);
+        d->hold_word = 0;
+        SOLVdeleteDim(record);
+    }
+}
+
 }  // namespace

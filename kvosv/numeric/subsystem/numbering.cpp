@@ -160,7 +160,7 @@ term_list* numeric_subsystem::term_list_for(constraint_node* c)
         return nullptr;
     auto solved_through_pair = [this]() -> term_list* { return drag_as_equation ? nullptr : &variable_terms; };
     if (v_node* v = c->variable())
-        return interim_solve_pair(v) ? solved_through_pair() : &active_terms;
+        return v->is_bounded_pair() ? solved_through_pair() : &active_terms;
     if (c->as_e_node())
         return &active_terms;  // the pair test of its equation terms' variables comes with the solve pairs
     if (d_node* d = c->as_d_node())

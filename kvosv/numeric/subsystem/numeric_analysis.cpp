@@ -500,7 +500,7 @@ int numeric_subsystem::count_freedoms()
         constraint_node* cn = c.constraint;
         if (!cn)
             continue;
-        if (interim_driven(cn))
+        if (cn->hold_word)
             return 0;
         if (d_node* d = cn->as_d_node()) {
             if (d->is_angular())

@@ -3,6 +3,7 @@
 #include "geometry/geometry_object_predicates.h"
 #include "interface/zem_codes.h"
 #include "linear/num_vector.h"
+#include "model/chirality.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
@@ -97,12 +98,12 @@ g_node* holding_set(numeric_subsystem* s, g_node* g)
 // can be solved through a pair, else 1 unless the constraint is driven.
 int dimension_first_step_code(d_node* d, int test_value)
 {
-    if ((test_value && !interim_is_valued(d)) || interim_has_other_end_link(d))
+    if ((test_value && !is_valued_d_type(d->d_type)) || interim_has_other_end_link(d))
         return 0;
     if (v_node* v = d->variable())
-        if (interim_solve_pair(v))
+        if (v->is_bounded_pair())
             return 2;
-    return interim_driven(d) ? 0 : 1;
+    return d->hold_word ? 0 : 1;
 }
 
 int curve_limits(const curve_parameter& p, double& lower, double& upper)
@@ -183,7 +184,7 @@ int dimension_term::first_step_code() { return dimension_first_step_code(dimensi
 bool dimension_term::excluded_from_variable_pass()
 {
     d_node* d = dimension();
-    return interim_is_valued(d) && !d->variable() && !interim_has_other_end_link(d);
+    return is_valued_d_type(d->d_type) && !d->variable() && !interim_has_other_end_link(d);
 }
 
 // r_node_term
@@ -204,7 +205,7 @@ void r_node_term::write_variable(v_node* v)
 int r_node_term::first_step_code()
 {
     v_node* v = constraint->variable();
-    return interim_driven(constraint) && v && interim_solve_pair(v) ? 2 : 1;
+    return constraint->hold_word && v && v->is_bounded_pair() ? 2 : 1;
 }
 
 bool r_node_term::excluded_from_variable_pass() { return constraint->variable() == nullptr; }
@@ -318,7 +319,7 @@ int inequality_term::record_state(int state)
 constraint_term* inequality_term::partner_term(v_node*& v)
 {
     v = variable_of_term(first_equation_term(equation()));
-    if (!v || !interim_solve_pair(v))
+    if (!v || !v->is_bounded_pair())
         return nullptr;
     constraint_node* other = nullptr;
     for_each_entry(v->incidence.get(), [&](incidence_entry* e) {

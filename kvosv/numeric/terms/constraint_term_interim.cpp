@@ -13,25 +13,7 @@ int interim_tangent_chain(numeric_subsystem&, g_node*, d_node*, g_node*&, g_node
     return 0;
 }
 
-int interim_is_valued(d_node* d)
-{
-    switch (d->d_type) {
-    case ZEM_DISTANCE:
-    case ZEM_ANGLE:
-    case ZEM_RADIUS:
-    case ZEM_MAJOR_RADIUS:
-    case ZEM_MINOR_RADIUS:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 int interim_has_other_end_link(d_node*) { return 0; }
-
-int interim_driven(constraint_node*) { return 0; }
-
-int interim_solve_pair(v_node*) { return 0; }
 
 int interim_symmetry_edges(d_node* edge, d_node* out[3])
 {

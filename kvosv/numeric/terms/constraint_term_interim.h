@@ -15,13 +15,7 @@ g_node* interim_collinear_line(numeric_subsystem& s, d_node* d);
 // The tangent-at-point chain search from point a: nothing found (0).
 int interim_tangent_chain(numeric_subsystem& s, g_node* a, d_node* from, g_node*& b, g_node*& c, d_node*& ab,
                           d_node*& ac, d_node*& bc);
-// Whether the dimension carries a value: the valued dimension types.
-int interim_is_valued(d_node* d);
 // The other-end link of a dimension: none (0).
 int interim_has_other_end_link(d_node* d);
-// The constraint's driven flag: clear (0).
-int interim_driven(constraint_node* c);
-// Whether the variable can be solved through a pair: no (0).
-int interim_solve_pair(v_node* v);
 // The edge constraints of the symmetry an edge belongs to: the edge alone.
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);
