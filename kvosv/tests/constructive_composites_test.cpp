@@ -6,6 +6,7 @@
 #include "model/d_node.h"
 #include "model/e_node.h"
 #include "model/g_node.h"
+#include "model/set_g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -162,6 +163,28 @@ TEST_F(composites, a_parallel_proxy_maker_moves_the_direction_constraints)
     ASSERT_NE(pp->tie, nullptr);
     EXPECT_EQ(pp->tie->d_type, ZEM_PARALLEL);
     EXPECT_EQ(pp->first_entry ? pp->first_entry->constraint : nullptr, distance);
+}
+
+// An identical proxy takes its source's place in the source's set: the
+// source moves to the given list, the proxy into the set's members, and the
+// set's fixed-member flag follows (a proxy's geometry is fixed).
+TEST_F(composites, an_identical_proxy_takes_its_sources_place_in_the_set)
+{
+    auto* set = keep(new set_g_node(nullptr, &geometry()));
+    g_node* p = point_at(1, 2);
+    g_node* q = point_at(3, 4);
+    p->move_to_list(&set->members);
+    q->move_to_list(&set->members);
+    set->prepare_members();
+    ASSERT_EQ(set->has_fixed_member, 0);
+    auto* proxy = keep(new identical_proxy_node(p, &geometry()));
+    EXPECT_EQ(proxy->owner_node(), set);
+    EXPECT_EQ(p->owner_node(), nullptr);
+    EXPECT_EQ(proxy->identical_label, p->identical_label);
+    EXPECT_EQ(proxy->representative(), p);
+    EXPECT_EQ(set->has_fixed_member, proxy->is_fixed() ? 1 : 0);
+    proxy->move_to_list(&geometry());
+    set->members.move_all(geometry());
 }
 
 TEST_F(composites, a_numeric_cluster_that_is_solved_already_answers_1_without_solving)

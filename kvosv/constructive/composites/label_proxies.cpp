@@ -112,4 +112,6 @@ identical_proxy_node::identical_proxy_node(g_node* source_, g_node_list* list) :
         return;
     source->move_to_list(list);
     move_to_list(members);
+    // The set's fixed-member flag follows its new members.
+    owner->prepare_members();
 }
