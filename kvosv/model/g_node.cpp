@@ -353,8 +353,10 @@ system_core* g_node::system() const
 
 void g_node::move_to_list(g_node_list* target)
 {
+    // A node in the placed-node list stays there: the placed nodes and
+    // composites are solved and reported from that list.
     system_core* core = system();
-    if (core && list() == &core->work_lists[0])
+    if (core && list() == &core->work_lists[1])
         return;
     if (target) {
         node_link::move_to_list(target, nullptr);

@@ -27,16 +27,11 @@ using geometry_reference::ellipse_at;
 using geometry_reference::minimise_on_turn;
 using geometry_reference::pi;
 
-vector2 point_of(const ellipse_values& e, double t)
-{
-    const vector2 v(-e.direction.y, e.direction.x);
-    return e.centre + e.direction * (e.major * std::cos(t)) + v * (e.minor * std::sin(t));
-}
+vector2 point_of(const ellipse_values& e, double t) { return geometry_reference::ellipse_point(e, t); }
 
-// The distance from p to the ellipse, by dense sampling and a golden search.
 double sampled_distance(const ellipse_values& e, const vector2& p)
 {
-    return minimise_on_turn([&](double t) { return (point_of(e, t) - p).length(); }).value;
+    return geometry_reference::sampled_ellipse_distance(e, p);
 }
 
 // The least signed offset of the ellipse along n from a line through q.

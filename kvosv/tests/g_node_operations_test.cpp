@@ -83,6 +83,24 @@ TEST_F(operations, report_status_after_reset_of_a_fixed_point)
     EXPECT_EQ(n->status, 12);
 }
 
+// A node in the placed-node list stays there; a queued node moves on (a
+// queued node that a solve takes over joins the placed nodes).
+TEST_F(operations, move_to_list_keeps_placed_nodes_only)
+{
+    point p(0, 0);
+    g_node* n = core()->add_g(&p);
+    g_node_list& queue = core()->work_lists[0];
+    g_node_list& placed = core()->work_lists[1];
+    n->move_to_list(&queue);
+    ASSERT_EQ(n->list(), &queue);
+    n->move_to_list(&placed);
+    EXPECT_EQ(n->list(), &placed);
+    n->move_to_list(&core()->work_lists[2]);
+    EXPECT_EQ(n->list(), &placed);
+    n->node_link::move_to_list(&core()->geometry_list, nullptr);
+    EXPECT_EQ(n->list(), &core()->geometry_list);
+}
+
 TEST_F(operations, underdefined_reported_only_when_it_changes)
 {
     point p(0, 0);

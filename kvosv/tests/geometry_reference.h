@@ -71,4 +71,18 @@ inline minimum minimise_on_turn(const std::function<double(double)>& f, int samp
     return golden_refine(f, (best - 1) * step, (best + 1) * step);
 }
 
+// The point of e at the angle parameter t (the minor axis a quarter turn
+// counter-clockwise from the major).
+inline vector2 ellipse_point(const ellipse_values& e, double t)
+{
+    const vector2 v(-e.direction.y, e.direction.x);
+    return e.centre + e.direction * (e.major * std::cos(t)) + v * (e.minor * std::sin(t));
+}
+
+// The distance from p to the ellipse, by dense sampling and a golden search.
+inline double sampled_ellipse_distance(const ellipse_values& e, const vector2& p)
+{
+    return minimise_on_turn([&](double t) { return (ellipse_point(e, t) - p).length(); }).value;
+}
+
 }  // namespace geometry_reference

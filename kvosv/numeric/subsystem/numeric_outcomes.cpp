@@ -15,9 +15,10 @@
 
 void numeric_subsystem::move_members_to(g_node_list* list)
 {
+    // Every member goes, whichever list holds it (a placed boundary node too).
     auto move = [list](g_node* g) {
         if (list)
-            g->move_to_list(list);
+            g->node_link::move_to_list(list, nullptr);
         else if (g->is_linked())
             g->unlink();
     };
