@@ -504,6 +504,21 @@ distance_group_node::distance_group_node(g_node_list* list, int number)
     status = 1;
 }
 
+void distance_group_node::start_from_members()
+{
+    double sum = 0.0;
+    int n = 0;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        double v = 0.0;
+        if (d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr; d && d->measure(&v)) {
+            sum += v;
+            ++n;
+        }
+    });
+    if (n)
+        distance = sum / n;
+}
+
 void distance_group_node::destroy()
 {
     // Erasing a member's constraint takes its entry out of the list.

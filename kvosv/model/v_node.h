@@ -85,7 +85,16 @@ public:
         return 0;
     }
     int is_distance_group() override { return 1; }
+    // The group's one freedom is its common distance.
+    void apply_freedom_step(const double* step, int) override
+    {
+        if (step)
+            distance += step[0];
+    }
+    // The common distance starts at the mean of the members' measures.
+    void start_from_members();
 
     std::unique_ptr<incidence_list> group_members;
     int group_number;
+    double distance = 0.0;
 };

@@ -3,6 +3,7 @@
 
 #include "interface/records.h"
 #include "interface/solv.h"
+#include "constructive/composites/composite_nodes.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
@@ -29,11 +30,12 @@ protected:
     void release() override
     {
         if (subsystem_) {
-            for (numeric_geometry_entry& e : subsystem_->members) {
-                if (e.node)
-                    e.node->numeric_entry = nullptr;
-                e.release();
-            }
+            for (auto* entries : {&subsystem_->members, &subsystem_->boundary})
+                for (numeric_geometry_entry& e : *entries) {
+                    if (e.node)
+                        e.node->numeric_entry = nullptr;
+                    e.release();
+                }
             for (numeric_constraint_entry& c : subsystem_->constraints)
                 if (c.constraint)
                     c.constraint->numeric_link = nullptr;
@@ -402,6 +404,52 @@ TEST_F(numbering, aliased_members_are_moved_home)
     EXPECT_NEAR(at.x, 1.0, 1e-12);
     EXPECT_NEAR(at.y, 2.0, 1e-12);
     EXPECT_EQ(s.moved, 1);
+}
+
+// A proxy stands for its source node: it takes the variables of the source's
+// entry (the boundary's or an earlier member's) and is moved onto it.
+TEST_F(numbering, geometry_standing_for_one_node_aliases_the_first_entry_for_it)
+{
+    g_node* fixed = point_at(4, 1);
+    fixed->fixing = FIXING_FIXED;
+    g_node* p = point_at(1, 2);
+    g_node* other = point_at(7, 7);
+    auto* onto_boundary = new identical_proxy_node(fixed, &core()->geometry_list);
+    auto* onto_member = new identical_proxy_node(p, &core()->geometry_list);
+    transform2 off;
+    off.set_translation(vector2(0.5, -0.25));
+    onto_boundary->move_geometry(off);
+    onto_member->move_geometry(off);
+    gather({p, onto_boundary, other, onto_member}, {});
+    numeric_subsystem& s = subsystem();
+    s.boundary.assign(1, numeric_geometry_entry());
+    s.boundary[0].node = fixed;
+    s.set_up_entries();
+    s.detect_aliases();
+
+    EXPECT_EQ(s.members[0].alias, 0);
+    EXPECT_EQ(s.members[2].alias, 0);
+    EXPECT_EQ(s.members[1].alias, ~0);
+    EXPECT_EQ(s.members[3].alias, 1);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(s.members[1].variable_slot(j), ~0);
+        EXPECT_EQ(s.members[3].variable_slot(j), 0);
+        EXPECT_EQ(s.members[2].variable_slot(j), 2) << "a node of its own keeps its codes";
+    }
+    vector2 at;
+    onto_boundary->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 4.0, 1e-12);
+    EXPECT_NEAR(at.y, 1.0, 1e-12);
+    onto_member->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 1.0, 1e-12);
+    EXPECT_NEAR(at.y, 2.0, 1e-12);
+    p->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 1.0, 1e-12) << "the source stays";
+    EXPECT_EQ(s.moved, 1);
+
+    release();
+    onto_boundary->destroy();
+    onto_member->destroy();
 }
 
 // Two identical points and a variable: a plain variable needs a scale (the

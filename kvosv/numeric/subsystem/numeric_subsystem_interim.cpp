@@ -118,6 +118,4 @@ int interim_is_drag_edge(d_node*) { return 0; }
 
 void interim_share_variables(numeric_subsystem&) {}
 
-void interim_geometry_aliases(numeric_subsystem&) {}
-
 int interim_symmetry_intersection_active(d_node*) { return 0; }

@@ -31,8 +31,5 @@ int interim_is_drag_edge(d_node* d);
 // The mirror and axis sharing rules: nothing is shared or moved until the
 // symmetry edges and mirror moves exist.
 void interim_share_variables(numeric_subsystem& s);
-// The member-onto-boundary and member-onto-member aliases of geometry that
-// stands for one node: none are found yet.
-void interim_geometry_aliases(numeric_subsystem& s);
 // The intersection part of a symmetry edge's node: not active (0).
 int interim_symmetry_intersection_active(d_node* edge);

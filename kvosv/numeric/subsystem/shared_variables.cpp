@@ -499,6 +499,31 @@ void numeric_subsystem::share_by_labels()
                     share_into_member(members[i], members[j]);
 }
 
+void numeric_subsystem::detect_geometry_aliases()
+{
+    const auto stands_for = [](g_node* a, g_node* b) { return a && b && a->representative() == b->representative(); };
+    const auto alias_onto = [this](numeric_geometry_entry& m, numeric_geometry_entry& home, int code, int freedom) {
+        moved |= move_onto(m.node, home.node, make_identical);
+        m.alias = code;
+        for (int j = 0; j < m.freedom_count(); ++j)
+            m.variable_slot(j) = freedom;
+    };
+    for (int i = 0; i < boundary_count(); ++i)
+        for (numeric_geometry_entry& m : members)
+            if (!m.alias && is_geometry_node(m.node) && stands_for(m.node, boundary[i].node))
+                alias_onto(m, boundary[i], ~i, ~i);
+    for (int i = 0; i < member_count(); ++i) {
+        numeric_geometry_entry& home = members[i];
+        if (home.alias || !is_geometry_node(home.node))
+            continue;
+        for (int j = i + 1; j < member_count(); ++j) {
+            numeric_geometry_entry& m = members[j];
+            if (!m.alias && is_geometry_node(m.node) && stands_for(m.node, home.node))
+                alias_onto(m, home, i + 1, i);
+        }
+    }
+}
+
 void numeric_subsystem::move_aliases_home()
 {
     for (numeric_geometry_entry& m : members)

@@ -137,7 +137,8 @@ void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row
     scatter_written(s, j, steps, row, g, v, *own);
 }
 
-// The driving variable of c and the other-end link of a d_node: -1 each.
+// The driving variable of c and the equal-distance group of a member
+// distance: -1 each.
 void driving_columns(numeric_subsystem* s, num_matrix& j, int row, constraint_node* c)
 {
     if (!c)
@@ -145,8 +146,8 @@ void driving_columns(numeric_subsystem* s, num_matrix& j, int row, constraint_no
     if (v_node* v = c->variable())
         add_driving_column(j, row, first_free_variable(s, v));
     if (d_node* d = c->as_d_node())
-        if (interim_has_other_end_link(d))
-            add_driving_column(j, row, first_free_variable(s, d->other_g_node(nullptr)));
+        if (distance_group_node* group = d->distance_group_link())
+            add_driving_column(j, row, first_free_variable(s, group));
 }
 
 // The row of a two-ended dimension with its gradients (0 first end, 1 second).
@@ -190,6 +191,9 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     int type = d->d_type;
     double target = 0.0;
     d->numeric_target(&type, &target);
+    // A member distance measures against its group's common distance.
+    if (distance_group_node* group = d->distance_group_link())
+        target += group->distance;
     const int dt = d->d_type;
     const double u = recorded_side(d) == 2 ? -1.0 : 1.0;
     if (type == ZEM_ANGLE) {
