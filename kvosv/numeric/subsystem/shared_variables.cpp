@@ -156,8 +156,9 @@ bool connected_from(numeric_subsystem& s, g_node* n, g_node* r, int selector, ma
     return false;
 }
 
-// A path of direction constraints from n to x; the entries passed are
-// appended to path.
+// A path of direction constraints from n to x, also through members that
+// have entries and from a working copy to the node it copies; the entries
+// passed are appended to path.
 bool direction_path(g_node* n, g_node* x, marked_walk& walk, std::vector<incidence_entry*>& path)
 {
     if (!n || !walk.enter(n))
@@ -180,6 +181,8 @@ bool direction_path(g_node* n, g_node* x, marked_walk& walk, std::vector<inciden
         if (entry_of_node(m) && (m == x || direction_path(m, x, walk, path)))
             found = true;
     }
+    if (g_node* c = found ? nullptr : n->copied_node())
+        found = c == x || direction_path(c, x, walk, path);
     return found;
 }
 
