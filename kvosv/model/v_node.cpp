@@ -14,6 +14,7 @@
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
 #include "model/walk_mark.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -517,6 +518,16 @@ void distance_group_node::start_from_members()
     });
     if (n)
         distance = sum / n;
+}
+
+int distance_group_node::members_all_in(const numeric_subsystem& s) const
+{
+    int all = 1;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        if (!s.contains_constraint(e->constraint))
+            all = 0;
+    });
+    return all;
 }
 
 void distance_group_node::destroy()
