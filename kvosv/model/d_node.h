@@ -7,6 +7,7 @@
 #include "model/constraint_node.h"
 #include "model/vector2.h"
 
+class distance_group_node;
 class internal_dimension;
 
 class d_node : public constraint_node {
@@ -85,6 +86,9 @@ public:
     virtual void show_notice() {}
     virtual incidence_entry* group_entry() { return nullptr; }
     virtual int group_number() { return 0; }
+    // The equal-distance group a member distance belongs to (its common
+    // distance is the member's value); none for every other d_node.
+    virtual distance_group_node* distance_group_link() { return nullptr; }
     virtual int skip_check() { return 0; }
     virtual int rigid_class();
 

@@ -28,9 +28,15 @@ distance_member_d_node::~distance_member_d_node()
         member_entry->remove_and_delete();
 }
 
+distance_group_node* distance_member_d_node::distance_group_link()
+{
+    incidence_list* list = member_entry ? member_entry->owner_list() : nullptr;
+    return list ? static_cast<distance_group_node*>(list->owner) : nullptr;
+}
+
 int distance_member_d_node::group_number()
 {
-    auto* group = static_cast<distance_group_node*>(member_entry->owner_list()->owner);
+    distance_group_node* group = distance_group_link();
     return group ? group->group_number : 0;
 }
 

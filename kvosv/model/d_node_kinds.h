@@ -31,6 +31,7 @@ public:
 
     incidence_entry* group_entry() override { return member_entry; }
     int group_number() override;
+    distance_group_node* distance_group_link() override;
     int rigid_class() override { return 2; }
 
     incidence_entry* member_entry;

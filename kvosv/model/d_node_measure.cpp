@@ -65,6 +65,8 @@ double d_node::value()
         numeric_target(&type, &target);
         return target;
     }
+    if (distance_group_node* group = distance_group_link())
+        return group->distance;
     if (v_node* v = variable())
         if (auto* vg = dynamic_cast<variable_geometry*>(v->geometry.get()))
             return vg->value(1);

@@ -72,6 +72,9 @@ public:
     virtual int flip_solve_mark();
     virtual g_node* linked_node() { return nullptr; }
     virtual g_node* representative() { return this; }
+    // The node a working copy (a replica of a cut-off side) copies; none for
+    // every node that is no copy.
+    virtual g_node* copied_node() { return nullptr; }
     virtual g_node* identical_representative() { return nullptr; }
     virtual void combine_reported_status(int code);
     virtual void mark_not_changed();

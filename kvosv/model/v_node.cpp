@@ -14,6 +14,7 @@
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
 #include "model/walk_mark.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -502,6 +503,31 @@ distance_group_node::distance_group_node(g_node_list* list, int number)
 {
     group_members = std::make_unique<incidence_list>(this);
     status = 1;
+}
+
+void distance_group_node::start_from_members()
+{
+    double sum = 0.0;
+    int n = 0;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        double v = 0.0;
+        if (d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr; d && d->measure(&v)) {
+            sum += v;
+            ++n;
+        }
+    });
+    if (n)
+        distance = sum / n;
+}
+
+int distance_group_node::members_all_in(const numeric_subsystem& s) const
+{
+    int all = 1;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        if (!s.contains_constraint(e->constraint))
+            all = 0;
+    });
+    return all;
 }
 
 void distance_group_node::destroy()

@@ -8,6 +8,7 @@
 
 class e_node;
 class equation_term;
+class numeric_subsystem;
 class variable_geometry;
 
 class v_node : public g_node {
@@ -85,7 +86,18 @@ public:
         return 0;
     }
     int is_distance_group() override { return 1; }
+    // The group's one freedom is its common distance.
+    void apply_freedom_step(const double* step, int) override
+    {
+        if (step)
+            distance += step[0];
+    }
+    // The common distance starts at the mean of the members' measures.
+    void start_from_members();
+    // Every member distance of the group is a constraint entry of s.
+    int members_all_in(const numeric_subsystem& s) const;
 
     std::unique_ptr<incidence_list> group_members;
     int group_number;
+    double distance = 0.0;
 };

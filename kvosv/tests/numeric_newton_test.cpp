@@ -11,6 +11,7 @@
 #include "linear/num_vector.h"
 #include "model/abort_poll.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
@@ -164,6 +165,38 @@ protected:
         return s;
     }
 
+    // Two fixed points a (0, 0), b (10, 0) and two free points p, q each at
+    // one common distance from both (an equal-distance group of four
+    // members), the distance a-p given as 6: p and q are drawn off their
+    // places, p above the line a-b and q below.
+    struct group_part {
+        g_node* a;
+        g_node* b;
+        g_node* p;
+        g_node* q;
+        distance_group_node* group;
+        d_node* given;
+        d_node* members[4];
+    };
+    group_part equal_distances()
+    {
+        group_part g{};
+        g.a = fixed_point(0, 0);
+        g.b = fixed_point(10, 0);
+        g.p = point_at(4.6, 3.0);
+        g.q = point_at(5.3, -3.5);
+        g.group = new distance_group_node(&core()->geometry_list, 1);
+        g.given = distance(g.a, g.p, 6.0);
+        g_node* ends[4][2] = {{g.a, g.p}, {g.b, g.p}, {g.a, g.q}, {g.b, g.q}};
+        for (int i = 0; i < 4; ++i) {
+            g.members[i] = new distance_member_d_node(ends[i][0], ends[i][1], g.group, &core()->d_node_list);
+            g.members[i]->reset();
+        }
+        gather({g.p, g.q, g.group}, {g.a, g.b},
+               {g.given, g.members[0], g.members[1], g.members[2], g.members[3]});
+        return g;
+    }
+
     std::vector<std::unique_ptr<dimension>> dimensions_;
 };
 
@@ -205,6 +238,106 @@ TEST_F(newton, jacobian_and_residual_of_a_point_at_a_distance)
     EXPECT_EQ(j.at(0, 0), 0.0);
     EXPECT_EQ(s.residual_norm(r), 0.0);
     EXPECT_EQ(s.converged(r, 0), 1);
+}
+
+// The group's common distance is a variable of the subsystem: each member row
+// measures against it and takes -1 in its column, the rest of every row is
+// the plain distance's.
+TEST_F(newton, member_rows_of_an_equal_distance_group_against_central_differences)
+{
+    group_part g = equal_distances();
+    numeric_subsystem& s = subsystem();
+    for (d_node* m : g.members)
+        EXPECT_EQ(m->distance_group_link(), g.group);
+    EXPECT_EQ(g.given->distance_group_link(), nullptr);
+    EXPECT_EQ(s.requires_numeric(), 1) << "a group link is solved numerically";
+    s.number_for_solving(1);
+    ASSERT_EQ(s.variable_count, 5);
+    ASSERT_EQ(s.row_count, 5);
+    numeric_geometry_entry* ge = s.entry_of(g.group);
+    ASSERT_NE(ge, nullptr);
+    const int column = ge->variable_slot(0);
+    ASSERT_GE(column, 0);
+    // The common distance starts at the mean of the drawn member distances.
+    const vector2 p0(4.6, 3.0), q0(5.3, -3.5), a0(0, 0), b0(10, 0);
+    const double mean = (distance_between(a0, p0) + distance_between(b0, p0) + distance_between(a0, q0) +
+                         distance_between(b0, q0)) / 4.0;
+    EXPECT_NEAR(g.group->distance, mean, 1e-12);
+    EXPECT_NEAR(g.members[0]->value(), mean, 1e-12);
+
+    const int n = s.variable_count;
+    num_matrix j(s.matrix_size, s.matrix_size);
+    num_vector limits(n);
+    s.build_jacobian(j, limits);
+    num_vector r0(s.matrix_size);
+    s.residual_norm(r0);
+    int member_rows = 0;
+    for (int row = 0; row < s.row_count; ++row)
+        if (j.at(row, column) != 0.0) {
+            EXPECT_EQ(j.at(row, column), -1.0);
+            ++member_rows;
+        }
+    EXPECT_EQ(member_rows, 4);
+    // A member reads the group: its residual is its measure less the common
+    // distance.
+    constraint_term* second_member = nullptr;
+    s.active_terms.for_each([&](node_link* n) {
+        auto* t = static_cast<constraint_term*>(n);
+        for (int i = 0; i < 4; ++i)
+            if (t->constraint == g.members[i]) {
+                double measured = 0.0;
+                g.members[i]->measure(&measured);
+                EXPECT_NEAR(r0.at(t->first_row), measured - mean, 1e-12) << "member " << i;
+                EXPECT_EQ(j.at(t->first_row, column), -1.0);
+                if (i == 1)
+                    second_member = t;
+            }
+    });
+
+    const double h = 1e-6;
+    for (int k = 0; k < n; ++k) {
+        num_vector step(n), rp(s.matrix_size), rm(s.matrix_size);
+        step.at(k) = h;
+        s.apply_step(step);
+        s.residual_norm(rp);
+        step.at(k) = -2.0 * h;
+        s.apply_step(step);
+        s.residual_norm(rm);
+        step.at(k) = h;
+        s.apply_step(step);
+        for (int row = 0; row < s.row_count; ++row)
+            EXPECT_NEAR(j.at(row, k), (rp.at(row) - rm.at(row)) / (2.0 * h), 1e-7)
+                << "row " << row << ", variable " << k;
+    }
+
+    // An over-defined member takes the group with it.
+    ASSERT_NE(second_member, nullptr);
+    second_member->mark_over_defined();
+    EXPECT_EQ(g.group->status, 3);
+    EXPECT_EQ(g.members[1]->status, 3);
+}
+
+// No construction places the two points (each needs the common distance the
+// given dimension fixes through a third point): the numeric solver places
+// them at once, with the group's distance solved beside them.
+TEST_F(newton, an_equal_distance_group_solves_with_its_common_distance)
+{
+    group_part g = equal_distances();
+    numeric_subsystem& s = subsystem();
+    ASSERT_EQ(s.newton_solve(1, 0), 1);
+    const double h = std::sqrt(36.0 - 25.0);
+    const vector2 p = position_of(g.p), q = position_of(g.q);
+    EXPECT_NEAR(p.x, 5.0, 1e-8);
+    EXPECT_NEAR(p.y, h, 1e-8);
+    EXPECT_NEAR(q.x, 5.0, 1e-8);
+    EXPECT_NEAR(q.y, -h, 1e-8);
+    EXPECT_NEAR(g.group->distance, 6.0, 1e-8);
+    for (d_node* m : g.members) {
+        double measured = 0.0;
+        ASSERT_EQ(m->measure(&measured), 1);
+        EXPECT_NEAR(measured, 6.0, 1e-8);
+        EXPECT_NEAR(m->value(), 6.0, 1e-8);
+    }
 }
 
 TEST_F(newton, loose_and_strict_convergence)

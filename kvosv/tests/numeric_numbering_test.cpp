@@ -3,6 +3,7 @@
 
 #include "interface/records.h"
 #include "interface/solv.h"
+#include "constructive/composites/composite_nodes.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
@@ -29,11 +30,12 @@ protected:
     void release() override
     {
         if (subsystem_) {
-            for (numeric_geometry_entry& e : subsystem_->members) {
-                if (e.node)
-                    e.node->numeric_entry = nullptr;
-                e.release();
-            }
+            for (auto* entries : {&subsystem_->members, &subsystem_->boundary})
+                for (numeric_geometry_entry& e : *entries) {
+                    if (e.node)
+                        e.node->numeric_entry = nullptr;
+                    e.release();
+                }
             for (numeric_constraint_entry& c : subsystem_->constraints)
                 if (c.constraint)
                     c.constraint->numeric_link = nullptr;
@@ -305,6 +307,51 @@ TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_sc
     EXPECT_DOUBLE_EQ(s.members[2].variables->scale, larger);
 }
 
+namespace {
+
+// A working copy of a line: a line node that answers the node it copies.
+class line_copy : public g_node {
+public:
+    line_copy(line* record, g_node_list* list, g_node* source_) : g_node(record, list, ZEM_LINE), source(source_) {}
+    g_node* copied_node() override { return source; }
+    g_node* source;
+};
+
+}  // namespace
+
+// The direction path passes from a working copy to the node it copies: the
+// sense through the copy's constraint is the sense between the two lines.
+TEST_F(numbering, a_direction_path_goes_on_from_a_copy_to_the_node_it_copies)
+{
+    g_node* a = line_at(0, 0, 1, 0);
+    g_node* b = line_at(0, 1, 1, 1);
+    records_.push_back(std::make_unique<line>(0.0, 0.0, 1.0, 0.0));
+    auto* copy = new line_copy(static_cast<line*>(records_.back().get()), &core()->geometry_list, a);
+    g_node* plain = line_at(0, 0, 1, 0);
+    EXPECT_EQ(a->copied_node(), nullptr);
+    d_node* d = link(copy, b, ZEM_PERPENDICULAR);
+    d->configuration = 3;
+    a->parallel_label = 6;
+    copy->parallel_label = 6;
+    b->parallel_label = -6;
+    // The same perpendicular joining a itself.
+    g_node* a2 = line_at(0, 0, 1, 0);
+    g_node* b2 = line_at(0, 1, 1, 1);
+    a2->parallel_label = 7;
+    b2->parallel_label = -7;
+    d_node* direct = link(a2, b2, ZEM_PERPENDICULAR);
+    direct->configuration = 3;
+    gather({a, b}, {d});
+    numeric_subsystem& s = subsystem();
+    const int expected = s.direction_sense(a2, b2);
+    EXPECT_EQ(expected, 3);
+    EXPECT_EQ(s.direction_sense(a, b), expected);
+    EXPECT_EQ(s.direction_sense(plain, b), 0) << "no path to a line nothing copies";
+    release();
+    d->erase();
+    copy->destroy();
+}
+
 // A perpendicular constraint with a recorded configuration gives the turn
 // its sense: the two senses turn the later line opposite ways, both
 // perpendicular to the first and sharing its rotation.
@@ -402,6 +449,52 @@ TEST_F(numbering, aliased_members_are_moved_home)
     EXPECT_NEAR(at.x, 1.0, 1e-12);
     EXPECT_NEAR(at.y, 2.0, 1e-12);
     EXPECT_EQ(s.moved, 1);
+}
+
+// A proxy stands for its source node: it takes the variables of the source's
+// entry (the boundary's or an earlier member's) and is moved onto it.
+TEST_F(numbering, geometry_standing_for_one_node_aliases_the_first_entry_for_it)
+{
+    g_node* fixed = point_at(4, 1);
+    fixed->fixing = FIXING_FIXED;
+    g_node* p = point_at(1, 2);
+    g_node* other = point_at(7, 7);
+    auto* onto_boundary = new identical_proxy_node(fixed, &core()->geometry_list);
+    auto* onto_member = new identical_proxy_node(p, &core()->geometry_list);
+    transform2 off;
+    off.set_translation(vector2(0.5, -0.25));
+    onto_boundary->move_geometry(off);
+    onto_member->move_geometry(off);
+    gather({p, onto_boundary, other, onto_member}, {});
+    numeric_subsystem& s = subsystem();
+    s.boundary.assign(1, numeric_geometry_entry());
+    s.boundary[0].node = fixed;
+    s.set_up_entries();
+    s.detect_aliases();
+
+    EXPECT_EQ(s.members[0].alias, 0);
+    EXPECT_EQ(s.members[2].alias, 0);
+    EXPECT_EQ(s.members[1].alias, ~0);
+    EXPECT_EQ(s.members[3].alias, 1);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(s.members[1].variable_slot(j), ~0);
+        EXPECT_EQ(s.members[3].variable_slot(j), 0);
+        EXPECT_EQ(s.members[2].variable_slot(j), 2) << "a node of its own keeps its codes";
+    }
+    vector2 at;
+    onto_boundary->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 4.0, 1e-12);
+    EXPECT_NEAR(at.y, 1.0, 1e-12);
+    onto_member->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 1.0, 1e-12);
+    EXPECT_NEAR(at.y, 2.0, 1e-12);
+    p->frustum()->point_position(at, 1);
+    EXPECT_NEAR(at.x, 1.0, 1e-12) << "the source stays";
+    EXPECT_EQ(s.moved, 1);
+
+    release();
+    onto_boundary->destroy();
+    onto_member->destroy();
 }
 
 // Two identical points and a variable: a plain variable needs a scale (the

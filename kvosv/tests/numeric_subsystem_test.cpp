@@ -6,11 +6,13 @@
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "model/v_node.h"
 #include "geometry/ellipse.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/parametric_curve.h"
@@ -101,6 +103,47 @@ TEST_F(numeric_part, gathers_the_free_points_of_a_k33_sketch_with_two_fixed_poin
     EXPECT_EQ(s.constraint_count(), 8);
     EXPECT_EQ(s.member_count(), 4);
     EXPECT_EQ(r1->marks | r2->marks, 0u);
+}
+
+// The gathering takes an equal-distance group with its members; pruning keeps
+// the group only while every member distance is a constraint entry.
+TEST_F(numeric_part, a_distance_group_is_gathered_with_its_members_and_dropped_when_incomplete)
+{
+    g_node* a = point_at(0, 0);
+    a->fixing = FIXING_FIXED;
+    g_node* p = point_at(3, 4);
+    g_node* q = point_at(6, 0);
+    auto* group = new distance_group_node(&core()->geometry_list, 1);
+    d_node* members[2] = {new distance_member_d_node(a, p, group, &core()->d_node_list),
+                          new distance_member_d_node(p, q, group, &core()->d_node_list)};
+    for (d_node* m : members)
+        m->reset();
+    numeric_subsystem s(p, 0);
+    s.collect_members();
+    std::set<g_node*> gathered;
+    for (auto& e : s.members)
+        gathered.insert(e.node);
+    EXPECT_EQ(gathered, (std::set<g_node*>{p, q, group}));
+    ASSERT_TRUE(s.contains_constraint(members[0]));
+    ASSERT_TRUE(s.contains_constraint(members[1]));
+    EXPECT_EQ(group->members_all_in(s), 1);
+    s.prune_members();
+    EXPECT_EQ(s.member_count(), 3);
+
+    // Without the second member's entry the group goes; the others keep their order.
+    s.constraints.erase(std::remove_if(s.constraints.begin(), s.constraints.end(),
+                                       [&](const numeric_constraint_entry& e) { return e.constraint == members[1]; }),
+                        s.constraints.end());
+    EXPECT_EQ(group->members_all_in(s), 0);
+    std::vector<g_node*> before;
+    for (auto& e : s.members)
+        if (e.node != group)
+            before.push_back(e.node);
+    s.prune_members();
+    std::vector<g_node*> after;
+    for (auto& e : s.members)
+        after.push_back(e.node);
+    EXPECT_EQ(after, before);
 }
 
 // An equal distance in a ring of equal distances.

@@ -12,6 +12,7 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/dimension_end.h"
 #include "model/dimension_end_geometry.h"
 #include "model/engine_settings.h"
@@ -21,6 +22,7 @@
 #include "model/node_geometry.h"
 #include "model/r_node.h"
 #include "model/transform2.h"
+#include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/row_derivatives.h"
@@ -268,6 +270,39 @@ TEST_F(term_rows, the_recorded_side_turns_the_sign_of_point_line_and_collinear_r
         EXPECT_DOUBLE_EQ(j.at(1, 0), u);   // the first point's x along the line
         EXPECT_DOUBLE_EQ(j.at(1, 4), -u);
     }
+}
+
+// Member distances of an equal-distance group, a point-line member by the
+// plain term and a collinear member by the collinear term, read the group's
+// common distance and take -1 in the group's column.
+TEST_F(term_rows, group_members_measure_against_the_common_distance)
+{
+    g_node* p = point_at(3, 2);
+    g_node* q = point_at(-1, 2);
+    g_node* l = line_at(0, 0, 1, 0);
+    auto* group = new distance_group_node(&core()->geometry_list, 1);
+    group->distance = 1.5;
+    number({p, l, q, group});  // the group's distance is variable 6
+    d_node* to_line = new distance_member_d_node(p, l, group, &core()->d_node_list);
+    d_node* along = new distance_member_d_node(p, q, group, &core()->d_node_list);
+    to_line->reset();
+    along->reset();
+    dimension_term t(active(), 0, to_line);
+    collinear_distance_term c(active(), 1, p, q, l, along);
+    num_vector r(2);
+    t.residuals(r);
+    c.residuals(r);
+    EXPECT_NEAR(r.at(0), 2.0 - 1.5, 1e-12);
+    EXPECT_NEAR(r.at(1), 4.0 - 1.5, 1e-12);
+    num_matrix j(2, 7);
+    num_vector steps = steps_of(7, 1e9);
+    t.add_jacobian_rows(j, steps);
+    c.add_jacobian_rows(j, steps);
+    EXPECT_DOUBLE_EQ(j.at(0, 6), -1.0);
+    EXPECT_DOUBLE_EQ(j.at(1, 6), -1.0);
+    EXPECT_EQ(t.first_step_code(), 0) << "a linked dimension is not stepped first";
+    EXPECT_EQ(c.first_step_code(), 0);
+    EXPECT_FALSE(t.excluded_from_variable_pass());
 }
 
 TEST_F(term_rows, radius_row_and_the_gauge)

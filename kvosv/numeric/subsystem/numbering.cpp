@@ -59,6 +59,10 @@ void numeric_subsystem::add_geometry_entry(numeric_geometry_entry& entry, int ba
         n->numeric_entry = &entry;
     const int k = n ? n->kind() : geometry_type_none;
     entry.init(n, freedom_count(k), base_code);
+    // A member group's common distance is a variable that starts where its
+    // members are drawn.
+    if (n && n->is_distance_group() && base_code >= 0)
+        static_cast<distance_group_node*>(n)->start_from_members();
     geometry_variables& v = *entry.variables;
     const double k_angle = active_settings().angle_scale;
     switch (k) {
@@ -126,7 +130,7 @@ void numeric_subsystem::set_up_entries()
 
 void numeric_subsystem::detect_aliases()
 {
-    interim_geometry_aliases(*this);
+    detect_geometry_aliases();
     const int n = constraint_count();
     for (int i = 0; i < n; ++i) {
         numeric_constraint_entry& ci = constraints[i];

@@ -294,7 +294,7 @@ int numeric_subsystem::requires_numeric()
         d_node* d = d_node_of(c);
         if (!d)
             continue;
-        if (is_symmetry_edge(d) || interim_has_other_end_link(d) || interim_is_drag_edge(d))
+        if (is_symmetry_edge(d) || d->distance_group_link() || interim_is_drag_edge(d))
             return 1;
         g_node* first = d->first_g_node();
         g_node* second = d->second_g_node();

@@ -9,6 +9,7 @@
 #include "model/bounding_box.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
+#include "model/v_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
@@ -259,7 +260,8 @@ void numeric_subsystem::prune_members()
 {
     std::vector<numeric_geometry_entry> kept;
     for (numeric_geometry_entry& e : members)
-        if (!(e.node && e.node->is_distance_group() && !interim_members_all_in(e.node, *this)))
+        if (!(e.node && e.node->is_distance_group() &&
+              !static_cast<distance_group_node*>(e.node)->members_all_in(*this)))
             kept.push_back(e);
     members.swap(kept);
     if (rings.empty())

@@ -124,6 +124,10 @@ public:
     void set_up_entries();
     void add_geometry_entry(numeric_geometry_entry& entry, int base_code);
     void detect_aliases();
+    // Geometry that stands for one node (the represented-node query answers
+    // the same node) is moved onto the first entry for it and uses that
+    // entry's variables: members onto boundaries, later members onto earlier.
+    void detect_geometry_aliases();
     // The list a constraint's term goes into; none when it gets no term.
     term_list* term_list_for(constraint_node* c);
     void copy_shared_freedom(numeric_geometry_entry& entry, int freedom);

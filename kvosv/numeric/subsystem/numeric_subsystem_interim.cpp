@@ -110,14 +110,10 @@ void interim_collect_part(g_node* seed, int expand, pointer_stack& members, poin
     seed->end_traversal(&filter);
 }
 
-int interim_members_all_in(g_node*, const numeric_subsystem&) { return 1; }
-
 int interim_circle_end_test(incidence_entry*) { return 0; }
 
 int interim_is_drag_edge(d_node*) { return 0; }
 
 void interim_share_variables(numeric_subsystem&) {}
-
-void interim_geometry_aliases(numeric_subsystem&) {}
 
 int interim_symmetry_intersection_active(d_node*) { return 0; }

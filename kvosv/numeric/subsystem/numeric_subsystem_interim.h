@@ -3,7 +3,7 @@
 #include "constructive/resolve/motion_reference.h"
 // Interim answers of the numeric subsystem, kept together until the graph
 // model supplies the real operations: the gathering filter, the local chain
-// collection, the distance-group and circle-end tests and the drag-edge query.
+// collection, the circle-end test and the drag-edge query.
 
 class d_node;
 class g_node;
@@ -22,8 +22,6 @@ class pointer_stack;
 // walk's mark is cleared and released before it returns.
 void interim_collect_part(g_node* seed, int expand, pointer_stack& members, pointer_stack& constraints,
                           pointer_stack& boundary, pointer_stack& rings);
-// Whether every member constraint of a distance group is a constraint entry: 1.
-int interim_members_all_in(g_node* group, const numeric_subsystem& s);
 // The circle-end test of an incidence entry: fails (0) for every entry.
 int interim_circle_end_test(incidence_entry* e);
 // The drag-edge query: no d_node is a drag edge yet (0).
@@ -31,8 +29,5 @@ int interim_is_drag_edge(d_node* d);
 // The mirror and axis sharing rules: nothing is shared or moved until the
 // symmetry edges and mirror moves exist.
 void interim_share_variables(numeric_subsystem& s);
-// The member-onto-boundary and member-onto-member aliases of geometry that
-// stands for one node: none are found yet.
-void interim_geometry_aliases(numeric_subsystem& s);
 // The intersection part of a symmetry edge's node: not active (0).
 int interim_symmetry_intersection_active(d_node* edge);

@@ -156,8 +156,9 @@ bool connected_from(numeric_subsystem& s, g_node* n, g_node* r, int selector, ma
     return false;
 }
 
-// A path of direction constraints from n to x; the entries passed are
-// appended to path.
+// A path of direction constraints from n to x, also through members that
+// have entries and from a working copy to the node it copies; the entries
+// passed are appended to path.
 bool direction_path(g_node* n, g_node* x, marked_walk& walk, std::vector<incidence_entry*>& path)
 {
     if (!n || !walk.enter(n))
@@ -180,6 +181,8 @@ bool direction_path(g_node* n, g_node* x, marked_walk& walk, std::vector<inciden
         if (entry_of_node(m) && (m == x || direction_path(m, x, walk, path)))
             found = true;
     }
+    if (g_node* c = found ? nullptr : n->copied_node())
+        found = c == x || direction_path(c, x, walk, path);
     return found;
 }
 
@@ -497,6 +500,31 @@ void numeric_subsystem::share_by_labels()
             for (int j = i + 1; j < member_count(); ++j)
                 if (usable(members[j]))
                     share_into_member(members[i], members[j]);
+}
+
+void numeric_subsystem::detect_geometry_aliases()
+{
+    const auto stands_for = [](g_node* a, g_node* b) { return a && b && a->representative() == b->representative(); };
+    const auto alias_onto = [this](numeric_geometry_entry& m, numeric_geometry_entry& home, int code, int freedom) {
+        moved |= move_onto(m.node, home.node, make_identical);
+        m.alias = code;
+        for (int j = 0; j < m.freedom_count(); ++j)
+            m.variable_slot(j) = freedom;
+    };
+    for (int i = 0; i < boundary_count(); ++i)
+        for (numeric_geometry_entry& m : members)
+            if (!m.alias && is_geometry_node(m.node) && stands_for(m.node, boundary[i].node))
+                alias_onto(m, boundary[i], ~i, ~i);
+    for (int i = 0; i < member_count(); ++i) {
+        numeric_geometry_entry& home = members[i];
+        if (home.alias || !is_geometry_node(home.node))
+            continue;
+        for (int j = i + 1; j < member_count(); ++j) {
+            numeric_geometry_entry& m = members[j];
+            if (!m.alias && is_geometry_node(m.node) && stands_for(m.node, home.node))
+                alias_onto(m, home, i + 1, i);
+        }
+    }
 }
 
 void numeric_subsystem::move_aliases_home()

@@ -49,6 +49,8 @@ void over_define_with_ends(d_node* d)
     over_define(d->first_g_node());
     over_define(d->second_g_node());
     over_define(static_cast<constraint_node*>(d));
+    if (g_node* group = d->distance_group_link(); group && group->numeric_entry)
+        over_define(group);
 }
 
 numeric_constraint_entry* entry_of_constraint(constraint_node* c)
@@ -94,11 +96,11 @@ g_node* holding_set(numeric_subsystem* s, g_node* g)
     return holder && holder->kind() == ZEM_SET ? holder : nullptr;
 }
 
-// 0 for an unvalued (when tested) or linked dimension, 2 when its variable
+// 0 for an unvalued (when tested) or group-linked dimension, 2 when its variable
 // can be solved through a pair, else 1 unless the constraint is driven.
 int dimension_first_step_code(d_node* d, int test_value)
 {
-    if ((test_value && !is_valued_d_type(d->d_type)) || interim_has_other_end_link(d))
+    if ((test_value && !is_valued_d_type(d->d_type)) || d->distance_group_link())
         return 0;
     if (v_node* v = d->variable())
         if (v->is_bounded_pair())
@@ -184,7 +186,7 @@ int dimension_term::first_step_code() { return dimension_first_step_code(dimensi
 bool dimension_term::excluded_from_variable_pass()
 {
     d_node* d = dimension();
-    return is_valued_d_type(d->d_type) && !d->variable() && !interim_has_other_end_link(d);
+    return is_valued_d_type(d->d_type) && !d->variable() && !d->distance_group_link();
 }
 
 // r_node_term
@@ -526,7 +528,7 @@ int collinear_distance_term::first_step_code() { return distance ? dimension_fir
 
 bool collinear_distance_term::excluded_from_variable_pass()
 {
-    return distance && !distance->variable() && !interim_has_other_end_link(distance);
+    return distance && !distance->variable() && !distance->distance_group_link();
 }
 
 // curve_dimension_term

@@ -13,8 +13,6 @@ int interim_tangent_chain(numeric_subsystem&, g_node*, d_node*, g_node*&, g_node
     return 0;
 }
 
-int interim_has_other_end_link(d_node*) { return 0; }
-
 int interim_symmetry_edges(d_node* edge, d_node* out[3])
 {
     out[0] = edge;

@@ -15,7 +15,5 @@ g_node* interim_collinear_line(numeric_subsystem& s, d_node* d);
 // The tangent-at-point chain search from point a: nothing found (0).
 int interim_tangent_chain(numeric_subsystem& s, g_node* a, d_node* from, g_node*& b, g_node*& c, d_node*& ab,
                           d_node*& ac, d_node*& bc);
-// The other-end link of a dimension: none (0).
-int interim_has_other_end_link(d_node* d);
 // The edge constraints of the symmetry an edge belongs to: the edge alone.
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);

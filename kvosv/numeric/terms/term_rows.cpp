@@ -137,7 +137,8 @@ void scatter_end(numeric_subsystem* s, num_matrix& j, num_vector& steps, int row
     scatter_written(s, j, steps, row, g, v, *own);
 }
 
-// The driving variable of c and the other-end link of a d_node: -1 each.
+// The driving variable of c and the equal-distance group of a member
+// distance: -1 each.
 void driving_columns(numeric_subsystem* s, num_matrix& j, int row, constraint_node* c)
 {
     if (!c)
@@ -145,8 +146,8 @@ void driving_columns(numeric_subsystem* s, num_matrix& j, int row, constraint_no
     if (v_node* v = c->variable())
         add_driving_column(j, row, first_free_variable(s, v));
     if (d_node* d = c->as_d_node())
-        if (interim_has_other_end_link(d))
-            add_driving_column(j, row, first_free_variable(s, d->other_g_node(nullptr)));
+        if (distance_group_node* group = d->distance_group_link())
+            add_driving_column(j, row, first_free_variable(s, group));
 }
 
 // The row of a two-ended dimension with its gradients (0 first end, 1 second).
@@ -184,12 +185,22 @@ dimension_row curve_pair_row(int d_type, const plain_geometry& g1, const plain_g
     return out;
 }
 
+// d's target value, its measured type into type; a member distance measures
+// against its group's common distance.
+double target_of(d_node* d, int& type)
+{
+    double target = 0.0;
+    d->numeric_target(&type, &target);
+    if (distance_group_node* group = d->distance_group_link())
+        target += group->distance;
+    return target;
+}
+
 dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geometry& g2, int i)
 {
     dimension_row out;
     int type = d->d_type;
-    double target = 0.0;
-    d->numeric_target(&type, &target);
+    const double target = target_of(d, type);
     const int dt = d->d_type;
     const double u = recorded_side(d) == 2 ? -1.0 : 1.0;
     if (type == ZEM_ANGLE) {
@@ -290,9 +301,7 @@ dimension_end_data end_data_for(d_node* d, g_node* on, g_node* other)
 double curve_target(d_node* d)
 {
     int type = d->d_type;
-    double target = 0.0;
-    d->numeric_target(&type, &target);
-    return target;
+    return target_of(d, type);
 }
 
 // Whether a dimension_term row between v1 and v2 is the curve measure at the
@@ -719,10 +728,8 @@ void r_node_term::add_jacobian_rows(num_matrix& j, num_vector&)
 
 void collinear_distance_term::residuals(num_vector& r)
 {
-    double target = 0.0;
     int type = 0;
-    if (distance)
-        distance->numeric_target(&type, &target);
+    const double target = distance ? target_of(distance, type) : 0.0;
     const double u = recorded_side(distance) == 2 ? -1.0 : 1.0;
     r.at(first_row) =
         collinear_distance_row(values_of(first_point), values_of(second_point), values_of(line), u, target).value;
