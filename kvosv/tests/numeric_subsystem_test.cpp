@@ -391,6 +391,29 @@ TEST_F(numeric_part, ordering_by_boundary_count)
     EXPECT_EQ(order(2), start);
 }
 
+// The radius choice takes only circles with a constraint on their rim: a
+// smaller circle held only at its centre (a concentric constraint) is passed
+// over.
+TEST_F(numeric_part, the_radius_choice_passes_over_circles_held_at_their_centre)
+{
+    g_node* p = point_at(9, 9);
+    g_node* q = point_at(8, 8);
+    g_node* centred = node(std::make_unique<circle>(1.0, 1.0, 0.1));
+    g_node* rimmed = node(std::make_unique<circle>(3.0, 3.0, 0.5));
+    g_node* anchor = point_at(0.0, 0.0);
+    g_node* fixed = point_at(20, 20);
+    link(centred, anchor, ZEM_CONCENTRIC);
+    link(rimmed, anchor, ZEM_DISTANCE);
+    numeric_subsystem s(p, 0);
+    set_members(s, {p, q, centred, rimmed});
+    s.boundary.assign(1, numeric_geometry_entry());
+    s.boundary[0].node = fixed;
+    s.centre = vector2(0, 0);
+    s.order_members();
+    EXPECT_EQ(s.members[2].node, rimmed);
+    EXPECT_EQ(s.members[3].node, centred);
+}
+
 TEST_F(numeric_part, entry_codes_and_lookups)
 {
     g_node* p = point_at(0, 0);

@@ -399,7 +399,7 @@ void numeric_subsystem::order_members()
             if (k == ZEM_CIRCLE || k == geometry_type_circle_variant) {
                 int failing = 0;
                 for_each_entry(g->incidence.get(), [&](incidence_entry* e) {
-                    if (!interim_circle_end_test(e))
+                    if (!e->circle_end_test())
                         failing = 1;
                 });
                 if (!failing)

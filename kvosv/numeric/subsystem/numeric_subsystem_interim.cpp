@@ -110,8 +110,6 @@ void interim_collect_part(g_node* seed, int expand, pointer_stack& members, poin
     seed->end_traversal(&filter);
 }
 
-int interim_circle_end_test(incidence_entry*) { return 0; }
-
 int interim_is_drag_edge(d_node*) { return 0; }
 
 void interim_share_variables(numeric_subsystem&) {}

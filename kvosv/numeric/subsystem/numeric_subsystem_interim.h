@@ -22,8 +22,6 @@ class pointer_stack;
 // walk's mark is cleared and released before it returns.
 void interim_collect_part(g_node* seed, int expand, pointer_stack& members, pointer_stack& constraints,
                           pointer_stack& boundary, pointer_stack& rings);
-// The circle-end test of an incidence entry: fails (0) for every entry.
-int interim_circle_end_test(incidence_entry* e);
 // The drag-edge query: no d_node is a drag edge yet (0).
 int interim_is_drag_edge(d_node* d);
 // The mirror and axis sharing rules: nothing is shared or moved until the
