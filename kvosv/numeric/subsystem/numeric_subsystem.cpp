@@ -14,6 +14,7 @@
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
+#include "model/traversal_filters.h"
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
 #include "numeric/subsystem/numeric_subsystem_interim.h"
@@ -213,14 +214,17 @@ void numeric_subsystem::fill_constraints(std::vector<numeric_constraint_entry>& 
 
 void numeric_subsystem::collect_members()
 {
-    pointer_stack m, c, b, r;
-    interim_collect_part(seed, option == 0, m, c, b, r);
-    fill_entries(members, m);
-    fill_constraints(constraints, c);
-    fill_entries(boundary, b);
-    rings.assign(r.count(), nullptr);
-    for (int i = 0; i < r.count(); ++i)
-        r.get(rings[i], i);
+    subsystem_collect_filter filter(option == 0);
+    if (seed) {
+        seed->traverse(&filter, nullptr, 0);
+        seed->end_traversal(&filter);
+    }
+    fill_entries(members, filter.members);
+    fill_constraints(constraints, filter.constraints);
+    fill_entries(boundary, filter.boundary);
+    rings.assign(filter.rings.count(), nullptr);
+    for (int i = 0; i < filter.rings.count(); ++i)
+        filter.rings.get(rings[i], i);
     for (const numeric_constraint_entry& e : constraints)
         if (d_node* d = e.constraint ? e.constraint->as_d_node() : nullptr)
             if (interim_is_drag_edge(d))
