@@ -1,0 +1,165 @@
+// A free parametric arc held by distances to two fixed points and an angle to
+// a fixed line: a numeric cluster of five rows (two distances, their two
+// contact rows, the angle) in five variables (the arc's three freedoms and
+// the two contact parameters). Checked through SOLVevaluate, the moves the
+// host receives, and distances found by dense sampling of the kernel arc.
+
+#include "gcCurve_w.h"
+#include "geometry_reference.h"
+#include "interface/solv.h"
+#include "model/engine_settings.h"
+#include "sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double first_limit = 0.2;
+constexpr double second_limit = 2.8;
+constexpr double arc_radius = 3.0;
+
+// The host's arc record, keeping the moves the engine reports.
+class moving_arc : public parametric_record {
+public:
+    explicit moving_arc(gcCurve_w* c) : parametric_record(c) {}
+    void transform(const double (*m)[3]) override
+    {
+        double next[2][3];
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                next[i][j] = m[i][0] * placed[0][j] + m[i][1] * placed[1][j] + (j == 2 ? m[i][2] : 0.0);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                placed[i][j] = next[i][j];
+        ++moves;
+    }
+    vector2 point_at(double t) const
+    {
+        mgPoint_c p;
+        curve->getParamPnt(t, p);
+        return {placed[0][0] * p.x() + placed[0][1] * p.y() + placed[0][2],
+                placed[1][0] * p.x() + placed[1][1] * p.y() + placed[1][2]};
+    }
+    double placed[2][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}};
+    int moves = 0;
+};
+
+// The distance from q to the placed arc, by dense sampling of its limits
+// refined between the best sample's neighbours.
+double sampled_distance(const moving_arc& arc, const vector2& q)
+{
+    const auto f = [&](double t) { return (arc.point_at(t) - q).length(); };
+    const int samples = 20000;
+    const double step = (second_limit - first_limit) / samples;
+    int best = 0;
+    for (int i = 1; i <= samples; ++i)
+        if (f(first_limit + i * step) < f(first_limit + best * step))
+            best = i;
+    const double lo = first_limit + std::max(0, best - 1) * step;
+    const double hi = first_limit + std::min(samples, best + 1) * step;
+    return geometry_reference::golden_refine(f, lo, hi).value;
+}
+
+// The direction the host gives the curve: from its point a quarter into its
+// limits to the point three quarters in.
+vector2 chord_direction(const moving_arc& arc)
+{
+    const vector2 d = arc.point_at(0.25 * first_limit + 0.75 * second_limit) -
+                      arc.point_at(0.75 * first_limit + 0.25 * second_limit);
+    return d * (1.0 / d.length());
+}
+
+const vector2 near_point(1.0, 1.0), far_point(4.0, 4.0);
+
+struct arc_sketch {
+    sketch_builder s;
+    gcArc_w kernel_arc;
+    moving_arc* arc = nullptr;
+    g_node* curve = nullptr;
+    d_node* dims[3] = {nullptr, nullptr, nullptr};
+
+    arc_sketch(const vector2& centre, const double values[3])
+        : kernel_arc(mgPoint_c(centre.x, centre.y, 0.0), arc_radius, first_limit, second_limit)
+    {
+        auto record = std::make_unique<moving_arc>(&kernel_arc);
+        record->first_limit = first_limit;
+        record->second_limit = second_limit;
+        record->open = 1;
+        arc = record.get();
+        curve = s.add(std::move(record));
+        g_node* p = s.add_point(near_point.x, near_point.y);
+        g_node* q = s.add_point(far_point.x, far_point.y);
+        g_node* l = s.add_line(0.0, -6.0, 1.0, 0.0);
+        s.fix(p);
+        s.fix(q);
+        s.fix(l);
+        dims[0] = s.distance(curve, p, values[0]);
+        dims[1] = s.distance(curve, q, values[1]);
+        dims[2] = s.angle(l, curve, values[2]);
+    }
+};
+
+// The values the drawn arc about (0.5, -0.25) has, found without the engine:
+// the two distances from the circle's radius, the angle of the chord from
+// the line's direction (1, 0), counter-clockwise.
+void drawn_values(double out[3])
+{
+    const vector2 c(0.5, -0.25);
+    out[0] = std::fabs(arc_radius - (near_point - c).length());
+    out[1] = std::fabs(arc_radius - (far_point - c).length());
+    const double m = 0.5 * (first_limit + second_limit);
+    const vector2 chord(-std::sin(m), std::cos(m));
+    out[2] = std::atan2(chord.y, chord.x);
+    if (out[2] < 0.0)
+        out[2] += 2.0 * geometry_reference::pi;
+}
+
+}  // namespace
+
+TEST(NumericParametricCluster, ArcOnOrNearItsSolutionSolves)
+{
+    double values[3];
+    drawn_values(values);
+    // The contacts lie inside the arc's limits.
+    ASSERT_GT(std::atan2(1.25, 0.5), first_limit);
+    ASSERT_LT(std::atan2(4.25, 3.5), second_limit);
+    for (double offset : {0.0, 0.01, 0.05, 0.2}) {
+        SCOPED_TRACE(offset);
+        arc_sketch a(vector2(0.5 + offset, -0.25 + 0.5 * offset), values);
+        a.s.evaluate();
+        for (d_node* d : a.dims)
+            EXPECT_EQ(a.s.status(d), D_SOLVED);
+        EXPECT_EQ(a.s.status(a.curve), G_WELL_DEFINED);
+        if (offset > 0.0) {
+            EXPECT_GT(a.arc->moves, 0);
+        }
+        EXPECT_NEAR(sampled_distance(*a.arc, near_point), values[0], 1e-6);
+        EXPECT_NEAR(sampled_distance(*a.arc, far_point), values[1], 1e-6);
+        const vector2 d = chord_direction(*a.arc);
+        EXPECT_NEAR(d.x, std::cos(values[2]), 1e-7);
+        EXPECT_NEAR(d.y, std::sin(values[2]), 1e-7);
+    }
+}
+
+// The angle to a parametric curve is measured from the curve's own direction:
+// a sketch whose angle is the x-axis reading (0) is a different sketch, which
+// needs the arc turned by about pi.
+TEST(NumericParametricCluster, AngleIsMeasuredFromTheCurveDirection)
+{
+    double values[3];
+    drawn_values(values);
+    arc_sketch a(vector2(0.5, -0.25), values);
+    double measured = -1.0;
+    {
+        system_context_guard guard(a.s.system->core()->state_record());
+        a.curve->refresh_geometry();
+        ASSERT_TRUE(a.dims[2]->measure(&measured));
+    }
+    EXPECT_NEAR(measured, values[2], 1e-9);
+    a.s.evaluate();
+    EXPECT_EQ(a.s.status(a.dims[2]), D_SOLVED);
+    EXPECT_NEAR(sampled_distance(*a.arc, near_point), values[0], 1e-9);
+}
