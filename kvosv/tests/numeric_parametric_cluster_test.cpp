@@ -7,6 +7,7 @@
 #include "gcCurve_w.h"
 #include "geometry_reference.h"
 #include "interface/solv.h"
+#include "model/dimension_end.h"
 #include "model/engine_settings.h"
 #include "sketch_builder.h"
 
@@ -17,14 +18,33 @@
 
 namespace {
 
-constexpr double first_limit = 0.2;
-constexpr double second_limit = 2.8;
 constexpr double arc_radius = 3.0;
+const vector2 drawn_centre(0.5, -0.25);
+
+// An arc of the drawn circle between two limits and the two fixed points the
+// distances reach.
+struct arc_case {
+    double first_limit;
+    double second_limit;
+    vector2 near_point;
+    vector2 far_point;
+};
+
+// Contacts inside the arc, near its first limit.
+const arc_case short_arc{0.2, 2.8, {1.0, 1.0}, {4.0, 4.0}};
+
+// The point at distance r from the drawn centre in the direction at angle a.
+vector2 from_centre(double r, double a) { return drawn_centre + vector2(std::cos(a), std::sin(a)) * r; }
 
 // The host's arc record, keeping the moves the engine reports.
 class moving_arc : public parametric_record {
 public:
-    explicit moving_arc(gcCurve_w* c) : parametric_record(c) {}
+    moving_arc(gcCurve_w* c, double first, double second) : parametric_record(c)
+    {
+        first_limit = first;
+        second_limit = second;
+        open = 1;
+    }
     void transform(const double (*m)[3]) override
     {
         double next[2][3];
@@ -53,13 +73,13 @@ double sampled_distance(const moving_arc& arc, const vector2& q)
 {
     const auto f = [&](double t) { return (arc.point_at(t) - q).length(); };
     const int samples = 20000;
-    const double step = (second_limit - first_limit) / samples;
+    const double step = (arc.second_limit - arc.first_limit) / samples;
     int best = 0;
     for (int i = 1; i <= samples; ++i)
-        if (f(first_limit + i * step) < f(first_limit + best * step))
+        if (f(arc.first_limit + i * step) < f(arc.first_limit + best * step))
             best = i;
-    const double lo = first_limit + std::max(0, best - 1) * step;
-    const double hi = first_limit + std::min(samples, best + 1) * step;
+    const double lo = arc.first_limit + std::max(0, best - 1) * step;
+    const double hi = arc.first_limit + std::min(samples, best + 1) * step;
     return geometry_reference::golden_refine(f, lo, hi).value;
 }
 
@@ -67,12 +87,10 @@ double sampled_distance(const moving_arc& arc, const vector2& q)
 // limits to the point three quarters in.
 vector2 chord_direction(const moving_arc& arc)
 {
-    const vector2 d = arc.point_at(0.25 * first_limit + 0.75 * second_limit) -
-                      arc.point_at(0.75 * first_limit + 0.25 * second_limit);
+    const vector2 d = arc.point_at(0.25 * arc.first_limit + 0.75 * arc.second_limit) -
+                      arc.point_at(0.75 * arc.first_limit + 0.25 * arc.second_limit);
     return d * (1.0 / d.length());
 }
-
-const vector2 near_point(1.0, 1.0), far_point(4.0, 4.0);
 
 struct arc_sketch {
     sketch_builder s;
@@ -81,17 +99,14 @@ struct arc_sketch {
     g_node* curve = nullptr;
     d_node* dims[3] = {nullptr, nullptr, nullptr};
 
-    arc_sketch(const vector2& centre, const double values[3])
-        : kernel_arc(mgPoint_c(centre.x, centre.y, 0.0), arc_radius, first_limit, second_limit)
+    arc_sketch(const arc_case& k, const vector2& centre, const double values[3])
+        : kernel_arc(mgPoint_c(centre.x, centre.y, 0.0), arc_radius, k.first_limit, k.second_limit)
     {
-        auto record = std::make_unique<moving_arc>(&kernel_arc);
-        record->first_limit = first_limit;
-        record->second_limit = second_limit;
-        record->open = 1;
+        auto record = std::make_unique<moving_arc>(&kernel_arc, k.first_limit, k.second_limit);
         arc = record.get();
         curve = s.add(std::move(record));
-        g_node* p = s.add_point(near_point.x, near_point.y);
-        g_node* q = s.add_point(far_point.x, far_point.y);
+        g_node* p = s.add_point(k.near_point.x, k.near_point.y);
+        g_node* q = s.add_point(k.far_point.x, k.far_point.y);
         g_node* l = s.add_line(0.0, -6.0, 1.0, 0.0);
         s.fix(p);
         s.fix(q);
@@ -102,15 +117,14 @@ struct arc_sketch {
     }
 };
 
-// The values the drawn arc about (0.5, -0.25) has, found without the engine:
-// the two distances from the circle's radius, the angle of the chord from
-// the line's direction (1, 0), counter-clockwise.
-void drawn_values(double out[3])
+// The values the drawn arc has, found without the engine: the two distances
+// from the circle's radius, the angle of the chord from the line's direction
+// (1, 0), counter-clockwise.
+void drawn_values(const arc_case& k, double out[3])
 {
-    const vector2 c(0.5, -0.25);
-    out[0] = std::fabs(arc_radius - (near_point - c).length());
-    out[1] = std::fabs(arc_radius - (far_point - c).length());
-    const double m = 0.5 * (first_limit + second_limit);
+    out[0] = std::fabs(arc_radius - (k.near_point - drawn_centre).length());
+    out[1] = std::fabs(arc_radius - (k.far_point - drawn_centre).length());
+    const double m = 0.5 * (k.first_limit + k.second_limit);
     const vector2 chord(-std::sin(m), std::cos(m));
     out[2] = std::atan2(chord.y, chord.x);
     if (out[2] < 0.0)
@@ -119,16 +133,17 @@ void drawn_values(double out[3])
 
 }  // namespace
 
-TEST(NumericParametricCluster, ArcOnOrNearItsSolutionSolves)
+// help: the help parameters the host gives the two distances (none: its
+// records' default).
+void expect_solved(const arc_case& k, const double* help = nullptr)
 {
     double values[3];
-    drawn_values(values);
-    // The contacts lie inside the arc's limits.
-    ASSERT_GT(std::atan2(1.25, 0.5), first_limit);
-    ASSERT_LT(std::atan2(4.25, 3.5), second_limit);
+    drawn_values(k, values);
     for (double offset : {0.0, 0.01, 0.05, 0.2}) {
         SCOPED_TRACE(offset);
-        arc_sketch a(vector2(0.5 + offset, -0.25 + 0.5 * offset), values);
+        arc_sketch a(k, drawn_centre + vector2(offset, 0.5 * offset), values);
+        for (int i = 0; help && i < 2; ++i)
+            static_cast<dimension*>(a.dims[i]->end_object->application_dimension)->help_parameter = help[i];
         a.s.evaluate();
         for (d_node* d : a.dims)
             EXPECT_EQ(a.s.status(d), D_SOLVED);
@@ -136,12 +151,28 @@ TEST(NumericParametricCluster, ArcOnOrNearItsSolutionSolves)
         if (offset > 0.0) {
             EXPECT_GT(a.arc->moves, 0);
         }
-        EXPECT_NEAR(sampled_distance(*a.arc, near_point), values[0], 1e-6);
-        EXPECT_NEAR(sampled_distance(*a.arc, far_point), values[1], 1e-6);
+        EXPECT_NEAR(sampled_distance(*a.arc, k.near_point), values[0], 1e-6);
+        EXPECT_NEAR(sampled_distance(*a.arc, k.far_point), values[1], 1e-6);
         const vector2 d = chord_direction(*a.arc);
         EXPECT_NEAR(d.x, std::cos(values[2]), 1e-7);
         EXPECT_NEAR(d.y, std::sin(values[2]), 1e-7);
+        // Drawn on the solution, the arc stays where it is.
+        if (offset == 0.0) {
+            EXPECT_NEAR((a.arc->point_at(k.first_limit) - from_centre(arc_radius, k.first_limit)).length(), 0.0,
+                        1e-7);
+        }
     }
+}
+
+TEST(NumericParametricCluster, ArcOnOrNearItsSolutionSolves) { expect_solved(short_arc); }
+
+// An arc of nearly the whole turn, the contacts far from the first limit,
+// the host's help parameters on their side of the circle but not on them:
+// the contacts are searched from the help parameters.
+TEST(NumericParametricCluster, ContactsAreSearchedFromTheHelpParameters)
+{
+    const double help[2] = {3.0, 2.0};
+    expect_solved(arc_case{0.2, 5.5, from_centre(1.3, 3.5), from_centre(5.0, 2.5)}, help);
 }
 
 // The angle to a parametric curve is measured from the curve's own direction:
@@ -150,8 +181,8 @@ TEST(NumericParametricCluster, ArcOnOrNearItsSolutionSolves)
 TEST(NumericParametricCluster, AngleIsMeasuredFromTheCurveDirection)
 {
     double values[3];
-    drawn_values(values);
-    arc_sketch a(vector2(0.5, -0.25), values);
+    drawn_values(short_arc, values);
+    arc_sketch a(short_arc, drawn_centre, values);
     double measured = -1.0;
     {
         system_context_guard guard(a.s.system->core()->state_record());
@@ -161,5 +192,5 @@ TEST(NumericParametricCluster, AngleIsMeasuredFromTheCurveDirection)
     EXPECT_NEAR(measured, values[2], 1e-9);
     a.s.evaluate();
     EXPECT_EQ(a.s.status(a.dims[2]), D_SOLVED);
-    EXPECT_NEAR(sampled_distance(*a.arc, near_point), values[0], 1e-9);
+    EXPECT_NEAR(sampled_distance(*a.arc, short_arc.near_point), values[0], 1e-9);
 }
