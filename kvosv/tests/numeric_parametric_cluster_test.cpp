@@ -67,9 +67,9 @@ public:
     int moves = 0;
 };
 
-// The distance from q to the placed arc, by dense sampling of its limits
-// refined between the best sample's neighbours.
-double sampled_distance(const moving_arc& arc, const vector2& q)
+// The parameter and distance of the placed arc's point nearest q, by dense
+// sampling of its limits refined between the best sample's neighbours.
+geometry_reference::minimum sampled_nearest(const moving_arc& arc, const vector2& q)
 {
     const auto f = [&](double t) { return (arc.point_at(t) - q).length(); };
     const int samples = 20000;
@@ -80,7 +80,14 @@ double sampled_distance(const moving_arc& arc, const vector2& q)
             best = i;
     const double lo = arc.first_limit + std::max(0, best - 1) * step;
     const double hi = arc.first_limit + std::min(samples, best + 1) * step;
-    return geometry_reference::golden_refine(f, lo, hi).value;
+    return geometry_reference::golden_refine(f, lo, hi);
+}
+
+double sampled_distance(const moving_arc& arc, const vector2& q) { return sampled_nearest(arc, q).value; }
+
+double host_help_parameter(d_node* d)
+{
+    return static_cast<dimension*>(d->end_object->application_dimension)->help_parameter;
 }
 
 // The direction the host gives the curve: from its point a quarter into its
@@ -156,6 +163,9 @@ void expect_solved(const arc_case& k, const double* help = nullptr)
         const vector2 d = chord_direction(*a.arc);
         EXPECT_NEAR(d.x, std::cos(values[2]), 1e-7);
         EXPECT_NEAR(d.y, std::sin(values[2]), 1e-7);
+        // The contacts go back to the host as the help parameters.
+        EXPECT_NEAR(host_help_parameter(a.dims[0]), sampled_nearest(*a.arc, k.near_point).angle, 1e-6);
+        EXPECT_NEAR(host_help_parameter(a.dims[1]), sampled_nearest(*a.arc, k.far_point).angle, 1e-6);
         // Drawn on the solution, the arc stays where it is.
         if (offset == 0.0) {
             EXPECT_NEAR((a.arc->point_at(k.first_limit) - from_centre(arc_radius, k.first_limit)).length(), 0.0,
