@@ -106,7 +106,8 @@ struct arc_sketch {
     g_node* curve = nullptr;
     d_node* dims[3] = {nullptr, nullptr, nullptr};
 
-    arc_sketch(const arc_case& k, const vector2& centre, const double values[3])
+    // with_angle 0: the distances only.
+    arc_sketch(const arc_case& k, const vector2& centre, const double values[3], int with_angle = 1)
         : kernel_arc(mgPoint_c(centre.x, centre.y, 0.0), arc_radius, k.first_limit, k.second_limit)
     {
         auto record = std::make_unique<moving_arc>(&kernel_arc, k.first_limit, k.second_limit);
@@ -120,7 +121,8 @@ struct arc_sketch {
         s.fix(l);
         dims[0] = s.distance(curve, p, values[0]);
         dims[1] = s.distance(curve, q, values[1]);
-        dims[2] = s.angle(l, curve, values[2]);
+        if (with_angle)
+            dims[2] = s.angle(l, curve, values[2]);
     }
 };
 
@@ -183,6 +185,24 @@ TEST(NumericParametricCluster, ContactsAreSearchedFromTheHelpParameters)
 {
     const double help[2] = {3.0, 2.0};
     expect_solved(arc_case{0.2, 5.5, from_centre(1.3, 3.5), from_centre(5.0, 2.5)}, help);
+}
+
+// Without the angle the arc keeps a freedom: under defined, the distances
+// solved.
+TEST(NumericParametricCluster, TwoDistancesLeaveTheArcUnderDefined)
+{
+    double values[3];
+    drawn_values(short_arc, values);
+    for (double offset : {0.0, 0.05}) {
+        SCOPED_TRACE(offset);
+        arc_sketch a(short_arc, drawn_centre + vector2(offset, 0.5 * offset), values, 0);
+        a.s.evaluate();
+        EXPECT_EQ(a.s.status(a.dims[0]), D_SOLVED);
+        EXPECT_EQ(a.s.status(a.dims[1]), D_SOLVED);
+        EXPECT_EQ(a.s.status(a.curve), G_UNDER_DEFINED);
+        EXPECT_NEAR(sampled_distance(*a.arc, short_arc.near_point), values[0], 1e-6);
+        EXPECT_NEAR(sampled_distance(*a.arc, short_arc.far_point), values[1], 1e-6);
+    }
 }
 
 // The angle to a parametric curve is measured from the curve's own direction:
