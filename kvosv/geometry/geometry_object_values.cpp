@@ -43,8 +43,14 @@ plain_geometry read_geometry(frustum_geometry& g, int parts, int apply)
         }
         break;
     default:
-        if (position && !(parts & READ_NO_OTHER_POSITION))
+        if (parts & READ_NO_OTHER_POSITION)
+            break;
+        if (position)
             g.position(out.position, apply);
+        // A parametric curve turns with its own direction: an angle to it is
+        // measured from that direction, not from the x axis.
+        if (direction && g.type == ZEM_PARAMETRIC)
+            g.direction(out.direction, apply);
         break;
     }
     return out;

@@ -20,11 +20,11 @@ class node_geometry;
 // The parts of a geometry a computation reads.
 enum geometry_parts {
     READ_POSITION = 1,   // point, line point, centre; the position of other types
-    READ_DIRECTION = 2,  // line direction, ellipse major direction
+    READ_DIRECTION = 2,  // line direction, ellipse major direction, parametric curve direction
     READ_RADII = 4,      // circle radius, ellipse major and minor radius
     READ_ALL = 7,
     // Other types (parametric curve, set, variable) come back with their type
-    // only, without asking their position.
+    // only, without asking their position or direction.
     READ_NO_OTHER_POSITION = 8,
     READ_ANALYTIC = READ_ALL | READ_NO_OTHER_POSITION
 };

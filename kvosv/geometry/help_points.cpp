@@ -160,6 +160,40 @@ vector2 dimension_help_point(const geometry_values& g, const help_end_data& end)
     return help_location_point(g, h);
 }
 
+namespace {
+
+// The closest point of the parametric curve g towards other, searched from
+// the best of evenly spaced samples between the curve's limits (from 0 on a
+// curve without limits): 1 with its parameter.
+int sampled_closest_parameter(double& t, const geometry_values& g, const geometry_values& other)
+{
+    if (!g.curve)
+        return 0;
+    double start = 0.0, end = 0.0;
+    double seed = 0.0;
+    if (g.curve->limits(start, end)) {
+        constexpr int samples = 64;
+        double best = -1.0;
+        for (int i = 0; i <= samples; ++i) {
+            const double s = start + (end - start) * i / samples;
+            const double d = distance_to_geometry(point_at_parameter(g, s), other.plain);
+            if (best < 0.0 || d < best) {
+                best = d;
+                seed = s;
+            }
+        }
+    }
+    closest_end h1 = fresh_help_location(g);
+    closest_end h2 = fresh_help_location(other);
+    set_help_location_parameter(g, h1, seed);
+    closest_end k1 = h1, k2 = h2;
+    const int found = closest_points_of(g, h1, other, h2, k1, k2);
+    t = found ? k1.parameter : seed;
+    return found;
+}
+
+}  // namespace
+
 int end_parameter_on_curve(double& t, const geometry_values& g, const dimension_end_data& end,
                            const geometry_values& other)
 {
@@ -171,6 +205,8 @@ int end_parameter_on_curve(double& t, const geometry_values& g, const dimension_
         double t2 = 0.0;
         return curve_pair_parameters(t, t2, g, other, end);
     }
+    if (g.type() == ZEM_PARAMETRIC)
+        return sampled_closest_parameter(t, g, other);
     closest_end h1 = fresh_help_location(g);
     closest_end h2 = fresh_help_location(other);
     const int found = g.type() == ZEM_ELLIPSE ? ellipse_closest_points(g.plain.as_ellipse(), other.plain, h1, h2) : 0;
