@@ -170,12 +170,21 @@ TEST_F(resolve_weights, degenerate_triples)
     d_node* c_a = constrain(ZEM_DISTANCE, 1.0, c, a);
     d_node* c_c3 = constrain(ZEM_DISTANCE, 1.0, c, c3);
     constrain(ZEM_CONCENTRIC, 0.0, a, c3);
+    g_node* k = add<circle>(0.2, 0.3, 4.0);
+    d_node* k_p[3];
+    for (int i = 0; i < 3; ++i)
+        k_p[i] = constrain(ZEM_DISTANCE, 1.0, k, p[i]);
     analyse();
     ASSERT_TRUE(q->same_concentric_label(p[1]));
     ASSERT_TRUE(a->same_concentric_label(c3));
     system_context_guard guard(state());
     auto at_x = [&](d_node* n) { return entry_at(n, x); };
-    EXPECT_EQ(triple_is_degenerate(x, at_x(d[0]), at_x(d[1]), at_x(d[2])), 0);
+    // Three plain distances pass the table, and the configuration step has
+    // no three-constraint case for a point (every entry of a point is a
+    // centre relation): rejected.
+    EXPECT_EQ(triple_is_degenerate(x, at_x(d[0]), at_x(d[1]), at_x(d[2])), 1);
+    // A free circle on three rim distances has its configuration: accepted.
+    EXPECT_EQ(triple_is_degenerate(k, entry_at(k_p[0], k), entry_at(k_p[1], k), entry_at(k_p[2], k)), 0);
     EXPECT_EQ(triple_is_degenerate(x, at_x(d[0]), at_x(d[1]), at_x(to_q)), 1);
     EXPECT_EQ(triple_is_degenerate(x, at_x(to_q), at_x(d[0]), at_x(d[1])), 1);
     EXPECT_EQ(triple_is_degenerate(x, at_x(d[0]), at_x(d[1]), at_x(to_curve)), 1);

@@ -3,6 +3,8 @@
 // refusal by the three-constraint configuration step.
 
 #include "constructive/resolve/degenerate_triple.h"
+
+#include "constructive/constructions/dispatch.h"
 #include "constructive/resolve/resolve_helpers.h"
 #include "constructive/resolve/resolve_interim.h"
 #include "geometry/geometry_object_predicates.h"
@@ -314,5 +316,5 @@ int triple_is_degenerate(g_node* n, incidence_entry* e0, incidence_entry* e1, in
     }
     if (reject)
         return 1;
-    return interim_resolve_by_three(n, e0, e1, e2) == -1 ? 1 : 0;
+    return resolve_by_three(n, e0, e1, e2) == -1 ? 1 : 0;
 }

@@ -9,7 +9,5 @@ class incidence_entry;
 int interim_analyse_symmetry(g_node* g);
 // The symmetric resolve tests of statuses 6 and 7: -1, not now.
 int interim_symmetric_resolve_test(g_node* g, int status, int flag);
-// The three-constraint configuration step: 0, no configuration to choose.
-int interim_resolve_by_three(g_node* g, incidence_entry* a, incidence_entry* b, incidence_entry* c);
 // The symmetric queue weights of statuses 6 and 7: the weight as it is.
 double interim_symmetric_weight(g_node* g, int status);
