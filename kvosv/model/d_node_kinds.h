@@ -105,6 +105,7 @@ public:
     ring_d_node(int d_type_, g_node* first, g_node* second, node_list* list);
 
     int is_ring_member() override { return 1; }
+    void expected_offset(vector2& out, int flag) override;
     d_node* ring_next() override { return next; }
     int is_active_in_ring() override { return active; }
     void link_into_ring(ring_d_node* other);

@@ -3,6 +3,7 @@
 // of statuses that a reduction set aside.
 
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 
 #include "geometry/closest_points.h"
 #include "geometry/configuration_codes.h"
@@ -56,6 +57,15 @@ vector2 position_of(g_node* g)
 }
 
 }  // namespace
+
+// The offset two points keep: none in the base; a ring member keeps the
+// offset its two ends show now.
+void d_node::expected_offset(vector2& out, int) { out.set(0.0, 0.0); }
+
+void ring_d_node::expected_offset(vector2& out, int)
+{
+    out = position_of(first_g_node()) - position_of(second_g_node());
+}
 
 double d_node::value()
 {

@@ -7,6 +7,7 @@
 #include "interface/zem_codes.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -198,6 +199,25 @@ TEST_F(sketch, d_nodes_hold_or_fail_in_the_current_geometry)
         d_node* d = constrain(c.type, c.value, c.a, c.b);
         EXPECT_EQ(d->check_satisfied(0, 0), c.holds) << c.what;
     }
+}
+
+// Two points that keep an offset: none for a plain constraint, so only
+// coincident points satisfy it; a ring member keeps the offset its ends show.
+TEST_F(sketch, two_points_keep_their_expected_offset)
+{
+    g_node* a = add<point>(1.0, 2.0);
+    g_node* b = add<point>(4.0, 6.0);
+    node_list* list = &system_->core()->internal_d_node_list;
+    auto* plain = new d_node(nullptr, a, b, list, 18);
+    auto* member = new ring_d_node(18, a, b, list);
+    vector2 offset;
+    plain->expected_offset(offset, 1);
+    EXPECT_EQ(offset.length(), 0.0);
+    member->expected_offset(offset, 1);
+    EXPECT_DOUBLE_EQ(offset.x, -3.0);
+    EXPECT_DOUBLE_EQ(offset.y, -4.0);
+    EXPECT_EQ(plain->check_satisfied(0, 0), 0);
+    EXPECT_EQ(member->check_satisfied(0, 0), 1);
 }
 
 TEST_F(sketch, a_concentric_between_points_becomes_a_coincidence_on_reset)
