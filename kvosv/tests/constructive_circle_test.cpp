@@ -1,5 +1,6 @@
 // Free-radius circles, drag and angle-with-distance constructions on
 // value-held geometry, checked against closed forms written here.
+#include "configuration/configuration_signs.h"
 #include "constructive/constructions/circle_constructions.h"
 #include "model/dimension_end.h"
 #include "model/node_geometry.h"
@@ -59,11 +60,18 @@ TEST(ConstructiveCircles, FreeRadiusCircleAtDistanceFromCircle)
             EXPECT_TRUE(rims) << radius << " code " << code << " first " << first;
             EXPECT_NEAR((moved(t, moving.centre) - target.point).length(), 0.0, 1e-12);
             radii.insert(std::lround(radius));
+            // The external configurations (third sign +1) give 1 or 3; the
+            // others put the centre distance inside and give 5 or 7.
+            int s1 = 0, s2 = 0, s3 = 0;
+            configuration_signs(code, s1, s2, s3);
+            const long rounded = std::lround(radius);
+            if (s3 > 0)
+                EXPECT_TRUE(rounded == 1 || rounded == 3) << rounded << " code " << code;
+            else
+                EXPECT_TRUE(rounded == 5 || rounded == 7) << rounded << " code " << code;
         }
     }
     EXPECT_TRUE(radii.count(1) && radii.count(3)) << radii.size();
-    for (long r : radii)
-        EXPECT_TRUE(r == 1 || r == 3 || r == 5 || r == 7) << r;
     // A circle already in place keeps its radius.
     circle_geometry placed({4.0, 0.0}, 1.0);
     transform2 t;
