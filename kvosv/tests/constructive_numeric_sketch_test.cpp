@@ -108,6 +108,21 @@ TEST(numeric_sketch, the_k33_framework_solves_in_one_numeric_cluster_after_b1_mo
     EXPECT_NEAR(k.record(3).x, 9.75, 1e-12) << "the fixed point stays where it was moved";
 }
 
+// Drawn on its solution, the framework is solved where it is: no point moves
+// beyond rounding.
+TEST(numeric_sketch, the_k33_framework_drawn_on_its_solution_stays_put)
+{
+    KVO_REQUIRE_LAPACK();
+    k33_sketch k(false);
+    k.sketch.evaluate();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(k.sketch.status(k.distances[i]), D_SOLVED) << "distance " << i;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(k.record(i).x, k33_sketch::drawn[i][0], 1e-12) << "point " << i;
+        EXPECT_NEAR(k.record(i).y, k33_sketch::drawn[i][1], 1e-12) << "point " << i;
+    }
+}
+
 TEST(numeric_sketch, a_consistent_ninth_distance_makes_the_circuit_over_defined)
 {
     KVO_REQUIRE_LAPACK();

@@ -443,3 +443,52 @@ TEST_F(analysis, a_transfer_to_the_cluster_binds_the_part_to_it)
 }
 
 }  // namespace
+
+// The trial perturbation asked by a nonzero near-rank on entry, the numbering's
+// moves and the pre-move are all undone: every member's active transform and
+// geometry are exactly as before the analysis.
+TEST_F(analysis, a_perturbed_analysis_leaves_every_member_exactly_where_it_was)
+{
+    struct snapshot {
+        transform2 active;
+        vector2 at;
+        double radius = 0.0;
+    };
+    auto take = [](g_node* g) {
+        snapshot s;
+        s.active = *g->frustum()->active_transform();
+        g->frustum()->position(s.at, 1);
+        if (g->kind() == ZEM_CIRCLE)
+            s.radius = g->frustum()->circle_radius(1);
+        return s;
+    };
+    g_node* a = fixed_point_at(0, 0);
+    g_node* b = fixed_point_at(10, 0);
+    g_node* p = point_at(5, 0.002);
+    g_node* c = node(std::make_unique<circle>(4.0, 3.0, 1.5));
+    g_node* l = line_at(-1, 2, 0.6, 0.8);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        given_part& s = part({p, c, l},
+                             {distance(p, a, 6.0), distance(p, b, 6.0), distance(c, a, 2.0), distance(c, p, 1.0),
+                              distance(l, b, 3.0)},
+                             {a, b});
+        const snapshot before[3] = {take(p), take(c), take(l)};
+        int near_rank = 1;
+        s.analyse(nullptr, 1, 1, mode, &near_rank);
+        g_node* members[3] = {p, c, l};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const snapshot after = take(members[i]);
+            EXPECT_EQ(after.active.cos, before[i].active.cos);
+            EXPECT_EQ(after.active.sin, before[i].active.sin);
+            EXPECT_EQ(after.active.tx, before[i].active.tx);
+            EXPECT_EQ(after.active.ty, before[i].active.ty);
+            EXPECT_EQ(after.active.scale1, before[i].active.scale1);
+            EXPECT_EQ(after.active.scale2, before[i].active.scale2);
+            EXPECT_EQ(after.at.x, before[i].at.x);
+            EXPECT_EQ(after.at.y, before[i].at.y);
+            EXPECT_EQ(after.radius, before[i].radius);
+        }
+    }
+}

@@ -224,3 +224,24 @@ TEST(NumericParametricCluster, AngleIsMeasuredFromTheCurveDirection)
     EXPECT_EQ(a.s.status(a.dims[2]), D_SOLVED);
     EXPECT_NEAR(sampled_distance(*a.arc, short_arc.near_point), values[0], 1e-9);
 }
+
+// Drawn on the solution with the host's help parameters on the contacts: the
+// trial pass works on its own perturbed configuration, so the host's arc is
+// not moved beyond rounding.
+TEST(NumericParametricCluster, AnArcDrawnOnItsSolutionWithItsContactsStaysPut)
+{
+    double values[3];
+    drawn_values(short_arc, values);
+    arc_sketch a(short_arc, drawn_centre, values);
+    const vector2 contacts[2] = {short_arc.near_point - drawn_centre, short_arc.far_point - drawn_centre};
+    for (int i = 0; i < 2; ++i)
+        static_cast<dimension*>(a.dims[i]->end_object->application_dimension)->help_parameter =
+            std::atan2(contacts[i].y, contacts[i].x);
+    a.s.evaluate();
+    for (d_node* d : a.dims)
+        EXPECT_EQ(a.s.status(d), D_SOLVED);
+    const double identity[2][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}};
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(a.arc->placed[i][j], identity[i][j], 1e-12) << i << ", " << j;
+}
