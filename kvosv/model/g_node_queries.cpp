@@ -15,7 +15,7 @@
 #include "model/v_node.h"
 #include "constructive/resolve/motion_reference.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -432,21 +432,29 @@ namespace {
 // its active constraints and the nodes beyond them. The walk goes on past a
 // reached node only when it is neither fixed nor frozen (start is always
 // expanded), and never enters skip nor lists its constraints.
-void reach_from(g_node* start, g_node* skip, std::vector<g_node*>& nodes, std::vector<constraint_node*>& constraints)
+struct reached_items {
+    std::vector<g_node*> nodes;
+    std::vector<constraint_node*> constraints;
+    std::unordered_set<const g_node*> node_set;
+    std::unordered_set<const constraint_node*> constraint_set;
+};
+
+void reach_from(g_node* start, g_node* skip, reached_items& out)
 {
-    nodes.push_back(start);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        g_node* n = nodes[i];
+    out.nodes.push_back(start);
+    out.node_set.insert(start);
+    for (std::size_t i = 0; i < out.nodes.size(); ++i) {
+        g_node* n = out.nodes[i];
         if (i > 0 && (n->is_fixed() || n->is_frozen()))
             continue;
         for_each_active_entry(n->incidence.get(), [&](incidence_entry* e) {
             g_node* far = e->partner ? e->partner->node() : nullptr;
             if (!far || far == skip || !e->constraint)
                 return;
-            if (std::find(constraints.begin(), constraints.end(), e->constraint) == constraints.end())
-                constraints.push_back(e->constraint);
-            if (std::find(nodes.begin(), nodes.end(), far) == nodes.end())
-                nodes.push_back(far);
+            if (out.constraint_set.insert(e->constraint).second)
+                out.constraints.push_back(e->constraint);
+            if (out.node_set.insert(far).second)
+                out.nodes.push_back(far);
         });
     }
 }
@@ -458,19 +466,18 @@ g_node::reachable_item g_node::find_common_reachable(g_node* other, int flag, g_
     reachable_item found;
     if (!other || this == skip || other == skip)
         return found;
-    std::vector<g_node*> mine, theirs;
-    std::vector<constraint_node*> my_constraints, their_constraints;
-    reach_from(this, skip, mine, my_constraints);
-    reach_from(other, skip, theirs, their_constraints);
+    reached_items mine, theirs;
+    reach_from(this, skip, mine);
+    reach_from(other, skip, theirs);
     if (flag) {
-        for (constraint_node* c : their_constraints)
-            if (std::find(my_constraints.begin(), my_constraints.end(), c) != my_constraints.end()) {
+        for (constraint_node* c : theirs.constraints)
+            if (mine.constraint_set.count(c)) {
                 found.constraint = c;
                 break;
             }
     } else {
-        for (g_node* n : theirs)
-            if (std::find(mine.begin(), mine.end(), n) != mine.end()) {
+        for (g_node* n : theirs.nodes)
+            if (mine.node_set.count(n)) {
                 found.node = n;
                 break;
             }
