@@ -1,0 +1,26 @@
+#pragma once
+// The current system's values that the value code and the containers read:
+// the linear and angular resolutions, the set-transform level, the count of
+// mark requests refused and the random generator. Public calls load them for
+// their system and store them back on return.
+
+#include <cstdint>
+
+class lcg_random3;
+
+struct engine_context3 {
+    double res_linear = 1e-8;
+    double res_angular = 1e-11;
+    int set_level = 1;
+    // Mark requests refused because every bit of the mark word was held. A pass
+    // compares it before and after and abandons when it grew.
+    std::int64_t refused_marks = 0;
+    // The system's random generator (not owned); null when none is current.
+    lcg_random3* random = nullptr;
+};
+
+// The one accessor of the current values.
+engine_context3& current_context3();
+
+// Whether the current system's pair table relates the rigid classes a and b.
+int current_classes_paired3(int class_a, int class_b);
