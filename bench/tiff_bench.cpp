@@ -1,0 +1,293 @@
+// The TIFF add-in saving and opening a 4,000 x 3,000 drawing, beside libtiff
+// writing and reading the same pixels on its own.
+//
+// Saves go through RunKvoTIFDLL, as a host makes them: the host's view hands
+// its image over (whole, or band by band), the add-in prepares it and writes it
+// through libtiff. The reference writes the rows the file holds (prepared once,
+// outside the timing) with TIFFWriteScanline, with the same fields, strips and
+// compression. Opens read each file the save wrote into the host's document;
+// the reference is libtiff's TIFFReadScanline loop over the same file. The
+// table at the end gives every pair's times and their ratio.
+
+#include "afx_message.h"
+#include "kvo_host_objects.h"
+#include "kvotiff.h"
+#include "tiff_application.h"
+
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int width = 4000;
+constexpr int height = 3000;
+constexpr int resolution = 96;
+
+struct save_mode {
+    const char* name;
+    const char* compressionWord;
+    const char* colourWord;
+    uint16_t compression;
+    bool bilevel;
+};
+
+const save_mode save_modes[] = {
+    {"none-colour", "9", "1", COMPRESSION_NONE, false},
+    {"none-bilevel", "9", "0", COMPRESSION_NONE, true},
+    {"packbits-colour", "1", "1", COMPRESSION_PACKBITS, false},
+    {"packbits-bilevel", "1", "0", COMPRESSION_PACKBITS, true},
+    {"group4-bilevel", "2", "0", COMPRESSION_CCITTFAX4, true},
+};
+
+// A drawing as a CAD view shows one: white paper, a grid, black strokes,
+// circles and a few filled coloured areas.
+HWND draw_view()
+{
+    HWND window = CreateImageWindow(width, height, RGB(255, 255, 255));
+    for (int y = 0; y < height; y += 100)
+        for (int x = 0; x < width; ++x)
+            SetWindowPixel(window, x, y, RGB(190, 190, 190));
+    for (int x = 0; x < width; x += 100)
+        for (int y = 0; y < height; ++y)
+            SetWindowPixel(window, x, y, RGB(190, 190, 190));
+    for (int t = 0; t < 6000; ++t) {
+        int x = t * (width - 1) / 6000, y = t * (height - 1) / 6000;
+        for (int d = 0; d < 3; ++d) {
+            SetWindowPixel(window, x + d, y, RGB(0, 0, 0));
+            SetWindowPixel(window, width - 1 - x - d, y, RGB(0, 0, 0));
+        }
+    }
+    for (int r = 200; r <= 1400; r += 300)
+        for (int a = 0; a < 8 * r; ++a) {
+            double phi = a * 6.283185307179586 / (8 * r);
+            SetWindowPixel(window, width / 2 + static_cast<int>(r * std::cos(phi)),
+                           height / 2 + static_cast<int>(r * std::sin(phi)), RGB(0, 0, 0));
+        }
+    const struct {
+        int x, y, w, h;
+        COLORREF colour;
+    } areas[] = {{150, 150, 600, 400, RGB(200, 30, 30)},
+                 {3100, 2300, 700, 500, RGB(30, 60, 200)},
+                 {1700, 200, 500, 300, RGB(40, 160, 60)},
+                 {300, 2500, 900, 300, RGB(0, 0, 0)}};
+    for (const auto& a : areas)
+        for (int y = a.y; y < a.y + a.h; ++y)
+            for (int x = a.x; x < a.x + a.w; ++x)
+                SetWindowPixel(window, x, y, a.colour);
+    return window;
+}
+
+struct bench_host {
+    KvoHostApplication* app = new KvoHostApplication;
+    KvoHostView* view = nullptr;
+    // The rows the files hold: top-down RGB, and one bit a pixel with 1 for white.
+    std::vector<uint8_t> rgbRows;
+    std::vector<uint8_t> bilevelRows;
+
+    bench_host()
+    {
+        app->registerRunning();
+        view = new KvoHostView(draw_view());
+        view->resolution = resolution;
+        auto* doc = new KvoHostDocument(view);
+        app->setActiveDocument(doc);
+        doc->Release();
+        view->Release();
+        rgbRows.resize(static_cast<size_t>(width) * 3 * height);
+        bilevelRows.assign(static_cast<size_t>(bilevel_stride()) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                COLORREF c = GetWindowPixel(view->window(), x, y);
+                uint8_t* p = &rgbRows[(static_cast<size_t>(y) * width + x) * 3];
+                p[0] = GetRValue(c);
+                p[1] = GetGValue(c);
+                p[2] = GetBValue(c);
+                if (c == RGB(255, 255, 255))
+                    bilevelRows[static_cast<size_t>(y) * bilevel_stride() + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            }
+    }
+
+    static int bilevel_stride() { return (width + 7) / 8; }
+};
+
+bench_host& host()
+{
+    static bench_host h;
+    return h;
+}
+
+std::string file_name(const save_mode& m, bool banded, const char* who)
+{
+    return std::string(m.name) + (banded ? "-banded-" : "-") + who + ".tif";
+}
+
+// Compression words other than "1" and "2" keep the mode of the previous
+// request, so the uncompressed modes start from a new application object.
+void save_ours(benchmark::State& state, const save_mode& m, bool banded)
+{
+    bench_host& h = host();
+    h.view->banded = banded;
+    tiffApplication::deleteApp();
+    std::string command = "x " + file_name(m, banded, "ours") + " a " + m.compressionWord + " " + m.colourWord + " w";
+    for (auto _ : state) {
+        if (RunKvoTIFDLL(command.c_str(), h.app) != 1) {
+            state.SkipWithError("the add-in did not save");
+            break;
+        }
+    }
+    afx_clear_shown_messages();
+    h.view->banded = false;
+}
+
+void save_libtiff(benchmark::State& state, const save_mode& m, bool banded)
+{
+    bench_host& h = host();
+    const std::vector<uint8_t>& rows = m.bilevel ? h.bilevelRows : h.rgbRows;
+    size_t stride = m.bilevel ? bench_host::bilevel_stride() : static_cast<size_t>(width) * 3;
+    unsigned rowBytes = m.bilevel ? ((width + 31) / 32) * 4 : ((width * 24 + 31) / 32) * 4;
+    unsigned rowsPerStrip = std::max(1u, (banded ? 81920u : 8192u) / rowBytes);
+    bool group4 = m.compression == COMPRESSION_CCITTFAX4;
+    // Group 4 files are WhiteIsZero: their rows are the complement.
+    std::vector<uint8_t> inverted;
+    if (group4) {
+        inverted = rows;
+        for (uint8_t& b : inverted)
+            b = static_cast<uint8_t>(~b);
+    }
+    const std::vector<uint8_t>& data = group4 ? inverted : rows;
+    std::string path = file_name(m, banded, "libtiff");
+    for (auto _ : state) {
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        if (!tif) {
+            state.SkipWithError("libtiff cannot create the file");
+            break;
+        }
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, m.bilevel ? 1 : 8);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, m.compression);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                     group4 ? PHOTOMETRIC_MINISWHITE : m.bilevel ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        if (m.bilevel)
+            TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, m.bilevel ? 1 : 3);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(resolution));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(resolution));
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_SOFTWARE, "Kvoria98");
+        for (int y = 0; y < height; ++y)
+            if (TIFFWriteScanline(tif, const_cast<uint8_t*>(&data[static_cast<size_t>(y) * stride]),
+                                  static_cast<uint32_t>(y), 0) != 1) {
+                state.SkipWithError("libtiff refused a row");
+                break;
+            }
+        TIFFClose(tif);
+    }
+}
+
+// Opens the file our whole-image save of the mode wrote.
+void open_ours(benchmark::State& state, const save_mode& m)
+{
+    bench_host& h = host();
+    std::string command = "x " + file_name(m, false, "ours") + " a r";
+    for (auto _ : state) {
+        if (RunKvoTIFDLL(command.c_str(), h.app) != 1) {
+            state.SkipWithError("the add-in did not open the file (run the saves first)");
+            break;
+        }
+    }
+    afx_clear_shown_messages();
+}
+
+void open_libtiff(benchmark::State& state, const save_mode& m)
+{
+    std::string path = file_name(m, false, "ours");
+    for (auto _ : state) {
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        if (!tif) {
+            state.SkipWithError("libtiff cannot open the file (run the saves first)");
+            break;
+        }
+        uint32_t rows = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &rows);
+        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < rows; ++y)
+            if (TIFFReadScanline(tif, line.data(), y, 0) != 1) {
+                state.SkipWithError("libtiff refused a row");
+                break;
+            }
+        benchmark::DoNotOptimize(line.data());
+        TIFFClose(tif);
+    }
+}
+
+// Keeps every run's time, to print the pairs side by side at the end.
+class pair_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+void register_benchmarks(std::vector<std::string>& pairs)
+{
+    for (bool banded : {false, true})
+        for (const save_mode& m : save_modes) {
+            std::string base = std::string("save/") + (banded ? "banded/" : "whole/") + m.name;
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), save_ours, m, banded)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark((base + "/libtiff").c_str(), save_libtiff, m, banded)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            pairs.push_back(base);
+        }
+    for (const save_mode& m : save_modes) {
+        std::string base = std::string("open/") + m.name;
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), open_ours, m)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((base + "/libtiff").c_str(), open_libtiff, m)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        pairs.push_back(base);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> pairs;
+    register_benchmarks(pairs);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    host();  // draw the view before any timing
+    pair_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-34s %12s %12s %8s\n", "4000 x 3000 drawing", "ours (ms)", "libtiff (ms)", "ratio");
+    for (const std::string& base : pairs) {
+        auto ours = reporter.times.find(base + "/ours");
+        auto ref = reporter.times.find(base + "/libtiff");
+        if (ours == reporter.times.end() || ref == reporter.times.end())
+            continue;
+        std::printf("%-34s %12.1f %12.1f %8.2f\n", base.c_str(), ours->second, ref->second, ours->second / ref->second);
+    }
+    tiffApplication::deleteApp();
+    benchmark::Shutdown();
+    return 0;
+}
