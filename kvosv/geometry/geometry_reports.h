@@ -6,7 +6,7 @@
 
 #include "interface/zem_codes.h"
 
-class bounding_box;
+struct bounding_box;
 class internal_dimension;
 class node_geometry;
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-class bounding_box;
+struct bounding_box;
 class constraint_node;
 class d_node;
 class r_node;

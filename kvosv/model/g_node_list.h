@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class bounding_box;
+struct bounding_box;
 class system_core;
 class g_node;
 
