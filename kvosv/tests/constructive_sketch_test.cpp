@@ -118,8 +118,9 @@ TEST(constructive_sketch, triangle_through_the_solv_exports)
     triangle_sketch t(3.0, 0);
     {
         system_context_guard guard(t.s.system->core()->state_record());
-        if (t.ab->rigid_class() == 0)
-            GTEST_SKIP() << "the rigid classes of d_nodes are not built yet";
+        // A distance from the fixed point to a free one keeps its place in
+        // the analysis only through a rigid class other than 0.
+        ASSERT_NE(t.ab->rigid_class(), 0);
     }
     t.s.evaluate();
     EXPECT_NEAR(dist(t.pa(), t.pb()), 10.0, 1e-8);
