@@ -5,3 +5,4 @@
 #include "afx_string.h"
 #include "afx_file.h"
 #include "afx_message.h"
+#include "afx_coll.h"

@@ -1,0 +1,71 @@
+#pragma once
+// The part model: its feature history with the rollback position, its
+// shared parameters, and the regeneration of the history.
+
+#include "moFeature_c.h"
+
+#include <memory>
+#include <vector>
+
+// A named value that dimensions read and write.
+class KVOMOD_API moParameter_c : public CObject {
+    DECLARE_DYNCREATE(moParameter_c)
+public:
+    moParameter_c() = default;
+    double getValue() const { return m_value; }
+    void setValue(double value) { m_value = value; }
+    const CString& getName() const { return m_name; }
+    void setName(const CString& name) { m_name = name; }
+
+private:
+    double m_value = 0.0;
+    CString m_name;
+};
+
+class KVOMOD_API moLengthParameter_c : public moParameter_c {
+    DECLARE_DYNCREATE(moLengthParameter_c)
+};
+
+// The parameters of a model that several dimensions can share, by class and name.
+class KVOMOD_API moSharedParams_c {
+public:
+    moSharedParams_c() = default;
+    ~moSharedParams_c();
+    moSharedParams_c(const moSharedParams_c&) = delete;
+    moSharedParams_c& operator=(const moSharedParams_c&) = delete;
+
+    // The parameter of class `cls` named `name`; made with the initial value
+    // `value` when there is none (`created` then receives 1, else 0). Null
+    // for a class that is not a parameter class.
+    moParameter_c* get(const CRuntimeClass* cls, const CString& name, double value, int* created);
+    int getCount() const { return static_cast<int>(m_params.size()); }
+
+private:
+    std::vector<moParameter_c*> m_params;
+};
+
+class KVOMOD_API moModel_c : public moConcept_c {
+    DECLARE_DYNAMIC(moModel_c)
+public:
+    moModel_c() = default;
+    // The features go before the shared parameters their dimensions read.
+    ~moModel_c() override { deleteAllFeatures(); }
+
+    moSharedParams_c* getSharedParams() { return &m_shared; }
+
+    // Rolls the history back to just before `feature` (it and every later
+    // feature carry the rolled-back flag); null rolls forward to the end.
+    void setRollbackPosition(moFeature_c* feature);
+    // The first rolled-back feature, null when the history is rolled forward.
+    moFeature_c* getRollbackPosition() const;
+
+    // Regenerates the history as the host does: every body feature's
+    // iRegenGeom in history order, each with the body the features before it
+    // made, stopping at the rollback position; deleted features are passed
+    // over. Each feature keeps its own status (getLastStatus) and is marked up
+    // to date; `status` gathers them. Answers the last body.
+    gcBody_w* regenerate(gcBody_w* body, utStatus_c& status);
+
+private:
+    moSharedParams_c m_shared;
+};

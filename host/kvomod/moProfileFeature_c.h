@@ -1,0 +1,33 @@
+#pragma once
+// The host's profile feature: a sketch on a plane of the model, with the
+// transforms between model and sketch coordinates (the sketch's x axis, y
+// axis and normal over the plane's origin).
+
+#include "moFeature_c.h"
+#include "mgXform_c.h"
+#include "sgSketch.h"
+
+class KVOMOD_API moProfileFeature_c : public moModelFeature_c {
+    DECLARE_DYNAMIC(moProfileFeature_c)
+public:
+    // A sketch on the plane through `origin` with the given normal, its x axis
+    // along `xDirection` made normal to it (any normal direction when it is
+    // parallel to the normal).
+    moProfileFeature_c(moModel_c* model, const mgPoint_c& origin, const mgVector_c& normal,
+                       const mgVector_c& xDirection);
+
+    sgSketch* getSketch() { return &m_sketch; }
+    const mgXform_c& getModelToSketchXform() const { return m_toSketch; }
+    const mgXform_c& getSketchToModelXform() const { return m_toModel; }
+    // Places the sketch anew: the sketch-to-model transform, and its inverse.
+    void setSketchXforms(const mgXform_c& modelToSketch, const mgXform_c& sketchToModel);
+    void setSketchEditable(int on) { m_editable = on; }
+    int isSketchEditable() const { return m_editable; }
+    void setSketchPlaneEditable(int on) { m_planeEditable = on; }
+    int isSketchPlaneEditable() const { return m_planeEditable; }
+
+private:
+    sgSketch m_sketch;
+    mgXform_c m_toSketch, m_toModel;
+    int m_editable = 1, m_planeEditable = 1;
+};

@@ -1,0 +1,116 @@
+#include "afx_coll.h"
+
+#include <stdexcept>
+
+void AfxThrowInvalidIndex()
+{
+    throw std::out_of_range("collection index out of range");
+}
+
+struct CObList::node {
+    CObject* item;
+    node* prev;
+    node* next;
+};
+
+namespace {
+template <class N>
+POSITION as_position(N* n)
+{
+    return reinterpret_cast<POSITION>(n);
+}
+}  // namespace
+
+CObList::~CObList()
+{
+    RemoveAll();
+}
+
+POSITION CObList::AddHead(CObject* p)
+{
+    node* n = new node{p, nullptr, m_head};
+    (m_head ? m_head->prev : m_tail) = n;
+    m_head = n;
+    ++m_count;
+    return as_position(n);
+}
+
+POSITION CObList::AddTail(CObject* p)
+{
+    node* n = new node{p, m_tail, nullptr};
+    (m_tail ? m_tail->next : m_head) = n;
+    m_tail = n;
+    ++m_count;
+    return as_position(n);
+}
+
+POSITION CObList::GetHeadPosition() const
+{
+    return as_position(m_head);
+}
+
+POSITION CObList::GetTailPosition() const
+{
+    return as_position(m_tail);
+}
+
+CObject* CObList::GetNext(POSITION& pos) const
+{
+    node* n = reinterpret_cast<node*>(pos);
+    pos = as_position(n->next);
+    return n->item;
+}
+
+CObject* CObList::GetPrev(POSITION& pos) const
+{
+    node* n = reinterpret_cast<node*>(pos);
+    pos = as_position(n->prev);
+    return n->item;
+}
+
+CObject* CObList::GetAt(POSITION pos) const
+{
+    return reinterpret_cast<node*>(pos)->item;
+}
+
+CObject* CObList::GetHead() const
+{
+    if (!m_head)
+        AfxThrowInvalidIndex();
+    return m_head->item;
+}
+
+CObject* CObList::GetTail() const
+{
+    if (!m_tail)
+        AfxThrowInvalidIndex();
+    return m_tail->item;
+}
+
+POSITION CObList::Find(const CObject* p, POSITION after) const
+{
+    for (node* n = after ? reinterpret_cast<node*>(after)->next : m_head; n; n = n->next)
+        if (n->item == p)
+            return as_position(n);
+    return nullptr;
+}
+
+void CObList::RemoveAt(POSITION pos)
+{
+    node* n = reinterpret_cast<node*>(pos);
+    (n->prev ? n->prev->next : m_head) = n->next;
+    (n->next ? n->next->prev : m_tail) = n->prev;
+    delete n;
+    --m_count;
+}
+
+void CObList::RemoveAll()
+{
+    for (node* n = m_head; n;) {
+        node* next = n->next;
+        delete n;
+        n = next;
+    }
+    m_head = m_tail = nullptr;
+    m_count = 0;
+}

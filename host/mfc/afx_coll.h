@@ -1,0 +1,90 @@
+#pragma once
+// MFC's pointer collections: arrays of void* and CObject* with 0-based
+// indices, and a list of CObject* walked by POSITION. None owns its elements.
+
+#include "afx_object.h"
+
+#include <cstddef>
+#include <vector>
+
+struct __POSITION;
+typedef __POSITION* POSITION;
+
+// An index outside an array: MFC asserts; here it is an exception the caller sees.
+[[noreturn]] KVOAFX_API void AfxThrowInvalidIndex();
+
+// One array body for both element kinds, as MFC's template collections share theirs.
+template <class T>
+class afx_ptr_array_t {
+public:
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    int GetCount() const { return GetSize(); }
+    int GetUpperBound() const { return GetSize() - 1; }
+    bool IsEmpty() const { return m_items.empty(); }
+    T GetAt(int i) const { return m_items.at(static_cast<size_t>(i)); }
+    void SetAt(int i, T p) { m_items.at(static_cast<size_t>(i)) = p; }
+    T& ElementAt(int i) { return m_items.at(static_cast<size_t>(i)); }
+    T operator[](int i) const { return GetAt(i); }
+    T& operator[](int i) { return ElementAt(i); }
+    int Add(T p)
+    {
+        m_items.push_back(p);
+        return GetUpperBound();
+    }
+    void InsertAt(int i, T p) { m_items.insert(m_items.begin() + slot(i, m_items.size() + 1), p); }
+    void RemoveAt(int i, int count = 1)
+    {
+        std::ptrdiff_t at = slot(i, m_items.size());
+        std::ptrdiff_t left = static_cast<std::ptrdiff_t>(m_items.size()) - at;
+        std::ptrdiff_t n = count < 0 ? 0 : count > left ? left : count;
+        m_items.erase(m_items.begin() + at, m_items.begin() + at + n);
+    }
+    void RemoveAll() { m_items.clear(); }
+    void SetSize(int n) { m_items.resize(n < 0 ? 0 : static_cast<size_t>(n), nullptr); }
+    T* GetData() { return m_items.data(); }
+
+private:
+    // i as an offset below `limit`; an index outside raises.
+    static std::ptrdiff_t slot(int i, size_t limit)
+    {
+        if (i < 0 || static_cast<size_t>(i) >= limit)
+            AfxThrowInvalidIndex();
+        return i;
+    }
+    std::vector<T> m_items;
+};
+
+
+class KVOAFX_API CPtrArray : public CObject, public afx_ptr_array_t<void*> {};
+class KVOAFX_API CObArray : public CObject, public afx_ptr_array_t<CObject*> {};
+
+class KVOAFX_API CObList : public CObject {
+public:
+    CObList() = default;
+    ~CObList() override;
+    CObList(const CObList&) = delete;
+    CObList& operator=(const CObList&) = delete;
+
+    int GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
+    POSITION AddHead(CObject* p);
+    POSITION AddTail(CObject* p);
+    POSITION GetHeadPosition() const;
+    POSITION GetTailPosition() const;
+    // The element at `pos`; `pos` moves on to the next (or previous) one, null after the last.
+    CObject* GetNext(POSITION& pos) const;
+    CObject* GetPrev(POSITION& pos) const;
+    CObject* GetAt(POSITION pos) const;
+    CObject* GetHead() const;
+    CObject* GetTail() const;
+    // The position of the first element equal to p after `after` (from the head when null).
+    POSITION Find(const CObject* p, POSITION after = nullptr) const;
+    void RemoveAt(POSITION pos);
+    void RemoveAll();
+
+private:
+    struct node;
+    node* m_head = nullptr;
+    node* m_tail = nullptr;
+    int m_count = 0;
+};

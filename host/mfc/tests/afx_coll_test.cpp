@@ -1,0 +1,81 @@
+#include "afx.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+class item_c : public CObject {};
+
+std::vector<CObject*> contents(const CObList& list)
+{
+    std::vector<CObject*> out;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        out.push_back(list.GetNext(pos));
+    return out;
+}
+
+TEST(CObArray, AddsInsertsRemovesAndRefusesIndicesOutside)
+{
+    item_c a, b, c, d;
+    CObArray array;
+    EXPECT_EQ(array.Add(&a), 0);
+    EXPECT_EQ(array.Add(&c), 1);
+    array.InsertAt(1, &b);
+    array.InsertAt(3, &d);
+    ASSERT_EQ(array.GetSize(), 4);
+    EXPECT_EQ(array[0], &a);
+    EXPECT_EQ(array[1], &b);
+    EXPECT_EQ(array[3], &d);
+    array.RemoveAt(1, 2);
+    ASSERT_EQ(array.GetSize(), 2);
+    EXPECT_EQ(array[1], &d);
+    array.RemoveAt(1, 5);  // a count past the end stops at the end
+    EXPECT_EQ(array.GetSize(), 1);
+    EXPECT_THROW(array.GetAt(1), std::out_of_range);
+    EXPECT_THROW(array.GetAt(-1), std::out_of_range);
+    EXPECT_THROW(array.InsertAt(2, &a), std::out_of_range);
+    EXPECT_THROW(array.RemoveAt(1), std::out_of_range);
+    array.SetSize(3);
+    EXPECT_EQ(array[2], nullptr);
+    array.RemoveAll();
+    EXPECT_TRUE(array.IsEmpty());
+}
+
+TEST(CPtrArray, HoldsPlainPointers)
+{
+    int x = 0, y = 0;
+    CPtrArray array;
+    array.Add(&x);
+    array.Add(&y);
+    array[0] = &y;
+    EXPECT_EQ(array.GetAt(0), &y);
+    EXPECT_EQ(array.GetCount(), 2);
+}
+
+TEST(CObList, WalksBothWaysFindsAndRemoves)
+{
+    item_c a, b, c;
+    CObList list;
+    list.AddTail(&b);
+    list.AddHead(&a);
+    POSITION pc = list.AddTail(&c);
+    EXPECT_EQ(contents(list), (std::vector<CObject*>{&a, &b, &c}));
+    EXPECT_EQ(list.Find(&c), pc);
+    EXPECT_EQ(list.Find(&a, list.Find(&a)), nullptr);
+    std::vector<CObject*> backwards;
+    for (POSITION pos = list.GetTailPosition(); pos;)
+        backwards.push_back(list.GetPrev(pos));
+    EXPECT_EQ(backwards, (std::vector<CObject*>{&c, &b, &a}));
+    list.RemoveAt(list.Find(&b));
+    EXPECT_EQ(contents(list), (std::vector<CObject*>{&a, &c}));
+    list.RemoveAt(list.GetHeadPosition());
+    list.RemoveAt(list.GetTailPosition());
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_THROW(list.GetHead(), std::out_of_range);
+    list.AddTail(&a);
+    EXPECT_EQ(list.GetHead(), &a);
+    EXPECT_EQ(list.GetTail(), &a);
+}
+}  // namespace
