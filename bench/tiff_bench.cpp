@@ -134,7 +134,7 @@ void save_ours(benchmark::State& state, const save_mode& m, bool banded)
 {
     bench_host& h = host();
     h.view->banded = banded;
-    tiffApplication::deleteApp();
+    tiff_delete_app();
     std::string command = "x " + file_name(m, banded, "ours") + " a " + m.compressionWord + " " + m.colourWord + " w";
     for (auto _ : state) {
         if (RunKvoTIFDLL(command.c_str(), h.app) != 1) {
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
             continue;
         std::printf("%-34s %12.1f %12.1f %8.2f\n", base.c_str(), ours->second, ref->second, ours->second / ref->second);
     }
-    tiffApplication::deleteApp();
+    tiff_delete_app();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "kvotiff.h"
+#include "tiff_application.h"
 #include "tiff_dib_image.h"
 #include "tiff_messages.h"
 #include "tiff_stream.h"
@@ -46,20 +46,67 @@ tiff_request parse_tiff_command(const char* command)
     return r;
 }
 
-tiffApplication::tiffApplication(IKvoMain* application) : m_application(application)
+tiffApplication::tiffApplication(IKvoMain* application)
+    : m_core(std::make_unique<tiff_application_core>(application))
+{
+}
+
+tiffApplication::~tiffApplication() = default;
+
+tiffApplication* tiffApplication::getApp()
+{
+    return the_app;
+}
+
+unsigned tiffApplication::getHeaderSize() const
+{
+    return m_core->getHeaderSize();
+}
+
+unsigned tiffApplication::getBitsSize() const
+{
+    return m_core->getBitsSize();
+}
+
+LOGPALETTE* tiffApplication::getLogPalete() const
+{
+    return m_core->getLogPalete();
+}
+
+BYTE* tiffApplication::getBits() const
+{
+    return m_core->getBits();
+}
+
+tiffApplication* tiff_create_app(IKvoMain* application)
+{
+    if (!the_app) {
+        the_app = new tiffApplication(application);
+        the_app->core().makeAutomationLink();
+    }
+    return the_app;
+}
+
+void tiff_delete_app()
+{
+    delete the_app;
+    the_app = nullptr;
+}
+
+tiff_application_core::tiff_application_core(IKvoMain* application) : m_application(application)
 {
     if (m_application)
         m_application->AddRef();
 }
 
-tiffApplication::~tiffApplication()
+tiff_application_core::~tiff_application_core()
 {
     releaseRequestObjects();
     if (m_application)
         m_application->Release();
 }
 
-void tiffApplication::releaseRequestObjects()
+void tiff_application_core::releaseRequestObjects()
 {
     if (m_view) {
         m_view->Release();
@@ -71,43 +118,23 @@ void tiffApplication::releaseRequestObjects()
     }
 }
 
-tiffApplication* tiffApplication::getApp()
-{
-    return the_app;
-}
-
-tiffApplication* tiffApplication::createApp(IKvoMain* application)
-{
-    if (!the_app) {
-        the_app = new tiffApplication(application);
-        the_app->makeAutomationLink();
-    }
-    return the_app;
-}
-
-void tiffApplication::deleteApp()
-{
-    delete the_app;
-    the_app = nullptr;
-}
-
-LOGPALETTE* tiffApplication::getLogPalete() const
+LOGPALETTE* tiff_application_core::getLogPalete() const
 {
     return m_palette.empty() ? nullptr : reinterpret_cast<LOGPALETTE*>(const_cast<BYTE*>(m_palette.data()));
 }
 
-BYTE* tiffApplication::getBits() const
+BYTE* tiff_application_core::getBits() const
 {
     return m_bits.empty() ? nullptr : const_cast<BYTE*>(m_bits.data());
 }
 
-const BITMAPINFOHEADER* tiffApplication::getHeader() const
+const BITMAPINFOHEADER* tiff_application_core::getHeader() const
 {
     return m_header.size() >= sizeof(BITMAPINFOHEADER) ? reinterpret_cast<const BITMAPINFOHEADER*>(m_header.data())
                                                         : nullptr;
 }
 
-void tiffApplication::makeAutomationLink()
+void tiff_application_core::makeAutomationLink()
 {
     CLSID clsid;
     IUnknown* active = nullptr;
@@ -137,7 +164,7 @@ void tiffApplication::makeAutomationLink()
         AfxMessageBox(TIFF_MSG_NO_AUTOMATION, MB_OK, static_cast<UINT>(-1));
 }
 
-void tiffApplication::setApplication(IKvoMain* application)
+void tiff_application_core::setApplication(IKvoMain* application)
 {
     if (application == m_application)
         return;
@@ -148,7 +175,7 @@ void tiffApplication::setApplication(IKvoMain* application)
     m_application = application;
 }
 
-void tiffApplication::setPath(const CString& path, const CString& extension)
+void tiff_application_core::setPath(const CString& path, const CString& extension)
 {
     // An empty path keeps the stored one, extension and all.
     if (path.IsEmpty())
@@ -162,7 +189,7 @@ void tiffApplication::setPath(const CString& path, const CString& extension)
     }
 }
 
-void tiffApplication::setModes(const CString& compressionWord, const CString& colourWord)
+void tiff_application_core::setModes(const CString& compressionWord, const CString& colourWord)
 {
     // "3" (LZW) is not written by the TIFF layer: like any other word it
     // leaves the mode as it was.
@@ -176,8 +203,8 @@ void tiffApplication::setModes(const CString& compressionWord, const CString& co
         m_colourMode = colourRGB;
 }
 
-int tiffApplication::runSteps(int (tiffApplication::*first)(), unsigned firstFailure, int (tiffApplication::*second)(),
-                              unsigned secondFailure)
+int tiff_application_core::runSteps(int (tiff_application_core::*first)(), unsigned firstFailure,
+                                    int (tiff_application_core::*second)(), unsigned secondFailure)
 {
     unsigned failure = TIFF_MSG_EXCEPTION;
     try {
@@ -197,7 +224,7 @@ int tiffApplication::runSteps(int (tiffApplication::*first)(), unsigned firstFai
     return 0;
 }
 
-HRESULT tiffApplication::activeDocument()
+HRESULT tiff_application_core::activeDocument()
 {
     releaseRequestObjects();
     if (!m_application)
@@ -228,15 +255,16 @@ int RunKvoTIFDLL(const char* command, IKvoMain* application)
         tiff_request request = parse_tiff_command(command);
         tiffApplication* app = tiffApplication::getApp();
         if (!app)
-            app = tiffApplication::createApp(application);
+            app = tiff_create_app(application);
         else
-            app->setApplication(application);
-        app->setPath(request.path, request.extension);
+            app->core().setApplication(application);
+        tiff_application_core& core = app->core();
+        core.setPath(request.path, request.extension);
         bool save = request.mode == "w";
         if (save)
-            app->setModes(request.compressionWord, request.colourWord);
+            core.setModes(request.compressionWord, request.colourWord);
         CWaitCursor wait;
-        return save ? app->saveImage() : app->openImage();
+        return save ? core.saveImage() : core.openImage();
     } catch (const std::exception&) {
         AfxMessageBox(TIFF_MSG_EXCEPTION, MB_OK, static_cast<UINT>(-1));
         return 0;
@@ -253,5 +281,5 @@ tiffApplication* getTifApp()
 // Unloading the library ends the application object, as process detach does.
 __attribute__((destructor)) static void kvotiff_unload()
 {
-    tiffApplication::deleteApp();
+    tiff_delete_app();
 }

@@ -1,12 +1,10 @@
 #pragma once
-// The TIFF add-in's application object: one for the life of the library. It
-// keeps the path, compression and colour modes between requests and holds the
-// image last handled (after a save the prepared image, during a banded save
-// the band last fetched, after an open the image read).
+// The working state of the TIFF add-in's application object: the request's
+// host interfaces, the path, compression and colour modes kept between
+// requests, the image last handled, and the save and open steps.
 
 #include "afx.h"
-#include "kvo_host_interfaces.h"
-#include "kvotiff_api.h"
+#include "kvotiff.h"
 
 #include <tiffio.h>
 
@@ -30,20 +28,20 @@ struct tiff_request {
 // mode word.
 tiff_request parse_tiff_command(const char* command);
 
-class KVOTIFF_API tiffApplication : public CObject {
-    DECLARE_DYNCREATE(tiffApplication)
+// Makes the library's application object (and the automation link) when there
+// is none, or deletes it; used by the entry points and at unload.
+tiffApplication* tiff_create_app(IKvoMain* application);
+void tiff_delete_app();
 
+class tiff_application_core {
 public:
     enum { compressionNone = 0, compressionPackBits = 1, compressionGroup4 = 2 };
     enum { colourBilevel = 0, colourRGB = 3 };
 
-    explicit tiffApplication(IKvoMain* application = nullptr);
-    ~tiffApplication() override;
-    tiffApplication(const tiffApplication&) = delete;
-    tiffApplication& operator=(const tiffApplication&) = delete;
-
-    // The library's application object, or null before the first request.
-    static tiffApplication* getApp();
+    explicit tiff_application_core(IKvoMain* application);
+    ~tiff_application_core();
+    tiff_application_core(const tiff_application_core&) = delete;
+    tiff_application_core& operator=(const tiff_application_core&) = delete;
 
     unsigned getHeaderSize() const { return m_headerSize; }
     unsigned getBitsSize() const { return m_bitsSize; }
@@ -56,11 +54,7 @@ public:
     int getCompressionMode() const { return m_compressionMode; }
     int getColourMode() const { return m_colourMode; }
 
-    // Makes the application object of the library (and the automation link),
-    // or deletes it; used by the entry points and at unload.
-    static tiffApplication* createApp(IKvoMain* application);
-    static void deleteApp();
-
+    void makeAutomationLink();
     // The request's interface: the host's calls of a request go through it.
     void setApplication(IKvoMain* application);
     // An empty path keeps the stored one.
@@ -70,7 +64,7 @@ public:
     int saveImage();
     int openImage();
 
-    // Steps of the save and open, for the tests.
+    // Steps of the save and open.
     int fetchViewImage();
     int writeTiff();
     int readTiff();
@@ -95,11 +89,10 @@ public:
     float yResolution() const { return m_yResolution; }
 
 private:
-    void makeAutomationLink();
     // The two steps of a request under an exception frame: the first failing
     // step shows its message, any exception message 12297; 1 when both succeed.
-    int runSteps(int (tiffApplication::*first)(), unsigned firstFailure, int (tiffApplication::*second)(),
-                 unsigned secondFailure);
+    int runSteps(int (tiff_application_core::*first)(), unsigned firstFailure,
+                 int (tiff_application_core::*second)(), unsigned secondFailure);
     HRESULT activeDocument();
     int fetchBand(int band, int rows);
     void takeImage(tiffDibImage& image);

@@ -39,17 +39,17 @@ void unpack_samples(const uint8_t* in, uint8_t* out, uint32_t width, unsigned bp
 
 }  // namespace
 
-int tiffApplication::openImage()
+int tiff_application_core::openImage()
 {
     if (FAILED(activeDocument())) {
         AfxMessageBox(TIFF_MSG_OPEN_NO_DOCUMENT, MB_OK, static_cast<UINT>(-1));
         return 0;
     }
-    return runSteps(&tiffApplication::readTiff, TIFF_MSG_READ_FAILED, &tiffApplication::handOver,
+    return runSteps(&tiff_application_core::readTiff, TIFF_MSG_READ_FAILED, &tiff_application_core::handOver,
                     TIFF_MSG_HAND_OVER_FAILED);
 }
 
-std::vector<BYTE> tiffApplication::makePalette(unsigned count, int photometric, TIFF* tif)
+std::vector<BYTE> tiff_application_core::makePalette(unsigned count, int photometric, TIFF* tif)
 {
     if (photometric == PHOTOMETRIC_RGB || count == 0 || count > 256)
         return {};
@@ -84,7 +84,7 @@ std::vector<BYTE> tiffApplication::makePalette(unsigned count, int photometric, 
     return block;
 }
 
-int tiffApplication::readTiff()
+int tiff_application_core::readTiff()
 {
     tiffStream file;
     if (!file.open(m_path, 0))
@@ -181,7 +181,7 @@ int tiffApplication::readTiff()
     return ok;
 }
 
-int tiffApplication::handOver()
+int tiff_application_core::handOver()
 {
     const BITMAPINFOHEADER* h = getHeader();
     if (!h || m_bits.empty() || !m_document)

@@ -14,13 +14,13 @@ const unsigned strip_bytes_banded = 81920;
 const unsigned strip_bytes_whole = 8192;
 }  // namespace
 
-int tiffApplication::saveImage()
+int tiff_application_core::saveImage()
 {
     if (FAILED(activeDocument())) {
         AfxMessageBox(TIFF_MSG_SAVE_NO_DOCUMENT, MB_OK, static_cast<UINT>(-1));
         return 0;
     }
-    int saved = runSteps(&tiffApplication::fetchViewImage, TIFF_MSG_NO_VIEW_IMAGE, &tiffApplication::writeTiff,
+    int saved = runSteps(&tiff_application_core::fetchViewImage, TIFF_MSG_NO_VIEW_IMAGE, &tiff_application_core::writeTiff,
                          TIFF_MSG_WRITE_FAILED);
     m_tiffFile.reset();
     if (saved)
@@ -28,7 +28,7 @@ int tiffApplication::saveImage()
     return saved;
 }
 
-tiffApplication::write_parameters tiffApplication::writeParameters(int width) const
+tiff_application_core::write_parameters tiff_application_core::writeParameters(int width) const
 {
     write_parameters p{};
     bool bilevel = m_colourMode == colourBilevel;
@@ -50,7 +50,7 @@ tiffApplication::write_parameters tiffApplication::writeParameters(int width) co
 
 // Bilevel mode wants one bit a pixel; Group 4 files are WhiteIsZero, so the
 // white-is-one rows are inverted.
-void tiffApplication::prepareBilevel(tiffDibImage& image)
+void tiff_application_core::prepareBilevel(tiffDibImage& image)
 {
     const BITMAPINFOHEADER* h = image.header();
     if (m_colourMode == colourBilevel && h && h->biBitCount != 1)
@@ -59,7 +59,7 @@ void tiffApplication::prepareBilevel(tiffDibImage& image)
         image.invertBilevel();
 }
 
-void tiffApplication::takeImage(tiffDibImage& image)
+void tiff_application_core::takeImage(tiffDibImage& image)
 {
     m_bitsSize = image.getImageSize();
     m_headerSize = tiffDibImage::getHeaderSize();
@@ -67,7 +67,7 @@ void tiffApplication::takeImage(tiffDibImage& image)
     m_bits = image.rows();
 }
 
-int tiffApplication::fetchViewImage()
+int tiff_application_core::fetchViewImage()
 {
     if (m_view) {
         m_view->Release();
@@ -120,7 +120,7 @@ int tiffApplication::fetchViewImage()
     return 1;
 }
 
-int tiffApplication::writeTiff()
+int tiff_application_core::writeTiff()
 {
     const BITMAPINFOHEADER* h = getHeader();
     if (!h || h->biWidth <= 0 || h->biHeight <= 0)
@@ -165,7 +165,7 @@ int tiffApplication::writeTiff()
 
 // Writes up to `rows` rows of the held pixels as scanlines from `firstRow` on,
 // never reading past the pixels held; answers the rows written.
-unsigned tiffApplication::writeBandRows(TIFF* tif, const write_parameters& p, unsigned firstRow, unsigned rows)
+unsigned tiff_application_core::writeBandRows(TIFF* tif, const write_parameters& p, unsigned firstRow, unsigned rows)
 {
     uint64_t line = static_cast<uint64_t>(TIFFScanlineSize(tif));
     uint64_t held = std::min<uint64_t>(m_bitsSize, m_bits.size());
@@ -181,7 +181,7 @@ unsigned tiffApplication::writeBandRows(TIFF* tif, const write_parameters& p, un
     return done;
 }
 
-unsigned tiffApplication::writeBands(TIFF* tif, const write_parameters& p, unsigned height)
+unsigned tiff_application_core::writeBands(TIFF* tif, const write_parameters& p, unsigned height)
 {
     uint32_t strips = TIFFNumberOfStrips(tif);
     unsigned written = 0;
@@ -199,7 +199,7 @@ unsigned tiffApplication::writeBands(TIFF* tif, const write_parameters& p, unsig
     return written;
 }
 
-int tiffApplication::fetchBand(int band, int rows)
+int tiff_application_core::fetchBand(int band, int rows)
 {
     KvoImageRecord record = m_imageInfo;
     record.bits = nullptr;

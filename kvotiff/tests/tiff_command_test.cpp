@@ -61,9 +61,9 @@ TEST_F(TiffRequests, ModesAndPathCarryOverBetweenRequests)
         EXPECT_EQ(run(s.command), s.result) << s.command;
         tiffApplication* t = getTifApp();
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->getCompressionMode(), s.compression) << s.command;
-        EXPECT_EQ(t->getColourMode(), s.colour) << s.command;
-        EXPECT_EQ(t->getPath(), s.path) << s.command;
+        EXPECT_EQ(t->core().getCompressionMode(), s.compression) << s.command;
+        EXPECT_EQ(t->core().getColourMode(), s.colour) << s.command;
+        EXPECT_EQ(t->core().getPath(), s.path) << s.command;
         FILE* f = std::fopen(s.path, "rb");
         EXPECT_NE(f, nullptr) << s.path << " not written";
         if (f)
@@ -139,10 +139,10 @@ TEST_F(TiffRequests, ClassRecordMakesAnObjectWithoutInterface)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(tiffApplication)));
     auto* t = static_cast<tiffApplication*>(made.get());
-    EXPECT_EQ(t->getCompressionMode(), 0);
-    EXPECT_EQ(t->getColourMode(), 3);
+    EXPECT_EQ(t->core().getCompressionMode(), 0);
+    EXPECT_EQ(t->core().getColourMode(), 3);
     EXPECT_EQ(t->getBits(), nullptr);
-    EXPECT_EQ(t->saveImage(), 0);
+    EXPECT_EQ(t->core().saveImage(), 0);
     EXPECT_EQ(shownIds(), std::vector<unsigned>{TIFF_MSG_SAVE_NO_DOCUMENT});
 }
 

@@ -4,6 +4,7 @@
 
 #include "kvo_host_objects.h"
 #include "kvotiff.h"
+#include "tiff_application.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,14 @@ class TiffHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tiffApplication::deleteApp();
+        tiff_delete_app();
         afx_clear_shown_messages();
         app = new KvoHostApplication;
     }
 
     void TearDown() override
     {
-        tiffApplication::deleteApp();
+        tiff_delete_app();
         app->revokeRunning();
         app->Release();
         for (const std::string& f : files)

@@ -85,7 +85,7 @@ TEST_F(TiffOpen, ReferenceFilesReachTheDocumentWithTheirPixels)
         const tiffApplication* t = getTifApp();
         EXPECT_EQ(t->getBitsSize(), static_cast<unsigned>(document()->imageBits.size())) << name;
         EXPECT_EQ(t->getHeaderSize(), 40u);
-        EXPECT_EQ(t->getHeader()->biBitCount, 24);
+        EXPECT_EQ(t->core().getHeader()->biBitCount, 24);
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(TiffSave, PackBitsBilevelHasTheTagsAndPixels)
     tiffApplication* t = getTifApp();
     EXPECT_EQ(t->getHeaderSize(), 40u);
     EXPECT_EQ(t->getBitsSize(), 8u * 23) << "the prepared bilevel image";
-    EXPECT_EQ(t->getHeader()->biBitCount, 1);
+    EXPECT_EQ(t->core().getHeader()->biBitCount, 1);
 
     if (have_program("tiffdump")) {
         std::string dump = run_command("tiffdump " + path);
@@ -198,16 +198,16 @@ TEST_F(TiffSave, StripArithmetic)
     };
     makeView(8, 8);
     for (const auto& c : cases) {
-        tiffApplication::deleteApp();
-        tiffApplication* t = tiffApplication::createApp(app);
-        t->setModes("9", c.colour ? "1" : "0");
+        tiff_delete_app();
+        tiffApplication* t = tiff_create_app(app);
+        t->core().setModes("9", c.colour ? "1" : "0");
         auto* v = document()->view();
         v->banded = c.banded != 0;
-        t->setPath(file("strips").c_str(), "");
+        t->core().setPath(file("strips").c_str(), "");
         files.push_back("strips.tif");
         // the band flag is taken from the view when its image is fetched
-        EXPECT_EQ(t->saveImage(), 1);
-        auto p = t->writeParameters(c.width);
+        EXPECT_EQ(t->core().saveImage(), 1);
+        auto p = t->core().writeParameters(c.width);
         EXPECT_EQ(p.rowBytes, c.rowBytes) << c.width;
         EXPECT_EQ(p.rowsPerStrip, c.rowsPerStrip) << c.width << (c.banded ? " banded" : "");
     }
@@ -338,8 +338,8 @@ TEST_F(TiffSave, ResolutionOfTheViewIsWritten)
     read_back r = read_file(path);
     EXPECT_FLOAT_EQ(r.xres, 300);
     EXPECT_FLOAT_EQ(r.yres, 300);
-    EXPECT_EQ(getTifApp()->imageInfo().header.biXPelsPerMeter, 0) << "the header field is cleared";
-    EXPECT_EQ(getTifApp()->imageInfo().bandFlag, 0);
+    EXPECT_EQ(getTifApp()->core().imageInfo().header.biXPelsPerMeter, 0) << "the header field is cleared";
+    EXPECT_EQ(getTifApp()->core().imageInfo().bandFlag, 0);
 }
 
 }  // namespace

@@ -59,12 +59,12 @@ int save(demo_host& host, const std::string& path, const std::string& compressio
     std::printf("RunKvoTIFDLL(\"%s\") = %d\n", command.c_str(), result);
     if (result != 1)
         return 1;
+    // What the add-in exports of its held image: the prepared pixels and header.
     const tiffApplication* t = getTifApp();
-    std::printf("  wrote %s (%ld bytes): %s, %s; image held %d x %d, %u bits a pixel, %u bytes\n",
-                t->getPath().GetString(), file_size(t->getPath().GetString()),
-                t->getColourMode() == 0 ? "bilevel" : "colour",
-                t->getCompressionMode() == 1 ? "PackBits" : t->getCompressionMode() == 2 ? "CCITT Group 4" : "uncompressed",
-                t->getHeader()->biWidth, t->getHeader()->biHeight, t->getHeader()->biBitCount, t->getBitsSize());
+    std::printf("  wrote %s (%ld bytes): %s, %s; the add-in holds the prepared image: %u bytes of pixels, a %u-byte header\n",
+                path.c_str(), file_size(path), colour == "0" ? "bilevel" : "colour",
+                compression == "1" ? "PackBits" : compression == "2" ? "CCITT Group 4" : "uncompressed",
+                t->getBitsSize(), t->getHeaderSize());
     std::printf("  document notified after the save: %d time(s)\n", host.document()->imageSavedCalls);
     return 0;
 }

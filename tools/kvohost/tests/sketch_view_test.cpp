@@ -7,6 +7,7 @@
 #include "interface/solv.h"
 #include "kvo_host_objects.h"
 #include "kvotiff.h"
+#include "tiff_application.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -88,7 +89,7 @@ TEST(kvohost_sketch, saved_view_has_dark_pixels_at_the_solved_points)
         const char* colour;
     } saves[] = {{"view-packbits-bilevel.tif", "1", "0"}, {"view-colour.tif", "1", "1"}, {"view-g4.tif", "2", "0"}};
     for (const save_case& s : saves) {
-        tiffApplication::deleteApp();
+        tiff_delete_app();
         auto* app = new KvoHostApplication;
         app->registerRunning();
         auto* view = new KvoHostView(draw_sketch_window(sketches, width, height));
@@ -98,7 +99,7 @@ TEST(kvohost_sketch, saved_view_has_dark_pixels_at_the_solved_points)
         view->Release();
         const std::string command = std::string("x ") + s.file + " a " + s.compression + " " + s.colour + " w";
         EXPECT_EQ(RunKvoTIFDLL(command.c_str(), app), 1) << command;
-        tiffApplication::deleteApp();
+        tiff_delete_app();
         app->revokeRunning();
         app->Release();
 

@@ -1,0 +1,1 @@
+#error "libtiff header tiffvers.h reached from a public header of the project"
