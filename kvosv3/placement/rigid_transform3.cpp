@@ -1,6 +1,7 @@
 #include "placement/rigid_transform3.h"
 
 #include "math/constants.h"
+#include "placement/carriers3.h"
 #include "placement/kit_tolerances3.h"
 
 #include <cmath>
@@ -185,6 +186,12 @@ void rigid_transform3::move_line_onto(const vector3& line_point, const unit_vect
 {
     translate_between(line_point, q);
     rotate_direction_onto(q, a, b, axis);
+}
+
+void rigid_transform3::move_line_onto(const line3& line, const unit_vector3& a, const vector3& q,
+                                      const unit_vector3& b, const unit_vector3* axis)
+{
+    move_line_onto(line.point, a, q, b, axis);
 }
 
 rigid_transform3& rigid_transform3::compose_onto(rigid_transform3& other) const

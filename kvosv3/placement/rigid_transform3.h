@@ -10,6 +10,10 @@
 
 #include "placement/vector3.h"
 
+struct line3;
+class planar_frame;
+class xform2d;
+
 class rigid_transform3 {
 public:
     rigid_transform3() { set_identity(); }
@@ -52,8 +56,14 @@ public:
     // about q.
     void move_line_onto(const vector3& line_point, const unit_vector3& a, const vector3& q,
                         const unit_vector3& b, const unit_vector3* axis);
+    void move_line_onto(const line3& line, const unit_vector3& a, const vector3& q, const unit_vector3& b,
+                        const unit_vector3* axis);
     // other := this o other; answers other.
     rigid_transform3& compose_onto(rigid_transform3& other) const;
+    // The turn about the frame normal and the in-plane translation of xf.
+    void set_from_xform2d(const planar_frame& frame, const xform2d& xf);
+    // The 2D motion of a motion that turns about the frame normal.
+    void get_xform2d(const planar_frame& frame, xform2d& xf) const;
 
     vector3& apply_to_point(vector3& p) const;
     vector3& apply_to_direction(vector3& v) const;

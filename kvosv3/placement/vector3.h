@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+struct line3;
+struct plane3;
+struct cylinder3;
+struct sphere3;
+
 struct vector3 {
     double x = 0.0;
     double y = 0.0;
@@ -44,6 +49,21 @@ struct vector3 {
     // Puts this at distance a from c, along the way it lies from c (along x when
     // it lies on c).
     vector3& move_to_distance_from(const vector3& c, double a);
+
+    // Incidence with the carriers (placement/carriers3.h), within res_l.
+    int on_line(const line3& l) const;
+    int on_plane(const plane3& p) const;
+    int on_cylinder(const cylinder3& c) const;
+    int on_sphere(const sphere3& s) const;
+    // Puts this at distance a from l, on the side it lies (towards a
+    // perpendicular of l when it lies on l).
+    vector3& move_to_distance_from_line(const line3& l, double a);
+    // Puts this at signed offset a from p along p's normal, above its foot.
+    vector3& move_to_plane_offset(const plane3& p, double a);
+    // Puts this on the circle where the sphere (centre s, radius r) meets p
+    // shifted by a along its normal, at the circle point nearest where it was:
+    // 2 on the circle, 3 where they touch, -1 when they do not meet (unchanged).
+    int place_on_sphere_and_plane(const plane3& p, double a, const vector3& s, double r);
 };
 
 inline vector3 operator+(const vector3& a, const vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
