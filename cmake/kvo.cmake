@@ -39,3 +39,4 @@ function(kvo_add_tests name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60
                        TEST_PREFIX "${T_PREFIX}.")
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/kvo_deliverables.cmake)
