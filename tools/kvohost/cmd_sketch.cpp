@@ -1,6 +1,7 @@
-// "kvohost sketch": builds a small sketch through the 2D solver's SOLV exports
-// and prints the records back through the record accessors, its constraint
-// balance, and the statuses of an evaluation with the first point fixed; then
+// "kvohost sketch": builds a small sketch (two points, a line, a circle and a
+// distance between the points) through the 2D solver's SOLV exports and prints
+// the records back through the record accessors, its constraint balance, and
+// the statuses of an evaluation with the first point fixed; then
 // solves a triangle of distances and a circle with a radius and two distances
 // and prints where their geometry went, with every status. With --k33 it
 // solves the K3,3 framework, which only the numeric solver places.
@@ -167,7 +168,7 @@ int sketch(bool journal, bool xmit = false)
     };
     int failures = 0;
     g_node* nodes[4] = {nullptr, nullptr, nullptr, nullptr};
-    std::printf("  system created (resolution 1e-8, model size 1000)\n");
+    std::printf("  system created\n");
     for (int i = 0; i < 4; ++i) {
         if (!records[i]) {
             ++failures;
@@ -176,8 +177,15 @@ int sketch(bool journal, bool xmit = false)
         nodes[i] = SOLVadd_g(system, records[i]);
         print_record(records[i], nodes[i]);
     }
+    // A distance of 40 between the two points, as drawn.
     dimension* distance = SOLVnewDimension(ZEM_DISTANCE, 40.0);
-    std::printf("  dimension of type %d (distance) value %g\n", int(SOLVtypeD(distance)), distance->value);
+    d_node* between = nodes[0] && nodes[1] ? SOLVadd_d(system, distance, nodes[0], nodes[1]) : nullptr;
+    if (between) {
+        std::printf("  distance %g between the two points  node %p\n", distance->value, static_cast<void*>(between));
+    } else {
+        std::printf("  distance %g between the two points: refused\n", distance->value);
+        ++failures;
+    }
     std::printf("  balance: ");
     std::fflush(stdout);
     report_balance(system);
@@ -189,6 +197,8 @@ int sketch(bool journal, bool xmit = false)
             if (nodes[i])
                 std::printf("    %-7s %s\n", type_name(SOLVtypeG(records[i])),
                             geometry_status_text(SOLVstatusG(system, nodes[i])));
+        if (between)
+            std::printf("    distance %s\n", dimension_status_text(SOLVstatusD(system, between)));
     }
     if (xmit) {
         if (SOLVxmit(system)) {
