@@ -14,7 +14,9 @@ namespace {
 
 struct fuzz_host {
     KvoHostApplication* app = new KvoHostApplication;
-    std::string path = "/tmp/kvotiff-open-fuzz-" + std::to_string(getpid()) + ".tif";
+    // In the folder the target runs in (scripts/fuzz gives it a scratch one);
+    // removed after each input.
+    std::string path = "kvotiff-open-fuzz-" + std::to_string(getpid()) + ".tif";
     std::string command = "x " + path + " a r";
 
     fuzz_host()
@@ -40,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
     std::fclose(f);
     RunKvoTIFDLL(host.command.c_str(), host.app);
+    std::remove(host.path.c_str());
     afx_clear_shown_messages();
     return 0;
 }
