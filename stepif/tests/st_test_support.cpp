@@ -110,7 +110,9 @@ std::time_t fixed_clock()
 
 void st_read_text(const std::string& text, ST_NodeChart& chart)
 {
-    std::FILE* file = text.empty() ? std::tmpfile() : fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    // An empty text reads from /dev/null (fmemopen refuses a size of 0).
+    std::FILE* file =
+        text.empty() ? std::fopen("/dev/null", "rb") : fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     BL_ASSERT(file);
     try {
         ST_File_Reader reader(file, chart);
