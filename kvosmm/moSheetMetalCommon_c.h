@@ -1,0 +1,40 @@
+#pragma once
+// The base of every sheet-metal feature: a body feature with the common bend
+// data (radius and allowance, its own or its parent feature's) and the two
+// compatibility words of documents made before the words existed.
+
+#include "moCommonBendData_c.h"
+#include "moFeature_c.h"
+
+class moSheetMetalCommon_c : public moBodyFeature_c {
+public:
+    ~moSheetMetalCommon_c() override = default;
+
+    moCommonBendData_c& getCommonBendData() { return m_bendData; }
+    const moCommonBendData_c& getCommonBendData() const { return m_bendData; }
+    // The feature at the end of the parent links.
+    moSheetMetalCommon_c* getRootSheetMetal();
+    int getCompatibility1() const { return m_compat1; }
+    int getCompatibility2() const { return m_compat2; }
+    void setCompatibility(int first, int second)
+    {
+        m_compat1 = first;
+        m_compat2 = second;
+    }
+
+    void getTypeName(CString& text) const override = 0;
+    gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override = 0;
+
+protected:
+    // The feature on `model`, its bend data initialised for (parent, radius,
+    // allowance data) with itself as owner.
+    moSheetMetalCommon_c(moModel_c* model, moSheetMetalCommon_c* parent, double radius,
+                         const moBendAllowData_c* allowData);
+    // Loading: no model, default bend data.
+    moSheetMetalCommon_c();
+
+private:
+    moCommonBendData_c m_bendData;
+    int m_compat1 = 1;
+    int m_compat2 = 1;
+};
