@@ -99,6 +99,14 @@ void swap_help_data(const node_list& list)
     });
 }
 
+void take_variable_tolerances(const node_list& list)
+{
+    for_each_c(list, [](constraint_node* c) {
+        if (e_node* e = c->as_e_node())
+            e->take_variable_tolerance();
+    });
+}
+
 void update_help_data(const node_list& list)
 {
     for_each_c(list, [](constraint_node* c) {
@@ -273,6 +281,7 @@ void system_core::rebuild_work_lists()
         constraint_list::reset(*l);
     geometry_list.prepare_members();
     geometry_list.finish();
+    take_variable_tolerances(e_node_list);
     delete resolve_heap;
     resolve_heap = nullptr;
     next_node_number = 1;
@@ -549,6 +558,7 @@ int system_core::finish_evaluation(int* out)
 {
     if (state->refused_marks != refused_marks_at_start)
         return 0;
+    check_radius_relations();
     compute_statuses();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (check_consistency()) {
@@ -560,6 +570,11 @@ int system_core::finish_evaluation(int* out)
         if (out)
             *out = 1;
     }
+    for (node_list* l : {&d_node_list, &internal_d_node_list})
+        for_each_c(*l, [](constraint_node* c) {
+            if (d_node* d = c->as_d_node())
+                d->update_help_locations();
+        });
     update_help_data(d_node_list);
     if (engine_settings* s = settings())
         s->saved_transform_mode = s->node_transform_mode;
@@ -576,6 +591,14 @@ int system_core::finish_evaluation(int* out)
     drag_transforms = nullptr;
     node_mark::release_all();
     return 1;
+}
+
+void system_core::check_radius_relations()
+{
+    for_each_c(d_node_list, [](constraint_node* c) {
+        if (d_node* d = c->as_d_node())
+            d->settle_status();
+    });
 }
 
 int system_core::check_consistency()
@@ -643,8 +666,10 @@ void system_core::refresh_dependent_geometry()
 {
     for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         for_each_g(*l, [](g_node* g) {
-            if (dependence_count(g))
+            if (dependence_count(g)) {
                 g->refresh_from_application();
+                g->reset_geometry_transform();
+            }
         });
 }
 
@@ -770,7 +795,18 @@ void system_core::count_balance()
         ++counted;
         removed += d->d_type == 17 ? -d->freedom_count() : d->freedom_count();
     });
-    // Equations count once they can say how many freedoms they take.
+    // An equation takes one freedom while it acts: an inequality takes none,
+    // and one whose last term a reduction hid is no longer counted.
+    for (node_list* l : {&e_node_list, &internal_e_node_list}) {
+        const bool derived = l == &internal_e_node_list;
+        for_each_c(*l, [&](constraint_node* c) {
+            e_node* e = c->as_e_node();
+            if (e && (derived || !e->is_inequality()) && e->last_term_active()) {
+                removed += 1;
+                ++counted;
+            }
+        });
+    }
 
     int nodes = 0, placed = 0, placed_internal = 0, second = 0;
     int only_internal = 1, points_and_lines = 1;

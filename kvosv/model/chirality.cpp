@@ -62,7 +62,7 @@ g_node* rebuilt_composite(d_node* d)
     if (!n)
         return nullptr;
     const int kind = n->composite_kind();
-    if ((kind == 5 || kind == 6) && n->owner_node() && chirality_record::construction_kind(n->owner_node()) == 3)
+    if ((kind == 5 || kind == 6) && n->owner_node() && n->owner_node()->construction_kind() == 3)
         return n->owner_node();
     if (is_circle_node(n) && n->incidence && n->incidence->active_count >= 3)
         return n;

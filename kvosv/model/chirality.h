@@ -18,9 +18,6 @@ public:
     // Flips when it applies; the evaluation driver runs it.
     int apply();
 
-    // A composite's construction kind: 3 when a chirality change rebuilds it.
-    static int construction_kind(g_node* composite);
-
     d_node* constraint;
     g_node* node;
 };

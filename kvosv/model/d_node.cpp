@@ -1,4 +1,5 @@
 #include "model/d_node.h"
+#include "constructive/resolve/resolve_analysis.h"
 
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
@@ -87,9 +88,22 @@ void d_node::retire()
         variable_link->hide();
 }
 
-void d_node::requeue_value_holder(g_node_list*)
+void d_node::requeue_value_holder(g_node_list* queue)
 {
-    // The v_node requeues itself through the resolving queue of the constructive solver.
+    v_node* v = variable();
+    if (v && v->status != 7)
+        requeue_resolvable(v, queue);
+}
+
+void d_node::requeue_ends(g_node_list* queue)
+{
+    if (replacing) {
+        root()->requeue_ends(queue);
+        return;
+    }
+    for (g_node* g : {first_g_node(), second_g_node()})
+        if (g)
+            requeue_resolvable(g->top_node(), queue);
 }
 
 void d_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)

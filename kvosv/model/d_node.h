@@ -28,6 +28,7 @@ public:
     void set_status_and_hide(int code) override;
     void retire() override;
     void requeue_value_holder(g_node_list* queue) override;
+    void requeue_ends(g_node_list* queue) override;
     d_node* as_d_node() override { return this; }
     void traverse_ends(traversal_filter* filter, std::uint32_t bits) override;
     int measure_through_root(double* out) override;

@@ -446,6 +446,16 @@ int g_node::has_free_radius()
     return (k == 2 || k == geometry_type_circle_variant) && freedoms == 3 && radius_constraints() == 0;
 }
 
+int g_node::is_rigid_kind()
+{
+    const int k = kind();
+    if (k == 0)
+        return 1;
+    if (k == 2 || k == geometry_type_circle_variant)
+        return fixing == FIXING_FREE && free_freedoms() == 3 ? 0 : 1;
+    return 0;
+}
+
 int g_node::acts_as_point()
 {
     int k = kind();

@@ -69,6 +69,9 @@ public:
     virtual void clear_touched() {}
     virtual int geometry_is_fixed();
     virtual int composite_kind();
+    // 3 for a composite that a chirality change rebuilds (its members'
+    // construction is started again); 0 for every other node.
+    virtual int construction_kind() { return 0; }
     virtual int flip_solve_mark();
     virtual g_node* linked_node() { return nullptr; }
     virtual g_node* representative() { return this; }
@@ -191,6 +194,9 @@ public:
     // Predicates and counts.
     int all_active_edges_flagged();
     int has_free_radius();
+    // A point, or a circle unless it is free with all three freedoms left:
+    // the geometry that one rigid partner fixes in place.
+    int is_rigid_kind();
     int acts_as_point();
     int pair_is_rigid(g_node* other);
     int triple_is_rigid(g_node* a, g_node* b);
@@ -203,6 +209,9 @@ public:
     // Attaching constraints.
     d_node* add_d(g_node* other, int d_type, node_list* list, g_node* axis, int relabel);
     d_node* add_relation(int d_type, g_node* other, node_list* list);
+    // A ring d_node of d_type between this node and other (the kind that
+    // carries a reduction pattern), linked into list and reset.
+    d_node* add_pattern_d_node(int d_type, g_node* other, node_list* list);
     r_node* add_r(node_list* list, int d_type);
     // Radius-like dimensions of d_type on this node and other, bound variables
     // and an equation that makes the two values equal; answers the equation.
@@ -307,6 +316,14 @@ public:
     // freedoms (nodes, boundary nodes, constraints); 0 as soon as a node of
     // the chain has more freedoms taken than it has (what was collected stays).
     int collect_dof_chain(class node_collection& out, int selector, int start = 0, d_node* came_from = nullptr);
+    // Under mark, pushes this node and, recursively, the nodes joined to it by
+    // the selector's constraints (d_node::test_by_kind); a node already marked
+    // answers 1, a node inside a composite fails the collection. With check,
+    // the constraints of a node that neither share the selector's label nor
+    // have a variable count against its freedoms (running: the count handed
+    // down), and a symmetry edge fails the collection. 0 when it fails.
+    int collect_linked_nodes(pointer_stack& stack, std::uint32_t mark, int selector, int check, int running = 0,
+                             d_node* from = nullptr);
     g_node* common_coincident_line(g_node* other);
     int find_path_to(g_node* target, int selector, pointer_stack& stack, std::uint32_t mark, d_node* came_from = nullptr);
     g_node* find_fixed_through(int selector, std::uint32_t mark);
@@ -386,7 +403,6 @@ private:
                        std::uint32_t mark);
     void region_exits(int open, int selector, int d_type, pointer_stack& stack, std::uint32_t mark, int clear);
     void collect_rigid_marked(pointer_stack& nodes, pointer_stack* entries, std::uint32_t mark, d_node* from);
-    void collect_linked_nodes(pointer_stack& stack, std::uint32_t mark);
     g_node* find_point_marked(std::uint32_t mark, int clear);
     int flood_radius_class(int code, int a, int pass, d_node* from);
     void premark_radius_class(int code, int m);

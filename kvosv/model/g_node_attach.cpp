@@ -203,3 +203,12 @@ e_node* g_node::add_equal_value_equation(g_node* other, int d_type, g_node_list*
     e->reset();
     return e;
 }
+
+d_node* g_node::add_pattern_d_node(int d_type, g_node* other, node_list* list)
+{
+    if (!other || !list)
+        return nullptr;
+    auto* d = new ring_d_node(d_type, this, other, list);
+    d->reset();
+    return d;
+}

@@ -356,13 +356,6 @@ void g_node::collect_second_list_entries(pointer_stack& stack, d_node* came_from
 
 // Joining and finding
 
-// Interim: the nodes joined to this one by rigid links, until the constructive
-// solver's linked-node collection exists.
-void g_node::collect_linked_nodes(pointer_stack& stack, std::uint32_t mark)
-{
-    collect_rigid_marked(stack, nullptr, mark, nullptr);
-}
-
 d_node* g_node::find_joining_constraint(g_node* other, int both_ways)
 {
     node_mark mine;
@@ -371,8 +364,8 @@ d_node* g_node::find_joining_constraint(g_node* other, int both_ways)
     if (mine.held() && theirs.held()) {
         pointer_stack a;
         pointer_stack b;
-        collect_linked_nodes(a, mine.bit());
-        other->collect_linked_nodes(b, theirs.bit());
+        collect_linked_nodes(a, mine.bit(), 1, 0);
+        other->collect_linked_nodes(b, theirs.bit(), 1, 0);
         auto search = [&](pointer_stack& from, std::uint32_t target) {
             for (int i = 0; i < from.count() && !found; ++i) {
                 void* p = nullptr;

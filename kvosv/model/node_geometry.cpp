@@ -1,5 +1,6 @@
 #include "model/node_geometry.h"
 
+#include "geometry/geometry_predicates.h"
 #include "interface/frustum.h"
 #include "model/engine_settings.h"
 
@@ -400,6 +401,17 @@ void point_geometry::refresh()
 {
     if (!fixed)
         frustum_geometry::point_position(point, 0);
+}
+
+line_geometry::line_geometry(frustum_geometry& line, frustum_geometry& axis) : frustum_geometry(1, this, 1)
+{
+    vector2 p, d, a, u;
+    line.line_point(p, 1);
+    line.line_direction(d, 1);
+    axis.line_point(a, 1);
+    axis.line_direction(u, 1);
+    point = mirror_point_in_line(p, a, u);
+    dir = mirror_direction_in_line(d, u);
 }
 
 void line_geometry::line_point(vector2& out, int apply)

@@ -188,6 +188,9 @@ public:
     explicit line_geometry(void* application_) : frustum_geometry(application_, 1, 0) {}
     line_geometry(const vector2& p, const vector2& d) : frustum_geometry(1), point(p), dir(d) {}
     line_geometry(const line_geometry& other) : frustum_geometry(other), point(other.point), dir(other.dir) {}
+    // The fixed mirror image of line in axis, both read transformed. Its
+    // application pointer is the object itself, never asked (it is fixed).
+    line_geometry(frustum_geometry& line, frustum_geometry& axis);
 
     int kind() const override { return 1; }
     void line_point(vector2& out, int apply) override;

@@ -1,5 +1,6 @@
 #include "model/r_node.h"
 
+#include "constructive/resolve/resolve_analysis.h"
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
 #include "model/dimension_end.h"
@@ -11,6 +12,7 @@
 #include "model/radius_group.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include <cmath>
 
@@ -146,11 +148,42 @@ int r_node::target(int* type, double* value)
     return 1;
 }
 
-// Requeuing the node comes with the resolving queue of the constructive solver.
-void r_node::release(g_node_list*)
+void r_node::release(g_node_list* queue)
 {
-    if (status != 7 && first_entry)
+    if (status == 7)
+        return;
+    if (first_entry)
         first_entry->hide();
+    if (g_node* g = g_node_of())
+        requeue_resolvable(g->top_node(), queue);
+}
+
+void r_node::requeue_value_holder(g_node_list* queue)
+{
+    if (v_node* v = variable())
+        requeue_resolvable(v, queue);
+}
+
+void r_node::requeue_ends(g_node_list* queue)
+{
+    if (g_node* g = g_node_of())
+        requeue_resolvable(g->top_node(), queue);
+}
+
+double r_node::residual(void* subsystem)
+{
+    g_node* g = g_node_of();
+    if (!g)
+        return 0.0;
+    if (subsystem)
+        if (g_node* r = static_cast<numeric_subsystem*>(subsystem)->representative(g))
+            g = r;
+    node_geometry_values v(g->geometry.get());
+    double measured = 0.0;
+    radius_value_by_d_type(d_type, measured, v);
+    double target_value = 0.0;
+    target(nullptr, &target_value);
+    return measured - target_value;
 }
 
 int r_node::set_holder_value(double v)
@@ -243,8 +276,24 @@ int radius_member_r_node::is_last_member()
     return l && l->first() && l->first()->prev() == member_entry ? 1 : 0;
 }
 
-// Requeuing the group comes with the resolving queue of the constructive solver.
-void radius_member_r_node::release_member(g_node_list*) { member_entry->hide(); }
+void radius_member_r_node::release_member(g_node_list* queue)
+{
+    member_entry->hide();
+    if (radius_group_node* group = radius_group())
+        requeue_resolvable(group, queue);
+}
+
+void radius_member_r_node::release(g_node_list* queue)
+{
+    if (radius_group_node* group = radius_group())
+        group->release_if_unbound(queue);
+}
+
+void radius_member_r_node::requeue_value_holder(g_node_list* queue)
+{
+    if (radius_group_node* group = radius_group())
+        group->release_single(queue, this);
+}
 
 int radius_member_r_node::group_holds_radius()
 {

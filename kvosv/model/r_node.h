@@ -19,6 +19,12 @@ public:
     // Hides the entry and stores 7 whatever the code.
     void set_status_and_hide(int code) override;
     r_node* as_r_node() override { return this; }
+    // Requeues the bound v_node (no status test).
+    void requeue_value_holder(g_node_list* queue) override;
+    // Measured minus target, on the subsystem's representative of the node
+    // when a numeric subsystem is given.
+    double residual(void* subsystem) override;
+    void requeue_ends(g_node_list* queue) override;
     void traverse_ends(traversal_filter* filter, std::uint32_t bits) override;
     int measure(double* out) override;
     void set_status_and_retire(int code) override;
@@ -75,6 +81,8 @@ public:
     int target(int* type, double* value) override;
     int is_radius_member() override { return 1; }
     int is_last_member() override;
+    void requeue_value_holder(g_node_list* queue) override;
+    void release(g_node_list* queue) override;
     void release_member(g_node_list* queue) override;
     radius_group_node* radius_group() override;
     void mark_members() override;

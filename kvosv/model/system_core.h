@@ -149,6 +149,9 @@ public:
     int classify_definedness(int pass);
     void propagate_dependence();
     int finish_evaluation(int* out);
+    // Every d_node that a reduction set aside settles its status from the
+    // constraints and geometry that stand for it.
+    void check_radius_relations();
     void compute_statuses();
     int check_consistency();
     void output_all_results();
@@ -189,7 +192,7 @@ public:
 
     // Services of the reduction rules, the moved-geometry records and the
     // saved values that the driver calls (interim answers in
-    // evaluation/reduction_services_interim.cpp until they are built).
+    // evaluation/evaluation_services_interim.cpp until they are built).
     int make_help_lines();
     int visit_equal_distance_d_nodes();
     int expand_midpoints();

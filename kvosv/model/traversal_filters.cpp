@@ -233,9 +233,13 @@ int scale_filter::visit(g_node* node)
     return 1;
 }
 
-// The distance group's values keep theirs until the group values can be
-// scaled (interim).
-int scale_filter::visit_group(incidence_entry*) { return 1; }
+int scale_filter::visit_group(incidence_entry* entry)
+{
+    g_node* node = entry ? entry->node() : nullptr;
+    if (!identity && node && node->is_distance_group())
+        static_cast<distance_group_node*>(node)->scale_values(scaling->scale);
+    return 1;
+}
 
 // merge_test_filter
 

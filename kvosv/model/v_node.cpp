@@ -1,11 +1,13 @@
 #include "model/v_node.h"
 
+#include "constructive/resolve/motion_reference.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/plain_geometry.h"
 #include "interface/zem_codes.h"
 #include "model/bounding_box.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/equation_term.h"
@@ -13,6 +15,7 @@
 #include "model/system_core.h"
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
+#include "model/spread_filters.h"
 #include "model/walk_mark.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 
@@ -199,8 +202,22 @@ void v_node::mark_not_consistent()
             c->lower_status(5);
 }
 
-// The walk with the not-consistent filter comes with the traversal filters.
-void v_node::spread_not_consistent() { lower_status(5); }
+void v_node::spread_not_consistent()
+{
+    lower_status(5);
+    not_consistent_filter filter;
+    traverse(&filter, nullptr, 0);
+    end_traversal(&filter);
+}
+
+void v_node::collect_into(node_collection& out)
+{
+    out.nodes.push_unique(this);
+    for_each_active_entry(terms.get(), [&](incidence_entry* t) {
+        if (t->constraint && t->constraint->as_e_node())
+            out.add_constraint(t->constraint);
+    });
+}
 
 void v_node::classify_definition(int)
 {
@@ -518,6 +535,19 @@ void distance_group_node::start_from_members()
     });
     if (n)
         distance = sum / n;
+}
+
+void distance_group_node::scale_values(double factor)
+{
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        dimension_end* end = e->constraint ? e->constraint->end_object : nullptr;
+        if (!end)
+            return;
+        const double v = end->value() * factor;
+        end->ensure_value_holder();
+        end->set_holder_value(v);
+    });
+    distance *= factor;
 }
 
 int distance_group_node::members_all_in(const numeric_subsystem& s) const

@@ -8,6 +8,7 @@
 
 class e_node;
 class equation_term;
+class node_collection;
 class numeric_subsystem;
 class variable_geometry;
 
@@ -61,6 +62,9 @@ public:
     int has_inequality() const;
     int is_bounded_pair() const;
     int flood_solver_flag();
+    // Adds the variable to the collection's nodes (unless held) and the
+    // e_node of every active term to its constraints.
+    void collect_into(node_collection& out);
     int is_angular() const;
     int active_term_count() const;
 
@@ -94,6 +98,8 @@ public:
     }
     // The common distance starts at the mean of the members' measures.
     void start_from_members();
+    // Every member's value holder takes the member's value times factor.
+    void scale_values(double factor);
     // Every member distance of the group is a constraint entry of s.
     int members_all_in(const numeric_subsystem& s) const;
 

@@ -49,7 +49,7 @@ public:
     // The same constraint made below the SOLV layer as a d_node that keeps
     // itself in the analysis while an end is free (rigid class 2; 1 between
     // fixed ends): for solving tests that must not depend on the rigid
-    // classes of the model, which are still interim.
+    // classes of the model.
     d_node* constrain_kept(int d_type, g_node* a, g_node* b, double value = 0.0)
     {
         struct kept_d_node : d_node {

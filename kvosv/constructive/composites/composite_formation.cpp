@@ -3,6 +3,7 @@
 // close_constraints (with the hand-over of a fixed node's constraints) and
 // solve_cluster with the radius dimensions and the distance-parallel check.
 
+#include "constructive/composites/composites_interim.h"
 #include "constructive/constructions/dispatch.h"
 #include "constructive/placement/node_moves.h"
 #include "constructive/resolve/resolve_analysis.h"
@@ -37,10 +38,6 @@ std::vector<incidence_entry*> active_entries(g_node* g)
     for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) { out.push_back(e); });
     return out;
 }
-
-// Statuses whose composites (rigid sets, symmetric composites) are made by
-// later solvers: the node waits.
-int interim_composite_status(int status) { return status == 5 || status == 6 || status == 7; }
 
 // The proxy of statuses 1-3 that takes over part of the node's constraints
 // before the node itself is constructed.

@@ -3,6 +3,7 @@
 #include "constructive/constructions/dispatch.h"
 
 #include "constructive/constructions/circle_constructions.h"
+#include "constructive/constructions/constructions_interim.h"
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/concentric_ellipse.h"
@@ -177,6 +178,16 @@ private:
     dimension_end* flipped_[3] = {nullptr, nullptr, nullptr};
 };
 
+// A two-constraint case key (8 x code + code) that has no construction: the
+// symmetric ones wait for the symmetry nodes, every other key has none.
+int no_pair_case(int key)
+{
+    const int first = key / 8;
+    const int second = key % 8;
+    const bool symmetric = first == 2 || first == 3 || second == 2 || second == 3;
+    return key >= 0 && symmetric ? interim_symmetry_edge_case(key) : -1;
+}
+
 }  // namespace
 
 int measured_type_code(int t)
@@ -266,7 +277,7 @@ int resolve_by_one(incidence_entry* entry, mirror_composite* frame)
     if (d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS)
         return 0;
     if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
-        return -1;  // symmetry edges come with the symmetry nodes
+        return interim_symmetry_edge_case(measured_type_code(d->d_type));
     if (frame)
         return 0;
     placement_constraint r = record_of_entry(entry);
@@ -345,8 +356,7 @@ int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1)
     case 33:
         return 0;
     default:
-        // Symmetry edges come with the symmetry nodes.
-        return -1;
+        return no_pair_case(8 * c0 + c1);
     }
 }
 
@@ -869,8 +879,7 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int 
     case 32:
         return construct_distance_with_drag(r1, r0, state, t);
     default:
-        // Symmetry edges come with the symmetry nodes.
-        return -1;
+        return no_pair_case(key);
     }
 }
 
@@ -914,7 +923,8 @@ int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform
 {
     placement_constraint r0;
     placement_constraint r1;
-    switch (measured_pair(e0, e1, r0, r1)) {
+    const int key = measured_pair(e0, e1, r0, r1);
+    switch (key) {
     case 1:
         return construct_circle_case(r0, r1, t);
     case 8:
@@ -928,23 +938,11 @@ int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform
     case 33:
         return angle_and_concentric(r1, r0, t);
     default:
-        // Symmetry edges come with the symmetry nodes.
-        return -1;
+        return no_pair_case(key);
     }
 }
 
 namespace {
-
-// A point, or a circle unless it is free with all three freedoms left.
-int is_rigid_kind(g_node* g)
-{
-    const int k = g->kind();
-    if (k == ZEM_POINT)
-        return 1;
-    if (k == ZEM_CIRCLE || k == geometry_type_circle_variant)
-        return !g->has_free_radius();
-    return 0;
-}
 
 // Whether the first constraint the walks from a and b both meet (not through
 // the ellipse e) is a coincidence.
@@ -960,7 +958,7 @@ int common_item_is_coincidence(g_node* e, g_node* a, g_node* b)
 // ellipse e: concentric with fc, at a distance from fd, at an angle to fa.
 int ellipse_axis_alignment(g_node* e, g_node* fc, g_node* fd, g_node* fa)
 {
-    if (is_rigid_kind(fd) &&
+    if (fd->is_rigid_kind() &&
         !(fa->kind() == ZEM_LINE && (e->same_parallel_label(fa) || e->perpendicular_labels(fa))))
         return 0;
     switch (fd->kind()) {

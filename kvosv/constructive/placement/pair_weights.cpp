@@ -2,6 +2,7 @@
 
 #include "constructive/placement/pair_weights.h"
 
+#include "constructive/constructions/circle_constructions.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
 #include "geometry/parametric_curve.h"
@@ -98,13 +99,13 @@ double pair_weight_dispatch(const placement_constraint& r1, const placement_cons
 {
     switch (4 * kind_of(r1.solved) + kind_of(r2.solved)) {
     case 0:
-        return interim_pair_weight_two_points(r1, r2);
+        return pair_weight_two_points(r1, r2);
     case 1:
-        return interim_pair_weight_point_line(r1, r2);
+        return pair_weight_point_line(r1, r2);
     case 4:
-        return interim_pair_weight_point_line(r2, r1);
+        return pair_weight_point_line(r2, r1);
     case 5:
-        return interim_pair_weight_two_lines(r1, r2);
+        return pair_weight_two_lines(r1, r2);
     case 3:
     case 7:
     case 12:
@@ -124,7 +125,3 @@ double triple_weight(frustum_geometry*, frustum_geometry* y1, int flag1, frustum
     (void)key;
     return 0.0;
 }
-
-double interim_pair_weight_two_points(const placement_constraint&, const placement_constraint&) { return 1.0; }
-double interim_pair_weight_point_line(const placement_constraint&, const placement_constraint&) { return 1.0; }
-double interim_pair_weight_two_lines(const placement_constraint&, const placement_constraint&) { return 1.0; }

@@ -18,8 +18,3 @@ double pair_weight_dispatch(const placement_constraint& r1, const placement_cons
 // the caller passes them).
 double triple_weight(frustum_geometry* x, frustum_geometry* y1, int flag1, frustum_geometry* y2, int flag2,
                      frustum_geometry* y3, int flag3);
-
-// Until the free-radius circle constructions bring their own weights: 1.0.
-double interim_pair_weight_two_points(const placement_constraint& r1, const placement_constraint& r2);
-double interim_pair_weight_point_line(const placement_constraint& point, const placement_constraint& line);
-double interim_pair_weight_two_lines(const placement_constraint& r1, const placement_constraint& r2);

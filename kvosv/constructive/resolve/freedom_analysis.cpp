@@ -233,14 +233,23 @@ int ellipse_analysis(g_node* g)
                 return fallback(g, 0);
             break;
         }
-        case ZEM_INTERNAL_SYMMETRY_MEMBER:
-            // Until the symmetry edges tell their parts apart, the edge takes
-            // the single centre place.
-            if (place_taken)
-                return 0;
-            place_taken = 1;
+        case ZEM_INTERNAL_SYMMETRY_MEMBER: {
+            // The intersection part takes the single centre place; the angle
+            // part counts as a direction constraint.
+            const int parts = interim_member_edge_parts(d);
+            if (parts & 1) {
+                if (place_taken)
+                    return 0;
+                place_taken = 1;
+            }
+            if (parts & 2) {
+                ++I;
+                if (parts & 1)
+                    plain = 0;
+            }
             N += d->freedom_count();
             break;
+        }
         case ZEM_INTERNAL_EQUAL_MAJOR_RADIUS:
             if (major)
                 return 0;

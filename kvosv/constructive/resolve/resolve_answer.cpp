@@ -149,54 +149,11 @@ int collect_links_between_groups(g_node* a, g_node* b, g_node* fa, g_node* fb, p
     return both_fixed;
 }
 
-// Floods from start over active entries, through free nodes other than
-// skip; marks and pushes the nodes reached.
-void flood_reachable(g_node* start, g_node* skip, std::uint32_t bit, pointer_stack& nodes)
+// The first node reached from both a and b without passing through skip
+// (the model's walk query), or null.
+g_node* common_reachable_node(g_node* a, g_node* b, g_node* skip)
 {
-    if (!start || start == skip || is_marked(start, bit))
-        return;
-    pointer_stack pending;
-    start->marks |= bit;
-    pending.push(start);
-    g_node* g = nullptr;
-    while (pending.pop(g)) {
-        nodes.push(g);
-        if (g->is_fixed() || g->is_frozen())
-            continue;
-        for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
-            g_node* far = far_node(e);
-            far = far ? far->top_node() : nullptr;
-            if (far && far != skip && !is_marked(far, bit)) {
-                far->marks |= bit;
-                pending.push(far);
-            }
-        });
-    }
-}
-
-// The first node reached from both a and b without passing through skip,
-// or null (also when no mark bits are left).
-g_node* find_common_reachable(g_node* a, g_node* b, g_node* skip)
-{
-    node_mark first;
-    node_mark second;
-    g_node* found = nullptr;
-    if (first.held() && second.held() && a && b) {
-        pointer_stack from_a, from_b;
-        flood_reachable(a, skip, first.bit(), from_a);
-        flood_reachable(b, skip, second.bit(), from_b);
-        for (int i = from_b.count() - 1; i >= 0 && !found; --i) {
-            g_node* g = nullptr;
-            from_b.get(g, i);
-            if (is_marked(g, first.bit()))
-                found = g;
-        }
-        clear_marks(from_a, first.bit());
-        clear_marks(from_b, second.bit());
-    }
-    first.release();
-    second.release();
-    return found;
+    return a && b ? a->find_common_reachable(b, 0, skip).node : nullptr;
 }
 
 int final_rule(g_node* node, const entry_view& a, const entry_view& b)
@@ -311,9 +268,9 @@ int three_entries(g_node* node, const entry_view v[3], int flag)
             loose = 1;
     if (!loose)
         return 0;
-    g_node* c01 = find_common_reachable(v[0].N, v[1].N, node);
-    g_node* c12 = find_common_reachable(v[1].N, v[2].N, node);
-    g_node* c20 = find_common_reachable(v[2].N, v[0].N, node);
+    g_node* c01 = common_reachable_node(v[0].N, v[1].N, node);
+    g_node* c12 = common_reachable_node(v[1].N, v[2].N, node);
+    g_node* c20 = common_reachable_node(v[2].N, v[0].N, node);
     if (c01 && c12 && c20)
         return 0;
     if (pair_passes(v[0], v[1], c12, c20) && pair_passes(v[1], v[2], c20, c01) && pair_passes(v[2], v[0], c01, c12))

@@ -10,3 +10,5 @@ int interim_analyse_symmetry(g_node*) { return 0; }
 int interim_symmetric_resolve_test(g_node*, int, int) { return -1; }
 
 double interim_symmetric_weight(g_node* g, int) { return g->resolve_weight; }
+
+int interim_member_edge_parts(d_node*) { return 1; }

@@ -13,48 +13,6 @@ namespace {
 
 int joins(d_node* d, int selector) { return d->test_by_kind(selector); }
 
-// Collects the set joined to g by the selector's constraints; 0 when the
-// collection fails.
-int collect_linked_nodes(g_node* g, int selector, pointer_stack& nodes, std::uint32_t bit, int running, d_node* from)
-{
-    if (is_marked(g, bit))
-        return 1;
-    if (g->owner_node() || g->composite)
-        return 0;
-    const int limit = g->kind() == ZEM_POINT ? 3 : g->freedoms;
-    int count = running;
-    int ok = 1;
-    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
-        d_node* d = d_of(e);
-        g_node* far = far_node(e);
-        if (!d || !far || !ok)
-            return;
-        if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
-            ok = 0;
-            return;
-        }
-        if (!g->label_equal2(far, selector) && !has_variable(d)) {
-            count += d->freedom_count();
-            if (count > limit)
-                ok = 0;
-        }
-    });
-    if (!ok)
-        return 0;
-    g->marks |= bit;
-    nodes.push(g);
-    incidence_entry* e = g->incidence ? g->incidence->first_entry() : nullptr;
-    for (int left = g->incidence ? g->incidence->active_count : 0; e && left > 0; --left, e = e->next_entry()) {
-        d_node* d = d_of(e);
-        g_node* far = far_node(e);
-        if (!d || !far || d == from || !joins(d, selector))
-            continue;
-        if (!collect_linked_nodes(far, selector, nodes, bit, count, d))
-            return 0;
-    }
-    return 1;
-}
-
 int pretest(g_node* g, int selector)
 {
     int rigid = 0, open = 0, ok = 1;
@@ -79,6 +37,48 @@ int pretest(g_node* g, int selector)
 
 }  // namespace
 
+int g_node::collect_linked_nodes(pointer_stack& nodes, std::uint32_t bit, int selector, int check, int running,
+                                 d_node* from)
+{
+    if (is_marked(this, bit))
+        return 1;
+    if (owner_node() || composite)
+        return 0;
+    const int limit = kind() == ZEM_POINT ? 3 : freedoms;
+    int count = running;
+    int ok = 1;
+    if (check)
+        for_each_active_entry(incidence.get(), [&](incidence_entry* e) {
+            d_node* d = d_of(e);
+            g_node* far = far_node(e);
+            if (!d || !far || !ok)
+                return;
+            if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
+                ok = 0;
+                return;
+            }
+            if (!label_equal2(far, selector) && !has_variable(d)) {
+                count += d->freedom_count();
+                if (count > limit)
+                    ok = 0;
+            }
+        });
+    if (!ok)
+        return 0;
+    marks |= bit;
+    nodes.push(this);
+    incidence_entry* e = incidence ? incidence->first_entry() : nullptr;
+    for (int left = incidence ? incidence->active_count : 0; e && left > 0; --left, e = e->next_entry()) {
+        d_node* d = d_of(e);
+        g_node* far = far_node(e);
+        if (!d || !far || d == from || !joins(d, selector))
+            continue;
+        if (!far->collect_linked_nodes(nodes, bit, selector, check, count, d))
+            return 0;
+    }
+    return 1;
+}
+
 int rigid_set_has_open_links(g_node* g, int selector)
 {
     node_mark mark;
@@ -86,7 +86,7 @@ int rigid_set_has_open_links(g_node* g, int selector)
         return 0;
     pointer_stack nodes;
     int open = 0;
-    if (collect_linked_nodes(g, selector, nodes, mark.bit(), -1000000, nullptr)) {
+    if (g->collect_linked_nodes(nodes, mark.bit(), selector, 1, -1000000)) {
         for (int i = 0; i < nodes.count() && !open; ++i) {
             g_node* m = nullptr;
             nodes.get(m, i);
@@ -114,7 +114,7 @@ g_node* find_rigid_set_anchor(g_node* g, int selector, pointer_stack* entries, i
     const std::uint32_t bit = mark.bit();
     pointer_stack nodes;
     g_node* anchor = nullptr;
-    if (collect_linked_nodes(g, selector, nodes, bit, 0, nullptr)) {
+    if (g->collect_linked_nodes(nodes, bit, selector, 1)) {
         const int L = g->kind() == ZEM_POINT ? 3 : g->freedoms;
         int Et = 0, directions = 0, inner_open = 0, variable_sum = 0;
         int mixed = selector == 0 ? 0 : selector == 1 ? (is_circle(g) ? 0 : 1) : 1;

@@ -165,8 +165,15 @@ term_list* numeric_subsystem::term_list_for(constraint_node* c)
     auto solved_through_pair = [this]() -> term_list* { return drag_as_equation ? nullptr : &variable_terms; };
     if (v_node* v = c->variable())
         return v->is_bounded_pair() ? solved_through_pair() : &active_terms;
-    if (c->as_e_node())
-        return &active_terms;  // the pair test of its equation terms' variables comes with the solve pairs
+    if (e_node* e = c->as_e_node()) {
+        for (int i = 0; i < e->term_count(); ++i) {
+            equation_term* t = e->term(i);
+            v_node* tv = t ? t->variable() : nullptr;
+            if (tv && tv->is_bounded_pair())
+                return solved_through_pair();
+        }
+        return &active_terms;
+    }
     if (d_node* d = c->as_d_node())
         if (interim_is_drag_edge(d))
             return drag_as_equation ? &active_terms : &objective_list;

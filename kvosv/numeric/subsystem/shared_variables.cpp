@@ -76,18 +76,6 @@ int move_onto(g_node* r, g_node* p, Move move)
 
 bool is_geometry_node(g_node* g) { return g && g->kind() >= 0 && g->kind() <= 6; }
 
-// A point, or a circle unless it is free with all three freedoms left: the
-// geometry whose identity with a far-away partner is not taken on trust
-// while solving.
-int is_rigid_kind(g_node* g)
-{
-    const int k = g->kind();
-    if (k == ZEM_POINT)
-        return 1;
-    if (k == ZEM_CIRCLE || k == circle_variant_type)
-        return g->fixing == FIXING_FREE && g->free_freedoms() == 3 ? 0 : 1;
-    return 0;
-}
 
 numeric_geometry_entry* entry_of_node(g_node* g)
 {
@@ -444,7 +432,7 @@ void numeric_subsystem::share_into_member(numeric_geometry_entry& e, numeric_geo
     const int pk = p->kind(), rk = r->kind();
     const bool trusted = drag_as_equation || member_count() == 1;
     if (p->same_identical_label(r) && labels_connected(p, r, 2) &&
-        (trusted || !is_rigid_kind(p) || close_enough(e))) {
+        (trusted || !p->is_rigid_kind() || close_enough(e))) {
         if (r->is_oriented())
             if (transform2* t = r->frustum() ? r->frustum()->active_transform() : nullptr)
                 moved |= align_parallel_to(r, p, *t);

@@ -362,11 +362,14 @@ symmetry_term::symmetry_term(term_list* list, int first_row_, d_node* edge, std:
     }
 }
 
-bool symmetry_term::is_converged(const num_vector& r, double linear, double)
+bool symmetry_term::is_converged(const num_vector& r, double linear, double angular)
 {
-    // Every row is measured as a length until the derivative code tells the
-    // angular symmetry cases apart.
-    return rows_within(r, linear, false);
+    for (int i = 0; i < row_count; ++i) {
+        const double t = interim_symmetry_row_is_angular(edges[0], i) ? angular : linear;
+        if (!(std::fabs(row(r, i)) <= t))
+            return false;
+    }
+    return true;
 }
 
 void symmetry_term::mark_over_defined()

@@ -19,3 +19,5 @@ int interim_symmetry_edges(d_node* edge, d_node* out[3])
     out[1] = out[2] = nullptr;
     return 1;
 }
+
+int interim_symmetry_row_is_angular(const d_node*, int) { return 0; }

@@ -17,3 +17,6 @@ int interim_tangent_chain(numeric_subsystem& s, g_node* a, d_node* from, g_node*
                           d_node*& ac, d_node*& bc);
 // The edge constraints of the symmetry an edge belongs to: the edge alone.
 int interim_symmetry_edges(d_node* edge, d_node* out[3]);
+// Whether a row of a symmetry term measures an angle: none, every row is
+// measured as a length.
+int interim_symmetry_row_is_angular(const d_node* edge, int row);

@@ -703,13 +703,8 @@ void set_curve_tangent_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
 
 void r_node_term::residuals(num_vector& r)
 {
-    r_node* n = constraint ? constraint->as_r_node() : nullptr;
-    double m = 0.0, target = 0.0;
-    int type = 0;
-    if (!n || !n->measure(&m))
-        return;
-    n->target(&type, &target);
-    r.at(first_row) = m - target;
+    if (r_node* n = constraint ? constraint->as_r_node() : nullptr)
+        r.at(first_row) = n->residual(subsystem());
 }
 
 void r_node_term::add_jacobian_rows(num_matrix& j, num_vector&)
