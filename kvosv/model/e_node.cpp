@@ -195,7 +195,7 @@ void e_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
         return;
     for (int i = 0; i < terms.count(); ++i) {
         equation_term* t = term(i);
-        if (!filter || filter->follow_variable_use(t))
+        if (!filter || filter->follow_variable(t))
             t->variable()->traverse(filter, nullptr, bits);
     }
 }

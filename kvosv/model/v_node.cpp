@@ -383,7 +383,7 @@ void v_node::traverse(traversal_filter* filter, incidence_entry*, std::uint32_t 
     if (!enter_walk(*this, filter, bits, [&] { return filter->visit(this); }))
         return;
     for_each_entry(terms.get(), [&](incidence_entry* entry) {
-        if (filter && !filter->follow_variable(entry))
+        if (filter && !filter->follow_variable_use(entry))
             return;
         entry->constraint->traverse_ends(filter, bits);
     });

@@ -18,6 +18,7 @@
 #include "model/r_node.h"
 #include "model/system_state.h"
 #include "model/system_core.h"
+#include "model/v_node.h"
 #include "interface/dimension_system.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,53 @@ TEST_F(sketch, radius_nodes_take_magnitudes_and_sit_in_the_second_list)
     r->erase();
     EXPECT_EQ(c->second_incidence->first(), nullptr);
     EXPECT_EQ(c->second_incidence->active_count, 0);
+}
+
+// An r_node's residual is the measured radius minus its target; releasing it
+// hides its entry and sends its geometry back to the queue unless it is
+// already placed (7); the constraints that hold a value requeue what they
+// hold.
+TEST_F(sketch, radius_nodes_release_and_requeue_their_geometry)
+{
+    system_core& core = *system_->core();
+    system_context_guard guard(core.state_record());
+    g_node_list& queue = core.work_lists[2];
+    g_node* c = add<circle>(0.0, 0.0, 10.0);
+    node_list radii;
+    auto* r = new r_node(&radii, c, ZEM_RADIUS, record(ZEM_RADIUS, 7.0));
+    r->reset();
+    EXPECT_DOUBLE_EQ(r->residual(nullptr), 3.0);
+    r->status = 7;
+    r->release(&queue);
+    EXPECT_EQ(r->first_entry->hidden, 0);
+    EXPECT_EQ(c->list(), &core.geometry_list);
+    r->status = 1;
+    r->release(&queue);
+    EXPECT_EQ(r->first_entry->hidden, 1);
+    EXPECT_EQ(c->list(), &queue);
+    c->node_link::move_to_list(&core.geometry_list, nullptr);
+    r->requeue_ends(&queue);
+    EXPECT_EQ(c->list(), &queue);
+    c->node_link::move_to_list(&core.geometry_list, nullptr);
+    r->erase();
+
+    g_node* p = add<point>(0.0, 0.0);
+    g_node* q = add<point>(3.0, 4.0);
+    d_node* d = constrain(ZEM_DISTANCE, 5.0, p, q);
+    double holder = 5.0;
+    v_node* v = SOLVadd_v(system_, &holder, d);
+    ASSERT_NE(v, nullptr);
+    v->status = 7;
+    d->requeue_value_holder(&queue);
+    EXPECT_EQ(v->list(), &core.geometry_list);
+    v->status = 1;
+    d->requeue_value_holder(&queue);
+    EXPECT_EQ(v->list(), &queue);
+    d->requeue_ends(&queue);
+    EXPECT_EQ(p->list(), &queue);
+    EXPECT_EQ(q->list(), &queue);
+    for (g_node* g : {p, q, static_cast<g_node*>(v)})
+        g->node_link::move_to_list(&core.geometry_list, nullptr);
 }
 
 TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)

@@ -19,6 +19,8 @@
 #include "model/rigid_class.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
+#include "constructive/resolve/motion_reference.h"
+#include "model/system_state.h"
 
 #include <gtest/gtest.h>
 
@@ -555,6 +557,57 @@ TEST_F(equations, rigid_class_of_a_dimension_follows_its_ends)
     ASSERT_NE(SOLVadd_v(system, &holder, d), nullptr);
     EXPECT_EQ(d->rigid_class(), 2);
     SOLVdeleteDim(record);
+}
+
+}  // namespace
+
+namespace {
+
+// A variable found not consistent spreads it over what joins it: the
+// equations it takes part in, and the variables beyond them; the walk leaves
+// no mark behind. collect_into gathers the variable once and its equations.
+TEST_F(equations, a_not_consistent_variable_spreads_through_its_equations)
+{
+    double x = 1.0, y = 2.0, z = 3.0;
+    v_node* v = system->add_v(&x);
+    v_node* w = system->add_v(&y);
+    v_node* apart = system->add_v(&z);
+    e_node* e = SOLVadd_e(system, -3.0);
+    ASSERT_EQ(SOLVadd_v_to_e(system, 1.0, e, v), 1);
+    ASSERT_EQ(SOLVadd_v_to_e(system, 1.0, e, w), 1);
+    e_node* other = SOLVadd_e(system, -3.0);
+    ASSERT_EQ(SOLVadd_v_to_e(system, 1.0, other, apart), 1);
+    system_context_guard guard(core->state_record());
+    for (g_node* g : {static_cast<g_node*>(v), static_cast<g_node*>(w), static_cast<g_node*>(apart)})
+        g->status = 7;
+    e->status = other->status = 7;
+    // The equation is reached through the variable's visible term; from the
+    // equation the walk goes on only through hidden terms.
+    v->spread_not_consistent();
+    EXPECT_EQ(v->status, 5);
+    EXPECT_EQ(e->status, 5);
+    EXPECT_EQ(w->status, 7);
+    EXPECT_EQ(apart->status, 7);
+    EXPECT_EQ(other->status, 7);
+    e->status = 7;
+    v->status = 7;
+    w->term_in(e)->hide();
+    v->spread_not_consistent();
+    EXPECT_EQ(e->status, 5);
+    EXPECT_EQ(w->status, 5);
+    EXPECT_EQ(apart->status, 7);
+    EXPECT_EQ(core->state_record()->mark_word, 0u);
+    for (g_node* g : {static_cast<g_node*>(v), static_cast<g_node*>(w)})
+        EXPECT_EQ(g->marks, 0u);
+
+    node_collection out;
+    v->collect_into(out);
+    v->collect_into(out);
+    EXPECT_EQ(out.nodes.count(), 1);
+    EXPECT_EQ(out.constraints.count(), 1);
+    void* held = nullptr;
+    out.constraints.get(held, 0);
+    EXPECT_EQ(held, static_cast<constraint_node*>(e));
 }
 
 }  // namespace

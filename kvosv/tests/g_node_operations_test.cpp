@@ -246,6 +246,33 @@ TEST_F(operations, radius_members_ask_their_group)
     group->destroy();
 }
 
+// A radius member released hides its link and sends the group back to the
+// queue; once one member is left, releasing it requeues that member's circle.
+TEST_F(operations, radius_members_release_into_the_queue)
+{
+    circle c1(0, 0, 2), c2(5, 0, 1);
+    g_node* k1 = core()->add_g(&c1);
+    g_node* k2 = core()->add_g(&c2);
+    g_node_list& queue = core()->work_lists[2];
+    radius_group_node* group = k1->make_radius_group(&core()->geometry_list, &core()->internal_r_node_list);
+    ASSERT_NE(group, nullptr);
+    auto* first = static_cast<radius_member_r_node*>(k1->radius_group_link());
+    auto* second = new radius_member_r_node(&core()->internal_r_node_list, k2, group);
+    second->reset();
+    ASSERT_EQ(group->group_members->active_count, 2);
+    second->release_member(&queue);
+    EXPECT_EQ(second->member_entry->hidden, 1);
+    EXPECT_EQ(group->list(), &queue);
+    EXPECT_EQ(group->group_members->active_count, 1);
+    // One member left: the group releases the circle it still ties.
+    first->release(&queue);
+    EXPECT_EQ(k1->list(), &queue);
+    EXPECT_EQ(k2->list(), &core()->geometry_list);
+    for (g_node* g : {k1, static_cast<g_node*>(group)})
+        g->node_link::move_to_list(&core()->geometry_list, nullptr);
+    group->destroy();
+}
+
 TEST_F(operations, destroy_erases_the_attached_constraints)
 {
     point p(0, 0), q(1, 0);

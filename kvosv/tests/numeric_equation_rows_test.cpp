@@ -249,3 +249,35 @@ TEST_F(equation_rows, a_dimension_whose_variable_only_an_inequality_bounds_is_so
 }
 
 }  // namespace
+
+namespace {
+
+// An equation one of whose variables only it and an inequality hold is
+// solved through that pair: its term goes into the variable list (none while
+// a drag is posed as an equation); an equation without such a variable keeps
+// its term in the active list.
+TEST_F(equation_rows, an_equation_with_a_variable_held_by_a_pair_goes_to_the_variable_terms)
+{
+    for (int bounded = 0; bounded < 2; ++bounded) {
+        SCOPED_TRACE(bounded);
+        double x = 1.0, y = 2.0;
+        v_node* v = system_.add_v(&x);
+        v_node* w = system_.add_v(&y);
+        e_node* e = SOLVadd_e(&system_, 0.0);
+        ASSERT_EQ(SOLVadd_v_to_e(&system_, 1.0, e, v), 1);
+        ASSERT_EQ(SOLVadd_v_to_e(&system_, -1.0, e, w), 1);
+        test_equation inequality(ZEM_INEQUALITY);
+        if (bounded) {
+            e_node* q = SOLVadd_e(&system_, &inequality);
+            double c = 1.0;
+            ASSERT_EQ(SOLVadd_v_to_e(&system_, &c, q, w), 1);
+        }
+        numeric_subsystem& s = subsystem();
+        EXPECT_EQ(s.term_list_for(e), bounded ? &s.variable_terms : &s.active_terms);
+        s.drag_as_equation = 1;
+        EXPECT_EQ(s.term_list_for(e), bounded ? nullptr : &s.active_terms);
+        s.drag_as_equation = 0;
+    }
+}
+
+}  // namespace
