@@ -537,6 +537,32 @@ void distance_group_node::start_from_members()
         distance = sum / n;
 }
 
+void distance_group_node::traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
+{
+    if (filter) {
+        const std::uint32_t bit = filter->mark.bit();
+        if (!bit || (marks & bit))
+            return;
+        marks |= bit;
+        if (!come_from || !filter->visit_group(come_from))
+            return;
+    } else {
+        if (!bits || (marks & bits) == 0)
+            return;
+        marks &= ~bits;
+    }
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        if (filter && !filter->follow_group_member(e))
+            return;
+        d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+        if (!d)
+            return;
+        for (g_node* end : {d->first_g_node(), d->second_g_node()})
+            if (end)
+                end->traverse(filter, nullptr, bits);
+    });
+}
+
 void distance_group_node::scale_values(double factor)
 {
     for_each_entry(group_members.get(), [&](incidence_entry* e) {

@@ -90,6 +90,10 @@ public:
         return 0;
     }
     int is_distance_group() override { return 1; }
+    // Entered through a member's entry: the filter's group question decides
+    // whether the walk goes on, then over the accepted member entries to both
+    // ends of each member distance.
+    void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits) override;
     // The group's one freedom is its common distance.
     void apply_freedom_step(const double* step, int) override
     {

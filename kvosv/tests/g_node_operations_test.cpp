@@ -306,3 +306,59 @@ TEST_F(operations, equal_value_equation_binds_two_variables)
 }
 
 }  // namespace
+
+namespace {
+
+// The rigid kind: a point always; a circle unless it is free with all three
+// freedoms left (a radius dimension or fixing makes it rigid; an equal-radius
+// constraint to another circle does not); lines and other kinds never.
+TEST_F(operations, rigid_kind_of_points_circles_and_lines)
+{
+    point p(0, 0);
+    circle free_circle(0, 0, 1), sized(3, 0, 1), fixed(6, 0, 1), equal(9, 0, 1);
+    line l(0, 0, 1, 0);
+    g_node* np = core()->add_g(&p);
+    g_node* nf = core()->add_g(&free_circle);
+    g_node* ns = core()->add_g(&sized);
+    g_node* nx = core()->add_g(&fixed);
+    g_node* ne = core()->add_g(&equal);
+    g_node* nl = core()->add_g(&l);
+    dimension radius{};
+    radius.d_type = ZEM_RADIUS;
+    radius.value = 1.0;
+    ASSERT_NE(core()->add_r(&radius, ns), nullptr);
+    core()->fix(nx);
+    dimension same{};
+    same.d_type = ZEM_EQUAL_RADIUS;
+    ASSERT_NE(core()->add_d(&same, ne, nf), nullptr);
+    for (g_node* g : {np, nf, ns, nx, ne, nl})
+        g->reset_for_evaluation();
+    EXPECT_EQ(np->is_rigid_kind(), 1);
+    EXPECT_EQ(nf->is_rigid_kind(), 0);
+    EXPECT_EQ(ns->is_rigid_kind(), 1);
+    EXPECT_EQ(nx->is_rigid_kind(), 1);
+    EXPECT_EQ(ne->is_rigid_kind(), 0);
+    EXPECT_EQ(nl->is_rigid_kind(), 0);
+}
+
+// A pattern d_node is a ring member between the two nodes, reset (active
+// ends) in the given list.
+TEST_F(operations, a_pattern_d_node_is_a_reset_ring_member)
+{
+    point a(0, 0), b(1, 1);
+    g_node* p = core()->add_g(&a);
+    g_node* q = core()->add_g(&b);
+    d_node* d = p->add_pattern_d_node(ZEM_DISTANCE, q, &core()->internal_d_node_list);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->is_ring_member(), 1);
+    EXPECT_EQ(d->list(), &core()->internal_d_node_list);
+    EXPECT_EQ(d->first_g_node(), p);
+    EXPECT_EQ(d->second_g_node(), q);
+    EXPECT_EQ(d->status, 1);
+    EXPECT_EQ(d->first_entry->hidden, 0);
+    EXPECT_EQ(d->ring_next(), d);
+    EXPECT_EQ(p->add_pattern_d_node(ZEM_DISTANCE, nullptr, &core()->internal_d_node_list), nullptr);
+    d->erase();
+}
+
+}  // namespace

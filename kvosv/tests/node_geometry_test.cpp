@@ -270,3 +270,51 @@ TEST_F(geometry_objects, help_parameter_locations_clamp_on_bounded_curves)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed mirror image of a line in another line: both read through their
+// active transforms; the image is fixed and names itself as its application
+// object (never asked). Checked against reflection written out by hand.
+TEST_F(geometry_objects, a_line_mirrored_in_another_line_is_a_fixed_line)
+{
+    struct mirror_case {
+        double px, py, dx, dy;  // the line
+        double ax, ay, ux, uy;  // the axis
+        double shift;           // moves the line along y in mode 1
+    };
+    const mirror_case cases[] = {
+        {0, 1, 1, 0, 0, 0, 1, 0, 0},    // parallel to the axis
+        {2, 0, 0, 1, 0, 0, 1, 1, 0},    // the axis at 45 degrees
+        {1, 2, 0.6, 0.8, 3, -1, 0, 1, 0},
+        {1, 2, 0.6, 0.8, 3, -1, 0, 1, 4},
+    };
+    mode(1);
+    for (const mirror_case& c : cases) {
+        SCOPED_TRACE(c.px + 10 * c.dx + 100 * c.shift);
+        line l(c.px, c.py, c.dx, c.dy);
+        line a(c.ax, c.ay, c.ux, c.uy);
+        frustum_geometry lg(&l, 1, 0), ag(&a, 1, 0);
+        lg.first_transform.set_translation({0, c.shift});
+        line_geometry image(lg, ag);
+        EXPECT_EQ(image.is_fixed(), 1);
+        EXPECT_EQ(image.application, &image);
+        const double n = std::hypot(c.ux, c.uy);
+        const vector2 u(c.ux / n, c.uy / n);
+        const vector2 p(c.px, c.py + c.shift);
+        const vector2 d = vector2(c.dx, c.dy) / std::hypot(c.dx, c.dy);
+        // Reflection: keep the part along u, negate the part across it.
+        const vector2 rp = vector2(c.ax, c.ay) + u * (p - vector2(c.ax, c.ay)).dot(u) * 2.0 - (p - vector2(c.ax, c.ay));
+        const vector2 rd = u * d.dot(u) * 2.0 - d;
+        vector2 q, e;
+        image.line_point(q, 1);
+        image.line_direction(e, 1);
+        EXPECT_NEAR((q - rp).length(), 0.0, 1e-12);
+        EXPECT_NEAR((e - rd).length(), 0.0, 1e-12);
+        image.refresh();  // fixed: keeps its values
+        image.line_point(q, 1);
+        EXPECT_NEAR((q - rp).length(), 0.0, 1e-12);
+    }
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
+#include "model/v_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
@@ -431,6 +433,34 @@ TEST(traversal_filters, merge_test_counts_constraints_that_scale)
     EXPECT_EQ(test.count, 1);  // the distance p-q
     EXPECT_EQ(test.last_constraint, s.pq);
     EXPECT_EQ(s.mark_word(), 0u);
+}
+
+// A scaling that reaches a distance group through a member scales the values
+// of every member (their value holders) and the group's common distance.
+TEST(traversal_filters, scale_scales_the_values_of_a_distance_group)
+{
+    sketch s;
+    system_core& core = *s.system->core();
+    auto* group = new distance_group_node(&core.geometry_list, 1);
+    group->distance = 1.5;
+    d_node* members[2] = {new distance_member_d_node(s.p, s.q, group, &core.d_node_list),
+                          new distance_member_d_node(s.a, s.b, group, &core.d_node_list)};
+    for (d_node* m : members)
+        m->reset();
+    const double before[2] = {members[0]->value(), members[1]->value()};
+    uniform_scaling scaling;
+    scaling.scale = 2.0;
+    scale_filter scale(&scaling, 0);
+    s.walk(s.p, scale);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_DOUBLE_EQ(members[i]->value(), 2.0 * before[i]) << i;
+    EXPECT_DOUBLE_EQ(group->distance, 3.0);
+    EXPECT_EQ(s.mark_word(), 0u);
+    // The identity leaves them.
+    uniform_scaling same;
+    scale_filter keep(&same, 0);
+    s.walk(s.p, keep);
+    EXPECT_DOUBLE_EQ(members[0]->value(), 2.0 * before[0]);
 }
 
 }  // namespace

@@ -367,7 +367,7 @@ curve_measure_value curve_dimension_row(numeric_subsystem* s, d_node* d, g_node*
 }
 
 // The curve measure of a dimension_term row at the closest parameters of the
-// curve ends (searched from 0: the help data's parameters are not read yet).
+// curve ends, searched from the dimension's end data.
 curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_node* const ends[2],
                                           const plain_geometry v[2], const end_curves& curves)
 {
