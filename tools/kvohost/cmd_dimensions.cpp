@@ -87,7 +87,9 @@ int demo_dimensions()
     return dimensions();
 }
 
-host_command_registrar registrar({"dimensions", "add dimensions to a small 2D sketch through the SOLV exports", 25,
-                                  run_dimensions, demo_dimensions});
+host_command_registrar registrar({"dimensions",
+                                  "add a distance, a parallel and a radius to a small 2D sketch through the SOLV\n"
+                                  "exports, try a parallel between two points (refused), list and erase them",
+                                  25, run_dimensions, demo_dimensions, "", "kvohost dimensions"});
 
 }  // namespace

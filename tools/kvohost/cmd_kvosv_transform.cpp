@@ -58,7 +58,9 @@ int demo_placements()
     return run_placements({});
 }
 
-host_command_registrar registrar({"placements", "compose two 2D placements and map points", 10, run_placements,
-                                  demo_placements});
+host_command_registrar registrar({"placements",
+                                  "compose two 2D placements of the sketch solver's value types and map\n"
+                                  "points through them and back",
+                                  10, run_placements, demo_placements, "", "kvohost placements"});
 
 }  // namespace

@@ -46,7 +46,7 @@ int demo_libraries()
     return run_libraries({});
 }
 
-host_command_registrar registrar({"libraries", "list the deliverables the host has loaded", 0,
-                                  run_libraries, demo_libraries});
+host_command_registrar registrar({"libraries", "list the deliverables (lib*.so) the host has loaded, with their paths", 0,
+                                  run_libraries, demo_libraries, "", "kvohost libraries"});
 
 }  // namespace

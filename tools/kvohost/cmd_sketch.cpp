@@ -254,8 +254,14 @@ int demo_sketch()
     return rc + k33();
 }
 
-host_command_registrar registrar({"sketch", "[--journal] [--xmit] [--k33] build a small 2D sketch through the SOLV exports", 20,
-                                  run_sketch,
-                                  demo_sketch});
+host_command_registrar registrar({"sketch",
+                                  "build two points, a line, a circle and a distance through the SOLV exports and\n"
+                                  "print them, the constraint balance and the statuses with the first point fixed;\n"
+                                  "then solve a triangle of distances and a circle held by a radius and two\n"
+                                  "distances; --journal writes zem.jou and --xmit zemdebug.xmt in the current\n"
+                                  "folder; --k33 solves the K3,3 framework instead, which only the numeric\n"
+                                  "solver places",
+                                  20, run_sketch, demo_sketch, "[--journal] [--xmit] [--k33]",
+                                  "kvohost sketch --journal"});
 
 }  // namespace

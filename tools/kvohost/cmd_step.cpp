@@ -79,12 +79,16 @@ int demo_step_copy()
     return ok ? 0 : 1;
 }
 
-host_command_registrar read_registrar({"step-read", "step-read FILE: read a STEP file and describe its records", 200,
-                                       run_step_read, demo_step_read});
-host_command_registrar write_registrar({"step-write", "step-write FILE: write a sample STEP file and read it back", 210,
-                                        run_step_write, demo_step_write});
-
-host_command_registrar copy_registrar({"step-copy", "step-copy IN OUT: read a STEP file, write it back and read the copy",
-                                       220, run_step_copy, demo_step_copy});
+host_command_registrar read_registrar({"step-read",
+                                       "read a STEP file into a node chart and describe its header and records,\n"
+                                       "or print the error with its place",
+                                       200, run_step_read, demo_step_read, "FILE", "kvohost step-read step-copy.stp"});
+host_command_registrar write_registrar({"step-write", "write a small sample STEP file and read it back", 210,
+                                        run_step_write, demo_step_write, "FILE", "kvohost step-write sample.stp"});
+host_command_registrar copy_registrar({"step-copy",
+                                       "read a STEP file, write it back through the writer and read the copy\n"
+                                       "(both described; the error when one is refused)",
+                                       220, run_step_copy, demo_step_copy, "IN OUT",
+                                       "kvohost step-copy step-copy.stp copy-again.stp"});
 
 }  // namespace

@@ -154,9 +154,16 @@ int demo_tiff_open()
     return failures;
 }
 
-host_command_registrar save_registrar({"tiff-save", "FILE [COMPRESSION [COLOUR]]: save the view as TIFF (1 PackBits, 2 Group 4; 0 bilevel, 1 colour)",
-                                       300, run_tiff_save, demo_tiff_save});
-host_command_registrar open_registrar({"tiff-open", "FILE: open a TIFF into the active document", 310, run_tiff_open,
-                                       demo_tiff_open});
+host_command_registrar save_registrar({"tiff-save",
+                                       "save the active view (the solved triangle and circle) as a TIFF file through\n"
+                                       "the add-in; COMPRESSION 0 none, 1 PackBits (default) or 2 CCITT Group 4\n"
+                                       "(bilevel only); COLOUR 0 bilevel (default) or 1 colour",
+                                       300, run_tiff_save, demo_tiff_save, "FILE [COMPRESSION [COLOUR]]",
+                                       "kvohost tiff-save view.tif 2 0"});
+host_command_registrar open_registrar({"tiff-open",
+                                       "open a TIFF file through the add-in into the active document and describe\n"
+                                       "the bitmap it received",
+                                       310, run_tiff_open, demo_tiff_open, "FILE",
+                                       "kvohost tiff-open demo-view-colour.tif"});
 
 }  // namespace

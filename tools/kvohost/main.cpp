@@ -7,25 +7,54 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+void print_entry(const char* name, const char* arguments, const char* summary, const char* example)
+{
+    std::printf("  %s%s%s\n", name, *arguments ? " " : "", arguments);
+    for (const char* line = summary; *line;) {
+        const char* end = std::strchr(line, '\n');
+        const int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+        std::printf("      %.*s\n", length, line);
+        line += length + (end ? 1 : 0);
+    }
+    if (example)
+        std::printf("      example: %s\n", example);
+}
+
+// The commands in the order of their demo steps; those without one last.
+std::vector<const host_command*> commands_in_order()
+{
+    std::vector<const host_command*> commands;
+    for (const host_command& c : registered_commands())
+        commands.push_back(&c);
+    auto key = [](const host_command* c) { return std::make_pair(c->demo_order < 0, c->demo_order); };
+    std::stable_sort(commands.begin(), commands.end(),
+                     [&](const host_command* a, const host_command* b) { return key(a) < key(b); });
+    return commands;
+}
 
 void print_usage()
 {
     std::printf("usage: kvohost COMMAND [ARGS...]\n\ncommands:\n");
-    std::printf("  demo                  run every capability on the bundled inputs\n");
-    for (const host_command& c : registered_commands())
-        std::printf("  %-21s %s\n", c.name, c.usage);
+    print_entry("help", "", "print this list", "kvohost help");
+    print_entry("demo", "",
+                "run every built capability on the bundled inputs and print what each did;\n"
+                "the files it writes go to the current folder",
+                "kvohost demo");
+    for (const host_command* c : commands_in_order())
+        print_entry(c->name, c->arguments, c->summary, c->example);
 }
 
 int run_demo()
 {
     std::vector<const host_command*> steps;
-    for (const host_command& c : registered_commands())
-        if (c.demo && c.demo_order >= 0)
-            steps.push_back(&c);
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const host_command* a, const host_command* b) { return a->demo_order < b->demo_order; });
+    for (const host_command* c : commands_in_order())
+        if (c->demo && c->demo_order >= 0)
+            steps.push_back(c);
     int failures = 0;
     for (const host_command* c : steps) {
         int rc = c->demo();
