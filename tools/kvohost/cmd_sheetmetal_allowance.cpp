@@ -120,8 +120,12 @@ int demo_allowance()
 }
 
 host_command_registrar registrar({"sheetmetal-allowance",
-                                  "sheetmetal-allowance T ANGLE_DEG R [--k K | --allowance V | --table FILE [--k K]]: "
-                                  "bend allowance in force",
-                                  400, run_allowance, demo_allowance});
+                                  "the bend allowance in force for one bend of thickness T, angle ANGLE_DEG\n"
+                                  "(degrees) and inner radius R: by the K-factor K (default 0.5), the allowance\n"
+                                  "value V or the bend table FILE (.btl, K beyond it); with the allowance less\n"
+                                  "the setback and the status",
+                                  400, run_allowance, demo_allowance,
+                                  "T ANGLE_DEG R [--k K | --allowance V | --table FILE [--k K]]",
+                                  "kvohost sheetmetal-allowance 2 90 3 --k 0.44"});
 
 }  // namespace
