@@ -69,6 +69,8 @@ public:
     int writeTiff();
     int readTiff();
     int handOver();
+    // What libtiff or the reader said about the last file that failed to read.
+    const CString& lastReadFailure() const { return m_readFailure; }
     static std::vector<BYTE> makePalette(unsigned count, int photometric, TIFF* tif);
 
     // Write parameters of the current modes for an image of the given width.
@@ -94,6 +96,7 @@ private:
     int runSteps(int (tiff_application_core::*first)(), unsigned firstFailure,
                  int (tiff_application_core::*second)(), unsigned secondFailure);
     HRESULT activeDocument();
+    int readFrom(tiffStream& file);
     int fetchBand(int band, int rows);
     void takeImage(tiffDibImage& image);
     void prepareBilevel(tiffDibImage& image);
@@ -113,6 +116,7 @@ private:
     unsigned m_headerSize = 0;
     std::vector<BYTE> m_palette;  // LOGPALETTE
     std::unique_ptr<tiffStream> m_tiffFile;
+    CString m_readFailure;
     KvoImageRecord m_imageInfo{};
     int m_banded = 0;
     float m_xResolution = 0;

@@ -29,6 +29,8 @@ public:
     const CString& path() const { return m_path; }
     bool isWriting() const { return m_writing != 0; }
     bool isOpen() const { return m_tif != nullptr; }
+    // The file's length in bytes (0 when not open).
+    uint64_t length() { return sizeProc(this); }
     // A client procedure failed since the stream was opened.
     bool hasFailed() const { return m_failed; }
 

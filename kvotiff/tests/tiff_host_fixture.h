@@ -12,6 +12,27 @@
 #include <string>
 #include <vector>
 
+// The document's bitmap (bottom-up BGR, 24 bits, padded rows) as top-down RGB.
+inline std::vector<uint8_t> document_rgb(const KvoHostDocument* doc)
+{
+    std::vector<uint8_t> out;
+    const BITMAP& bm = doc->image;
+    if (bm.bmBitsPixel != 24 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return out;
+    size_t stride = ((static_cast<size_t>(bm.bmWidth) * 24 + 31) / 32) * 4;
+    if (doc->imageBits.size() < stride * bm.bmHeight)
+        return out;
+    for (LONG y = bm.bmHeight - 1; y >= 0; --y) {
+        const uint8_t* row = &doc->imageBits[static_cast<size_t>(y) * stride];
+        for (LONG x = 0; x < bm.bmWidth; ++x) {
+            out.push_back(row[3 * x + 2]);
+            out.push_back(row[3 * x + 1]);
+            out.push_back(row[3 * x]);
+        }
+    }
+    return out;
+}
+
 class TiffHost : public ::testing::Test {
 protected:
     void SetUp() override

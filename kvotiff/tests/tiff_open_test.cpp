@@ -13,27 +13,6 @@ namespace {
 
 using TiffOpen = TiffHost;
 
-// The document's bitmap (bottom-up BGR, 24 bits, padded rows) as top-down RGB.
-std::vector<uint8_t> document_rgb(const KvoHostDocument* doc)
-{
-    std::vector<uint8_t> out;
-    const BITMAP& bm = doc->image;
-    if (bm.bmBitsPixel != 24 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-        return out;
-    size_t stride = ((static_cast<size_t>(bm.bmWidth) * 24 + 31) / 32) * 4;
-    if (doc->imageBits.size() < stride * bm.bmHeight)
-        return out;
-    for (LONG y = bm.bmHeight - 1; y >= 0; --y) {
-        const uint8_t* row = &doc->imageBits[static_cast<size_t>(y) * stride];
-        for (LONG x = 0; x < bm.bmWidth; ++x) {
-            out.push_back(row[3 * x + 2]);
-            out.push_back(row[3 * x + 1]);
-            out.push_back(row[3 * x]);
-        }
-    }
-    return out;
-}
-
 // Writes a TIFF with libtiff: fields set by `tags`, then `rows` as scanlines.
 void make_tiff(const std::string& path, const char* mode, const std::function<void(TIFF*)>& tags,
                const std::vector<std::vector<uint8_t>>& rows)
@@ -229,12 +208,6 @@ TEST_F(TiffOpen, UnsupportedAndInconsistentFilesAreRefused)
          {{1, 2, 3, 4, 5, 6, 7, 8}}},
         {"rgb-of-4-bits.tif", [](TIFF* t) { basic_tags(t, 2, 1, 4, 3, PHOTOMETRIC_RGB); }, {{1, 2, 3}}},
         {"separated.tif", [](TIFF* t) { basic_tags(t, 1, 1, 8, 4, PHOTOMETRIC_SEPARATED); }, {{1, 2, 3, 4}}},
-        {"lzw.tif",
-         [](TIFF* t) {
-             basic_tags(t, 4, 1, 8, 1, PHOTOMETRIC_MINISBLACK);
-             TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-         },
-         {{1, 2, 3, 4}}},
     };
     for (const auto& c : cases) {
         std::string path = file(c.name);
@@ -247,32 +220,6 @@ TEST_F(TiffOpen, UnsupportedAndInconsistentFilesAreRefused)
     }
 }
 
-// A valid header and a first directory whose fields are given here.
-std::vector<uint8_t> tiny_tiff(uint32_t width, uint32_t height, uint16_t bps, uint16_t spp, uint16_t photometric)
-{
-    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto u16 = [&](uint16_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF); };
-    struct field { uint16_t tag, type; uint32_t value; };
-    std::vector<field> fields = {{256, 4, width}, {257, 4, height}, {258, 3, bps}, {259, 3, 1}, {262, 3, photometric},
-                                 {273, 4, 200}, {277, 3, spp}, {278, 4, 1}, {279, 4, 16}};
-    u16(static_cast<uint16_t>(fields.size()));
-    for (const field& f : fields) {
-        u16(f.tag);
-        u16(f.type);
-        u32(1);
-        if (f.type == 3) {
-            u16(static_cast<uint16_t>(f.value));
-            u16(0);
-        } else {
-            u32(f.value);
-        }
-    }
-    u32(0);
-    b.resize(216, 0x55);
-    return b;
-}
-
 TEST_F(TiffOpen, OversizedAndTruncatedFilesFailCleanly)
 {
     ASSERT_EQ(app->registerRunning(), S_OK);
@@ -281,11 +228,11 @@ TEST_F(TiffOpen, OversizedAndTruncatedFilesFailCleanly)
         const char* name;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"huge.tif", tiny_tiff(1000000, 1000000, 8, 3, PHOTOMETRIC_RGB)},
-        {"wide.tif", tiny_tiff(0xFFFFFFFF, 1, 1, 1, PHOTOMETRIC_MINISBLACK)},
-        {"tall.tif", tiny_tiff(1, 0xFFFFFFF0, 8, 1, PHOTOMETRIC_MINISBLACK)},
-        {"zero.tif", tiny_tiff(0, 0, 8, 1, PHOTOMETRIC_MINISBLACK)},
-        {"strip-short.tif", tiny_tiff(100, 50, 8, 1, PHOTOMETRIC_MINISBLACK)},
+        {"huge.tif", tiny_tiff_file(tiny_tiff(1000000, 1000000, 8, 3, PHOTOMETRIC_RGB))},
+        {"wide.tif", tiny_tiff_file(tiny_tiff(0xFFFFFFFF, 1, 1, 1, PHOTOMETRIC_MINISBLACK))},
+        {"tall.tif", tiny_tiff_file(tiny_tiff(1, 0xFFFFFFF0, 8, 1, PHOTOMETRIC_MINISBLACK))},
+        {"zero.tif", tiny_tiff_file(tiny_tiff(0, 0, 8, 1, PHOTOMETRIC_MINISBLACK))},
+        {"strip-short.tif", tiny_tiff_file(tiny_tiff(100, 50, 8, 1, PHOTOMETRIC_MINISBLACK))},
         {"not-tiff.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0}},
         {"empty.tif", {}},
     };
@@ -312,6 +259,70 @@ TEST_F(TiffOpen, OversizedAndTruncatedFilesFailCleanly)
             }
         }
     }
+}
+
+// Claims that no file of that length can hold are refused from the directory
+// alone: an image larger than the add-in holds, a strip past the end of the
+// file, a strip too short for its rows. Each costs little time and memory.
+TEST_F(TiffOpen, OversizedClaimsAreRefusedAtOnceWithoutLargeAllocations)
+{
+    ASSERT_EQ(app->registerRunning(), S_OK);
+    makeView(4, 4);
+    auto spec = [](uint32_t width, uint32_t height, uint16_t bps, uint16_t spp, uint16_t photometric,
+                   uint16_t compression, uint32_t stripBytes, size_t fileLength) {
+        tiny_tiff_spec s = tiny_tiff(width, height, bps, spp, photometric, compression);
+        s.rowsPerStrip = height;
+        s.stripOffset = 122;  // right after the directory
+        s.stripBytes = stripBytes;
+        s.fileLength = fileLength;
+        return s;
+    };
+    struct {
+        const char* name;
+        tiny_tiff_spec spec;
+        const char* reason;
+    } cases[] = {
+        {"bilevel-65000.tif", spec(65000, 65000, 1, 1, 0, COMPRESSION_NONE, 528125000, 138), "too large"},
+        {"g4-65000.tif", spec(65000, 65000, 1, 1, 0, COMPRESSION_CCITTFAX4, 16, 138), "too large"},
+        {"rgb-13000-strip-past-end.tif", spec(13000, 13000, 8, 3, 2, COMPRESSION_NONE, 507000000, 138), "Strip 0"},
+        {"g4-10000-strip-past-end.tif", spec(10000, 10000, 1, 1, 0, COMPRESSION_CCITTFAX4, 5000, 274), "Strip 0"},
+        {"g4-10000-in-274-bytes.tif", spec(10000, 10000, 1, 1, 0, COMPRESSION_CCITTFAX4, 152, 274), "Strip 0"},
+        {"packbits-10000-in-274-bytes.tif", spec(10000, 10000, 8, 1, 1, COMPRESSION_PACKBITS, 152, 274), "Strip 0"},
+        {"none-8000-in-274-bytes.tif", spec(8000, 8000, 8, 1, 1, COMPRESSION_NONE, 152, 274), "Strip 0"},
+        {"lzw-8000-junk.tif", spec(8000, 8000, 8, 1, 1, COMPRESSION_LZW, 152, 274), ""},
+        {"deflate-8000-junk.tif", spec(8000, 8000, 8, 1, 1, COMPRESSION_ADOBE_DEFLATE, 152, 274), ""},
+    };
+    for (const auto& c : cases) {
+        std::string path = file(c.name);
+        write_bytes(path, tiny_tiff_file(c.spec));
+        afx_clear_shown_messages();
+        double cpu;
+        size_t largest, peak;
+        int result;
+        {
+            allocation_probe probe;
+            double start = thread_cpu_ms();
+            result = run("x " + path + " a r");
+            cpu = thread_cpu_ms() - start;
+            largest = probe.largest();
+            peak = probe.peakGrowth();
+        }
+        EXPECT_EQ(result, 0) << c.name;
+        EXPECT_EQ(shownIds(), std::vector<unsigned>{TIFF_MSG_READ_FAILED}) << c.name;
+        EXPECT_NE(std::string(getTifApp()->core().lastReadFailure()).find(c.reason), std::string::npos)
+            << c.name << ": " << getTifApp()->core().lastReadFailure();
+        EXPECT_LT(cpu, 10.0) << c.name << ": milliseconds of CPU time";
+        EXPECT_LT(largest, 1u << 20) << c.name << ": largest allocation";
+        EXPECT_LT(peak, 1u << 20) << c.name << ": peak of live heap bytes";
+    }
+    // The probe sees the image of a file that does open.
+    std::string path = file("wide-grey.tif");
+    make_tiff(path, "w", [](TIFF* t) { basic_tags(t, 1500, 300, 8, 1, PHOTOMETRIC_MINISBLACK); },
+              std::vector<std::vector<uint8_t>>(300, std::vector<uint8_t>(1500, 7)));
+    allocation_probe probe;
+    ASSERT_EQ(run("x " + path + " a r"), 1);
+    EXPECT_GE(probe.largest(), 1500u * 3 * 300) << "the 24-bit image the document receives";
+    EXPECT_GE(probe.peakGrowth(), 1500u * 3 * 300);
 }
 
 TEST_F(TiffOpen, FailuresShowTheirMessages)

@@ -1,13 +1,18 @@
 #include "tiff_test_support.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <tiffio.h>
 
 namespace {
 const uint32_t k[64] = {
@@ -174,4 +179,227 @@ std::vector<uint8_t> pillow_rgb(const std::string& path, int* width, int* height
     if (height)
         *height = h;
     return std::vector<uint8_t>(out.begin() + static_cast<long>(nl) + 1, out.end());
+}
+
+std::vector<uint8_t> libtiff_rgb(const std::string& path, int* width, int* height)
+{
+    std::vector<uint8_t> out;
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return out;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+    if (!raster.empty() && TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+        out.reserve(raster.size() * 3);
+        for (uint32_t p : raster) {
+            out.push_back(static_cast<uint8_t>(TIFFGetR(p)));
+            out.push_back(static_cast<uint8_t>(TIFFGetG(p)));
+            out.push_back(static_cast<uint8_t>(TIFFGetB(p)));
+        }
+        if (width)
+            *width = static_cast<int>(w);
+        if (height)
+            *height = static_cast<int>(h);
+    }
+    TIFFClose(tif);
+    return out;
+}
+
+std::vector<uint8_t> tiny_tiff_file(const tiny_tiff_spec& spec)
+{
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto u16 = [&](uint16_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back(v >> 8);
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back((v >> (8 * i)) & 0xFF);
+    };
+    struct field {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const field fields[] = {{256, 4, spec.width},       {257, 4, spec.height},      {258, 3, spec.bps},
+                            {259, 3, spec.compression}, {262, 3, spec.photometric}, {273, 4, spec.stripOffset},
+                            {277, 3, spec.spp},         {278, 4, spec.rowsPerStrip}, {279, 4, spec.stripBytes}};
+    u16(static_cast<uint16_t>(std::size(fields)));
+    for (const field& f : fields) {
+        u16(f.tag);
+        u16(f.type);
+        u32(1);
+        if (f.type == 3) {
+            u16(static_cast<uint16_t>(f.value));
+            u16(0);
+        } else {
+            u32(f.value);
+        }
+    }
+    u32(0);
+    b.resize(std::max(spec.fileLength, b.size()), spec.fill);
+    return b;
+}
+
+tiny_tiff_spec tiny_tiff(uint32_t width, uint32_t height, uint16_t bps, uint16_t spp, uint16_t photometric,
+                         uint16_t compression)
+{
+    tiny_tiff_spec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bps = bps;
+    spec.spp = spp;
+    spec.photometric = photometric;
+    spec.compression = compression;
+    return spec;
+}
+
+namespace {
+std::string quoted_arguments(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (const std::string& w : words)
+        out += " '" + w + "'";
+    return out;
+}
+}  // namespace
+
+std::vector<decoded_image> pillow_rgb_files(const std::vector<std::string>& paths)
+{
+    std::string script =
+        "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nfor p in sys.argv[1:]:\n"
+        "  try:\n    im=Image.open(p).convert('RGB'); b=im.tobytes(); w,h=im.size\n"
+        "  except Exception:\n    b=b''; w=h=0\n"
+        "  sys.stdout.write('%d %d %d\\n' % (w, h, len(b))); sys.stdout.flush(); sys.stdout.buffer.write(b); "
+        "sys.stdout.buffer.flush()\"" +
+        quoted_arguments(paths) + " 2>/dev/null";
+    std::string out = run_command(script);
+    std::vector<decoded_image> images;
+    size_t at = 0;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        decoded_image d;
+        size_t nl = out.find('\n', at);
+        if (nl == std::string::npos) {
+            images.push_back(d);
+            continue;
+        }
+        size_t n = 0;
+        std::istringstream(out.substr(at, nl - at)) >> d.width >> d.height >> n;
+        at = nl + 1;
+        if (at + n <= out.size())
+            d.rgb.assign(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + n));
+        at += n;
+        images.push_back(std::move(d));
+    }
+    return images;
+}
+
+bool pillow_write_files(const std::vector<pillow_save>& saves)
+{
+    std::vector<std::string> words;
+    for (const pillow_save& s : saves)
+        words.insert(words.end(), {s.from, s.to, s.compression, s.grey ? "1" : "0"});
+    std::string script =
+        "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\na=sys.argv[1:]\n"
+        "for i in range(0, len(a), 4):\n  im=Image.open(a[i])\n  im=im.convert('L') if a[i+3]=='1' else im\n"
+        "  im.save(a[i+1], compression=None if a[i+2]=='raw' else a[i+2])\"" +
+        quoted_arguments(words) + " 2>&1";
+    int status = 0;
+    run_command(script, &status);
+    return status == 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                              void (*free_hook)(const volatile void*));
+size_t __sanitizer_get_current_allocated_bytes();
+}
+
+namespace {
+std::atomic<bool> probing{false};
+std::atomic<size_t> largest_block{0};
+std::atomic<size_t> peak_live{0};
+
+void raise_to(std::atomic<size_t>& value, size_t candidate)
+{
+    size_t seen = value.load();
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate)) {
+    }
+}
+
+void on_malloc(const volatile void*, size_t size)
+{
+    if (!probing.load(std::memory_order_relaxed))
+        return;
+    raise_to(largest_block, size);
+    raise_to(peak_live, __sanitizer_get_current_allocated_bytes());
+}
+
+void on_free(const volatile void*)
+{
+}
+}  // namespace
+
+allocation_probe::allocation_probe()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free) != 0;
+    (void)installed;
+    m_start = __sanitizer_get_current_allocated_bytes();
+    largest_block = 0;
+    peak_live = m_start;
+    probing = true;
+}
+
+allocation_probe::~allocation_probe()
+{
+    probing = false;
+}
+
+size_t allocation_probe::largest() const
+{
+    return largest_block.load();
+}
+
+size_t allocation_probe::peakGrowth() const
+{
+    size_t peak = peak_live.load();
+    return peak > m_start ? peak - m_start : 0;
+}
+#else
+namespace {
+size_t resident_peak_bytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+}  // namespace
+
+allocation_probe::allocation_probe() : m_start(resident_peak_bytes())
+{
+}
+
+allocation_probe::~allocation_probe() = default;
+
+size_t allocation_probe::largest() const
+{
+    return peakGrowth();
+}
+
+size_t allocation_probe::peakGrowth() const
+{
+    size_t peak = resident_peak_bytes();
+    return peak > m_start ? peak - m_start : 0;
+}
+#endif
+
+double thread_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
