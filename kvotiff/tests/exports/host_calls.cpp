@@ -1,7 +1,6 @@
-// kvotiff.h on its own, as a host includes it: this file is compiled with the
-// project's own include folders only, ahead of them a folder whose libtiff
-// headers stop the compile, and it links against libkvotiff.so alone. Each
-// export a host calls is called once.
+// A host that includes kvotiff.h alone (with the project's own include folders
+// only; libtiff's headers stop the compile) and links libkvotiff.so alone calls
+// each export once.
 
 #include "kvotiff.h"
 

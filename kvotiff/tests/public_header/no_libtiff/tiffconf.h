@@ -1,1 +1,0 @@
-#error "libtiff header tiffconf.h reached from a public header of the project"

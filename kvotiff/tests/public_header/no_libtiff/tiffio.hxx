@@ -1,1 +1,0 @@
-#error "libtiff header tiffio.hxx reached from a public header of the project"

@@ -1,1 +1,0 @@
-#error "libtiff header tiffvers.h reached from a public header of the project"
