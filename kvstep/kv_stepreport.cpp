@@ -76,6 +76,12 @@ int read_into(const char* path, ST_NodeChart& chart, std::string& report)
         report += "  records: " + std::to_string(reader.records_seen()) + ", with a class: " +
                   std::to_string(reader.records_seen() - without_class) + ", entities without a class: " +
                   std::to_string(reader.unsupported().size()) + " kinds\n";
+        // What the reading left out of the records that refer to it.
+        for (const st_read_warning& warning : chart.warnings()) {
+            const BL_Error as_error(warning.code);
+            report += "  warning " + warning.code + " (" + std::to_string(as_error.number()) + ") \"" +
+                      as_error.message() + "\": " + warning.text() + "\n";
+        }
         describe_records(chart, reader, report);
     } catch (const BL_Error& error) {
         report += "  " + error_text(error) + "\n";

@@ -3,7 +3,9 @@
 // file into a node chart and describe it; write a small sample file; copy a
 // file through the chart (read, write back, read the copy again). Each
 // answers 1 on success, 0 with the error (code, number, message, place) in the
-// report.
+// report. What a reading leaves out of the records that refer to it (a
+// referenced record or a partial entity without class) is reported as a
+// warning line with the code, the records and the entities.
 
 #include "kvstep_api.h"
 

@@ -37,6 +37,39 @@ TEST(KvStepReport, TruncatedAndMissingFilesAreRefusedWithTheirPlace)
     EXPECT_NE(report.find("cannot open"), std::string::npos) << report;
 }
 
+// Nothing a shape holds is dropped without a word: a copy that leaves out an
+// item of a representation says so, naming the records and their entities;
+// a representation that would keep no item at all is refused.
+TEST(KvStepReport, ItemsWithoutClassAreReportedOrTheShapeIsRefused)
+{
+    const struct {
+        const char* file;
+        int answer;
+        const char* expected;
+    } cases[] = {
+        {"curves-in-curve-set.stp", 1,
+         "  warning BL_ENTITY_NOT_SUPPORTED (12) \"Encountered unsupportted entity\": #42 GEOMETRIC_CURVE_SET (no "
+         "class) is left out of #44 GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION\n"},
+        {"face-in-geometric-sets.stp", 0,
+         "  error BL_ENTITY_NOT_SUPPORTED (12) \"Encountered unsupportted entity\" at "
+         "GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION #42 keeps no item (#40 GEOMETRIC_SET left out): #40 is "
+         "of an entity without class, record #42 (line 42)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string report;
+        EXPECT_EQ(kvstep_copy_report(fixture(c.file).c_str(), "copy.stp", report), c.answer) << report;
+        const std::size_t at = report.find(c.expected);
+        EXPECT_NE(at, std::string::npos) << report;
+        if (c.answer == 1) {
+            // Said of the original and of nothing in the copy, which holds the rest.
+            EXPECT_EQ(report.find(c.expected, at + 1), std::string::npos) << report;
+            EXPECT_NE(report.find("reading the copy:"), std::string::npos) << report;
+            EXPECT_EQ(text_of("copy.stp").find("GEOMETRIC_CURVE_SET"), std::string::npos);
+        }
+    }
+}
+
 TEST(KvStepReport, ReadsARealFile)
 {
     const std::string path = std::string(KVO_SHARED_TESTDATA) + "/step/assembly-14products.stp";

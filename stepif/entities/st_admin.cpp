@@ -32,7 +32,7 @@ bool is_blank(char c)
 
 }  // namespace
 
-void st_kept_attributes::read(const ST_StrToken& token, ST_NodeChart& chart)
+void st_kept_attributes::read(const ST_StrToken& token, ST_NodeChart& chart, const ST_RecNode* owner)
 {
     const std::string body = token.rest().str();
     attributes_.clear();
@@ -69,6 +69,8 @@ void st_kept_attributes::read(const ST_StrToken& token, ST_NodeChart& chart)
             // reference is written as a missing one.
             if (chart.rec_node(number) || !chart.holds(number))
                 ref.ref = chart.resolve_ref(text);
+            else if (owner)
+                chart.pass_over(number, *owner);
             attribute.push_back(ref);
             i = end;
         } else if (c == '(' || c == ')' || c == ',') {
@@ -142,7 +144,7 @@ void st_kept_attributes::write(BL_OStream& out, const ST_NodeChart& chart, int m
 
 int ST_AdminRecNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
-    kept.read(token, chart);
+    kept.read(token, chart, this);
     const int result = ST_RecNode::read(token, chart);
     take_kept();
     return result;

@@ -22,9 +22,10 @@ public:
     // Keeps the attributes of the record body "( ... )" at the token's read
     // position (the token is left as it is). A reference to a record that is
     // not defined posts BL_ENTITY_NOT_SUPPORTED, like every record reader; one
-    // to a record of an entity without class is kept as "$". A body that does
+    // to a record of an entity without class is kept as "$", and the chart
+    // notes that the owner (the record read) leaves it out. A body that does
     // not close posts BL_PARSE_ERROR.
-    void read(const ST_StrToken& token, ST_NodeChart& chart);
+    void read(const ST_StrToken& token, ST_NodeChart& chart, const ST_RecNode* owner = nullptr);
     // Whether the record was read.
     bool is_kept() const { return kept_; }
     // The number of attributes read.

@@ -24,8 +24,10 @@ void st_complex_read(ST_RecNode& node, ST_StrToken& token, ST_NodeChart& chart)
         BL_String keyword = token.next();
         ST_StrToken parameters = list_group(token);
         FH_ObjRslv* registration = st_component_factory().lookup(keyword.c_str());
-        if (!registration)
+        if (!registration) {
+            chart.pass_over_component(keyword.str(), node);
             continue;
+        }
         // Everything registered on the component factory is a component.
         auto* component = static_cast<ST_ComplexComponent*>(registration->create_object());
         if (!component)

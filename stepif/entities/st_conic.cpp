@@ -16,7 +16,11 @@ ST_VIEW_OF(ST_Curve3D, ST_ParabolaNode)
 int ST_ConicNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    position = st_node_as<ST_Axis2Placement3DNode>(st_read_ref(token, chart));
+    ST_RecNode* placement = st_read_ref(token, chart);
+    if (placement && placement->name().match(ST_Axis2Placement2DNode::descriptor().long_name()))
+        position_2d = static_cast<ST_Axis2Placement2DNode*>(placement);
+    else
+        position = st_node_as<ST_Axis2Placement3DNode>(placement);
     for (int i = 0; i < n_reals(); ++i)
         real(i) = st_read_real(token);
     return 1;
@@ -26,7 +30,7 @@ void ST_ConicNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
     ST_RecNode::write(out, chart);
     out << " " << name().primary_name() << " (" << st_none_name;
-    st_write_ref(out, chart, position);
+    st_write_ref(out, chart, position_record());
     for (int i = 0; i < n_reals(); ++i)
         out << ", " << real_value(i);
     out << " ) ;\n";
@@ -34,14 +38,25 @@ void ST_ConicNode::write(BL_OStream& out, ST_NodeChart& chart)
 
 void ST_ConicNode::debug(BL_OStream& out) const
 {
-    out << static_cast<const FH_Object*>(this) << ":\n\t" << static_cast<const FH_Object*>(position);
+    out << static_cast<const FH_Object*>(this) << ":\n\t" << static_cast<const FH_Object*>(position_record());
     for (int i = 0; i < n_reals(); ++i)
         out << " " << real_value(i);
     out << "\n";
 }
 
+ST_RecNode* ST_ConicNode::position_record() const
+{
+    if (position_2d)
+        return position_2d;
+    return position;
+}
+
 FH_Transf ST_ConicNode::frame() const
 {
+    if (position_2d)
+        BL_Error::post("ST_UNSUPPORTED_CURVE_TYPE", std::string(name().long_name()) + " #" +
+                                                        std::to_string(instance_number()) +
+                                                        " lies in a parameter space (AXIS2_PLACEMENT_2D)");
     if (!position)
         BL_Error::post("BL_MALFORMED_PTR",
                        std::string(name().long_name()) + " #" + std::to_string(instance_number()) + " without position");

@@ -1,6 +1,7 @@
 #pragma once
 // The conics: CIRCLE, ELLIPSE, HYPERBOLA and PARABOLA, each on an
-// AXIS2_PLACEMENT_3D.
+// AXIS2_PLACEMENT_3D, or, as the curve of a pcurve in a surface's parameter
+// space, on an AXIS2_PLACEMENT_2D.
 
 #include "entities/st_curve.h"
 #include "entities/st_placement.h"
@@ -9,13 +10,20 @@
 // What the conics share: the position and the reals that follow it.
 class ST_ConicNode : public ST_RecNode, public ST_Curve3D {
 public:
+    // The position is either placement; any other record posts BL_MALFORMED_PTR.
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
     // " ( 'NONE', #position, r1, r2 ) ;" with as many reals as the class has.
     void write(BL_OStream& out, ST_NodeChart& chart) override;
     void debug(BL_OStream& out) const override;
     ST_RecNode* rec_node() override { return this; }
 
+    // The placement that was read or made: one of the two, the other null.
+    ST_RecNode* position_record() const;
+
     ST_Axis2Placement3DNode* position = nullptr;
+    // A conic in a parameter space; it is read and written but has no
+    // framework curve.
+    ST_Axis2Placement2DNode* position_2d = nullptr;
 
 protected:
     // The class's reals in file order.
@@ -23,7 +31,8 @@ protected:
     virtual double& real(int i) = 0;
     double real_value(int i) const { return const_cast<ST_ConicNode*>(this)->real(i); }
     // The position's frame (x, y, z rows; orthonormal, defaults for missing
-    // directions); posts BL_MALFORMED_PTR without position.
+    // directions); posts BL_MALFORMED_PTR without position, and
+    // ST_UNSUPPORTED_CURVE_TYPE for a conic on a 2D placement.
     FH_Transf frame() const;
     // Posts ST_UNSUPPORTED_CURVE_TYPE when the value is not positive.
     void require_positive(double value, const char* what) const;

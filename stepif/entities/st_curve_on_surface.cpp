@@ -5,11 +5,13 @@
 #include "entities/st_surface.h"
 
 #include <cctype>
+#include <climits>
 
 ST_ENTITY_DEFINE(ST_SurfCrvNode, st_entity_factory(), "SURFACE_CURVE", "SRFCRV", nullptr)
 ST_ENTITY_DEFINE(ST_SeamCrvNode, st_entity_factory(), "SEAM_CURVE", "SMCRV", nullptr)
 ST_ENTITY_DEFINE(ST_IntersectionCurveNode, st_entity_factory(), "INTERSECTION_CURVE", "INTCRV", nullptr)
 ST_ENTITY_DEFINE(ST_PCurveNode, st_entity_factory(), "PCURVE", "PCURVE", nullptr)
+ST_ENTITY_DEFINE(ST_DefinitionalRepNode, st_entity_factory(), "DEFINITIONAL_REPRESENTATION", "DFNRPR", nullptr)
 ST_ENTITY_DEFINE(ST_DegeneratePCurveNode, st_entity_factory(), "DEGENERATE_PCURVE", "DGNPCR", nullptr)
 ST_ENTITY_DEFINE(ST_EvaluatedDegeneratePCurveNode, st_entity_factory(), "EVALUATED_DEGENERATE_PCURVE", "EVDGPC",
                  nullptr)
@@ -96,8 +98,8 @@ void ST_RawRecordBody::read(ST_StrToken& token)
             while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
                 ++end;
             const std::string digits = text.substr(i + 1, end - i - 1);
-            // A number too long for an index names no record.
-            const long number = digits.size() > 9 ? -1 : std::stol(digits);
+            // A number too long for an index names no record of the chart.
+            const long number = digits.size() > 18 ? LONG_MAX : std::stol(digits);
             numbers_.push_back(number);
             pieces_.emplace_back();
             i = end;
@@ -108,18 +110,26 @@ void ST_RawRecordBody::read(ST_StrToken& token)
     }
 }
 
-void ST_RawRecordBody::link(const ST_NodeChart& chart)
+void ST_RawRecordBody::resolve(const ST_NodeChart& chart)
 {
     references_.clear();
     for (long number : numbers_)
-        references_.push_back(number < 0 ? nullptr : chart.rec_node(number));
+        references_.push_back(chart.rec_node(number));
     linked_ = true;
+}
+
+void ST_RawRecordBody::link(ST_NodeChart& chart, const ST_RecNode& owner)
+{
+    resolve(chart);
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+        if (!references_[i])
+            chart.pass_over(numbers_[i], owner);
 }
 
 void ST_RawRecordBody::write(BL_OStream& out, const ST_NodeChart& chart)
 {
     if (!linked_)
-        link(chart);
+        resolve(chart);
     out << " ";
     if (pieces_.empty()) {
         out << "( )";

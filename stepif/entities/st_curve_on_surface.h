@@ -74,8 +74,9 @@ public:
     // Follows the numbers to the chart's records. Done after the complex
     // instances are expanded, so that a reference to one reaches the node
     // that took its number; a number the chart holds no record for (or one
-    // of an entity without class) is kept as missing.
-    void link(const ST_NodeChart& chart);
+    // of an entity without class) is kept as missing, and the chart notes
+    // that the owner leaves it out.
+    void link(ST_NodeChart& chart, const ST_RecNode& owner);
     // " ( ... )" with every reference renumbered ("$" for a missing one).
     void write(BL_OStream& out, const ST_NodeChart& chart);
     const std::vector<ST_RecNode*>& references() const { return references_; }
@@ -86,6 +87,7 @@ private:
     std::vector<long> numbers_;
     std::vector<ST_RecNode*> references_;
     bool linked_ = false;
+    void resolve(const ST_NodeChart& chart);
 };
 
 // The pcurves: no curve view; their attributes are kept as read.
@@ -93,7 +95,7 @@ class ST_RawCurveNode : public ST_RecNode {
 public:
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
     void write(BL_OStream& out, ST_NodeChart& chart) override;
-    void link(ST_NodeChart& chart) override { body.link(chart); }
+    void link(ST_NodeChart& chart) override { body.link(chart, *this); }
     void debug(BL_OStream& out) const override;
 
     ST_RawRecordBody body;
@@ -101,6 +103,13 @@ public:
 
 class ST_PCurveNode : public ST_RawCurveNode {
     ST_ENTITY_CLASS(ST_PCurveNode)
+};
+
+// DEFINITIONAL_REPRESENTATION: the parameter-space curves of a pcurve (2D
+// lines, conics and B-splines in their 2D context), kept as read so that a
+// pcurve written back still names its curve.
+class ST_DefinitionalRepNode : public ST_RawCurveNode {
+    ST_ENTITY_CLASS(ST_DefinitionalRepNode)
 };
 
 class ST_DegeneratePCurveNode : public ST_RawCurveNode {

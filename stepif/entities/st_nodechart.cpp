@@ -82,6 +82,8 @@ FH_RecNode* ST_NodeChart::create(const char* name, long index)
     long at = catalogue_.add(node, index);
     if (node)
         node->set_index(at > INT_MAX ? -1 : static_cast<int>(at));
+    else if (name)
+        classless_[at] = &*classless_names_.insert(name).first;
     return node;
 }
 
@@ -199,6 +201,63 @@ void st_set_primary_index(int index)
 {
     st_entity_factory().set_primary_index(index);
     st_component_factory().set_primary_index(index);
+}
+
+std::string st_read_warning::text() const
+{
+    std::string text;
+    if (component)
+        text = "component " + entity + " (no class) of #" + std::to_string(record) +
+               (referrer_entity == "ST_COMPLEX_ENTITY" ? std::string(" (a complex instance)") : " " + referrer_entity) +
+               " is left out";
+    else
+        text = "#" + std::to_string(record) + (entity.empty() ? " (not defined)" : " " + entity + " (no class)") +
+               " is left out of #" + std::to_string(referrer) + " " + referrer_entity;
+    if (count > 1)
+        text += " (and " + std::to_string(count - 1) + " more alike)";
+    return text;
+}
+
+std::string ST_NodeChart::entity_without_class(long index) const
+{
+    auto it = classless_.find(index);
+    return it == classless_.end() ? std::string() : *it->second;
+}
+
+void ST_NodeChart::add_warning(st_read_warning warning)
+{
+    for (st_read_warning& known : warnings_) {
+        if (known.code == warning.code && known.entity == warning.entity &&
+            known.referrer_entity == warning.referrer_entity && known.component == warning.component) {
+            ++known.count;
+            return;
+        }
+    }
+    warning.count = 1;
+    warnings_.push_back(std::move(warning));
+}
+
+void ST_NodeChart::pass_over(long number, const ST_RecNode& referrer, const char* referrer_entity)
+{
+    st_read_warning warning;
+    warning.code = "BL_ENTITY_NOT_SUPPORTED";
+    warning.record = number;
+    warning.entity = entity_without_class(number);
+    warning.referrer = referrer.instance_number();
+    warning.referrer_entity = referrer_entity ? referrer_entity : referrer.name().long_name();
+    add_warning(std::move(warning));
+}
+
+void ST_NodeChart::pass_over_component(const std::string& keyword, const ST_RecNode& holder)
+{
+    st_read_warning warning;
+    warning.code = "BL_ENTITY_NOT_SUPPORTED";
+    warning.record = holder.instance_number();
+    warning.entity = keyword;
+    warning.component = true;
+    warning.referrer = holder.instance_number();
+    warning.referrer_entity = holder.name().long_name();
+    add_warning(std::move(warning));
 }
 
 st_default_context_maker st_install_default_context_maker(st_default_context_maker maker)

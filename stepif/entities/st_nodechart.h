@@ -5,7 +5,27 @@
 #include "fh_file.h"
 
 #include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+// What a reading left out without an error: a record that something referred
+// to but that has no node (its entity has no class), or a partial entity of a
+// complex instance without class. Alike ones (same entity, same kind of
+// referring record) make one warning with their count; the first of them is
+// named.
+struct st_read_warning {
+    std::string code;             // the error-table code, BL_ENTITY_NOT_SUPPORTED
+    long record = -1;             // the record left out (or holding the component)
+    std::string entity;           // its entity name, or the component's keyword
+    long referrer = -1;           // the record that referred to it
+    std::string referrer_entity;  // that record's entity
+    bool component = false;       // a partial entity of record `record`
+    long count = 0;
+    // "#78 GEOMETRIC_SET (no class) is left out of #80 SHAPE_REPRESENTATION (and 3 more alike)"
+    std::string text() const;
+};
 
 class ST_NodeChart : public FH_NodeTable {
 public:
@@ -49,6 +69,17 @@ public:
     // Moves a record of the chart to another index (one that holds no record).
     void move_to(ST_RecNode* node, long index);
 
+    // The entity name a record of the file was read under when its entity
+    // has no class (the chart holds no node for it); "" for any other index.
+    std::string entity_without_class(long index) const;
+    // A reader leaves out a reference to the record `number` (no node) from
+    // what `referrer` keeps: noted as a warning (the referrer named by its
+    // class's entity, or by the one given).
+    void pass_over(long number, const ST_RecNode& referrer, const char* referrer_entity = nullptr);
+    // A complex instance leaves out a partial entity without class.
+    void pass_over_component(const std::string& keyword, const ST_RecNode& holder);
+    const std::vector<st_read_warning>& warnings() const { return warnings_; }
+
     // FH_NodeTable
     bool holds(long index) const override;
     std::vector<FH_RecNode*> records() const override;
@@ -62,6 +93,11 @@ private:
     // Index a retired record left free, and the node that took it.
     std::map<long, const ST_RecNode*> vacated_;
     std::map<const ST_RecNode*, const ST_RecNode*> successor_;
+    // Entity names of the records without class, by index.
+    std::set<std::string> classless_names_;
+    std::unordered_map<long, const std::string*> classless_;
+    std::vector<st_read_warning> warnings_;
+    void add_warning(st_read_warning warning);
 };
 
 // The process-wide current representation context (a node of the chart at hand).

@@ -8,33 +8,46 @@ ST_ENTITY_DEFINE(ST_VectorNode, st_entity_factory(), "VECTOR", "VECTOR", nullptr
 ST_ENTITY_DEFINE(ST_LineNode, st_entity_factory(), "LINE", "LINE", nullptr)
 ST_VIEW_OF(ST_Curve3D, ST_LineNode)
 
-FH_Pt3 read_xyz(ST_StrToken& token)
+FH_Pt3 read_xyz(ST_StrToken& token, int& count)
 {
+    token.is_empty();
+    if (token.rest()[0] != '(')
+        BL_Error::post("BL_NOT_A_REAL", "coordinates without \"(\"");
     ST_StrToken list = list_group(token);
-    BL_ASSERT(list.text().length() > 0);
+    // The group keeps its outer parentheses; any other one is a nested list.
+    const std::string& group = list.text().str();
+    if (group.find('(', 1) != std::string::npos)
+        BL_Error::post("BL_NOT_A_REAL", "nested list of coordinates");
     double xyz[3] = {0.0, 0.0, 0.0};
-    for (double& value : xyz) {
-        BL_String text = list.next();
-        if (text.length() > 0)
-            value = ST_StepParse(text).real();
+    count = 0;
+    while (!list.is_empty()) {
+        if (count == 3)
+            BL_Error::post("BL_NOT_A_REAL", "more than three coordinates");
+        xyz[count++] = ST_StepParse(list.next()).real();
     }
+    if (count == 0)
+        BL_Error::post("BL_NOT_A_REAL", "no coordinates");
     return {xyz[0], xyz[1], xyz[2]};
 }
 
-BL_String xyz_text(double x, double y, double z)
+BL_String xyz_text(double x, double y, double z, int count)
 {
     BL_StringBuf text;
-    text << " " << x << ", " << y << ", " << z;
+    text << " " << x;
+    if (count > 1)
+        text << ", " << y;
+    if (count > 2)
+        text << ", " << z;
     return text.content();
 }
 
 namespace {
 
-void write_xyz_record(ST_RecNode& node, const char* keyword, const FH_Pt3& p, BL_OStream& out,
+void write_xyz_record(ST_RecNode& node, const char* keyword, const FH_Pt3& p, int count, BL_OStream& out,
                       ST_NodeChart& chart)
 {
     node.ST_RecNode::write(out, chart);
-    out << " " << keyword << " (" << st_none_name << "  (" << xyz_text(p.x(), p.y(), p.z()) << " ) ) ;\n";
+    out << " " << keyword << " (" << st_none_name << "  (" << xyz_text(p.x(), p.y(), p.z(), count) << " ) ) ;\n";
 }
 
 void debug_xyz(const FH_Object* node, const FH_Pt3& p, BL_OStream& out)
@@ -47,13 +60,13 @@ void debug_xyz(const FH_Object* node, const FH_Pt3& p, BL_OStream& out)
 int ST_PointNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    coords_ = read_xyz(token);
+    coords_ = read_xyz(token, dimension_);
     return 1;
 }
 
 void ST_PointNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
-    write_xyz_record(*this, descriptor().primary_name(), coords_, out, chart);
+    write_xyz_record(*this, descriptor().primary_name(), coords_, dimension_, out, chart);
 }
 
 void ST_PointNode::debug(BL_OStream& out) const
@@ -64,13 +77,13 @@ void ST_PointNode::debug(BL_OStream& out) const
 int ST_DirectionNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
-    ratios_ = read_xyz(token);
+    ratios_ = read_xyz(token, dimension_);
     return 1;
 }
 
 void ST_DirectionNode::write(BL_OStream& out, ST_NodeChart& chart)
 {
-    write_xyz_record(*this, descriptor().primary_name(), ratios_, out, chart);
+    write_xyz_record(*this, descriptor().primary_name(), ratios_, dimension_, out, chart);
 }
 
 void ST_DirectionNode::debug(BL_OStream& out) const

@@ -5,11 +5,12 @@
 #include "entities/st_recnode.h"
 #include "fh_geom.h"
 
-// The next parenthesised list of up to three reals (missing ones 0.0); the
-// list must be there (an assertion otherwise).
-FH_Pt3 read_xyz(ST_StrToken& token);
-// " x, y, z" with the framework's real output.
-BL_String xyz_text(double x, double y, double z);
+// The next parenthesised list of one to three reals (missing ones 0.0);
+// `count` tells how many the record gave. A missing list, an empty one, more
+// than three values or a nested list post BL_NOT_A_REAL.
+FH_Pt3 read_xyz(ST_StrToken& token, int& count);
+// " x, y, z" with the framework's real output; " x, y" for a 2D value.
+BL_String xyz_text(double x, double y, double z, int count = 3);
 
 class ST_PointNode : public ST_RecNode {
     ST_ENTITY_CLASS(ST_PointNode)
@@ -21,9 +22,13 @@ public:
     const FH_Pt3& coords() const { return coords_; }
     void scale(double factor) { coords_ = coords_ * factor; }
     void apply_to_position(const FH_Transf& transf) { coords_ = transf.apply(coords_); }
+    // Coordinates the record gives (2 for a point of a parameter space); a
+    // point made on export has 3.
+    int dimension() const { return dimension_; }
 
 private:
     FH_Pt3 coords_;
+    int dimension_ = 3;
 };
 
 class ST_DirectionNode : public ST_RecNode {
@@ -35,9 +40,11 @@ public:
     FH_Pt3& ratios() { return ratios_; }
     const FH_Pt3& ratios() const { return ratios_; }
     void apply_to_unitvec(const FH_Transf& transf) { ratios_ = transf.matrix().apply(ratios_); }
+    int dimension() const { return dimension_; }
 
 private:
     FH_Pt3 ratios_;
+    int dimension_ = 3;
 };
 
 class ST_VectorNode : public ST_RecNode {

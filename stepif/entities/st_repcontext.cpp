@@ -8,6 +8,7 @@ ST_ENTITY_DEFINE(ST_GlobalUncertAsgnContext, st_component_factory(), "GLOBAL_UNC
                  nullptr)
 ST_ENTITY_DEFINE(ST_GlobalUnitAsgnContext, st_component_factory(), "GLOBAL_UNIT_ASSIGNED_CONTEXT", "GUAC", nullptr)
 ST_ENTITY_DEFINE(ST_RepContext, st_component_factory(), "REPRESENTATION_CONTEXT", "RPRCNT", nullptr)
+ST_ENTITY_DEFINE(ST_ParamRepContext, st_component_factory(), "PARAMETRIC_REPRESENTATION_CONTEXT", "PRRPCN", nullptr)
 ST_ENTITY_DEFINE(ST_DimensionalExponentsNode, st_entity_factory(), "DIMENSIONAL_EXPONENTS", "DMNEXP", nullptr)
 
 namespace {
@@ -79,6 +80,11 @@ double ST_GlobalUnitAsgnContext::first_factor(double (ST_UnitView::*of_unit)() c
             return factor;
     }
     return 1.0;
+}
+
+void ST_ParamRepContext::write(BL_OStream& out, ST_NodeChart&)
+{
+    out << " " << descriptor().primary_name() << " ( )";
 }
 
 void ST_RepContext::read(ST_StrToken& token, ST_NodeChart&)

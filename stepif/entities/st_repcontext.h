@@ -48,6 +48,14 @@ public:
     BL_String type{"WORKASPACE"};
 };
 
+// PARAMETRIC_REPRESENTATION_CONTEXT ( ): the parameter-space context of the
+// curves of a pcurve; it has no attributes.
+class ST_ParamRepContext : public ST_ComplexComponent {
+    ST_ENTITY_CLASS(ST_ParamRepContext)
+public:
+    void write(BL_OStream& out, ST_NodeChart& chart) override;
+};
+
 class ST_UniversalRepContext : public ST_ComplexRecNode {
     ST_ENTITY_CLASS(ST_UniversalRepContext)
 public:

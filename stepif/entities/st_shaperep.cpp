@@ -46,15 +46,30 @@ int ST_ShapeRepNode::read(ST_StrToken& token, ST_NodeChart& chart)
     BL_String record_name = name_copy();
     rep_text = record_name.is_null() ? BL_String("") : record_name;
     ST_StrToken list = list_group(token);
+    long left_out = -1;
     while (!list.is_empty()) {
-        ST_StepParse item(list.next());
-        if (item.length() < 2 || item[0] != '#')
+        const long number = ST_StepParse(list.next()).reference();
+        if (number < 0)
             continue;
-        item.set_position(1);
-        if (!item.is_integer())
-            continue;
-        if (ST_RecNode* node = chart.rec_node(item.integer()))
+        if (ST_RecNode* node = chart.rec_node(number)) {
             items.add(node);
+        } else {
+            // An item the library has no class for: the representation is
+            // written without it, and the reading says so.
+            chart.pass_over(number, *this, (read_as ? read_as : &descriptor())->long_name());
+            if (left_out < 0)
+                left_out = number;
+        }
+    }
+    if (left_out >= 0 && items.n_obj() == 0) {
+        // Written in the words of a reference that cannot be resolved.
+        const std::string entity = chart.entity_without_class(left_out);
+        const std::string item = "#" + std::to_string(left_out);
+        BL_Error::post("BL_ENTITY_NOT_SUPPORTED",
+                       std::string((read_as ? read_as : &descriptor())->long_name()) + " #" +
+                           std::to_string(instance_number()) + " keeps no item (" + item + " " +
+                           (entity.empty() ? std::string("not defined") : entity) + " left out): " + item +
+                           (entity.empty() ? " is not defined" : " is of an entity without class"));
     }
     context = context_node_of(st_read_ref(token, chart), chart);
     return 1;

@@ -9,9 +9,11 @@ class ST_ShapeRepNode : public ST_RepItemBase {
 public:
     static FH_CatDesc& wireframe_descriptor();
     static FH_CatDesc& surface_descriptor();
-    // The name, the items (references to records the file does not define,
-    // or that have no class, are passed over) and the context, a complex
-    // context instance as its UNIVERSAL_REPRESENTATION_CONTEXT node.
+    // The name, the items and the context, a complex context instance as its
+    // UNIVERSAL_REPRESENTATION_CONTEXT node. An item the chart has no node for
+    // (not defined, or of an entity without class) is left out with a warning
+    // of the chart; when that leaves no item at all the record posts
+    // BL_ENTITY_NOT_SUPPORTED.
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
     // The record under the entity name it was read with, so that a chart that
     // was read can be written without losing it.

@@ -126,7 +126,7 @@ TEST_F(Assembly, RelationshipsContextDependentShapesAndContainers)
          "#20=CONTEXT_DEPENDENT_SHAPE_REPRESENTATION(#18,#30);\n"
          "#21=SHAPE_REPRESENTATION_RELATIONSHIP('srr','',#10,#14);\n"
          "#22=SHAPE_REPRESENTATION_RELATIONSHIP($,$,#14,#10);\n"
-         "#23=GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION('gb',(#90,#91,#92),#3);\n"
+         "#23=GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION('gb',(#90,#30,#92),#3);\n"
          "#24=SHAPE_REPRESENTATION('no context',(),$);\n"
          "#30=CARTESIAN_POINT('',(0.,0.,0.));\n");
     auto* first = at<ST_CntxtDepShpRepNode>(19);
@@ -158,7 +158,13 @@ TEST_F(Assembly, RelationshipsContextDependentShapesAndContainers)
     auto* bounded = at<ST_ShapeRepNode>(23);
     EXPECT_STREQ(bounded->name().long_name(), "SHAPE_REPRESENTATION");
     EXPECT_EQ(bounded->rep_text, "gb");
-    EXPECT_EQ(bounded->items.n_obj(), 0);  // items the file does not define are passed over
+    // Items the file does not define are left out, and the chart says so.
+    ASSERT_EQ(bounded->items.n_obj(), 1);
+    EXPECT_EQ(bounded->items[0], chart.rec_node(30));
+    ASSERT_EQ(chart.warnings().size(), 2u);
+    EXPECT_EQ(chart.warnings()[0].text(), "#99 (not defined) is left out of #10 SHAPE_REPRESENTATION");
+    EXPECT_EQ(chart.warnings()[1].text(),
+              "#90 (not defined) is left out of #23 GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION (and 1 more alike)");
     EXPECT_EQ(at<ST_ShapeRepNode>(24)->context, nullptr);
 
     // The container the import makes for the parent: item 0 the child 20 mm up.
@@ -185,13 +191,14 @@ TEST_F(Assembly, RelationshipsContextDependentShapesAndContainers)
     chart.compact();
     auto number = [&](const ST_RecNode* node) { return "#" + std::to_string(chart.rec_index(node) + 1); };
     const long bounded_number = chart.rec_index(bounded) + 1;
+    const ST_RecNode* item = bounded->items[0];
     EXPECT_EQ(st_written(chart, first->representation_relation),
               number(first->representation_relation) +
                   " =( REPRESENTATION_RELATIONSHIP ( 'a name, with blanks', 'and (a) description', " + number(parent) +
                   ", " + number(child) + " ) REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION ( " + number(idt) +
                   " ) SHAPE_REPRESENTATION_RELATIONSHIP ( ) );\n");
     EXPECT_EQ(st_written(chart, bounded), "#" + std::to_string(bounded_number) +
-                                              " = GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION ( 'gb', ( ), #3 ) ;\n");
+                                              " = GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION ( 'gb', ( " + number(item) + " ), #3 ) ;\n");
 }
 
 TEST_F(Assembly, TransformationOperatorsReadAndWriteTheirValues)

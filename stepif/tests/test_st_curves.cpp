@@ -8,6 +8,7 @@
 #include "entities/st_conic.h"
 #include "entities/st_curve_on_surface.h"
 #include "entities/st_surface.h"
+#include "st_raw_lines.h"
 #include "st_test_support.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,62 @@ TEST_F(Curves, EllipseConversionTable)
     EXPECT_EQ(st_posted([&] { convert(17); }), "ST_UNSUPPORTED_CURVE_TYPE");
     ST_CircleNode unplaced;
     EXPECT_EQ(st_posted([&] { unplaced.make_fh_curve(); }), "BL_MALFORMED_PTR");
+}
+
+// The curves of pcurves: conics in a surface's parameter space, on a 2D
+// placement. They read and write back as read (with their 2D point and
+// direction); only a 3D placement gives a framework curve.
+TEST_F(Curves, ConicsOnTwoDimensionalPlacements)
+{
+    const std::string placement_2d = "#1=CARTESIAN_POINT('',(1.5,-2.));\n#2=DIRECTION('',(0.,1.));\n"
+                                     "#3=AXIS2_PLACEMENT_2D('',#1,#2);\n";
+    struct Case {
+        const char* record;
+        const char* written;
+        int kind;
+    } cases[] = {
+        {"#4=CIRCLE('',#3,3.);\n", "#4 = CIRCLE ( 'NONE', #3, 3. ) ;\n", 1},
+        {"#4=ELLIPSE('e',#3,12.,5.);\n", "#4 = ELLIPSE ( 'NONE', #3, 12., 5. ) ;\n", 2},
+        {"#4=HYPERBOLA('',#3,2.,1.);\n", "#4 = HYPERBOLA ( 'NONE', #3, 2., 1. ) ;\n", 12},
+        {"#4=PARABOLA('',#3,0.5);\n", "#4 = PARABOLA ( 'NONE', #3, 0.5 ) ;\n", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        ST_NodeChart fresh;
+        read_numbered(st_file_around(placement_2d + c.record), fresh);
+        auto* conic = static_cast<ST_ConicNode*>(rec(fresh, 4));
+        EXPECT_EQ(conic->position, nullptr);
+        ASSERT_EQ(conic->position_2d, rec(fresh, 3));
+        EXPECT_EQ(conic->position_2d->location, rec(fresh, 1));
+        EXPECT_EQ(written(fresh, conic), c.written);
+        EXPECT_EQ(written(fresh, rec(fresh, 1)), "#1 = CARTESIAN_POINT ( 'NONE',  ( 1.5, -2. ) ) ;\n");
+        EXPECT_EQ(written(fresh, rec(fresh, 2)), "#2 = DIRECTION ( 'NONE',  ( 0., 1. ) ) ;\n");
+        EXPECT_EQ(written(fresh, rec(fresh, 3)), "#3 = AXIS2_PLACEMENT_2D ( 'NONE', #1, #2 ) ;\n");
+        EXPECT_EQ(st_curve_view(conic)->curve_kind(), c.kind);
+        EXPECT_EQ(st_posted([&] { st_curve_view(conic)->make_fh_curve(); }), "ST_UNSUPPORTED_CURVE_TYPE");
+    }
+    // A position that is no placement is a malformed reference, as before.
+    EXPECT_EQ(posted_reading(placement_2d + "#4=CIRCLE('',#1,3.);\n"), "BL_MALFORMED_PTR");
+    EXPECT_EQ(posted_reading(placement_2d + "#4=CIRCLE('',#2,3.);\n"), "BL_MALFORMED_PTR");
+}
+
+// A pcurve as OpenCASCADE writes it: its definitional representation holds a
+// 2D circle in a parametric 2D context; all of it is written back, nothing is
+// left out.
+TEST_F(Curves, PcurveKeepsItsRepresentationAndTwoDimensionalContext)
+{
+    read(placement() + "#5=PLANE('',#4);\n#6=CARTESIAN_POINT('',(0.,0.));\n#7=DIRECTION('',(1.,0.));\n"
+                       "#8=AXIS2_PLACEMENT_2D('',#6,#7);\n#9=CIRCLE('',#8,3.);\n"
+                       "#10=( GEOMETRIC_REPRESENTATION_CONTEXT(2) \nPARAMETRIC_REPRESENTATION_CONTEXT() "
+                       "REPRESENTATION_CONTEXT('2D SPACE',''\n  ) );\n"
+                       "#11=DEFINITIONAL_REPRESENTATION('',(#9),#10);\n#12=PCURVE('',#5,#11);\n");
+    EXPECT_TRUE(chart.warnings().empty()) << chart.warnings()[0].text();
+    EXPECT_EQ(written(chart, rec(chart, 10)), "#10 =( GEOMETRIC_REPRESENTATION_CONTEXT ( 2 ) "
+                                              "PARAMETRIC_REPRESENTATION_CONTEXT ( ) REPRESENTATION_CONTEXT ( '2D "
+                                              "SPACE', '' ) );\n");
+    EXPECT_EQ(written(chart, rec(chart, 11)), "#11 = DEFINITIONAL_REPRESENTATION ('',(#9),#10) ;\n");
+    EXPECT_EQ(written(chart, rec(chart, 12)), "#12 = PCURVE ('',#5,#11) ;\n");
+    EXPECT_EQ(written(chart, rec(chart, 9)), "#9 = CIRCLE ( 'NONE', #8, 3. ) ;\n");
 }
 
 TEST_F(Curves, HyperbolaAndParabola)
@@ -580,16 +637,20 @@ TEST_F(Curves, CurvesOnSurfacesReadTheirReferencesAndWriteThemBack)
     EXPECT_EQ(written(chart, rec(chart, 22)), "#22 = SEAM_CURVE ( 'NONE', #10, ( #13, #6 ), .PCURVE_S1. ) ;\n");
     EXPECT_EQ(written(chart, rec(chart, 23)),
               "#23 = INTERSECTION_CURVE ( 'NONE', #10, ( #5, #6 ), .PCURVE_S1. ) ;\n");
-    // The pcurves keep their text; their references follow renumbering (the
-    // definitional representation has no class here: it is missing).
-    EXPECT_EQ(written(chart, rec(chart, 13)), "#13 = PCURVE ('p',#5,$) ;\n");
+    // The pcurves and their definitional representation keep their text; their
+    // references follow renumbering. The context the representation names is
+    // not defined: it is written as missing, and the chart says so.
+    EXPECT_EQ(written(chart, rec(chart, 13)), "#13 = PCURVE ('p',#5,#12) ;\n");
+    EXPECT_EQ(written(chart, rec(chart, 12)), "#12 = DEFINITIONAL_REPRESENTATION ('',(#10),$) ;\n");
+    ASSERT_EQ(chart.warnings().size(), 1u);
+    EXPECT_EQ(chart.warnings()[0].text(), "#99 (not defined) is left out of #12 DEFINITIONAL_REPRESENTATION");
     ST_RecNode* pcurve = rec(chart, 13);
     ST_RecNode* evaluated = rec(chart, 26);
     ST_RecNode* seam = rec(chart, 22);
-    chart.compact();  // #9, #10, #11, #13, #20 .. #26 become #8 .. #18
-    EXPECT_EQ(written(chart, pcurve), "#11 = PCURVE ('p',#5,$) ;\n");
-    EXPECT_EQ(written(chart, evaluated), "#18 = EVALUATED_DEGENERATE_PCURVE ('',#5,$,#1) ;\n");
-    EXPECT_EQ(written(chart, seam), "#14 = SEAM_CURVE ( 'NONE', #9, ( #11, #6 ), .PCURVE_S1. ) ;\n");
+    chart.compact();  // #9 .. #13, #20 .. #26 become #8 .. #19
+    EXPECT_EQ(written(chart, pcurve), "#12 = PCURVE ('p',#5,#11) ;\n");
+    EXPECT_EQ(written(chart, evaluated), "#19 = EVALUATED_DEGENERATE_PCURVE ('',#5,#11,#1) ;\n");
+    EXPECT_EQ(written(chart, seam), "#15 = SEAM_CURVE ( 'NONE', #9, ( #12, #6 ), .PCURVE_S1. ) ;\n");
 }
 
 TEST_F(Curves, IntersectionCurveOverAComplexBsplineConverts)
@@ -695,24 +756,32 @@ TEST(RealFileCurves, EveryConvertibleCurveEvaluatesAsItsRecord)
     const char* files[] = {"flange-bspline.stp", "key-solid.stp", "key-surface-model.stp", "assembly-14products.stp",
                            "face-composite-bound.stp", "flange-analytic.stp"};
     int splines = 0, rationals = 0, conics = 0;
-    std::string refused;
     for (const char* name : files) {
         const std::string text = st_file_text(std::string(KVO_SHARED_TESTDATA) + "/step/" + name);
         if (text.empty())
             GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
+        // A file the library refuses (a record refers to an entity it has no
+        // class for) is read with stand-in classes for those entities.
+        std::unique_ptr<st_raw_lines> stand_ins;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ST_NodeChart probe;
+            std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+            ST_File_Reader reader(file, probe);
+            try {
+                reader.read();
+                std::fclose(file);
+                break;
+            } catch (const BL_Error& error) {
+                std::fclose(file);
+                ASSERT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << name << ": " << error.what();
+                ASSERT_EQ(attempt, 0) << name << " is refused with stand-ins: " << error.what();
+                stand_ins = std::make_unique<st_raw_lines>(text);
+            }
+        }
         ST_NodeChart chart;
         std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
         ST_File_Reader reader(file, chart);
-        try {
-            reader.read();
-        } catch (const BL_Error& error) {
-            // A face or edge that refers to a surface entity the library has
-            // no class for refuses the file.
-            std::fclose(file);
-            ASSERT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << name << ": " << error.what();
-            refused += std::string(" ") + name;
-            continue;
-        }
+        reader.read();
         std::fclose(file);
         // The edges that would claim the B-spline instances have no class
         // here: claim them as an edge's reader does.
@@ -755,8 +824,6 @@ TEST(RealFileCurves, EveryConvertibleCurveEvaluatesAsItsRecord)
             }
         }
     }
-    if (!refused.empty())
-        GTEST_SKIP() << "files refused for entities without a class:" << refused;
     EXPECT_EQ(splines, 50);
     EXPECT_EQ(rationals, 23);
     EXPECT_EQ(conics, 160);

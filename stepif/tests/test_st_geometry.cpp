@@ -57,7 +57,8 @@ TEST_F(Geometry, PointsAndDirectionsReadInEveryFormAndWriteOneText)
     EXPECT_EQ(node<ST_DirectionNode>(chart, 4)->ratios(), FH_Pt3(0, 0, 1));
     chart.compact();
     EXPECT_EQ(st_written(chart, chart.rec_node(0)), "#1 = CARTESIAN_POINT ( 'NONE',  ( 1., 2., 3. ) ) ;\n");
-    EXPECT_EQ(st_written(chart, chart.rec_node(2)), "#3 = CARTESIAN_POINT ( 'NONE',  ( 4.5, -6., 0. ) ) ;\n");
+    // A point of a parameter space is written back with its two coordinates.
+    EXPECT_EQ(st_written(chart, chart.rec_node(2)), "#3 = CARTESIAN_POINT ( 'NONE',  ( 4.5, -6. ) ) ;\n");
     EXPECT_EQ(st_written(chart, chart.rec_node(3)), "#4 = DIRECTION ( 'NONE',  ( 0., 0., 1. ) ) ;\n");
     std::string dump;
     BL_OStream out(dump);
@@ -65,7 +66,7 @@ TEST_F(Geometry, PointsAndDirectionsReadInEveryFormAndWriteOneText)
     EXPECT_NE(dump.find(":\n\t|   1.000000   2.000000   3.000000 |\n"), std::string::npos) << dump;
     ST_PointNode fresh_owner;
     EXPECT_EQ(fresh_owner.coords(), FH_Pt3());
-    EXPECT_EQ(st_posted([&] { read("#9=CARTESIAN_POINT('',1.,2.);\n"); }), "BL_ASSERTION_FAILURE");
+    EXPECT_EQ(st_posted([&] { read("#9=CARTESIAN_POINT('',1.,2.);\n"); }), "BL_NOT_A_REAL");
 }
 
 TEST_F(Geometry, VectorsAndLines)

@@ -103,8 +103,11 @@ TEST_F(NodeChart, ComplexInstancesAreClaimedOnceAndTakeTheRecordsNumber)
     EXPECT_EQ(chart.rec_node(12), context);
     EXPECT_EQ(context->instance_number(), 12);
     EXPECT_EQ(chart.rec_list().size(), 4);
-    // Components moved to the typed node, in file order; the unknown one skipped.
+    // Components moved to the typed node, in file order; the unknown one is
+    // skipped, and the chart says so.
     ASSERT_EQ(context->info().entries().n_entry(), 2);
+    ASSERT_EQ(chart.warnings().size(), 1u);
+    EXPECT_EQ(chart.warnings()[0].text(), "component UNKNOWN_PART (no class) of #12 (a complex instance) is left out");
     auto* item = static_cast<ST_RepItemComp*>(context->attached(ST_RepItemComp::descriptor()));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->item_name(), "'ctx'");

@@ -24,8 +24,9 @@ namespace {
 struct real_file {
     const char* name;
     std::size_t instances;
-    // Whether the library reads the file whole already (every record its own
-    // class refers to has a class).
+    // Whether the library reads the file whole (every record its own class
+    // refers to has a class; a representation whose only items have none is
+    // refused).
     bool reads;
 };
 
@@ -33,7 +34,7 @@ const real_file real_files[] = {
     {"block-planar.stp", 284, false},        {"flange-analytic.stp", 541, true},
     {"flange-bspline.stp", 816, true},       {"key-solid.stp", 2216, true},
     {"key-surface-model.stp", 1290, true},   {"assembly-9parts.stp", 2209, true},
-    {"assembly-14products.stp", 3156, true}, {"face-composite-bound.stp", 153, true},
+    {"assembly-14products.stp", 3156, true}, {"face-composite-bound.stp", 153, false},
 };
 
 // The entities of these files the library does not read (presentation,

@@ -7,6 +7,7 @@
 #include "entities/st_elementary_surface.h"
 #include "entities/st_swept_surface.h"
 #include "entities/st_top.h"
+#include "st_raw_lines.h"
 #include "st_surface_test_support.h"
 #include "st_test_support.h"
 
@@ -145,13 +146,18 @@ TEST_P(SurfaceFiles, EveryFaceSurfaceConvertsAndLiesOnItsClosedForm)
     if (text.empty())
         GTEST_SKIP() << "shared STEP test data not found under " << KVO_SHARED_TESTDATA;
     ST_NodeChart chart;
+    // A file the library refuses (a record refers to an entity it has no class
+    // for) is read with stand-in classes for those entities: its faces are
+    // the library's all the same.
+    std::unique_ptr<st_raw_lines> stand_ins;
     try {
-        st_read_text(text, chart);
+        ST_NodeChart library_alone;
+        st_read_text(text, library_alone);
     } catch (const BL_Error& error) {
-        // A record of the file refers to an entity the library has no class for.
         ASSERT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
-        GTEST_SKIP() << GetParam().name << " is refused: " << error.what();
+        stand_ins = std::make_unique<st_raw_lines>(text);
     }
+    ASSERT_NO_THROW(st_read_text(text, chart));
     int faces = 0;
     std::map<int, int> kinds;
     for (ST_RecNode* record : chart.rec_list()) {

@@ -58,7 +58,13 @@ int demo_step_read()
     std::string truncated;
     int refused = !kvstep_read_report((folder + "truncated.stp").c_str(), truncated);
     std::printf("%s", truncated.c_str());
-    return ok && refused ? 0 : 1;
+    // Free curves in a set the library has no class for: the reading says it
+    // leaves them out.
+    std::string curves;
+    int warned = kvstep_read_report((folder + "curves-in-curve-set.stp").c_str(), curves) &&
+                 curves.find("  warning ") != std::string::npos;
+    std::printf("%s", curves.c_str());
+    return ok && refused && warned ? 0 : 1;
 }
 
 int demo_step_write()

@@ -37,14 +37,6 @@ void quiet_messages()
 
 }  // namespace
 
-// OpenCASCADE keeps session objects it never frees (the data exchange
-// session, editors, the memory manager's blocks); the leak checker of the
-// sanitizer builds is told to look past them.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libTKernel.so\nleak:libTKXSBase.so\nleak:libTKSTEP.so\nleak:libTKSTEPBase.so\n";
-}
-
 occt_step_report occt_step_check(const std::string& path)
 {
     quiet_messages();

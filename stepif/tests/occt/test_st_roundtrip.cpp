@@ -36,7 +36,25 @@
 namespace {
 
 const std::string folder = std::string(KVO_SHARED_TESTDATA) + "/step/";
-const std::string bundled_part = "box-part.stp";
+// The project's own fixtures: the part the export writes, and two shapes
+// written by OpenCASCADE whose pcurves hold 2D circles and 2D ellipses.
+const char* const bundled_files[] = {"box-part.stp", "cylinder-pcurve-circles.stp",
+                                     "elliptic-prism-pcurve-ellipses.stp"};
+
+bool is_bundled(const std::string& name)
+{
+    for (const char* bundled : bundled_files)
+        if (name == bundled)
+            return true;
+    return false;
+}
+
+// Files the library refuses whole, and the entity without class that one of
+// their shapes needs: a representation refers to it, or keeps nothing else.
+const std::map<std::string, std::string> refused_files = {
+    {"block-planar.stp", "EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION"},
+    {"face-composite-bound.stp", "GEOMETRIC_SET"},
+};
 
 std::vector<std::string> shared_files()
 {
@@ -50,7 +68,8 @@ std::vector<std::string> shared_files()
         closedir(dir);
     }
     std::sort(names.begin(), names.end());
-    names.push_back(bundled_part);
+    for (const char* bundled : bundled_files)
+        names.push_back(bundled);
     return names;
 }
 
@@ -261,24 +280,30 @@ class WholeFiles : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        path_ = GetParam() == bundled_part ? std::string(KVO_PROJECT_TESTDATA) + "/step/" + bundled_part
-                                           : folder + GetParam();
+        path_ = is_bundled(GetParam()) ? std::string(KVO_PROJECT_TESTDATA) + "/step/" + GetParam()
+                                       : folder + GetParam();
         text_ = st_file_text(path_);
         if (text_.empty())
             GTEST_SKIP() << path_ << " not found";
         written_ = "written-" + GetParam();
     }
 
-    // Reads the original; a refusal must be the unsupported-entity code.
+    // Reads the original. Only the files of the refusal table are refused,
+    // with the unsupported-entity code naming the record of their entity.
     bool read_original(ST_NodeChart& chart)
     {
+        const auto refused = refused_files.find(GetParam());
         try {
             unsupported_ = read_file(path_, chart);
         } catch (const BL_Error& error) {
             EXPECT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
             refusal_ = error.what() + entity_named_in(error.where());
+            EXPECT_NE(refused, refused_files.end()) << "refused: " << refusal_;
+            if (refused != refused_files.end())
+                EXPECT_NE(refusal_.find(" " + refused->second), std::string::npos) << refusal_;
             return false;
         }
+        EXPECT_EQ(refused, refused_files.end()) << GetParam() << " reads, but the refusal table says it does not";
         return true;
     }
 
@@ -314,7 +339,7 @@ TEST_P(WholeFiles, ReadWriteBackAndReadAgainGiveTheSameRecords)
 {
     ST_NodeChart chart;
     if (!read_original(chart))
-        GTEST_SKIP() << "refused: " << refusal_;
+        return;  // the stand-in test below copies it
     const std::map<std::string, long> counts = record_counts(chart);
     write_file(written_, chart);
     ST_NodeChart again;
@@ -328,13 +353,13 @@ TEST_P(WholeFiles, OpenCascadeSeesTheSameShapesInTheWrittenFile)
 {
     ST_NodeChart chart;
     if (!read_original(chart))
-        GTEST_SKIP() << "refused: " << refusal_;
+        return;  // the stand-in test below copies it
+    // What the library leaves out changes no shape: only entities outside it.
     std::set<std::string> missing;
     for (const std::string& name : missing_entities())
         if (!outside_the_library(name))
             missing.insert(name);
-    if (!missing.empty())
-        GTEST_SKIP() << GetParam() << " needs entity classes the library does not have yet: " << joined(missing);
+    EXPECT_TRUE(missing.empty()) << GetParam() << " has entities without class that shapes use: " << joined(missing);
     write_file(written_, chart);
     expect_the_same_shapes(path_, written_);
 }
