@@ -13,10 +13,11 @@ namespace {
 
 // Mangled names of the C++ runtime: std:: (St, and the abbreviations Sa Sb Ss
 // Si So Sd) or __gnu_cxx::, also as the type data, guard variable or local
-// static of one; the linker's own names; the sanitizers' names.
+// static of one; the type data of function types (clang's function sanitizer
+// emits them); the linker's own names; the sanitizers' names.
 bool runtime_name(const std::string& mangled)
 {
-    static const std::regex runtime("^_Z(T[ISVT]|GV|TH|TW)?Z?N?K?(St|S[absiod]|9__gnu_cxx)");
+    static const std::regex runtime("^_Z((T[ISVT]|GV|TH|TW)?Z?N?K?(St|S[absiod]|9__gnu_cxx)|T[IS][PKRO]*F)");
     static const std::set<std::string> linker = {"_init", "_fini", "_edata", "_end", "__bss_start"};
     return std::regex_search(mangled, runtime) || linker.count(mangled) || mangled.rfind("__odr_asan", 0) == 0 ||
            mangled.rfind("__asan", 0) == 0 || mangled.rfind("__ubsan", 0) == 0 ||
