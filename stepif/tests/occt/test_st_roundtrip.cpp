@@ -299,8 +299,9 @@ protected:
             EXPECT_EQ(error.code(), "BL_ENTITY_NOT_SUPPORTED") << error.what();
             refusal_ = error.what() + entity_named_in(error.where());
             EXPECT_NE(refused, refused_files.end()) << "refused: " << refusal_;
-            if (refused != refused_files.end())
+            if (refused != refused_files.end()) {
                 EXPECT_NE(refusal_.find(" " + refused->second), std::string::npos) << refusal_;
+            }
             return false;
         }
         EXPECT_EQ(refused, refused_files.end()) << GetParam() << " reads, but the refusal table says it does not";
