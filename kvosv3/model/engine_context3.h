@@ -1,11 +1,12 @@
 #pragma once
 // The current system's values that the value code and the containers read:
 // the linear and angular resolutions, the set-transform level, the count of
-// mark requests refused and the random generator. Public calls load them for
+// mark requests refused, the random generator and the journal pointer. Public calls load them for
 // their system and store them back on return.
 
 #include <cstdint>
 
+class journal_stream3;
 class lcg_random3;
 
 struct engine_context3 {
@@ -17,6 +18,8 @@ struct engine_context3 {
     std::int64_t refused_marks = 0;
     // The system's random generator (not owned); null when none is current.
     lcg_random3* random = nullptr;
+    // The shared journal stream while the system journals, else null.
+    journal_stream3* journal = nullptr;
 };
 
 // The one accessor of the current values.

@@ -13,6 +13,7 @@
 
 #include "placement/vector3.h"
 
+class geometry_cache3;
 struct plane3;
 struct circle3;
 struct cylinder3;
@@ -26,6 +27,9 @@ struct carrier3 {
     vector3 point;
     unit_vector3 direction;
     double radius = 0.0;
+
+    // The record's carrier at the current level.
+    static carrier3 of(const geometry_cache3& g);
 };
 
 struct line3 {
@@ -42,6 +46,11 @@ struct line3 {
         return *this;
     }
     line3& assign(const line3& other) { return set(other.point, other.direction); }
+    // The record's position and direction (with its class word); the offset
+    // form adds the offset to the point and reverses the direction first when
+    // reverse is non-zero.
+    line3& set_from_g_node(const geometry_cache3& g);
+    line3& set_from_g_node_offset(const geometry_cache3& g, int reverse, const vector3& offset);
     line3& translate(const vector3& v)
     {
         point = point + v;
@@ -64,6 +73,12 @@ struct line3 {
     int lies_in_plane(const plane3& p) const;
     int lies_on_cylinder(const cylinder3& c) const;
     int is_incident_with(const carrier3& g) const;
+    int is_incident_with(const geometry_cache3& g) const;
+
+    // The signed separation from l along unit(d x d_l), or along the given
+    // direction (may be null); a radial direction of l when d and d_l are
+    // parallel.
+    double signed_separation(const line3& l, const vector3* along) const;
 
     // (p - v) . (d x (d x d_l)) < -res_l.
     int side_negative(const line3& l, const vector3& v) const;
@@ -90,6 +105,8 @@ struct plane3 {
         direction.assign(n);
         return *this;
     }
+    plane3& set_from_g_node(const geometry_cache3& g);
+    plane3& set_from_g_node_offset(const geometry_cache3& g, int reverse, const vector3& offset);
 
     vector3& project_point(vector3& out, const vector3& v) const;
     double distance_to_point(const vector3& v) const;
@@ -102,6 +119,7 @@ struct plane3 {
     // and its point on q.
     static int coincides(const plane3& r, const plane3& q);
     int is_incident_with(const carrier3& g) const;
+    int is_incident_with(const geometry_cache3& g) const;
 
     // n . ((q1 - p) x (q2 - p)) < -res_l.
     int orientation_negative(const vector3& q1, const vector3& q2) const;
@@ -126,6 +144,8 @@ struct circle3 : plane3 {
     circle3() = default;
     circle3(const vector3& centre, const unit_vector3& axis, double r) : plane3(centre, axis), radius(r) {}
 
+    // Centre and axis as the plane of the record, its radius.
+    circle3& set_from_g_node(const geometry_cache3& g);
     // The axis record (centre and axis) with the radius.
     circle3& set(const line3& axis, double r)
     {
@@ -162,6 +182,7 @@ struct sphere3 {
 
     sphere3() = default;
     sphere3(const vector3& c, double r) : centre(c), radius(r) {}
+    sphere3& set_from_g_node(const geometry_cache3& g);
 
     // p in/out: -1 (p the sphere point nearest the line), 0 with the point.
     int intersect_line(vector3& p, const line3& l, const int* branch) const;
@@ -183,6 +204,8 @@ struct cylinder3 : line3 {
 
     cylinder3() = default;
     cylinder3(const vector3& p, const unit_vector3& axis, double r) : line3(p, axis), radius(r) {}
+    cylinder3& set_from_g_node(const geometry_cache3& g);
+    cylinder3& set_from_g_node_offset(const geometry_cache3& g, int reverse, const vector3& offset);
 
     // p in/out: -1, 0 a point, 1 when the line lies on the cylinder.
     int intersect_line(vector3& p, const line3& l, const int* branch) const;

@@ -1,0 +1,93 @@
+#pragma once
+// The journal "zem3.jou": one line before and one after every journalled
+// call, in one shared stream that every journalling system writes into.
+// Records nest: a callback record made while an interface call runs is
+// indented one level deeper. Lines longer than the 80-character buffer are
+// broken at a blank (between the 40th and 77th character) and end with a
+// backslash.
+
+#include "interface/zem3_codes.h"
+
+#include <cstdio>
+
+class line_buffer3 {
+public:
+    static constexpr int capacity = 80;
+
+    explicit line_buffer3(std::FILE* file) : file_(file) {}
+    line_buffer3(const line_buffer3&) = delete;
+    line_buffer3& operator=(const line_buffer3&) = delete;
+
+    void append(const char* text, int n);
+    // Writes what is held and flushes the file.
+    void flush();
+
+private:
+    std::FILE* file_;
+    char held_[capacity];
+    int count_ = 0;
+};
+
+class journal_stream3 {
+public:
+    explicit journal_stream3(std::FILE* file) : buffer_(file) {}
+    ~journal_stream3() { buffer_.flush(); }
+    journal_stream3(const journal_stream3&) = delete;
+    journal_stream3& operator=(const journal_stream3&) = delete;
+
+    int depth = 0;
+    // 1: the next item is preceded by one blank.
+    int separator = 1;
+    line_buffer3& buffer() { return buffer_; }
+
+private:
+    line_buffer3 buffer_;
+};
+
+// One journalled call: made on the current system's journal pointer (null:
+// the record writes nothing), it writes its header with the first item, the
+// items, and ends its line; the same record writes the line after the call.
+class journal_record3 {
+public:
+    explicit journal_record3(const char* name, const void* system = nullptr);
+    ~journal_record3();
+    journal_record3(const journal_record3&) = delete;
+    journal_record3& operator=(const journal_record3&) = delete;
+
+    bool active() const { return stream_ != nullptr; }
+    int call_number() const { return call_number_; }
+
+    void item(const char* text);
+    void glue();
+    void results_follow();
+    void end_record();
+
+    void pointer(const void* p);
+    void integer(int v);
+    void real(double v);
+    void boolean(int v);
+    void code(zem3_code_table table, int v);
+    void int_reference(const int* v);
+    void double_reference(const double* v);
+    void code_reference(zem3_code_table table, const int* v);
+    void vector(const double* v);
+    void pointer_array(void* const* values, int count);
+    void double_array(const double* values, int count);
+    void matrix(const double* m);
+    void string(const char* s);
+
+    // Call numbers are process-wide and shared by every record.
+    static int call_counter();
+
+private:
+    void header();
+    void formatted(const char* format, ...);
+    // "&" glued to what follows, or NULL for a null reference (answers false).
+    bool reference_opened(const void* v);
+
+    journal_stream3* stream_;
+    const char* name_;
+    const void* system_;
+    int call_number_ = 0;
+    int state_ = 0;
+};
