@@ -609,10 +609,13 @@ int system_core::check_consistency()
         if (!d)
             return;
         int rigid = d->rigid_class();
-        if ((d->reported_status == D_SOLVED || rigid == 1) && !d->check_satisfied(0, 0)) {
+        // A dimension retired between fixed geometry (status 4) is checked
+        // too: one that does not hold is not consistent, not "not changed".
+        const int retired_between_fixed = rigid == 0 && d->status == 4 && d->reported_status == D_NOT_CHANGED;
+        if ((d->reported_status == D_SOLVED || rigid == 1 || retired_between_fixed) && !d->check_satisfied(0, 0)) {
             if (g_node* a = d->first_g_node())
                 a->spread_not_changed(1, d->second_g_node());
-            if (rigid == 1)
+            if (rigid == 1 || retired_between_fixed)
                 d->status = 5;
             else
                 d->lower_status(5);
@@ -621,11 +624,19 @@ int system_core::check_consistency()
     });
     for_each_c(r_node_list, [&](constraint_node* c) {
         r_node* r = c->as_r_node();
-        if (!r || r->reported_status != D_SOLVED || r->check_satisfied(0, 0))
+        if (!r || r->check_satisfied(0, 0))
             return;
-        if (g_node* g = r->g_node_of())
+        g_node* g = r->g_node_of();
+        const int retired_on_fixed = r->status == 4 && r->reported_status == D_NOT_CHANGED && !r->variable_link && g &&
+                                     g->fixing != FIXING_FREE;
+        if (r->reported_status != D_SOLVED && !retired_on_fixed)
+            return;
+        if (g)
             g->spread_not_changed(0, nullptr);
-        r->lower_status(5);
+        if (retired_on_fixed)
+            r->status = 5;
+        else
+            r->lower_status(5);
         all_hold = 0;
     });
     for_each_c(e_node_list, [&](constraint_node* c) {

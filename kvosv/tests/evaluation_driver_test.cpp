@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,18 @@ protected:
         d->reset();
         return d;
     }
+    // The same with a record of the given value (kept until the test ends).
+    d_node* add_distance(g_node* a, g_node* b, double value)
+    {
+        records_.push_back(std::make_unique<dimension>());
+        records_.back()->d_type = ZEM_DISTANCE;
+        records_.back()->value = value;
+        system_context_guard guard(core().state_record());
+        core().reset(0);
+        auto* d = new d_node(nullptr, a, b, &core().d_node_list, ZEM_DISTANCE, records_.back().get());
+        d->reset();
+        return d;
+    }
     std::string balance_text()
     {
         testing::internal::CaptureStdout();
@@ -92,6 +106,7 @@ protected:
 
     dimension_system* system_ = nullptr;
     std::vector<std::unique_ptr<point>> points_;
+    std::vector<std::unique_ptr<dimension>> records_;
 };
 
 TEST_F(evaluation, balance_of_unconstrained_points)
@@ -246,7 +261,7 @@ TEST_F(evaluation, aborted_evaluation_leaves_every_status_unknown)
     g_node* b = add_point(1, 0);
     SOLVfix(system_, a);
     SOLVfix(system_, b);
-    d_node* d = add_distance(a, b);
+    d_node* d = add_distance(a, b, 1.0);
     SOLVevaluate(system_, 0, 0, nullptr);
     ASSERT_EQ(SOLVstatusG(system_, free_point), G_UNDER_DEFINED);
     ASSERT_EQ(d->reported_status, D_NOT_CHANGED);
@@ -281,7 +296,9 @@ TEST_F(evaluation, all_fixed_sketch_retires_its_dimensions)
     g_node* c = add_point(0, 1);
     for (g_node* g : {a, b, c})
         SOLVfix(system_, g);
-    std::vector<d_node*> d = {add_distance(a, b), add_distance(b, c), add_distance(c, a)};
+    std::vector<d_node*> d = {add_distance(a, b, 1.0), add_distance(b, c, std::sqrt(2.0)), add_distance(c, a, 1.0)};
+    // One that does not hold between the fixed points.
+    d_node* wrong = add_distance(a, b, 2.0);
     {
         system_context_guard guard(core().state_record());
         core().retire_fixed_constraints();
@@ -294,6 +311,7 @@ TEST_F(evaluation, all_fixed_sketch_retires_its_dimensions)
     SOLVevaluate(system_, 0, 0, nullptr);
     for (d_node* n : d)
         EXPECT_EQ(n->reported_status, D_NOT_CHANGED);
+    EXPECT_EQ(wrong->reported_status, D_NOT_CONSISTENT);
     // Retired dimensions take no freedoms from the balance.
     EXPECT_EQ(balance()[1], 0);
 }

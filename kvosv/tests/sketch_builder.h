@@ -67,6 +67,11 @@ public:
         return d;
     }
     d_node* distance(g_node* a, g_node* b, double value) { return constrain(ZEM_DISTANCE, a, b, value); }
+    // A distance added through SOLVadd_d as a host adds it (null when refused).
+    d_node* distance_record(g_node* a, g_node* b, double value)
+    {
+        return SOLVadd_d(system, new_dimension(ZEM_DISTANCE, value), a, b);
+    }
     d_node* angle(g_node* a, g_node* b, double value) { return constrain(ZEM_ANGLE, a, b, value); }
     // A radius-like dimension (ZEM_RADIUS, ZEM_MAJOR_RADIUS, ZEM_MINOR_RADIUS).
     r_node* radius(g_node* g, double value, int d_type = ZEM_RADIUS)

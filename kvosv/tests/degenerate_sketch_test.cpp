@@ -1,0 +1,160 @@
+// Degenerate point-distance sketches through the SOLV exports: each row
+// states what the host reads (geometry and dimension statuses, where the free
+// point ends) and, by running under the sanitizers, that nothing crashes,
+// hangs or reads out of bounds.
+
+#include "interface/records.h"
+#include "interface/solv.h"
+#include "interface/zem_codes.h"
+#include "tests/sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct given_point {
+    double x, y;
+    bool fixed;
+};
+
+struct given_distance {
+    int a, b;
+    double value;
+};
+
+struct degenerate_case {
+    std::string what;
+    std::vector<given_point> points;
+    std::vector<given_distance> distances;
+    std::vector<int> g_expected;  // every point, in order
+    std::vector<int> d_expected;  // every distance; -1 for a refused one
+    // The free point with its expected place, when the row checks one.
+    int placed = -1;
+    double px = 0.0, py = 0.0;
+};
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double inf_value = std::numeric_limits<double>::infinity();
+
+TEST(degenerate_sketches, each_reads_the_statuses_decided_for_it)
+{
+    const int F = G_FIXED, W = G_WELL_DEFINED, U = G_UNDER_DEFINED, GC = G_NOT_CONSISTENT, GN = G_NOT_CHANGED;
+    const int S = D_SOLVED, NC = D_NOT_CONSISTENT, NCH = D_NOT_CHANGED;
+    const double o12 = 1e12;
+    const degenerate_case cases[] = {
+        // Two free points drawn on one place: the distance between them is
+        // solved, the second point keeps a freedom.
+        {"coincident free points with a distance",
+         {{0, 0, true}, {1, 0, true}, {2, 2, false}, {2, 2, false}},
+         {{2, 3, 1.0}, {2, 0, 3.0}, {2, 1, 3.0}},
+         {F, F, W, U},
+         {S, S, S}},
+        {"a free point drawn on a fixed one",
+         {{0, 0, true}, {1, 0, true}, {0, 0, false}},
+         {{2, 0, 2.0}, {2, 1, 2.0}},
+         {F, F, W},
+         {S, S},
+         2, 0.5, -std::sqrt(3.75)},
+        {"a zero distance puts the point on the other",
+         {{0, 0, true}, {1, 0, true}, {0.1, 0.1, false}},
+         {{2, 0, 0.0}, {2, 1, 1.0}},
+         {F, F, W},
+         {S, S},
+         2, 0.0, 0.0},
+        // A distance is a magnitude (the record keeps its sign): -3 is 3.
+        {"a negative value is measured as its magnitude",
+         {{0, 0, true}, {4, 0, true}, {2, 1, false}},
+         {{2, 0, -3.0}, {2, 1, 3.0}},
+         {F, F, W},
+         {S, S},
+         2, 2.0, std::sqrt(5.0)},
+        {"NaN", {{0, 0, true}, {4, 0, true}, {2, 1, false}}, {{2, 0, nan_value}, {2, 1, 3.0}}, {F, F, GN}, {NC, NC},
+         2, 2.0, 1.0},
+        {"infinity", {{0, 0, true}, {4, 0, true}, {2, 1, false}}, {{2, 0, inf_value}, {2, 1, 3.0}}, {F, F, GC},
+         {NC, NC}, 2, 2.0, 1.0},
+        // SOLVadd_d refuses it (null); nothing is reported through the callbacks.
+        {"a point to itself", {{0, 0, true}, {4, 0, true}, {2, 1, false}}, {{2, 2, 1.0}}, {F, F, U}, {-1}, 2, 2.0, 1.0},
+        {"a triangle that cannot close",
+         {{0, 0, true}, {4, 0, true}, {2, 1, false}},
+         {{2, 0, 1.0}, {2, 1, 1.0}},
+         {F, F, GC},
+         {NC, NC},
+         2, 2.0, 1.0},
+        {"a distance that holds between fixed points", {{0, 0, true}, {4, 0, true}}, {{0, 1, 4.0}}, {F, F}, {NCH}},
+        {"a distance that fails between fixed points", {{0, 0, true}, {4, 0, true}}, {{0, 1, 5.0}}, {F, F}, {NC}},
+        {"two coincident fixed points with a distance", {{0, 0, true}, {0, 0, true}}, {{0, 1, 1.0}}, {F, F}, {NC}},
+        // Below the linear resolution (1e-8) every distance holds within it:
+        // the point is placed and reads solved.
+        {"a sketch of size 1e-9",
+         {{0, 0, true}, {1e-9, 0, true}, {0.5e-9, 0.8e-9, false}},
+         {{2, 0, 1e-9}, {2, 1, 1e-9}},
+         {F, F, W},
+         {S, S}},
+        // Doubles near 1e12 lie 1.2e-4 apart, far coarser than the linear
+        // resolution: no placement can meet the distances within it, and the
+        // point is left where it was.
+        {"coordinates of 1e12",
+         {{o12, o12, true}, {o12 + 4, o12, true}, {o12 + 2, o12 + 1, false}},
+         {{2, 0, 3.0}, {2, 1, 3.0}},
+         {F, F, GN},
+         {NC, NC},
+         2, o12 + 2, o12 + 1},
+    };
+    for (const degenerate_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sketch_builder s;
+        std::vector<g_node*> g;
+        for (const given_point& p : c.points) {
+            g.push_back(s.add_point(p.x, p.y));
+            if (p.fixed)
+                s.fix(g.back());
+        }
+        std::vector<d_node*> d;
+        for (const given_distance& x : c.distances)
+            d.push_back(s.distance_record(g[x.a], g[x.b], x.value));
+        s.evaluate();
+        for (std::size_t i = 0; i < g.size(); ++i)
+            EXPECT_EQ(s.status(g[i]), c.g_expected[i]) << "point " << i;
+        for (std::size_t i = 0; i < d.size(); ++i) {
+            if (c.d_expected[i] < 0)
+                EXPECT_EQ(d[i], nullptr);
+            else
+                EXPECT_EQ(s.status(d[i]), c.d_expected[i]) << "distance " << i;
+        }
+        if (c.placed >= 0) {
+            const point& p = s.record<point>(c.placed);
+            EXPECT_NEAR(p.x, c.px, 1e-8 * std::max(1.0, std::fabs(c.px)));
+            EXPECT_NEAR(p.y, c.py, 1e-8 * std::max(1.0, std::fabs(c.py)));
+        }
+    }
+}
+
+// Ten thousand unconnected points: every one under defined, the balance
+// counts them, and the evaluation stays quick.
+TEST(degenerate_sketches, ten_thousand_unconnected_points)
+{
+    sketch_builder s;
+    std::vector<g_node*> g;
+    for (int i = 0; i < 10000; ++i)
+        g.push_back(s.add_point(i % 100, i / 100));
+    const auto start = std::chrono::steady_clock::now();
+    s.evaluate();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int under = 0;
+    for (g_node* p : g)
+        under += s.status(p) == G_UNDER_DEFINED;
+    EXPECT_EQ(under, 10000);
+    int n[3] = {0, 0, 0};
+    SOLVconstraint_balance(s.system, &n[0], &n[1], &n[2]);
+    EXPECT_EQ(n[0], 20000);
+    EXPECT_EQ(n[1], 0);
+    EXPECT_LT(seconds, 10.0);
+}
+
+}  // namespace
