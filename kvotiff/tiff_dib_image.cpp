@@ -43,6 +43,51 @@ BITMAPINFOHEADER plain_header(int width, int height, int bitCount)
     return h;
 }
 
+// The first and third byte of each 3-byte pixel exchanged, `in` to `out`;
+// where the processor has AVX2 the compiler moves many pixels at once.
+__attribute__((target_clones("avx2", "default"))) void swap_pixels3(const BYTE* __restrict in, BYTE* __restrict out, size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+    }
+}
+
+// Rows of `from` in reverse order into `to` (both of rows of `stride` bytes);
+// with `pixelBytes` 2 or 3, the bytes of each of the first `width` pixels of a
+// row reversed as well. A row that `from` does not hold in full is zero in
+// `to`, as is whatever `to` holds past the rows.
+void turn_rows(const BYTE* from, size_t fromSize, BYTE* to, size_t toSize, size_t stride, size_t height, size_t width,
+               int pixelBytes)
+{
+    size_t pixels = pixelBytes ? std::min(width, stride / pixelBytes) : 0;
+    size_t i = 0;
+    for (; i < height && (i + 1) * stride <= toSize; ++i) {
+        size_t at = (height - 1 - i) * stride;
+        BYTE* out = to + i * stride;
+        if (at + stride > fromSize) {
+            std::memset(out, 0, stride);
+            continue;
+        }
+        const BYTE* in = from + at;
+        if (pixelBytes == 3) {
+            swap_pixels3(in, out, pixels);
+            std::memcpy(out + 3 * pixels, in + 3 * pixels, stride - 3 * pixels);
+        } else if (pixelBytes == 2) {
+            for (size_t x = 0; x < pixels; ++x, in += 2, out += 2) {
+                out[0] = in[1];
+                out[1] = in[0];
+            }
+            std::memcpy(out, in, stride - 2 * pixels);
+        } else {
+            std::memcpy(out, in, stride);
+        }
+    }
+    if (i * stride < toSize)
+        std::memset(to + i * stride, 0, toSize - i * stride);
+}
+
 }  // namespace
 
 tiffDibImage::tiffDibImage(HWND window) : m_window(window), m_dc(GetDC(window))
@@ -100,30 +145,27 @@ unsigned tiffDibImage::getImageSize()
 
 void tiffDibImage::turnOver(int swap)
 {
+    std::vector<BYTE> turned;
+    if (turnedRows(m_bits.data(), m_bits.size(), swap, turned))
+        m_bits.swap(turned);
+}
+
+bool tiffDibImage::turnedRows(const BYTE* from, size_t fromSize, int swap, std::vector<BYTE>& to)
+{
     const BITMAPINFOHEADER* h = header();
     if (!h || h->biHeight <= 0)
-        return;
+        return false;
     size_t size = getImageSize();
     size_t stride = getRowBytes();
     if (stride == 0)
-        return;
-    size_t height = static_cast<size_t>(h->biHeight);
-    std::vector<BYTE> turned(size, 0);
+        return false;
     // Only rows that are there in full are moved; a short buffer leaves zeros.
-    for (size_t i = 0; i < height; ++i) {
-        size_t from = (height - 1 - i) * stride;
-        size_t to = i * stride;
-        if (from + stride <= m_bits.size() && to + stride <= turned.size())
-            std::memcpy(&turned[to], &m_bits[from], stride);
-    }
-    int bytes = h->biBitCount == 16 ? 2 : h->biBitCount == 24 ? 3 : 0;
-    if (swap == 0 && bytes != 0) {
-        size_t width = static_cast<size_t>(std::max<LONG>(h->biWidth, 0));
-        for (size_t row = 0; row + stride <= turned.size(); row += stride)
-            for (size_t x = 0; x < width && (x + 1) * bytes <= stride; ++x)
-                std::swap(turned[row + x * bytes], turned[row + x * bytes + bytes - 1]);
-    }
-    m_bits.swap(turned);
+    // Every byte of `to` is written, so the memory it holds is used as it is.
+    to.resize(size);
+    int bytes = swap == 0 ? (h->biBitCount == 16 ? 2 : h->biBitCount == 24 ? 3 : 0) : 0;
+    turn_rows(from, fromSize, to.data(), to.size(), stride, static_cast<size_t>(h->biHeight),
+              static_cast<size_t>(std::max<LONG>(h->biWidth, 0)), bytes);
+    return true;
 }
 
 int tiffDibImage::capture(int widthLimit, int heightLimit)
@@ -166,12 +208,13 @@ int tiffDibImage::capture(int widthLimit, int heightLimit)
 int tiffDibImage::buildFromRecord(const KvoImageRecord& record)
 {
     setHeader(record.header);
-    m_bits.clear();
     unsigned size = getImageSize();
-    if (!record.bits || size == 0)
+    if (!record.bits || size == 0) {
+        m_bits.clear();
         return 0;
-    m_bits.assign(record.bits, record.bits + size);
-    turnOver(0);
+    }
+    // The copy of the record's rows is made turned over.
+    turnedRows(record.bits, size, 0, m_bits);
     return 1;
 }
 
@@ -277,11 +320,9 @@ void tiffDibImage::invertBilevel()
         return;
     size_t stride = getRowBytes();
     size_t used = (static_cast<size_t>(h->biWidth) + 7) / 8;
-    std::vector<BYTE> inverted(m_bits);
-    for (size_t row = 0; row + stride <= inverted.size(); row += stride)
+    for (size_t row = 0; row + stride <= m_bits.size(); row += stride)
         for (size_t i = 0; i < used; ++i)
-            inverted[row + i] = static_cast<BYTE>(~inverted[row + i]);
-    m_bits.swap(inverted);
+            m_bits[row + i] = static_cast<BYTE>(~m_bits[row + i]);
 }
 
 tiffWrapImage::tiffWrapImage(std::vector<BYTE>& header, std::vector<BYTE>& bits)

@@ -59,6 +59,9 @@ public:
 
 protected:
     explicit tiffDibImage(HWND window);
+    // `to` := the image size's bytes of `from` turned over as turnOver does
+    // (false, `to` untouched, without a header or rows to turn).
+    bool turnedRows(const BYTE* from, size_t fromSize, int swap, std::vector<BYTE>& to);
     int rebuildFrom(HBITMAP bitmap);
     void setHeader(const BITMAPINFOHEADER& header);
 

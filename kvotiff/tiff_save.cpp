@@ -63,8 +63,8 @@ void tiff_application_core::takeImage(tiffDibImage& image)
 {
     m_bitsSize = image.getImageSize();
     m_headerSize = tiffDibImage::getHeaderSize();
-    m_header = image.headerBlock();
-    m_bits = image.rows();
+    m_header.swap(image.headerBlock());
+    m_bits.swap(image.rows());
 }
 
 int tiff_application_core::fetchViewImage()
@@ -87,17 +87,24 @@ int tiff_application_core::fetchViewImage()
     m_xResolution = m_yResolution = static_cast<float>(m_imageInfo.header.biXPelsPerMeter);
     m_imageInfo.header.biXPelsPerMeter = 0;
 
-    m_bits.clear();
+    // The image this save prepares replaces the one held; its memory is used
+    // again for the whole image.
+    std::vector<BYTE> previous;
+    previous.swap(m_bits);
     m_bitsSize = 0;
     const BITMAPINFOHEADER& info = m_imageInfo.header;
-    if (dib_image_bytes(info.biWidth, info.biHeight, 24, tiff_max_image_bytes) == 0)
-        return 0;  // no image, or one too large to hold
     if (m_banded) {
+        // Bands are fetched one at a time and the whole image is never held,
+        // so only a row of it has to fit.
+        if (info.biHeight <= 0 || dib_image_bytes(info.biWidth, 1, 24, tiff_max_image_bytes) == 0)
+            return 0;
         m_header.assign(sizeof(BITMAPINFOHEADER), 0);
         std::memcpy(m_header.data(), &info, sizeof info);
         m_headerSize = tiffDibImage::getHeaderSize();
         return 1;
     }
+    if (dib_image_bytes(info.biWidth, info.biHeight, 24, tiff_max_image_bytes) == 0)
+        return 0;  // no image, or one too large to hold whole
 
     HWND window = nullptr;
     m_view->get_Window(&window);
@@ -107,6 +114,7 @@ int tiff_application_core::fetchViewImage()
         record = nullptr;
     int ok;
     if (record) {
+        image.rows().swap(previous);
         ok = image.buildFromRecord(*record);
         delete[] record->bits;
         delete record;
@@ -217,6 +225,6 @@ int tiff_application_core::fetchBand(int band, int rows)
         return 0;
     prepareBilevel(image);
     m_bitsSize = image.getImageSize();
-    m_bits = image.rows();
+    m_bits.swap(image.rows());
     return 1;
 }

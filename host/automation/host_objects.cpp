@@ -46,22 +46,12 @@ BITMAPINFOHEADER KvoHostView::header(int height) const
     return h;
 }
 
-std::vector<BYTE> KvoHostView::rows(int first, int count) const
+BYTE* KvoHostView::rows(int first, int count) const
 {
     RECT client{};
     GetClientRect(m_window, &client);
-    size_t stride = row_bytes_24(client.right);
-    std::vector<BYTE> out(stride * static_cast<size_t>(count), 0);
-    for (int i = 0; i < count; ++i) {
-        int y = first + count - 1 - i;  // bottom row of the range first
-        BYTE* row = &out[static_cast<size_t>(i) * stride];
-        for (int x = 0; x < client.right; ++x) {
-            COLORREF c = GetWindowPixel(m_window, x, y);
-            row[3 * x] = GetBValue(c);
-            row[3 * x + 1] = GetGValue(c);
-            row[3 * x + 2] = GetRValue(c);
-        }
-    }
+    auto* out = new BYTE[row_bytes_24(client.right) * static_cast<size_t>(count)];
+    GetWindowRows(m_window, first, count, out);
     return out;
 }
 
@@ -86,9 +76,7 @@ HRESULT KvoHostView::GetImage(KvoImageRecord** image)
     GetClientRect(m_window, &client);
     auto* record = new KvoImageRecord{};
     record->header = header(client.bottom);
-    std::vector<BYTE> pixels = rows(0, client.bottom);
-    record->bits = new BYTE[pixels.size()];
-    std::memcpy(record->bits, pixels.data(), pixels.size());
+    record->bits = rows(0, client.bottom);
     *image = record;
     return S_OK;
 }
@@ -124,9 +112,7 @@ HRESULT KvoHostView::GetImageBand(KvoImageRecord* band, int rowCount, int index)
         return E_FAIL;
     rowCount = std::min(rowCount, static_cast<int>(client.bottom) - first);
     band->header = header(rowCount);
-    std::vector<BYTE> pixels = rows(first, rowCount);
-    band->bits = new BYTE[pixels.size()];
-    std::memcpy(band->bits, pixels.data(), pixels.size());
+    band->bits = rows(first, rowCount);
     return S_OK;
 }
 

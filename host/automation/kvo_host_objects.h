@@ -34,8 +34,9 @@ protected:
     ~KvoHostView() override;
 
 private:
-    // Bottom-up 24-bit rows of image rows [first, first + count).
-    std::vector<BYTE> rows(int first, int count) const;
+    // Bottom-up 24-bit rows of image rows [first, first + count), allocated
+    // with new[] for the receiver to free.
+    BYTE* rows(int first, int count) const;
     BITMAPINFOHEADER header(int height) const;
 
     HWND m_window;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -10,23 +11,67 @@ namespace {
 const COLORREF white = RGB(255, 255, 255);
 const COLORREF black = RGB(0, 0, 0);
 
-// Pixels as COLORREF values, top row first; a monochrome surface holds only
-// black and white.
+// Pixels in rows, top row first, as the transfers want them: a colour surface
+// holds blue, green and red bytes a pixel, a monochrome one a bit a pixel
+// (1 for white, the first pixel in the high bit; bits past the width stay 0).
 struct surface {
     int width = 0;
     int height = 0;
     int bpp = 24;
-    std::vector<COLORREF> px;
+    size_t stride = 0;
+    std::unique_ptr<BYTE[]> data;
 
-    void resize(int w, int h, int bits, COLORREF fill)
+    // With `initialise` false the rows are left for the caller to write in
+    // full (no pass over memory that is written again at once).
+    void resize(int w, int h, int bits, COLORREF fill, bool initialise = true)
     {
         width = std::max(w, 0);
         height = std::max(h, 0);
         bpp = bits;
-        px.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+        stride = bpp == 1 ? (static_cast<size_t>(width) + 7) / 8 : static_cast<size_t>(width) * 3;
+        size_t bytes = stride * static_cast<size_t>(height);
+        data.reset(new BYTE[bytes]);
+        if (!initialise)
+            return;
+        if (bpp == 1) {
+            std::memset(data.get(), 0, bytes);
+            if (fill == RGB(255, 255, 255))
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        set(x, y, fill);
+        } else if (fill == RGB(0, 0, 0)) {
+            std::memset(data.get(), 0, bytes);
+        } else {
+            for (size_t i = 0; i + 3 <= bytes; i += 3) {
+                data[i] = GetBValue(fill);
+                data[i + 1] = GetGValue(fill);
+                data[i + 2] = GetRValue(fill);
+            }
+        }
     }
-    COLORREF at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
-    void set(int x, int y, COLORREF c) { px[static_cast<size_t>(y) * width + x] = c; }
+    BYTE* row(int y) { return data.get() + static_cast<size_t>(y) * stride; }
+    const BYTE* row(int y) const { return data.get() + static_cast<size_t>(y) * stride; }
+    COLORREF at(int x, int y) const
+    {
+        const BYTE* r = row(y);
+        if (bpp == 1)
+            return (r[x / 8] >> (7 - x % 8)) & 1 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        const BYTE* p = r + 3 * static_cast<size_t>(x);
+        return RGB(p[2], p[1], p[0]);
+    }
+    void set(int x, int y, COLORREF c)
+    {
+        BYTE* r = row(y);
+        if (bpp == 1) {
+            BYTE bit = static_cast<BYTE>(0x80 >> (x % 8));
+            r[x / 8] = c == RGB(255, 255, 255) ? r[x / 8] | bit : r[x / 8] & ~bit;
+            return;
+        }
+        BYTE* p = r + 3 * static_cast<size_t>(x);
+        p[0] = GetBValue(c);
+        p[1] = GetGValue(c);
+        p[2] = GetRValue(c);
+    }
 };
 
 int live = 0;
@@ -126,15 +171,22 @@ BOOL DeleteDC(HDC dc)
     return TRUE;
 }
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
+namespace {
+HBITMAP compatible_bitmap(HDC dc, int width, int height, bool initialise)
 {
     if (!dc || width < 0 || height < 0)
         return nullptr;
     int bpp = dc->memory && dc->selected ? dc->selected->s.bpp : 24;
     auto* bm = new HBITMAP__;
-    bm->s.resize(width, height, bpp, black);
+    bm->s.resize(width, height, bpp, black, initialise);
     ++live;
     return bm;
+}
+}  // namespace
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    return compatible_bitmap(dc, width, height, true);
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
@@ -216,18 +268,36 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     const surface* from = surface_of(source);
     if (rop != SRCCOPY || !to || !from)
         return FALSE;
+    // The columns that lie inside both surfaces.
+    int first = std::max({0, -x, -sx});
+    int last = std::min({width, to->width - x, from->width - sx});
+    if (first >= last)
+        return TRUE;
+    const COLORREF background = source->background;
+    const BYTE bb = GetBValue(background), bg = GetGValue(background), br = GetRValue(background);
     for (int j = 0; j < height; ++j) {
         int ty = y + j, fy = sy + j;
         if (ty < 0 || ty >= to->height || fy < 0 || fy >= from->height)
             continue;
-        for (int i = 0; i < width; ++i) {
-            int tx = x + i, fx = sx + i;
-            if (tx < 0 || tx >= to->width || fx < 0 || fx >= from->width)
-                continue;
-            COLORREF c = from->at(fx, fy);
-            if (to->bpp == 1 && from->bpp != 1)
-                c = c == source->background ? white : black;
-            to->set(tx, ty, c);
+        if (to->bpp == 24 && from->bpp == 24) {
+            std::memcpy(to->row(ty) + 3 * static_cast<size_t>(x + first),
+                        from->row(fy) + 3 * static_cast<size_t>(sx + first), 3 * static_cast<size_t>(last - first));
+        } else if (to->bpp == 1 && from->bpp == 24) {
+            // Colour into monochrome: the source context's background colour
+            // becomes 1, every other colour 0.
+            const BYTE* p = from->row(fy) + 3 * static_cast<size_t>(sx + first);
+            BYTE* out = to->row(ty);
+            for (int i = first; i < last; ++i, p += 3) {
+                int tx = x + i;
+                BYTE bit = static_cast<BYTE>(0x80 >> (tx % 8));
+                if (p[0] == bb && p[1] == bg && p[2] == br)
+                    out[tx / 8] |= bit;
+                else
+                    out[tx / 8] &= static_cast<BYTE>(~bit);
+            }
+        } else {
+            for (int i = first; i < last; ++i)
+                to->set(x + i, ty, from->at(sx + i, fy));
         }
     }
     return TRUE;
@@ -274,15 +344,19 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits
         int y = top_down ? static_cast<int>(line) : s.height - 1 - static_cast<int>(line);
         BYTE* row = out + (line - startScan) * stride;
         std::memset(row, 0, stride);
-        for (int x = 0; x < s.width; ++x) {
-            COLORREF c = s.at(x, y);
-            if (out_bits == 1) {
-                if (is_white(c))
-                    row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-            } else {
-                row[3 * x] = GetBValue(c);
-                row[3 * x + 1] = GetGValue(c);
-                row[3 * x + 2] = GetRValue(c);
+        if (out_bits == s.bpp) {
+            std::memcpy(row, s.row(y), s.stride);
+        } else {
+            for (int x = 0; x < s.width; ++x) {
+                COLORREF c = s.at(x, y);
+                if (out_bits == 1) {
+                    if (is_white(c))
+                        row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+                } else {
+                    row[3 * x] = GetBValue(c);
+                    row[3 * x + 1] = GetGValue(c);
+                    row[3 * x + 2] = GetRValue(c);
+                }
             }
         }
         ++done;
@@ -299,11 +373,14 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
         return nullptr;
     int width = header->biWidth;
     int height = std::abs(header->biHeight);
-    HBITMAP bm = CreateCompatibleBitmap(dc, width, height);
+    // 24-bit rows into a colour bitmap are copied whole and fill it.
+    const BITMAPINFOHEADER& h = info ? info->bmiHeader : *header;
+    int in_bits = h.biBitCount;
+    bool whole_rows = (init & CBM_INIT) && in_bits == 24 && h.biWidth >= width &&
+                      !(dc->memory && dc->selected && dc->selected->s.bpp == 1);
+    HBITMAP bm = compatible_bitmap(dc, width, height, !whole_rows);
     if (!bm || !(init & CBM_INIT))
         return bm;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    int in_bits = h.biBitCount;
     if (in_bits != 1 && in_bits != 4 && in_bits != 8 && in_bits != 24 && in_bits != 32) {
         DeleteObject(bm);
         return nullptr;
@@ -317,6 +394,10 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     for (int line = 0; line < height; ++line) {
         int y = top_down ? line : height - 1 - line;
         const BYTE* row = in + static_cast<size_t>(line) * stride;
+        if (whole_rows) {
+            std::memcpy(s.row(y), row, s.stride);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             COLORREF c;
             if (in_bits <= 8) {
@@ -362,6 +443,20 @@ void SetWindowPixel(HWND window, int x, int y, COLORREF colour)
 {
     if (window && x >= 0 && y >= 0 && x < window->client.width && y < window->client.height)
         window->client.set(x, y, colour);
+}
+
+BOOL GetWindowRows(HWND window, int firstRow, int rowCount, BYTE* bits)
+{
+    if (!window || !bits || firstRow < 0 || rowCount < 0 || firstRow + rowCount > window->client.height)
+        return FALSE;
+    const surface& s = window->client;
+    size_t stride = dib_row_bytes(s.width, 24);
+    for (int i = 0; i < rowCount; ++i) {
+        BYTE* row = bits + static_cast<size_t>(i) * stride;
+        std::memcpy(row, s.row(firstRow + rowCount - 1 - i), s.stride);
+        std::memset(row + s.stride, 0, stride - s.stride);
+    }
+    return TRUE;
 }
 
 COLORREF GetWindowPixel(HWND window, int x, int y)

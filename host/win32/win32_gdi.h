@@ -2,7 +2,8 @@
 // Device-independent bitmap structures and the GDI calls the modules make,
 // over in-memory surfaces. A window is a 24-bit pixel buffer (its client area);
 // device contexts draw on a window, on the screen (no pixels) or on the bitmap
-// selected into a memory context. Monochrome bitmaps hold one bit a pixel:
+// selected into a memory context. Transfers between surfaces of one depth copy
+// whole rows. Monochrome bitmaps hold one bit a pixel:
 // copying colour into monochrome gives 1 for the source context's background
 // colour (white unless set) and 0 for every other colour, as GDI does.
 
@@ -114,6 +115,10 @@ KVOWIN32_API HWND CreateImageWindow(int width, int height, COLORREF background =
 KVOWIN32_API BOOL DestroyWindow(HWND window);
 KVOWIN32_API void SetWindowPixel(HWND window, int x, int y, COLORREF colour);
 KVOWIN32_API COLORREF GetWindowPixel(HWND window, int x, int y);
+// Rows [firstRow, firstRow + rowCount) of the window's client area as a view
+// hands them over: bottom-up 24-bit device-independent rows (the last of the
+// rows first), padded to 32 bits. FALSE for rows outside the window.
+KVOWIN32_API BOOL GetWindowRows(HWND window, int firstRow, int rowCount, BYTE* bits);
 
 // Live handles, for tests that check nothing is left behind.
 KVOWIN32_API int gdi_live_objects();

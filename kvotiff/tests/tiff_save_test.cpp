@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -305,6 +306,147 @@ TEST_F(TiffSave, AShortBandIsNotReadPast)
     EXPECT_EQ(shown(TIFF_MSG_WRITE_FAILED), 1u);
     EXPECT_EQ(document()->imageSavedCalls, 0);
     EXPECT_EQ(getTifApp()->getBitsSize(), 900u * 45) << "the band last fetched: 45 of 91 rows";
+}
+
+// A view too large to be held whole, drawn band by band from a formula: white,
+// a black frame, a dark diagonal and a red column. It answers a whole-image
+// request with the same picture it draws in bands.
+class big_banded_view : public KvoHostView {
+public:
+    big_banded_view(int width, int height) : KvoHostView(CreateImageWindow(1, 1)), m_width(width), m_height(height)
+    {
+        banded = true;
+    }
+
+    HRESULT GetImageInfo(KvoImageRecord* info) override
+    {
+        calls.push_back("GetImageInfo");
+        std::memset(info, 0, sizeof *info);
+        info->bandFlag = banded ? 1 : 0;
+        info->header = header_of(m_height);
+        info->header.biXPelsPerMeter = resolution;
+        return S_OK;
+    }
+
+    HRESULT GetImage(KvoImageRecord** image) override
+    {
+        calls.push_back("GetImage");
+        *image = nullptr;
+        return S_OK;  // never whole
+    }
+
+    HRESULT GetImageBand(KvoImageRecord* band, int rows, int index) override
+    {
+        ++bands;
+        if (index == 0)
+            m_bandRows = rows;
+        int first = index * m_bandRows;
+        if (rows <= 0 || first + rows > m_height)
+            return E_FAIL;
+        band->header = header_of(rows);
+        size_t stride = static_cast<size_t>(m_width) * 3;
+        band->bits = new BYTE[stride * rows];
+        for (int i = 0; i < rows; ++i)
+            draw_row(first + rows - 1 - i, band->bits + i * stride, true);
+        return S_OK;
+    }
+
+    // Row y as the view draws it: blue-green-red, or red-green-blue as a file holds it.
+    void draw_row(int y, BYTE* out, bool bgr) const
+    {
+        std::memset(out, 0xFF, static_cast<size_t>(m_width) * 3);
+        auto put = [&](int x, BYTE r, BYTE g, BYTE b) {
+            BYTE* p = out + 3 * static_cast<size_t>(x);
+            p[0] = bgr ? b : r;
+            p[1] = g;
+            p[2] = bgr ? r : b;
+        };
+        if (y == 0 || y == m_height - 1) {
+            std::memset(out, 0, static_cast<size_t>(m_width) * 3);
+            return;
+        }
+        put(0, 0, 0, 0);
+        put(m_width - 1, 0, 0, 0);
+        put(static_cast<int>((static_cast<int64_t>(y) * 7) % m_width), 20, 20, 60);
+        put(m_width / 3, 200, 10, 10);
+    }
+
+    int bands = 0;
+
+private:
+    BITMAPINFOHEADER header_of(int rows) const
+    {
+        BITMAPINFOHEADER h{};
+        h.biSize = sizeof h;
+        h.biWidth = m_width;
+        h.biHeight = rows;
+        h.biPlanes = 1;
+        h.biBitCount = 24;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = static_cast<DWORD>(static_cast<size_t>(m_width) * 3 * rows);
+        return h;
+    }
+
+    int m_width;
+    int m_height;
+    int m_bandRows = 0;
+};
+
+// The whole-image limit (512 MB of 24-bit rows) is no limit for a banded save:
+// a view one row above it is written band by band, libtiff reads every pixel
+// back, and no more than a few bands' worth of memory is in use at a time.
+TEST_F(TiffSave, ABandedSaveAboveTheWholeImageLimitWritesEveryPixel)
+{
+    const int width = 8192, height = 21846;  // 24576-byte rows: one row more than 512 MB holds
+    const size_t whole = static_cast<size_t>(width) * 3 * height;
+    ASSERT_GT(whole, 512u << 20);
+    auto* view = new big_banded_view(width, height);
+    auto* doc = new KvoHostDocument(view);
+    app->setActiveDocument(doc);
+    doc->Release();
+    view->Release();
+
+    view->banded = false;
+    std::string refused = file("too-large-whole.tif");
+    EXPECT_EQ(run("x " + refused + " a 1 1 w"), 0) << "held whole, the image is above the limit";
+    EXPECT_EQ(shown(TIFF_MSG_NO_VIEW_IMAGE), 1u);
+
+    view->banded = true;
+    std::string path = file("banded-above-limit.tif");
+    size_t peak;
+    {
+        allocation_probe probe;
+        ASSERT_EQ(run("x " + path + " a 1 1 w"), 1) << ::testing::PrintToString(shownIds());
+        peak = probe.peakGrowth();
+    }
+    EXPECT_LT(peak, whole / 32) << "bytes in use at the peak of the save";
+    unsigned rowsPerStrip = 81920 / (width * 3);
+    EXPECT_EQ(view->bands, static_cast<int>((height + rowsPerStrip - 1) / rowsPerStrip));
+
+    TIFFSetErrorHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint32_t w = 0, h = 0, rps = 0;
+    uint16_t compression = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    EXPECT_EQ(w, static_cast<uint32_t>(width));
+    EXPECT_EQ(h, static_cast<uint32_t>(height));
+    EXPECT_EQ(rps, rowsPerStrip);
+    EXPECT_EQ(compression, COMPRESSION_PACKBITS);
+    ASSERT_EQ(TIFFScanlineSize(tif), width * 3);
+    std::vector<BYTE> line(static_cast<size_t>(width) * 3), expect(line.size());
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        ASSERT_EQ(TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0), 1) << "row " << y;
+        view->draw_row(y, expect.data(), false);
+        if (line != expect && ++wrong <= 3)
+            ADD_FAILURE() << "row " << y << " differs from the view";
+    }
+    EXPECT_EQ(wrong, 0);
+    TIFFClose(tif);
 }
 
 TEST_F(TiffSave, FailuresShowTheirMessages)
