@@ -1,6 +1,10 @@
 #include "kvosmm_report.h"
 
+#include "gcBendData_c.h"
 #include "moBendAllowData_c.h"
+#include "moFlattenBends_c.h"
+#include "moOneBend_c.h"
+#include "moProcessBends_c.h"
 
 void kvosmm_bend_allowance(const kvosmm_allowance_query& q, kvosmm_allowance_answer& answer)
 {
@@ -13,4 +17,29 @@ void kvosmm_bend_allowance(const kvosmm_allowance_query& q, kvosmm_allowance_ans
     answer.lessSetback = data.getAllowanceLessSetback(q.thickness, q.angle, q.radius, again);
     answer.messageId = status.getMessageId();
     answer.severity = status.getSeverity();
+}
+
+moOneBend_c* kvosmm_add_line_bend(moSheetMetalBendGroup_c* group, moProfileFeature_c* sketch, const mgPoint_c& start,
+                                  const mgPoint_c& end, int fixedSide, double angle, int order)
+{
+    if (!group)
+        return nullptr;
+    moFlattenBends_c* flatten = group->IsKindOf(RUNTIME_CLASS(moFlattenBends_c))
+                                    ? static_cast<moFlattenBends_c*>(group)
+                                    : group->IsKindOf(RUNTIME_CLASS(moProcessBends_c))
+                                          ? static_cast<moProcessBends_c*>(group)->getFlatten()
+                                          : nullptr;
+    auto* bend = new moOneBend_c(group, nullptr, fixedSide);
+    group->addBend(bend);
+    bend->updateSketchLine(sketch, start, end);
+    bend->setAngle(angle);
+    bend->setOrder(order, 0);
+    if (flatten) {
+        auto* record = new gcBendData_c(gcBendData_c::lineBend);
+        record->setUnBendData(bend);
+        record->setAngle(angle);
+        flatten->addBendData(record);
+    }
+    bend->setNeedsUpdate(0, 1);
+    return bend;
 }

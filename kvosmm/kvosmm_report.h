@@ -1,8 +1,14 @@
 #pragma once
-// Diagnostic entry of the sheet-metal library for the demo host: the bend
-// allowance in force for one bend under given allowance settings.
+// Diagnostic entries of the sheet-metal library for the demo host: the bend
+// allowance in force for one bend under given allowance settings, and a bend
+// made on a line of a bend sketch as the fold makes one.
 
 #include "kvosmm_api.h"
+
+class mgPoint_c;
+class moOneBend_c;
+class moProfileFeature_c;
+class moSheetMetalBendGroup_c;
 
 struct kvosmm_allowance_query {
     double thickness = 0.0;
@@ -22,3 +28,11 @@ struct kvosmm_allowance_answer {
 };
 
 KVOSMM_API void kvosmm_bend_allowance(const kvosmm_allowance_query& query, kvosmm_allowance_answer& answer);
+
+// A bend of `group` on a new line of `sketch` between two model points, with
+// the given fixed side, angle (radians) and order (0: none), and its kernel
+// bend record appended to the flatten's list (a process-bends group's
+// flatten). Null without a group.
+KVOSMM_API moOneBend_c* kvosmm_add_line_bend(moSheetMetalBendGroup_c* group, moProfileFeature_c* sketch,
+                                             const mgPoint_c& start, const mgPoint_c& end, int fixedSide,
+                                             double angle, int order);

@@ -1,5 +1,11 @@
 #include "moSheetMetalCommon_c.h"
 
+#include "moBendAllowData_c.h"
+#include "moDisplayDim_c.h"
+#include "moSheetMetal_c.h"
+
+IMPLEMENT_DYNAMIC(moSheetMetalCommon_c, moBodyFeature_c)
+
 moSheetMetalCommon_c::moSheetMetalCommon_c(moModel_c* model, moSheetMetalCommon_c* parent, double radius,
                                            const moBendAllowData_c* allowData)
     : moBodyFeature_c(model)
@@ -15,4 +21,39 @@ moSheetMetalCommon_c* moSheetMetalCommon_c::getRootSheetMetal()
     while (at->m_bendData.getParent())
         at = at->m_bendData.getParent();
     return at;
+}
+
+namespace {
+// The stored thickness of the root; a root that is no sheet-metal feature
+// (a broken chain) has none.
+double root_thickness(moSheetMetalCommon_c* feature)
+{
+    moSheetMetalCommon_c* root = feature->getRootSheetMetal();
+    return root->IsKindOf(RUNTIME_CLASS(moSheetMetal_c)) ? static_cast<moSheetMetal_c*>(root)->getStoredThickness()
+                                                          : 0.0;
+}
+}  // namespace
+
+double moSheetMetalCommon_c::getBendAllowance(double radius, double angle, utStatus_c& status)
+{
+    moBendAllowData_c* data = m_bendData.getAllowanceData();
+    return data ? data->getBendAllowance(root_thickness(this), angle, radius, status) : 0.0;
+}
+
+double moSheetMetalCommon_c::getAllowanceLessSetback(double radius, double angle, utStatus_c& status)
+{
+    moBendAllowData_c* data = m_bendData.getAllowanceData();
+    return data ? data->getAllowanceLessSetback(root_thickness(this), angle, radius, status) : 0.0;
+}
+
+void moSheetMetalCommon_c::addParentFeatures(suObList& list)
+{
+    if (m_bendData.getParent())
+        list.addUnique(m_bendData.getParent());
+}
+
+void moSheetMetalCommon_c::getDDims(suObList& list)
+{
+    if (moDisplayDim_c* radius = m_bendData.getOwnRadiusDim())
+        list.AddHead(radius);
 }

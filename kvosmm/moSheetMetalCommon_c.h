@@ -6,14 +6,20 @@
 #include "moCommonBendData_c.h"
 #include "moFeature_c.h"
 
-class moSheetMetalCommon_c : public moBodyFeature_c {
+class KVOSMM_API moSheetMetalCommon_c : public moBodyFeature_c {
+    DECLARE_DYNAMIC(moSheetMetalCommon_c)
 public:
     ~moSheetMetalCommon_c() override = default;
 
     moCommonBendData_c& getCommonBendData() { return m_bendData; }
     const moCommonBendData_c& getCommonBendData() const { return m_bendData; }
     // The feature at the end of the parent links.
-    moSheetMetalCommon_c* getRootSheetMetal();
+    KVOSMM_LOCAL moSheetMetalCommon_c* getRootSheetMetal();
+    // The allowance in force for a bend of this feature (and its allowance
+    // less the setback), with the root sheet-metal feature's stored thickness.
+    KVOSMM_LOCAL double getBendAllowance(double radius, double angle, utStatus_c& status);
+    KVOSMM_LOCAL double getAllowanceLessSetback(double radius, double angle, utStatus_c& status);
+
     int getCompatibility1() const { return m_compat1; }
     int getCompatibility2() const { return m_compat2; }
     void setCompatibility(int first, int second)
@@ -24,6 +30,11 @@ public:
 
     void getTypeName(CString& text) const override = 0;
     gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override = 0;
+    // The parent feature of the common bend data.
+    void addParentFeatures(suObList& list) override;
+    // The own radius dimension, at the head (none while the radius follows the parent).
+    void getDDims(suObList& list) override;
+    int showAxisOfCylinderFace(gcFace_w*) override { return 0; }
 
 protected:
     // The feature on `model`, its bend data initialised for (parent, radius,

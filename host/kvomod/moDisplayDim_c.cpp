@@ -1,5 +1,6 @@
 #include "moDisplayDim_c.h"
 
+#include "moFeature_c.h"
 #include "moModel_c.h"
 
 IMPLEMENT_DYNAMIC(moDimClass_c, CObject)
@@ -56,6 +57,8 @@ double moDisplayDim_c::getValue() const
 void moDisplayDim_c::setValue(double value)
 {
     m_handle.getParameter()->setValue(value);
+    if (m_owner)
+        m_owner->setNeedsUpdate(1, 1);
 }
 
 void moDisplayDim_c::regenDimRef(const mgVector_c& v, const mgPoint_c& p, const mgVector_c& normal)

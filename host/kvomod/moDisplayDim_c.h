@@ -60,6 +60,7 @@ public:
     moDisplayDim_c& operator=(const moDisplayDim_c&) = delete;
 
     double getValue() const;
+    // Sets the value; the owner feature then needs an update, as after any edit.
     virtual void setValue(double value);
     const CRuntimeClass* getDimClass() const { return m_class; }
     moModel_c* getModel() const { return m_model; }

@@ -62,6 +62,9 @@ public:
     virtual int isSketchOkAfterEdit() const { return 1; }
     virtual void addDependentFeatures(suObArray&) {}
     virtual void addParentFeatures(suObList&) {}
+    // A notice the host passes to a feature after asking its parents (what it
+    // carries is the host's); empty in the base.
+    virtual void notifyChange(CObject*) {}
     // The minimum value of one of the feature's dimensions: nonzero with it in `min`.
     virtual int getDimMin(moDisplayDim_c*, double&) { return 0; }
     // The feature's editable dimensions.

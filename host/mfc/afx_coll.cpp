@@ -7,6 +7,9 @@ void AfxThrowInvalidIndex()
     throw std::out_of_range("collection index out of range");
 }
 
+CPtrArray::~CPtrArray() = default;
+CObArray::~CObArray() = default;
+
 struct CObList::node {
     CObject* item;
     node* prev;

@@ -55,8 +55,16 @@ private:
 };
 
 
-class KVOAFX_API CPtrArray : public CObject, public afx_ptr_array_t<void*> {};
-class KVOAFX_API CObArray : public CObject, public afx_ptr_array_t<CObject*> {};
+// The destructors are out of line so that the arrays' virtual tables and types
+// live in this library only.
+class KVOAFX_API CPtrArray : public CObject, public afx_ptr_array_t<void*> {
+public:
+    ~CPtrArray() override;
+};
+class KVOAFX_API CObArray : public CObject, public afx_ptr_array_t<CObject*> {
+public:
+    ~CObArray() override;
+};
 
 class KVOAFX_API CObList : public CObject {
 public:

@@ -47,6 +47,22 @@ public:                                              \
     DECLARE_DYNAMIC(name)       \
     static CObject* CreateObject();
 
+// A class whose objects are stored in archives and made again by class when
+// loaded (its record carries a schema).
+#define DECLARE_SERIAL(name) DECLARE_DYNCREATE(name)
+
+// The same for a class of a shared library that exports its class record
+// (and the members the record brings) but not the class as a whole: `api` is
+// the library's export macro.
+#define DECLARE_DYNAMIC_API(name, api)                   \
+public:                                                  \
+    api static CRuntimeClass class##name;                \
+    api CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_SERIAL_API(name, api) \
+    DECLARE_DYNAMIC_API(name, api)    \
+    api static CObject* CreateObject();
+
 #define IMPLEMENT_RUNTIMECLASS(name, base, schema, create)                                   \
     CRuntimeClass name::class##name = {#name, static_cast<int>(sizeof(name)), schema, create, \
                                        RUNTIME_CLASS(base)};                                 \
@@ -58,3 +74,11 @@ public:                                              \
 #define IMPLEMENT_DYNCREATE(name, base)                   \
     CObject* name::CreateObject() { return new name; }    \
     IMPLEMENT_RUNTIMECLASS(name, base, 0xFFFF, name::CreateObject)
+
+// The schema's high bit (VERSIONABLE_SCHEMA) marks a record whose objects
+// keep their own version inside the record.
+#define VERSIONABLE_SCHEMA 0x80000000u
+
+#define IMPLEMENT_SERIAL(name, base, schema)              \
+    CObject* name::CreateObject() { return new name; }    \
+    IMPLEMENT_RUNTIMECLASS(name, base, schema, name::CreateObject)

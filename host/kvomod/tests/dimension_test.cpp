@@ -46,6 +46,12 @@ TEST(DisplayDimension, KeepsValueClassOwnerAndNumber)
     EXPECT_EQ(rows[3].dim->getFeatureOwner(), nullptr);
     rows[3].dim->safeSetFeatureOwner(&owner, nullptr);
     EXPECT_EQ(rows[3].dim->getFeatureOwner(), &owner);
+    // An edit marks the owner feature for an update; making a dimension does not.
+    owner.setNeedsUpdate(0, 1);
+    moDisplayDim_c fresh(&model, RUNTIME_CLASS(moScalerDim_c), 1.0, &owner, 9);
+    EXPECT_EQ(owner.needsUpdate(1), 0);
+    fresh.setValue(2.0);
+    EXPECT_EQ(owner.needsUpdate(1), 1);
     rows[2].dim->regenDimRef(mgVector_c(1, 0, 0), mgPoint_c(0, 2, 0), mgVector_c(0, 0, 1));
     EXPECT_EQ(rows[2].dim->getRefPoint(), mgPoint_c(0, 2, 0));
     EXPECT_EQ(rows[2].dim->getRefNormal(), mgVector_c(0, 0, 1));

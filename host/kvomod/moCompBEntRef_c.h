@@ -1,0 +1,47 @@
+#pragma once
+// References from a feature to an entity of the part's body: a face, or an
+// edge through one of its co-edges, within a component of the model.
+
+#include "afx.h"
+#include "kvomod_api.h"
+
+class gcCoEdge_w;
+class gcFace_w;
+class moComponent_c;
+
+class KVOMOD_API moCompBEntRef_c : public CObject {
+    DECLARE_DYNAMIC(moCompBEntRef_c)
+public:
+    moComponent_c* getComponent() const { return m_component; }
+    // An independent reference to the same entity.
+    virtual moCompBEntRef_c* copy() const = 0;
+
+protected:
+    explicit moCompBEntRef_c(moComponent_c* component) : m_component(component) {}
+
+private:
+    moComponent_c* m_component;
+};
+
+class KVOMOD_API moCompFace_c : public moCompBEntRef_c {
+    DECLARE_DYNAMIC(moCompFace_c)
+public:
+    moCompFace_c(gcFace_w* face, moComponent_c* component) : moCompBEntRef_c(component), m_face(face) {}
+    // The geometric face, null when there is none. The argument is accepted and unused.
+    gcFace_w* getFace(int) const { return m_face; }
+    moCompBEntRef_c* copy() const override { return new moCompFace_c(m_face, getComponent()); }
+
+private:
+    gcFace_w* m_face;
+};
+
+class KVOMOD_API moCompEdge_c : public moCompBEntRef_c {
+    DECLARE_DYNAMIC(moCompEdge_c)
+public:
+    moCompEdge_c(gcCoEdge_w* coedge, moComponent_c* component) : moCompBEntRef_c(component), m_coedge(coedge) {}
+    gcCoEdge_w* getCoEdge() const { return m_coedge; }
+    moCompBEntRef_c* copy() const override { return new moCompEdge_c(m_coedge, getComponent()); }
+
+private:
+    gcCoEdge_w* m_coedge;
+};

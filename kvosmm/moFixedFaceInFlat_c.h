@@ -1,0 +1,51 @@
+#pragma once
+// Which face stays in place when the part is flattened: a face reference,
+// or a side of a bend, with the sketch point of the fixed-face marker.
+
+#include "afx.h"
+#include "kvosmm_api.h"
+
+class moCompBEntRef_c;
+class moCompFace_c;
+class moOneBend_c;
+
+class KVOSMM_API moFixedFaceInFlat_c : public CObject {
+    DECLARE_SERIAL(moFixedFaceInFlat_c)
+public:
+    moFixedFaceInFlat_c() = default;
+    // Keeps a copy of the reference (a face reference; any other kind keeps none).
+    KVOSMM_LOCAL explicit moFixedFaceInFlat_c(const moCompBEntRef_c* face);
+    moFixedFaceInFlat_c(moOneBend_c* bend, int side) : m_bend(bend), m_side(side) {}
+    KVOSMM_LOCAL ~moFixedFaceInFlat_c() override;
+    moFixedFaceInFlat_c(const moFixedFaceInFlat_c&) = delete;
+    moFixedFaceInFlat_c& operator=(const moFixedFaceInFlat_c&) = delete;
+
+    void setBend(moOneBend_c* bend, int side)
+    {
+        m_bend = bend;
+        m_side = side;
+    }
+    void clearBend() { setBend(nullptr, -1); }
+    moOneBend_c* getBend() const { return m_bend; }
+    int getSide() const { return m_side; }
+    void setMarker(double x, double y)
+    {
+        m_marker[0] = x;
+        m_marker[1] = y;
+    }
+    void getMarker(double& x, double& y) const
+    {
+        x = m_marker[0];
+        y = m_marker[1];
+    }
+    moCompFace_c* getFaceRef() const { return m_face; }
+    KVOSMM_LOCAL void setFaceRef(moCompFace_c* face);
+    // Drops the bend when it is deleted (state 2) or no longer filed in a history.
+    KVOSMM_LOCAL void clearDeletedBend();
+
+private:
+    moOneBend_c* m_bend = nullptr;
+    int m_side = -1;
+    moCompFace_c* m_face = nullptr;
+    double m_marker[2] = {0.0, 0.0};
+};

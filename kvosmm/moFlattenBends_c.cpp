@@ -1,0 +1,56 @@
+#include "moFlattenBends_c.h"
+
+#include "gcBendData_c.h"
+#include "moFixedFaceInFlat_c.h"
+#include "moSheetMetal_c.h"
+#include "sm_messages.h"
+#include "ut_strings.h"
+
+IMPLEMENT_SERIAL(moFlattenBends_c, moSheetMetalBendGroup_c, 0x80000001)
+
+moFlattenBends_c::moFlattenBends_c(moModel_c* model, moSheetMetal_c* parent, double radius,
+                                   const moBendAllowData_c* allowData)
+    : moSheetMetalBendGroup_c(model, parent, radius, allowData)
+{
+}
+
+moFlattenBends_c::moFlattenBends_c() = default;
+
+moFlattenBends_c::~moFlattenBends_c()
+{
+    clearBendData();
+}
+
+int moFlattenBends_c::getFlatNormal(mgUnitVector_c& normal) const
+{
+    normal = m_flatNormal;
+    return 1;
+}
+
+void moFlattenBends_c::addBendData(gcBendData_c* record)
+{
+    if (record)
+        m_bendData.push_back(record);
+}
+
+void moFlattenBends_c::clearBendData()
+{
+    for (gcBendData_c* record : m_bendData)
+        delete record;
+    m_bendData.clear();
+}
+
+int moFlattenBends_c::removeBend(moOneBend_c* bend)
+{
+    moSheetMetalCommon_c* root = getRootSheetMetal();
+    if (bend && root->IsKindOf(RUNTIME_CLASS(moSheetMetal_c)))
+        if (moFixedFaceInFlat_c* fixed = static_cast<moSheetMetal_c*>(root)->getFixedFaceRecord())
+            if (fixed->getBend() == bend)
+                fixed->clearBend();
+    return moSheetMetalBendGroup_c::removeBend(bend);
+}
+
+void moFlattenBends_c::getTypeName(CString& text) const
+{
+    text = ut_String(sm_str_flatten);
+}

@@ -1,0 +1,241 @@
+#include "moOneBend_c.h"
+
+#include "gcBendData_c.h"
+#include "moCompBEntRef_c.h"
+#include "moDisplayDim_c.h"
+#include "moFlattenBends_c.h"
+#include "moProcessBends_c.h"
+#include "moProfileFeature_c.h"
+#include "sgSketch.h"
+#include "sm_messages.h"
+#include "ut_strings.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_SERIAL(moOneBend_c, moSheetMetalCommon_c, 0x80000001)
+
+namespace {
+// A sketch-line bend starts as a right angle.
+constexpr double line_bend_angle = 1.5707963267949;
+// Two points of the bend sketch closer than this are one.
+constexpr double sketch_point_tolerance = 1e-8;
+}  // namespace
+
+moOneBend_c::moOneBend_c(moSheetMetalBendGroup_c* group, CObject* entity)
+    : moSheetMetalCommon_c(group->getModelOwner(), group, -1.0, nullptr), m_entity(entity)
+{
+    m_bendId = group->takeNextBendId();
+    group->addNewFeature(this, nullptr, 1);
+    setOwner(group);
+    if (entity && entity->IsKindOf(RUNTIME_CLASS(moCompFace_c)))
+        getCommonBendData().setUseParentRadius(0);
+    makeDims(group, 0.0);
+    setNeedsUpdate(0, 1);
+}
+
+moOneBend_c::moOneBend_c(moSheetMetalBendGroup_c* group, sgLineHandle* line, int fixedSide)
+    : moSheetMetalCommon_c(group->getModelOwner(), group, -1.0, nullptr), m_line(line), m_fixedSide(fixedSide)
+{
+    m_bendId = group->takeNextBendId();
+    group->addNewFeature(this, nullptr, 1);
+    setOwner(group);
+    makeDims(group, line_bend_angle);
+    setNeedsUpdate(0, 1);
+}
+
+moOneBend_c::moOneBend_c() : m_sense(-1) {}
+
+moOneBend_c::~moOneBend_c()
+{
+    delete m_entity;
+    delete m_angleDim;
+    delete m_orderDim;
+    // The handle goes with the bend; its line stays in the sketch.
+    delete m_line;
+}
+
+void moOneBend_c::makeDims(moSheetMetalBendGroup_c* group, double angle)
+{
+    moModel_c* model = group->getFiledOwner();
+    m_angleDim = new moDisplayAngularDim_c(model, RUNTIME_CLASS(AngleDim_c), angle, this, 4);
+    m_orderDim = new moDisplayDim_c(model, RUNTIME_CLASS(moNumberDim_c), 0.0, this, 5);
+}
+
+int moOneBend_c::getType() const
+{
+    if (!m_entity)
+        return lineBend;
+    return m_entity->IsKindOf(RUNTIME_CLASS(moCompFace_c)) ? faceBend : edgeBend;
+}
+
+double moOneBend_c::getAngle() const
+{
+    return m_angleDim ? m_angleDim->getValue() : 0.0;
+}
+
+void moOneBend_c::iSetAngle(double angle)
+{
+    if (m_angleDim)
+        m_angleDim->setValue(angle);
+}
+
+int moOneBend_c::getOrder() const
+{
+    return m_orderDim ? static_cast<int>(m_orderDim->getValue()) : 0;
+}
+
+void moOneBend_c::setOrder(int order, int notify)
+{
+    if (!m_orderDim)
+        return;
+    if (notify) {
+        m_orderDim->setValue(order);
+        return;
+    }
+    moFeature_c* owner = getOwner() && getOwner()->IsKindOf(RUNTIME_CLASS(moFeature_c))
+                             ? static_cast<moFeature_c*>(getOwner())
+                             : nullptr;
+    if (!owner)
+        return;
+    const int bendState = needsUpdate(1), ownerState = owner->needsUpdate(1);
+    m_orderDim->setValue(order);
+    if (!bendState)
+        setNeedsUpdate(0, 1);
+    if (!ownerState)
+        owner->setNeedsUpdate(0, 1);
+}
+
+namespace {
+// The kernel bend records whose bends the owner's fold orders: a flatten's
+// own, or the flatten's of a process-bends feature.
+const std::vector<gcBendData_c*>* bend_records_of(moConcept_c* owner)
+{
+    if (!owner)
+        return nullptr;
+    if (owner->IsKindOf(RUNTIME_CLASS(moFlattenBends_c)))
+        return &static_cast<moFlattenBends_c*>(owner)->getBendDataArray();
+    if (owner->IsKindOf(RUNTIME_CLASS(moProcessBends_c)))
+        if (moFlattenBends_c* flatten = static_cast<moProcessBends_c*>(owner)->getFlatten())
+            return &flatten->getBendDataArray();
+    return nullptr;
+}
+}  // namespace
+
+moOneBend_c* moOneBend_c::fromRecord(const gcBendData_c* record)
+{
+    CObject* bend = record ? record->getUnBendData() : nullptr;
+    return bend && bend->IsKindOf(RUNTIME_CLASS(moOneBend_c)) ? static_cast<moOneBend_c*>(bend) : nullptr;
+}
+
+int moOneBend_c::onChangeBendOrder(int from, int to)
+{
+    if (from == to)
+        return 1;
+    const int lo = std::min(from, to), hi = std::max(from, to);
+    std::vector<moOneBend_c*> moved;
+    if (const std::vector<gcBendData_c*>* records = bend_records_of(getOwner()))
+        for (gcBendData_c* record : *records)
+            if (moOneBend_c* bend = fromRecord(record))
+                if (bend->getOrder() >= lo && bend->getOrder() <= hi)
+                    moved.push_back(bend);
+    if (moved.empty()) {
+        setOrder(to, 1);
+        return 0;
+    }
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const moOneBend_c* a, const moOneBend_c* b) { return a->getOrder() < b->getOrder(); });
+    if (from < to) {
+        for (size_t i = 1; i < moved.size(); ++i)
+            moved[i]->setOrder(moved[i]->getOrder() - 1, 1);
+    } else {
+        for (size_t i = 0; i + 1 < moved.size(); ++i)
+            moved[i]->setOrder(moved[i]->getOrder() + 1, 1);
+    }
+    setOrder(to, 1);
+    return 1;
+}
+
+moCompEdge_c* moOneBend_c::getEdgeRef() const
+{
+    return m_entity && m_entity->IsKindOf(RUNTIME_CLASS(moCompEdge_c)) ? static_cast<moCompEdge_c*>(m_entity)
+                                                                        : nullptr;
+}
+
+moCompFace_c* moOneBend_c::getFaceRef() const
+{
+    return m_entity && m_entity->IsKindOf(RUNTIME_CLASS(moCompFace_c)) ? static_cast<moCompFace_c*>(m_entity)
+                                                                        : nullptr;
+}
+
+int moOneBend_c::getSketchLineId() const
+{
+    return m_line ? m_line->getId() : -1;
+}
+
+int moOneBend_c::getRelief(int end) const
+{
+    if (end == 0 || end == 1)
+        return m_relief[end];
+    return m_relief[0] || m_relief[1] ? 1 : 0;
+}
+
+void moOneBend_c::setRelief(int end, int value)
+{
+    if (end == 0 || end == 1)
+        m_relief[end] = value;
+}
+
+void moOneBend_c::updateSketchLine(moProfileFeature_c* profile, const mgPoint_c& start, const mgPoint_c& end)
+{
+    if (!profile)
+        return;
+    const mgXform_c& toSketch = profile->getModelToSketchXform();
+    const mgPoint_c s = toSketch.apply(start), e = toSketch.apply(end);
+    if (m_line && m_line->getSketch() == profile->getSketch() && m_line->isValid()) {
+        m_line->resetStartPtCoord(s);
+        m_line->resetEndPtCoord(e);
+        return;
+    }
+    sgSketch* sketch = profile->getSketch();
+    const int p0 = sketch->addOrFindPointNew(s, sketch_point_tolerance, nullptr);
+    const int p1 = sketch->addOrFindPointNew(e, sketch_point_tolerance, nullptr);
+    delete m_line;
+    m_line = new sgLineHandle(sketch, sketch->addLine(p0, p1, 1));
+    m_line->makeSelfPermanent();
+}
+
+void moOneBend_c::removeSketchLine()
+{
+    if (!m_line)
+        return;
+    if (m_line->isValid())
+        m_line->getSketch()->deleteEntity(m_line->getId());
+    delete m_line;
+    m_line = nullptr;
+}
+
+void moOneBend_c::getTypeName(CString& text) const
+{
+    static const unsigned names[] = {sm_str_edge_bend, sm_str_face_bend, sm_str_line_bend};
+    text = ut_String(names[getType()]);
+}
+
+void moOneBend_c::addParentFeatures(suObList& list)
+{
+    if (getOwner())
+        list.addUnique(getOwner());
+}
+
+int moOneBend_c::getDimMin(moDisplayDim_c*, double& min)
+{
+    min = 0.0;
+    return 1;
+}
+
+void moOneBend_c::getDDims(suObList& list)
+{
+    if (getType() == lineBend && m_angleDim)
+        list.AddHead(m_angleDim);
+    moSheetMetalCommon_c::getDDims(list);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The process-bends feature: folds the flat pattern back along every bend
+// record of its flatten, old and new, in bend order. It owns the bends made
+// from the lines of the bend sketch (the profile feature that follows the
+// flatten) and which side of which bend line stays fixed.
+
+#include "moSheetMetalBendGroup_c.h"
+
+#include <map>
+
+class gcBendData_c;
+class moFixedFaceInFlat_c;
+class moFlattenBends_c;
+class moSheetMetal_c;
+class suPtrArray;
+
+class KVOSMM_API moProcessBends_c : public moSheetMetalBendGroup_c {
+    DECLARE_SERIAL(moProcessBends_c)
+public:
+    // Radius and allowance follow the sheet-metal feature.
+    moProcessBends_c(moModel_c* model, moFlattenBends_c* flatten, moSheetMetal_c* parent);
+    moProcessBends_c();
+    ~moProcessBends_c() override;
+
+    moFlattenBends_c* getFlatten() const { return m_flatten; }
+    void setFlatten(moFlattenBends_c* flatten) { m_flatten = flatten; }
+    moFixedFaceInFlat_c* getFixedFaceRecord() const { return m_fixedFace; }
+    KVOSMM_LOCAL void setFixedFaceRecord(moFixedFaceInFlat_c* record);
+    int getStoredWord() const { return m_storedWord; }
+    void setStoredWord(int word) { m_storedWord = word; }
+    int getTessellationFlag() const { return m_tessellation; }
+
+    // The flatten's bends in array order, then this feature's own, sorted by
+    // order when `sort` is nonzero; answers how many there are (a null array
+    // only counts).
+    int getAllBends(suPtrArray* bends, int sort);
+    // The flatten's bend records in fold sequence: those with an order by
+    // order, then the others in list order; every bend is renumbered 1..n
+    // silently.
+    KVOSMM_LOCAL void orderBends(suPtrArray& records);
+
+    void setNeedsUpdate(int state, int flag) override;
+    void setNeedsReconfigure(int state, int flag) override;
+    void getTypeName(CString& text) const override;
+    void addParentFeatures(suObList& list) override;
+    void notifyChange(CObject* context) override;
+    int forceBodyToDumpTessellation() override { return m_tessellation; }
+    int removeBend(moOneBend_c* bend) override;
+    gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override;
+
+private:
+    moFlattenBends_c* m_flatten = nullptr;
+    moFixedFaceInFlat_c* m_fixedFace = nullptr;
+    int m_storedWord = 0;
+    int m_renumberOrders = 0;
+    int m_tessellation = 0;
+    std::map<int, int>* m_lineOrderMap = nullptr;
+};

@@ -1,0 +1,121 @@
+#include "moSheetMetal_c.h"
+
+#include "moCompBEntRef_c.h"
+#include "moDisplayDim_c.h"
+#include "moExtrusion_c.h"
+#include "moFixedFaceInFlat_c.h"
+#include "moFormTool_c.h"
+#include "moModel_c.h"
+#include "sm_messages.h"
+#include "ut_strings.h"
+
+IMPLEMENT_SERIAL(moSheetMetal_c, moSheetMetalCommon_c, 0x80000001)
+
+moSheetMetal_c::moSheetMetal_c(moModel_c* model, const moCompFace_c* fixedFace, double radius,
+                               const moBendAllowData_c* allowData)
+    : moSheetMetalCommon_c(model, nullptr, radius, allowData)
+{
+    if (fixedFace)
+        m_fixedFace = new moFixedFaceInFlat_c(fixedFace);
+}
+
+moSheetMetal_c::moSheetMetal_c() = default;
+
+moSheetMetal_c::~moSheetMetal_c()
+{
+    delete m_fixedFace;
+    delete m_thicknessDim;
+    // The relief-ratio dimension belongs to the feature as much as the thickness does.
+    delete m_reliefDim;
+}
+
+double moSheetMetal_c::getThickness() const
+{
+    return m_storedThickness > 0.0 && m_thicknessDim ? m_thicknessDim->getValue() : 0.0;
+}
+
+void moSheetMetal_c::setThickness(double thickness)
+{
+    if (!m_thicknessDim) {
+        moModel_c* model = getModelOwner();
+        m_thicknessDim =
+            new moDisplayDistanceDim_c(model, RUNTIME_CLASS(ParallelPlaneDistanceDim_c), thickness, this, 2);
+        if (model) {
+            moParameter_c* shared = model->getSharedParams()->get(
+                RUNTIME_CLASS(moLengthParameter_c), ut_String(sm_str_thickness_parameter), thickness, nullptr);
+            m_thicknessDim->getModelDimH()->useSharedParameter(shared);
+        }
+    }
+    m_thicknessDim->setValue(thickness);
+}
+
+void moSheetMetal_c::setMeasuredThickness(double thickness)
+{
+    m_storedThickness = thickness;
+    if (!m_thicknessDim)
+        setThickness(thickness);
+}
+
+double moSheetMetal_c::getAutoReliefRatio() const
+{
+    return m_reliefDim ? m_reliefDim->getValue() : 0.0;
+}
+
+void moSheetMetal_c::setAutoReliefRatio(double ratio)
+{
+    if (!m_reliefDim)
+        m_reliefDim = new moDisplayDim_c(getModelOwner(), RUNTIME_CLASS(moScalerDim_c), ratio, this, 3);
+    m_reliefDim->setValue(ratio);
+}
+
+void moSheetMetal_c::setFixedFaceRecord(moFixedFaceInFlat_c* record)
+{
+    if (record == m_fixedFace)
+        return;
+    delete m_fixedFace;
+    m_fixedFace = record;
+}
+
+int moSheetMetal_c::linkThicknessToExistingDims()
+{
+    moModel_c* model = getModelOwner();
+    if (!model || !m_thicknessDim)
+        return 0;
+    suObArray extrusions;
+    if (model->getFeatures(extrusions, RUNTIME_CLASS(moExtrusion_c)) == 0)
+        return 0;
+    int all = 1;
+    for (int i = 0; i < extrusions.GetSize(); ++i)
+        if (static_cast<moExtrusion_c*>(extrusions[i])->linkParameter(m_thicknessDim->getParameter()) != 1)
+            all = 0;
+    return all;
+}
+
+void moSheetMetal_c::getTypeName(CString& text) const
+{
+    text = ut_String(sm_str_sheet_metal);
+}
+
+int moSheetMetal_c::getDimMin(moDisplayDim_c* dim, double& min)
+{
+    if (dim && dim == m_thicknessDim)
+        return 0;
+    min = 0.0;
+    return 1;
+}
+
+void moSheetMetal_c::getDDims(suObList& list)
+{
+    moSheetMetalCommon_c::getDDims(list);
+    if (m_thicknessDim)
+        list.AddHead(m_thicknessDim);
+}
+
+gcBody_w* moSheetMetal_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
+{
+    suObArray tools;
+    getFeatures(tools, RUNTIME_CLASS(moFormTool_c));
+    for (int i = 0; i < tools.GetSize(); ++i)
+        static_cast<moFeature_c*>(tools[i])->setNeedsUpdate(0, 1);
+    return body;
+}
