@@ -69,6 +69,11 @@ int moOneBend_c::getType() const
     return m_entity->IsKindOf(RUNTIME_CLASS(moCompFace_c)) ? faceBend : edgeBend;
 }
 
+int moOneBend_c::canBeDeletedByUser() const
+{
+    return 1;
+}
+
 double moOneBend_c::getAngle() const
 {
     return m_angleDim ? m_angleDim->getValue() : 0.0;

@@ -28,7 +28,7 @@ public:
     ~moOneBend_c() override;
 
     int getType() const;
-    int canBeDeletedByUser() const { return 1; }
+    int canBeDeletedByUser() const;
     double getAngle() const;
     void setAngle(double angle) { iSetAngle(angle); }
     int getOrder() const;

@@ -34,6 +34,11 @@ double moSheetMetal_c::getThickness() const
     return m_storedThickness > 0.0 && m_thicknessDim ? m_thicknessDim->getValue() : 0.0;
 }
 
+moDisplayDim_c* moSheetMetal_c::getThicknessDim() const
+{
+    return m_thicknessDim;
+}
+
 void moSheetMetal_c::setThickness(double thickness)
 {
     if (!m_thicknessDim) {

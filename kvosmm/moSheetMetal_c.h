@@ -21,7 +21,7 @@ public:
 
     // The thickness dimension's value once the thickness was measured, else 0.
     double getThickness() const;
-    moDisplayDim_c* getThicknessDim() const { return m_thicknessDim; }
+    moDisplayDim_c* getThicknessDim() const;
     void setThickness(double thickness);
     // What the flatten measured; the dimension is made from it the first time.
     KVOSMM_LOCAL void setMeasuredThickness(double thickness);

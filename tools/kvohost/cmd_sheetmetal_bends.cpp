@@ -73,7 +73,10 @@ int demo_bends()
 }
 
 host_command_registrar registrar({"sheetmetal-bends",
-                                  "sheetmetal-bends: a sheet-metal history with three bends, reordered", 410,
-                                  run_bends, demo_bends});
+                                  "build a sheet-metal part's history (sheet-metal feature, flatten with three\n"
+                                  "bends, bend sketch, process bends), print each bend with its type, angle,\n"
+                                  "order and radius in force, move the first bend to the last place in the\n"
+                                  "bend order and print them again",
+                                  410, run_bends, demo_bends, "", "kvohost sheetmetal-bends"});
 
 }  // namespace
