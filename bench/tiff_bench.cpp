@@ -238,31 +238,32 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
                 times[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
     std::map<std::string, double> times;
 };
+
+void timed(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+}
 
 void register_benchmarks(std::vector<std::string>& pairs)
 {
     for (bool banded : {false, true})
         for (const save_mode& m : save_modes) {
             std::string base = std::string("save/") + (banded ? "banded/" : "whole/") + m.name;
-            benchmark::RegisterBenchmark((base + "/ours").c_str(), save_ours, m, banded)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark((base + "/libtiff").c_str(), save_libtiff, m, banded)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+            for (auto* b : {benchmark::RegisterBenchmark((base + "/ours").c_str(), save_ours, m, banded),
+                            benchmark::RegisterBenchmark((base + "/libtiff").c_str(), save_libtiff, m, banded)})
+                timed(b);
             pairs.push_back(base);
         }
     for (const save_mode& m : save_modes) {
         std::string base = std::string("open/") + m.name;
-        benchmark::RegisterBenchmark((base + "/ours").c_str(), open_ours, m)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((base + "/libtiff").c_str(), open_libtiff, m)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (auto* b : {benchmark::RegisterBenchmark((base + "/ours").c_str(), open_ours, m),
+                        benchmark::RegisterBenchmark((base + "/libtiff").c_str(), open_libtiff, m)})
+            timed(b);
         pairs.push_back(base);
     }
 }

@@ -11,6 +11,25 @@ uint64_t dib_row_bytes(int64_t width, int bitCount)
     return ((static_cast<uint64_t>(bitCount) * static_cast<uint64_t>(width) + 31) / 32) * 4;
 }
 
+namespace {
+// Where the processor has AVX2 the compiler moves many pixels at once. (The
+// clones' resolver is a global symbol, so it stays in this unit.)
+__attribute__((target_clones("avx2", "default"))) void swap_pixels3(const BYTE* __restrict in, BYTE* __restrict out,
+                                                                   size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+    }
+}
+}  // namespace
+
+void dib_swap_pixels3(const BYTE* in, BYTE* out, size_t pixels)
+{
+    swap_pixels3(in, out, pixels);
+}
+
 uint64_t dib_image_bytes(int64_t width, int64_t height, int bitCount, uint64_t limit)
 {
     uint64_t row = dib_row_bytes(width, bitCount);
@@ -43,17 +62,6 @@ BITMAPINFOHEADER plain_header(int width, int height, int bitCount)
     return h;
 }
 
-// The first and third byte of each 3-byte pixel exchanged, `in` to `out`;
-// where the processor has AVX2 the compiler moves many pixels at once.
-__attribute__((target_clones("avx2", "default"))) void swap_pixels3(const BYTE* __restrict in, BYTE* __restrict out, size_t pixels)
-{
-    for (size_t x = 0; x < pixels; ++x) {
-        out[3 * x] = in[3 * x + 2];
-        out[3 * x + 1] = in[3 * x + 1];
-        out[3 * x + 2] = in[3 * x];
-    }
-}
-
 // Rows of `from` in reverse order into `to` (both of rows of `stride` bytes);
 // with `pixelBytes` 2 or 3, the bytes of each of the first `width` pixels of a
 // row reversed as well. A row that `from` does not hold in full is zero in
@@ -72,7 +80,7 @@ void turn_rows(const BYTE* from, size_t fromSize, BYTE* to, size_t toSize, size_
         }
         const BYTE* in = from + at;
         if (pixelBytes == 3) {
-            swap_pixels3(in, out, pixels);
+            dib_swap_pixels3(in, out, pixels);
             std::memcpy(out + 3 * pixels, in + 3 * pixels, stride - 3 * pixels);
         } else if (pixelBytes == 2) {
             for (size_t x = 0; x < pixels; ++x, in += 2, out += 2) {

@@ -16,6 +16,10 @@
 uint64_t dib_row_bytes(int64_t width, int bitCount);
 uint64_t dib_image_bytes(int64_t width, int64_t height, int bitCount, uint64_t limit);
 
+// The first and third byte of each 3-byte pixel exchanged, `in` to `out`
+// (which do not overlap): red-green-blue to blue-green-red and back.
+void dib_swap_pixels3(const BYTE* in, BYTE* out, size_t pixels);
+
 // The largest image the add-in holds at once.
 constexpr uint64_t tiff_max_image_bytes = 512ull * 1024 * 1024;
 

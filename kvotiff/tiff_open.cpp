@@ -98,6 +98,8 @@ public:
                     out[1] = g[x];
                     out[2] = r[x];
                 }
+            } else if (m_spp == 3) {
+                dib_swap_pixels3(in, out, width);
             } else {
                 for (uint32_t x = 0; x < width; ++x, in += m_spp, out += 3) {
                     out[0] = in[2];

@@ -287,7 +287,20 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
             // becomes 1, every other colour 0.
             const BYTE* p = from->row(fy) + 3 * static_cast<size_t>(sx + first);
             BYTE* out = to->row(ty);
-            for (int i = first; i < last; ++i, p += 3) {
+            int i = first;
+            // Whole bytes of eight pixels at a time where the target starts one.
+            if ((x + i) % 8 == 0) {
+                BYTE* byte = out + (x + i) / 8;
+                for (; i + 8 <= last; i += 8, p += 24) {
+                    unsigned bits = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        const BYTE* q = p + 3 * k;
+                        bits = (bits << 1) | static_cast<unsigned>(q[0] == bb && q[1] == bg && q[2] == br);
+                    }
+                    *byte++ = static_cast<BYTE>(bits);
+                }
+            }
+            for (; i < last; ++i, p += 3) {
                 int tx = x + i;
                 BYTE bit = static_cast<BYTE>(0x80 >> (tx % 8));
                 if (p[0] == bb && p[1] == bg && p[2] == br)
