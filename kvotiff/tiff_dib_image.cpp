@@ -12,10 +12,10 @@ uint64_t dib_row_bytes(int64_t width, int bitCount)
 }
 
 namespace {
-// Where the processor has AVX2 the compiler moves many pixels at once. (The
-// clones' resolver is a global symbol, so it stays in this unit.)
-__attribute__((target_clones("avx2", "default"))) void swap_pixels3(const BYTE* __restrict in, BYTE* __restrict out,
-                                                                   size_t pixels)
+// The same loop twice: compiled for AVX2 the compiler moves many pixels at
+// once, and the plain one serves other processors.
+__attribute__((target("avx2"))) void swap_pixels3_avx2(const BYTE* __restrict in, BYTE* __restrict out,
+                                                       size_t pixels)
 {
     for (size_t x = 0; x < pixels; ++x) {
         out[3 * x] = in[3 * x + 2];
@@ -23,11 +23,27 @@ __attribute__((target_clones("avx2", "default"))) void swap_pixels3(const BYTE* 
         out[3 * x + 2] = in[3 * x];
     }
 }
+
+void swap_pixels3_plain(const BYTE* __restrict in, BYTE* __restrict out, size_t pixels)
+{
+    for (size_t x = 0; x < pixels; ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+    }
+}
+
+bool has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 }  // namespace
 
 void dib_swap_pixels3(const BYTE* in, BYTE* out, size_t pixels)
 {
-    swap_pixels3(in, out, pixels);
+    static const bool avx2 = has_avx2();
+    (avx2 ? swap_pixels3_avx2 : swap_pixels3_plain)(in, out, pixels);
 }
 
 uint64_t dib_image_bytes(int64_t width, int64_t height, int bitCount, uint64_t limit)

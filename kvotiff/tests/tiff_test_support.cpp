@@ -312,7 +312,16 @@ bool pillow_write_files(const std::vector<pillow_save>& saves)
     return status == 0;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVOTIFF_TEST_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define KVOTIFF_TEST_ASAN 1
+#endif
+
+#if defined(KVOTIFF_TEST_ASAN)
 extern "C" {
 int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                               void (*free_hook)(const volatile void*));
