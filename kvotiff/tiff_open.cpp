@@ -85,6 +85,11 @@ public:
             m_bgr[i][1] = e.peGreen;
             m_bgr[i][2] = e.peRed;
         }
+        // Bilevel rows go a byte (eight pixels) at a time.
+        if (bps == 1)
+            for (unsigned b = 0; b < 256; ++b)
+                for (unsigned k = 0; k < 8; ++k)
+                    std::memcpy(&m_eight[b][3 * k], m_bgr[(b >> (7 - k)) & 1], 3);
     }
 
     void write(const std::vector<std::vector<uint8_t>>& scan, uint8_t* out, uint32_t width) const
@@ -109,9 +114,13 @@ public:
             }
             return;
         }
+        uint32_t x = 0;
+        if (m_bps == 1)
+            for (; x + 8 <= width; x += 8, out += 24)
+                std::memcpy(out, m_eight[in[x / 8]], 24);
         unsigned per_byte = 8 / m_bps;
         unsigned mask = (1u << m_bps) - 1;
-        for (uint32_t x = 0; x < width; ++x, out += 3) {
+        for (; x < width; ++x, out += 3) {
             unsigned index = m_bps == 8 ? in[x] : (in[x / per_byte] >> (8 - m_bps * (x % per_byte + 1))) & mask;
             out[0] = m_bgr[index][0];
             out[1] = m_bgr[index][1];
@@ -125,6 +134,7 @@ private:
     unsigned m_spp;
     bool m_separate;
     uint8_t m_bgr[256][3] = {};
+    uint8_t m_eight[256][24] = {};
 };
 
 }  // namespace
@@ -275,12 +285,23 @@ int tiff_application_core::readFrom(tiffStream& file)
     };
     if (!read_row(0))
         return 0;
-    std::vector<BYTE> bits(size, 0);
+    // From here on the image read replaces the one held, in its memory; a
+    // failure leaves no image held.
+    std::vector<BYTE> bits;
+    bits.swap(m_bits);
+    m_header.clear();
+    m_palette.clear();
+    m_bitsSize = 0;
+    m_headerSize = 0;
+    bits.resize(size);
     size_t stride = dib_row_bytes(width, 24);
+    size_t used = 3 * static_cast<size_t>(width);
     for (uint32_t r = 0; r < height; ++r) {
         if (r > 0 && !read_row(r))
             return 0;
-        rows.write(scan, &bits[static_cast<size_t>(height - 1 - r) * stride], width);
+        BYTE* row = &bits[static_cast<size_t>(height - 1 - r) * stride];
+        rows.write(scan, row, width);
+        std::memset(row + used, 0, stride - used);
     }
     if (!file.close())
         return 0;
