@@ -25,5 +25,7 @@ struct engine_context3 {
 // The one accessor of the current values.
 engine_context3& current_context3();
 
-// Whether the current system's pair table relates the rigid classes a and b.
+// Whether the current system's pair table pairs (a perpendicular or angle
+// relation) or links (an angle relation) the rigid classes a and b.
 int current_classes_paired3(int class_a, int class_b);
+int current_classes_linked3(int class_a, int class_b);

@@ -1,0 +1,72 @@
+#pragma once
+// What the graph model and the placement code call of the analysis,
+// evaluation and numeric solving: the pass objects and free functions. The
+// g_node operations of the rigid-set solving are declared with the g_node.
+
+#include "model/pointer_stack3.h"
+
+#include <cstdint>
+
+class g_node;
+class d_node;
+class set_g_node3;
+class geometry_cache3;
+class node_list_holder3;
+class incidence_entry3;
+struct core_counters3;
+
+// Saves the current set transform of a record and sets it to the identity;
+// restore() puts the saved transform back.
+class transform_guard3 {
+public:
+    explicit transform_guard3(geometry_cache3& record);
+    void restore();
+
+private:
+    geometry_cache3* record_;
+    double saved_[16];
+};
+
+// The degree-of-freedom count of a system: total freedoms, removed freedoms
+// and the balance word (-999: not counted).
+class dof_count3 {
+public:
+    dof_count3() = default;
+    pointer_stack3 first;
+    pointer_stack3 second;
+    std::int32_t total = 0;
+    std::int32_t removed = 0;
+    std::int32_t balance = -999;
+};
+
+// Moves into the list the unsettled nodes to be placed with g; answers the
+// carried node for a caller's next call in the high word.
+std::uint64_t collect_nodes_to_place(g_node* g, g_node* carried, node_list_holder3* list, int flag);
+
+// The ordered analysis passes of one evaluation over a system.
+class evaluation_pass {
+public:
+    explicit evaluation_pass(core_counters3* core) : core_(core) {}
+    void run(int option);
+    core_counters3* core() const { return core_; }
+
+private:
+    core_counters3* core_;
+};
+
+int merge_clusters3(node_list_holder3* constraints, node_list_holder3* radii, node_list_holder3* unplaced,
+                    node_list_holder3* geometry, node_list_holder3* placed);
+int collect_cluster3(set_g_node3* set, pointer_stack3& nodes, pointer_stack3& second);
+int cluster_rank_check(pointer_stack3& nodes, double* value);
+int find_linking_node(g_node* g, pointer_stack3* a, pointer_stack3* b, g_node** out, int walk, d_node** parallel_like);
+g_node* find_reachable_node(g_node* s, int pin);
+g_node* find_node_to_place(g_node* g, int index, int flag, g_node* given, int* out_index);
+int placement_rule_applies(g_node* g);
+int place_numerically(d_node* d);
+void mark_contradiction(g_node* a, g_node* b, int mode);
+
+// 1 unless a or b is a plane.
+int neither_is_plane(const g_node& a, const g_node& b);
+// 1 when both are directed and k is parallel, coincident between one kind, or
+// distance between two planes.
+int joins_same_kind(const g_node& a, const g_node& b, int k);

@@ -1,0 +1,166 @@
+#pragma once
+// The node of one geometry (application or internal): its geometry record,
+// its freedoms and fixing, the incidence lists through which it meets its
+// constraints, its radius node, set membership, class links and proxies, and
+// the operations through which the evaluation places, checks and reports it.
+
+#include "model/geometry_cache3.h"
+#include "model/incidence_entry3.h"
+#include "model/node_base3.h"
+
+#include <cstdint>
+
+class d_node;
+class r_node3;
+class set_membership3;
+class traversal_filter3;
+class pointer_stack3;
+class rigid_transform3;
+
+class g_node : public node_base3 {
+public:
+    // Linked at the front of the holder's list with the geometry record of the
+    // pointer; kind, bit and freedoms from the record.
+    g_node(void* geometry, node_list_holder3* holder, int internal);
+    ~g_node() override;
+
+    // Destroys, in order: the replacement, the set membership, the set-aside
+    // constraints (restored first), every constraint on the node, the links,
+    // the proxy array, the radius nodes, an internal geometry of its own; then
+    // unlinks and deletes the node.
+    void remove_and_delete() override;
+
+    void reset_for_evaluation() override;
+    void reset_reported() override;
+    g_node* as_g_node() override { return this; }
+    void swap_status() override;
+    void promote_settled() override;
+    void commit_status() override;
+    int is_fixed() const override;
+    int radius_fixed() const override;
+    void discard() override;
+    void request_update() override;
+    int order_against(node_base3* other) override;
+
+    // The rigid-set solving (answers "cannot place" until the analysis exists).
+    virtual int classify(int forced);
+    virtual int solve(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter);
+
+    virtual void perturb(double t, int with_radius, int translate_only);
+    virtual int counts_as_fixed() const { return is_fixed(); }
+    virtual g_node* owner_lookup() { return nullptr; }
+    virtual g_node* stood_for() { return nullptr; }
+    virtual void* stored_word() { return nullptr; }
+    virtual void store_word(void*) {}
+    virtual void perturb_for_retry(double t);
+    virtual void toggle_fixed();
+    virtual int skip_evaluation() const { return 0; }
+    virtual void set_stood_for(g_node*) {}
+    // The traversal over entries, proxies, stood-for node, replacement, owning
+    // set and grouped partners; a filter marks, no filter clears `bit`.
+    virtual int visit(traversal_filter3* filter, incidence_entry3* arrived, std::uint32_t bit);
+    virtual void set_flag() {}
+    virtual void clear_flag() {}
+    virtual void merge_with(g_node*, g_node*) {}
+    virtual int read_flag() const { return 0; }
+    virtual void mark_not_changed();
+    virtual void lower_to_not_consistent();
+    virtual void mark_placed() { set_status(9); }
+    virtual int attach_group_ends();
+
+    // Freedoms: the signed dof, negated to fix; dof() never below 0.
+    int dof() const { return signed_dof_ > 0 ? signed_dof_ : 0; }
+    int signed_dof() const { return signed_dof_; }
+    // Negates the freedom word (twice restores it).
+    void negate_freedoms() { signed_dof_ = -signed_dof_; }
+    int has_internal_geometry() const { return geometry.is_internal(); }
+
+    set_g_node3* owning_set() const;
+    int is_active_member() const;
+    set_g_node3* home_set() const;
+    int is_working_member() const;
+    int is_passive_member() const;
+    int is_set_reference() const;
+    int is_pinned(int allow_dragged) const;
+    g_node* root_replacement();
+    int axis_kinds_compatible(const g_node& other) const;
+    int same_label(const g_node& other) const;
+    int same_rigid_class(const g_node& other) const;
+    int same_direction_class(const g_node& other) const;
+    int classes_paired(const g_node& other) const;
+    int classes_linked(const g_node& other) const;
+    d_node* find_point_like_join(const g_node* other) const;
+    d_node* find_join_to(const g_node* other, int allow_parallel, int allow_perpendicular) const;
+    g_node* common_plane_neighbour(const g_node* other) const;
+    void apply_transform(const rigid_transform3& m) { geometry.transform(m); }
+    g_node* top();
+    void move_to_list(node_list_holder3* holder, g_node* before) { move(holder, before); }
+    g_node* proxy(int i) const { return proxies_ ? proxies_[i] : nullptr; }
+    void add_proxy(g_node* p);
+    void remove_proxy(g_node* p);
+    // This node when fixed, else the first fixed node reached over attached
+    // same-kind point joins, or null.
+    g_node* find_fixed_coincident();
+    void detach_group_ends();
+    int visit_clearing(std::uint32_t bit) { return visit(nullptr, nullptr, bit); }
+    // Same rigid class and joined by a chain of parallels (model/graph_walk3.cpp).
+    static int parallel_linked(g_node* a, g_node* b);
+    // Both members of one set.
+    int in_same_set(const g_node& other) const;
+    int visit_marked(traversal_filter3* filter);
+
+    // The incidence lists and the suspended-section rule they keep.
+    incidence_holder3& incidence() { return incidence_; }
+    incidence_holder3& second_holder() { return second_; }
+    void place_in_suspended(incidence_entry3* e);
+    void leave_suspended(incidence_entry3* e);
+    // The factories of internal constraints (model/node_factories3.cpp).
+    d_node* make_join(g_node* other, int d_type, node_list_holder3* owner, d_node* origin);
+    d_node* make_multi_join(g_node* other, int d_type, node_list_holder3* owner, pointer_stack3& entries);
+    int add_coincident_or_concentric(g_node* other, node_list_holder3* owner);
+    int add_parallel(g_node* other, node_list_holder3* owner);
+    int add_coincidence(g_node* other, node_list_holder3* owner);
+    int add_perpendicular(g_node* other, node_list_holder3* owner);
+
+    geometry_cache3 geometry;
+    r_node3* radius_node = nullptr;
+    r_node3* suspended_radius_node = nullptr;
+    std::int32_t branch_code = 0;
+    std::int32_t underdefined_value = 0;
+    std::int32_t previous_underdefined_value = 0;
+    std::int32_t degree = 0;
+    incidence_entry3* first_suspended = nullptr;
+    std::int32_t solve_state = 1;
+    g_node* replacement = nullptr;
+    void* analysis_link = nullptr;
+    set_membership3* membership = nullptr;
+    std::uint32_t merge_word = 0;
+    int dragged = 0;
+    // Links owned by the set's position groups and the class registries; the
+    // node only clears or destroys them.
+    node_link3* position_group_link = nullptr;
+    node_link3* class_link = nullptr;
+    node_link3* set_class_link = nullptr;
+
+protected:
+    std::int32_t signed_dof_ = 0;
+
+private:
+    incidence_holder3 incidence_;
+    incidence_holder3 second_;
+    g_node** proxies_ = nullptr;
+};
+
+// The geometry nodes of a list in order (kinds 0-5, and internal nodes that
+// are g_nodes); sets and variables are passed over.
+class geometry_iterator3 {
+public:
+    explicit geometry_iterator3(const node_list3& list) : list_(&list) {}
+    g_node* first();
+    g_node* next();
+
+private:
+    g_node* from(node_link3* start);
+    const node_list3* list_;
+    node_link3* at_ = nullptr;
+};

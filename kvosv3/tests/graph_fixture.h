@@ -1,0 +1,49 @@
+#pragma once
+// Hand-built constraint graphs over the test application: geometry nodes and
+// application constraints in lists of one system's counters, freed with the
+// fixture.
+
+#include "test_application.h"
+
+#include "interface/zem3_codes.h"
+#include "model/constraint_node3.h"
+#include "model/dimension_cache3.h"
+#include "model/g_node.h"
+#include "model/node_base3.h"
+#include "model/node_mark3.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+class graph_test : public kit_test {
+protected:
+    ~graph_test() override
+    {
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+
+    g_node* add(int kind, vector3 p, vector3 d = {0, 0, 1}, double r = 1.0)
+    {
+        records.emplace_back(kind, p, d, r);
+        return new g_node(&records.back(), &geometries, 0);
+    }
+    g_node* point(vector3 p) { return add(ZEM3_POINT, p); }
+    g_node* line(vector3 p, vector3 d) { return add(ZEM3_LINE, p, d); }
+    g_node* plane(vector3 p, vector3 n) { return add(ZEM3_PLANE, p, n); }
+    d_node* join(g_node* a, g_node* b, int type, double value = 0.0)
+    {
+        dimensions.emplace_back(type, value);
+        return new d_node(nullptr, a, b, &constraints, &dimensions.back());
+    }
+
+    void TearDown() override { EXPECT_EQ(node_mark3::word(), 0u); }
+
+    test_application app;
+    std::deque<test_geometry> records;
+    std::deque<test_dimension> dimensions;
+    core_counters3 counters;
+    node_list_holder3 geometries{&counters};
+    node_list_holder3 constraints{&counters};
+};
