@@ -6,8 +6,10 @@
 // through libtiff. The reference writes the rows the file holds (prepared once,
 // outside the timing) with TIFFWriteScanline, with the same fields, strips and
 // compression. Opens read each file the save wrote into the host's document;
-// the reference is libtiff's TIFFReadScanline loop over the same file. The
-// table at the end gives every pair's times and their ratio.
+// the reference is libtiff's TIFFReadScanline loop over the same file. Each
+// case runs five times; the table at the end gives every pair's median CPU and
+// wall-clock times and their ratios (CPU time is the steadier measure on a
+// shared machine).
 
 #include "afx_message.h"
 #include "kvo_host_objects.h"
@@ -239,9 +241,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                times[r.run_name.function_name] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
     }
-    std::map<std::string, double> times;
+    struct median {
+        double cpu;
+        double real;
+    };
+    std::map<std::string, median> times;
 };
 
 void timed(benchmark::internal::Benchmark* b)
@@ -280,13 +286,19 @@ int main(int argc, char** argv)
     host();  // draw the view before any timing
     pair_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-34s %12s %12s %8s\n", "4000 x 3000 drawing", "ours (ms)", "libtiff (ms)", "ratio");
+    // CPU time (the process's own, its kernel time for page faults and file
+    // writes included) is the steadier measure on a shared machine.
+    std::printf("\n%-30s %21s %21s %15s\n", "4000 x 3000 drawing", "ours: cpu, wall (ms)", "libtiff: cpu, wall",
+                "ratio: cpu, wall");
     for (const std::string& base : pairs) {
         auto ours = reporter.times.find(base + "/ours");
         auto ref = reporter.times.find(base + "/libtiff");
         if (ours == reporter.times.end() || ref == reporter.times.end())
             continue;
-        std::printf("%-34s %12.1f %12.1f %8.2f\n", base.c_str(), ours->second, ref->second, ours->second / ref->second);
+        const auto& o = ours->second;
+        const auto& l = ref->second;
+        std::printf("%-30s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f\n", base.c_str(), o.cpu, o.real, l.cpu, l.real,
+                    o.cpu / l.cpu, o.real / l.real);
     }
     tiff_delete_app();
     benchmark::Shutdown();

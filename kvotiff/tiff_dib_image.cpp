@@ -112,6 +112,19 @@ void turn_rows(const BYTE* from, size_t fromSize, BYTE* to, size_t toSize, size_
         std::memset(to + i * stride, 0, toSize - i * stride);
 }
 
+// The same turn-over within one buffer of `height` rows (all there in full),
+// a row pair at a time through `spare`, a buffer of one row.
+void turn_rows_in_place(BYTE* rows, size_t stride, size_t height, size_t width, int pixelBytes, BYTE* spare)
+{
+    for (size_t i = 0; i < (height + 1) / 2; ++i) {
+        size_t j = height - 1 - i;
+        std::memcpy(spare, rows + i * stride, stride);
+        if (j != i)
+            turn_rows(rows + j * stride, stride, rows + i * stride, stride, stride, 1, width, pixelBytes);
+        turn_rows(spare, stride, rows + j * stride, stride, stride, 1, width, pixelBytes);
+    }
+}
+
 }  // namespace
 
 tiffDibImage::tiffDibImage(HWND window) : m_window(window), m_dc(GetDC(window))
@@ -242,17 +255,39 @@ int tiffDibImage::buildFromRecord(const KvoImageRecord& record)
     return 1;
 }
 
+int tiffDibImage::buildBilevelFromRecord(KvoImageRecord& record)
+{
+    setHeader(record.header);
+    m_bits.clear();
+    const BITMAPINFOHEADER* h = header();
+    unsigned size = getImageSize();
+    size_t stride = getRowBytes();
+    if (!record.bits || size == 0 || h->biHeight <= 0 || stride * static_cast<size_t>(h->biHeight) > size)
+        return 0;
+    int bytes = h->biBitCount == 16 ? 2 : h->biBitCount == 24 ? 3 : 0;
+    std::vector<BYTE> spare(stride);
+    turn_rows_in_place(record.bits, stride, static_cast<size_t>(h->biHeight), static_cast<size_t>(h->biWidth), bytes,
+                       spare.data());
+    convertToBilevelFrom(record.bits, size);
+    return m_bits.empty() ? 0 : 1;
+}
+
 void tiffDibImage::convertToBilevel()
 {
+    convertToBilevelFrom(m_bits.data(), m_bits.size());
+}
+
+void tiffDibImage::convertToBilevelFrom(const BYTE* bits, size_t size)
+{
     BITMAPINFOHEADER* h = header();
-    if (!h || m_bits.empty() || h->biWidth <= 0 || h->biHeight <= 0)
+    if (!h || !bits || size == 0 || h->biWidth <= 0 || h->biHeight <= 0)
         return;
     // GetDIBits and CreateDIBitmap read whole rows.
-    if (m_bits.size() < dib_image_bytes(h->biWidth, h->biHeight, h->biBitCount, tiff_max_image_bytes))
+    if (size < dib_image_bytes(h->biWidth, h->biHeight, h->biBitCount, tiff_max_image_bytes))
         return;
     HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBitmap(screen, h, CBM_INIT, m_bits.data(),
-                                    reinterpret_cast<const BITMAPINFO*>(m_header.data()), DIB_RGB_COLORS);
+    HBITMAP colour = CreateDIBitmap(screen, h, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(m_header.data()),
+                                    DIB_RGB_COLORS);
     if (colour) {
         HBITMAP mono = CreateBitmap(h->biWidth, h->biHeight, 1, 1, nullptr);
         HDC from = CreateCompatibleDC(screen);

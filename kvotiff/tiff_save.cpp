@@ -114,8 +114,12 @@ int tiff_application_core::fetchViewImage()
         record = nullptr;
     int ok;
     if (record) {
-        image.rows().swap(previous);
-        ok = image.buildFromRecord(*record);
+        if (m_colourMode == colourBilevel && record->header.biBitCount != 1) {
+            ok = image.buildBilevelFromRecord(*record);
+        } else {
+            image.rows().swap(previous);
+            ok = image.buildFromRecord(*record);
+        }
         delete[] record->bits;
         delete record;
     } else {

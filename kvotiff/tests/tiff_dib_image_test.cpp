@@ -208,6 +208,46 @@ TEST(TiffDibImage, BuildsFromAViewRecord)
     EXPECT_EQ(image.buildFromRecord(record), 0);
 }
 
+// A bilevel save converts the view's record where it lies: its rows end up
+// turned over as buildFromRecord would copy them, and the bilevel rows are
+// those of buildFromRecord followed by convertToBilevel.
+TEST(TiffDibImage, BuildsBilevelFromARecordWhereItLies)
+{
+    const BYTE w = 255;
+    for (int height : {1, 2, 3, 4}) {
+        // 3 pixels a row, bottom-up BGR, padded to 12 bytes; row y holds white
+        // at x == y % 3 and a colour elsewhere.
+        std::vector<BYTE> rows;
+        for (int line = 0; line < height; ++line) {
+            int y = height - 1 - line;
+            for (int x = 0; x < 3; ++x) {
+                bool white = x == y % 3;
+                rows.insert(rows.end(), {white ? w : BYTE(10 + y), white ? w : BYTE(20), white ? w : BYTE(30 + x)});
+            }
+            rows.insert(rows.end(), {0, 0, 0});
+        }
+        KvoImageRecord record{};
+        record.header = dib_header(3, height, 24);
+
+        std::vector<BYTE> copy = rows;
+        record.bits = copy.data();
+        tiffCaptureImage expected;
+        ASSERT_EQ(expected.buildFromRecord(record), 1);
+        std::vector<BYTE> turned = expected.rows();
+        expected.convertToBilevel();
+
+        record.bits = rows.data();
+        tiffCaptureImage image;
+        ASSERT_EQ(image.buildBilevelFromRecord(record), 1) << height;
+        EXPECT_EQ(image.header()->biBitCount, 1) << height;
+        EXPECT_EQ(image.rows(), expected.rows()) << height;
+        EXPECT_EQ(rows, turned) << height << ": the record's rows turned over where they lie";
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(image.rows()[4 * static_cast<size_t>(y)], 0x80 >> (y % 3)) << height << " row " << y;
+    }
+    EXPECT_EQ(gdi_live_objects(), 0);
+}
+
 TEST(TiffDibImage, WrapHandsConvertedRowsBack)
 {
     std::vector<BYTE> header(40 + 8, 0);

@@ -325,6 +325,42 @@ TEST_F(TiffOpen, OversizedClaimsAreRefusedAtOnceWithoutLargeAllocations)
     EXPECT_GE(probe.peakGrowth(), 1500u * 3 * 300);
 }
 
+// An open replaces the image held once its first row decodes: a file whose
+// later strip is damaged fails, and no image (neither the earlier one nor a
+// part of this one) is held afterwards.
+TEST_F(TiffOpen, AFailureAfterTheFirstRowLeavesNoImageHeld)
+{
+    makeView(4, 4);
+    std::string good = file("good-grey.tif"), damaged = file("damaged-deflate.tif");
+    make_tiff(good, "w", [](TIFF* t) { basic_tags(t, 6, 4, 8, 1, PHOTOMETRIC_MINISBLACK); },
+              std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(6, 9)));
+    make_tiff(damaged, "w",
+              [](TIFF* t) {
+                  basic_tags(t, 6, 4, 8, 1, PHOTOMETRIC_MINISBLACK);
+                  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
+                  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+              },
+              std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(6, 9)));
+    TIFF* tif = TIFFOpen(damaged.c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint64_t second = TIFFGetStrileOffset(tif, 2);
+    TIFFClose(tif);
+    std::vector<uint8_t> bytes = read_bytes(damaged);
+    ASSERT_LT(second + 2, bytes.size());
+    bytes[second] = bytes[second + 1] = 0x55;  // not a zlib stream
+    write_bytes(damaged, bytes);
+
+    ASSERT_EQ(run("x " + good + " a r"), 1);
+    ASSERT_NE(getTifApp()->getBits(), nullptr);
+    afx_clear_shown_messages();
+    EXPECT_EQ(run("x " + damaged + " a r"), 0);
+    EXPECT_EQ(shownIds(), std::vector<unsigned>{TIFF_MSG_READ_FAILED});
+    EXPECT_EQ(getTifApp()->getBits(), nullptr);
+    EXPECT_EQ(getTifApp()->getBitsSize(), 0u);
+    EXPECT_EQ(getTifApp()->getLogPalete(), nullptr);
+    EXPECT_EQ(getTifApp()->core().getHeader(), nullptr);
+}
+
 TEST_F(TiffOpen, FailuresShowTheirMessages)
 {
     std::string dir = shared_tiff_dir();
