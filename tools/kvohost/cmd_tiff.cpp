@@ -151,7 +151,18 @@ int demo_tiff_open()
     int failures = 0;
     for (const char* file : {"demo-view-packbits-bilevel.tif", "demo-view-colour.tif", "demo-view-g4.tif"})
         failures += open(host, file);
-    return failures;
+    // The same view as other writers compress it (tiffcp, bundled in testdata/tiff).
+    const std::string folder = KVO_PROJECT_TESTDATA "/tiff/";
+    for (const char* file : {"view-lzw.tif", "view-jpeg.tif"})
+        failures += open(host, folder + file);
+    // Tiles are not read: the user sees message 12289 and the document gets nothing.
+    size_t calls = host.document()->calls.size();
+    std::string command = "x " + folder + "view-tiled-deflate.tif a r";
+    std::fflush(stdout);
+    int result = RunKvoTIFDLL(command.c_str(), host.app);
+    std::printf("RunKvoTIFDLL(\"%s\") = %d: a tiled file is refused; the document received %s\n", command.c_str(),
+                result, host.document()->calls.size() == calls ? "nothing" : "something");
+    return failures + (result != 0 || host.document()->calls.size() != calls ? 1 : 0);
 }
 
 host_command_registrar save_registrar({"tiff-save",
@@ -162,7 +173,9 @@ host_command_registrar save_registrar({"tiff-save",
                                        "kvohost tiff-save view.tif 2 0"});
 host_command_registrar open_registrar({"tiff-open",
                                        "open a TIFF file through the add-in into the active document and describe\n"
-                                       "the bitmap it received",
+                                       "the bitmap it received (any compression the libtiff in use decodes; the demo\n"
+                                       "also opens testdata/tiff's LZW and JPEG copies of the view and shows a tiled\n"
+                                       "file refused)",
                                        310, run_tiff_open, demo_tiff_open, "FILE",
                                        "kvohost tiff-open demo-view-colour.tif"});
 
