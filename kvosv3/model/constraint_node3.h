@@ -40,6 +40,8 @@ public:
     virtual int lies_inside_rigid_body() const { return 0; }
     virtual int ends_set_aside() const { return 0; }
     virtual int is_satisfied() { return 1; }
+    // Whether the public status agrees with the statuses around the node.
+    virtual int status_is_consistent();
     virtual internal_dimension3* internal_dimension() = 0;
     virtual void release_internal_dimension();
     virtual double current_value() = 0;
@@ -60,6 +62,10 @@ public:
     static std::int32_t public_status_of(std::int32_t code);
     int is_settled() const { return status_ >= 5 && status_ <= 7 ? 1 : 0; }
     int is_internal() const;
+    // Sets the ends aside (status 4) while the constraint lies inside one
+    // rigid body, takes them back when it no longer does, and reports a change.
+    void refresh_rigid_status();
+    std::int32_t internal_target_status() const;
     // The counters of the system whose list holds the node, or null.
     core_counters3* system_counter() const;
     void count_change(int by);
@@ -74,6 +80,9 @@ protected:
     std::int32_t public_status_ = 0;
     std::int32_t previous_public_status_ = 0;
 };
+
+// The public status of the variable a constraint is bound to.
+std::int32_t variable_public_status3(void* variable_link);
 
 // The rank of a public d status when two are merged (lower wins): over defined
 // first, unknown last.
@@ -94,6 +103,9 @@ public:
     void restore_ends() override;
     int set_aside_ends() override;
     int ends_set_aside() const override { return first_end->state == entry_set_aside ? 1 : 0; }
+    int lies_inside_rigid_body() const override;
+    int is_satisfied() override { return check_pair(nullptr, nullptr) != 2 ? 1 : 0; }
+    int status_is_consistent() override;
     internal_dimension3* internal_dimension() override;
     double current_value() override;
     void retire() override;
@@ -112,6 +124,37 @@ public:
     virtual void reattach_group_ends() {}
     virtual d_node* origin() { return this; }
     virtual multi_d_node3* as_multi() { return nullptr; }
+    // The dimension's value (an angle plus pi when the ends were reversed);
+    // 0 when the kind has none.
+    virtual int value(double& out);
+    virtual g_node* angle_axis();
+    virtual int help_vector(vector3& out);
+    // Which side of a plane the constraint asks for: 1 or 2, 0 without a
+    // dimension.
+    virtual int side_of(g_node* g);
+    virtual int on_settled();
+    virtual void queue_group_ends(node_list_holder3*) {}
+    virtual int group_owner_test() const { return 0; }
+
+    // 0 when the constraint holds within 1% of the resolution, 1 within it,
+    // 2 when it fails; p and q (both or neither) stand for the ends.
+    int check_pair(g_node* p, g_node* q);
+    // 1 when the constraint holds for its own ends' geometry.
+    int check_satisfied();
+    int half_space_case();
+    int angle_deviation_class();
+    int angle_has_paired_axis();
+    int is_rigidifying() const;
+    int is_plane_incidence() const;
+    int allows_translation(const vector3& v) const;
+    d_node* find_parallel_sibling() const;
+    d_node* make_parallel_companion(node_list_holder3* list, int force);
+    g_node* find_common_plane() const;
+    int has_rigid_partner();
+    void store_measured_value(int write);
+    int own_ends_fixed_or_same_class() const;
+    int is_active_in_common_set() const;
+    set_g_node3* common_set_own() const;
 
     incidence_entry3* second_end() const { return first_end->partner; }
     g_node* first_current() const { return first_end->current(); }
@@ -208,13 +251,21 @@ public:
     int attach_group_ends() override;
     void detach_group_ends() override;
     void reattach_group_ends() override { attach_group_ends(); }
+    int value(double& out) override;
+    int value_with_help(double& out) override;
+    int help_vector(vector3& out) override;
+    int side_of(g_node* g) override;
+    int on_settled() override;
+    void queue_group_ends(node_list_holder3* queue) override;
+    int group_owner_test() const override;
     // Inserts other after this member in the ring.
     void link_in_group(grouped_d_node3* other);
     // This member when active, else the next one.
     grouped_d_node3* active_member();
 
     int active = 1;
-    void* group_owner = nullptr;
+    // The composite node whose joint this member is, or null.
+    g_node* group_owner = nullptr;
 
 private:
     grouped_d_node3* next_ = this;

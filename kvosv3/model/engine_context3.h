@@ -6,8 +6,11 @@
 
 #include <cstdint>
 
+class class_registry3;
 class journal_stream3;
 class lcg_random3;
+class node_list_holder3;
+class pair_table;
 
 struct engine_context3 {
     double res_linear = 1e-8;
@@ -20,12 +23,20 @@ struct engine_context3 {
     lcg_random3* random = nullptr;
     // The shared journal stream while the system journals, else null.
     journal_stream3* journal = nullptr;
+    // The pair table of the evaluation in progress, null outside one.
+    pair_table* pairs = nullptr;
+    // The system's rigid-class registry.
+    class_registry3* classes = nullptr;
+    // The system's constraint list and its second list (radius nodes and the
+    // joins of set references).
+    node_list_holder3* constraint_list = nullptr;
+    node_list_holder3* second_constraint_list = nullptr;
 };
 
 // The one accessor of the current values.
 engine_context3& current_context3();
 
-// Whether the current system's pair table pairs (a perpendicular or angle
-// relation) or links (an angle relation) the rigid classes a and b.
+// Whether the current pair table pairs (a perpendicular relation) or links
+// (an angle relation) the rigid classes a and b; 0 without a table.
 int current_classes_paired3(int class_a, int class_b);
 int current_classes_linked3(int class_a, int class_b);

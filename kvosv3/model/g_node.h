@@ -103,6 +103,10 @@ public:
     g_node* find_fixed_coincident();
     void detach_group_ends();
     int visit_clearing(std::uint32_t bit) { return visit(nullptr, nullptr, bit); }
+    // Merges the classes of a and b (the smaller number absorbs) with their
+    // pair-table relations, and makes the internal parallel that ties them.
+    static d_node* join_rigid_classes(g_node* a, g_node* b, int alignment);
+    int pair_axis_direction(g_node* other, unit_vector3& u, int flag);
     // Same rigid class and joined by a chain of parallels (model/graph_walk3.cpp).
     static int parallel_linked(g_node* a, g_node* b);
     // Both members of one set.

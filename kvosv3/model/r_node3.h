@@ -16,6 +16,7 @@ public:
     int lies_inside_rigid_body() const override;
     int ends_set_aside() const override;
     int is_satisfied() override { return holds(); }
+    int status_is_consistent() override;
     internal_dimension3* internal_dimension() override;
     double current_value() override;
     void queue_ends(node_list_holder3* queue) override;

@@ -16,8 +16,9 @@
 
 #include <deque>
 
+// Public, so that table rows (lambdas given the fixture) can build graphs.
 class graph_test : public kit_test {
-protected:
+public:
     ~graph_test() override
     {
         constraints.delete_all();
