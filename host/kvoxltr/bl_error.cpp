@@ -29,6 +29,8 @@ BL_Error::BL_Error(std::string code, std::string where) : code_(std::move(code))
     update_text();
 }
 
+BL_Error::~BL_Error() = default;
+
 void BL_Error::post(const char* code)
 {
     throw BL_Error(code ? code : "BL_ASSERTION_FAILURE");

@@ -4,10 +4,12 @@
 // condition is an assertion, reported to the error manager and then posted as
 // BL_ASSERTION_FAILURE so that it ends the transfer the same way.
 
+#include "kvoxltr_api.h"
+
 #include <exception>
 #include <string>
 
-class BL_Error : public std::exception {
+class KVOXLTR_API BL_Error : public std::exception {
 public:
     // Receives assertions (source file, line) before the transfer ends.
     class Manager {
@@ -17,6 +19,7 @@ public:
     };
 
     explicit BL_Error(std::string code, std::string where = {});
+    ~BL_Error() override;
 
     [[noreturn]] static void post(const char* code);
     [[noreturn]] static void post(const char* code, std::string where);
@@ -48,7 +51,7 @@ private:
 
 // One entry of the error table: the code name, its number and its message.
 // Entries are process-wide objects that register themselves when constructed.
-class KV_ErrorEntry {
+class KVOXLTR_API KV_ErrorEntry {
 public:
     KV_ErrorEntry(const char* name, unsigned number, const char* message);
     ~KV_ErrorEntry();

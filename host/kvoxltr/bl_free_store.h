@@ -2,10 +2,12 @@
 // Fixed-size object stores: every entity class takes its objects from a store
 // named after the class.
 
+#include "kvoxltr_api.h"
+
 #include <cstddef>
 #include <string>
 
-class BL_Free_PageList {
+class KVOXLTR_API BL_Free_PageList {
 public:
     explicit BL_Free_PageList(std::size_t object_size) : object_size_(object_size) {}
     void* allocate();
@@ -16,7 +18,7 @@ private:
     std::size_t object_size_;
 };
 
-class BL_Free_Store {
+class KVOXLTR_API BL_Free_Store {
 public:
     BL_Free_Store(const char* class_name, std::size_t object_size);
     ~BL_Free_Store();

@@ -1,6 +1,7 @@
 #pragma once
 // Output stream of the framework: to a C file or into a text.
 
+#include "kvoxltr_api.h"
 #include "bl_string.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 
 class FH_Object;
 
-class BL_OStream {
+class KVOXLTR_API BL_OStream {
 public:
     explicit BL_OStream(std::FILE* file) : file_(file) {}
     explicit BL_OStream(std::string& text) : text_(&text) {}
@@ -35,7 +36,7 @@ private:
     bool good_ = true;
 };
 
-struct BL_Stream {
+struct KVOXLTR_API BL_Stream {
     // printf-like formatting into a text.
     static std::string formstr(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };

@@ -3,11 +3,13 @@
 // and an empty text are different values (a record name that was never read
 // versus the name '').
 
+#include "kvoxltr_api.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
 
-class BL_String {
+class KVOXLTR_API BL_String {
 public:
     BL_String() = default;
     BL_String(const char* text);  // null pointer gives a null string
@@ -24,8 +26,8 @@ public:
     // Shares the text (copying costs one count).
     bool shares(const BL_String& other) const { return text_ == other.text_; }
 
-    friend bool operator==(const BL_String& a, const BL_String& b);
-    friend bool operator==(const BL_String& a, const char* b);
+    friend KVOXLTR_API bool operator==(const BL_String& a, const BL_String& b);
+    friend KVOXLTR_API bool operator==(const BL_String& a, const char* b);
 
 private:
     std::shared_ptr<const std::string> text_;
@@ -35,10 +37,10 @@ inline bool operator!=(const BL_String& a, const BL_String& b) { return !(a == b
 
 // Shortest text of a real that reads back to the same double, always with a
 // decimal point and an upper-case exponent letter ("20.", "0.5", "1.0E-6").
-std::string bl_real_text(double value);
+KVOXLTR_API std::string bl_real_text(double value);
 
 // A text being built.
-class BL_StringBuf {
+class KVOXLTR_API BL_StringBuf {
 public:
     // Appends the character (position -1), or inserts it at the position.
     void add(char c, long position = -1);

@@ -4,6 +4,7 @@
 // Like the other geometry values they keep what they are given; evaluation
 // normalises where a direction is needed.
 
+#include "kvoxltr_api.h"
 #include "fh_geom.h"
 #include "fh_knots.h"
 
@@ -19,7 +20,7 @@ enum FH_CurveType {
 };
 
 // A homogeneous control point (w x, w y, w z, w).
-class FH_Pt4 {
+class KVOXLTR_API FH_Pt4 {
 public:
     FH_Pt4() = default;
     // The point p with weight w: (w p, w).
@@ -43,7 +44,7 @@ private:
 
 using FH_4dCPvector = std::vector<FH_Pt4>;
 
-class FH_Bs3Curve : public FH_Curve3D {
+class KVOXLTR_API FH_Bs3Curve : public FH_Curve3D {
 public:
     FH_Bs3Curve(FH_KnotSeq knots, FH_4dCPvector control_points, int closed);
     int type() const override { return FH_BSPLINE_CURVE; }
@@ -76,7 +77,7 @@ private:
 
 // An ellipse: centre, normal, the major-axis vector (its length the major
 // radius) and the ratio minor / major. A circle has ratio 1.
-class FH_Ellipse : public FH_Curve3D {
+class KVOXLTR_API FH_Ellipse : public FH_Curve3D {
 public:
     FH_Ellipse(const FH_Pt3& centre, const FH_Pt3& normal, const FH_Pt3& major_axis, double ratio)
         : centre_(centre), normal_(normal), major_axis_(major_axis), ratio_(ratio)
@@ -102,7 +103,7 @@ private:
 
 // A hyperbola: centre, normal, the major-axis vector (length the semi-axis)
 // and the imaginary-axis vector (length the imaginary semi-axis).
-class FH_Hyperbola : public FH_Curve3D {
+class KVOXLTR_API FH_Hyperbola : public FH_Curve3D {
 public:
     FH_Hyperbola(const FH_Pt3& centre, const FH_Pt3& normal, const FH_Pt3& major_axis, const FH_Pt3& minor_axis)
         : centre_(centre), normal_(normal), major_axis_(major_axis), minor_axis_(minor_axis)
@@ -126,7 +127,7 @@ private:
 
 // A parabola: vertex, the axis direction, the direction of the tangent at the
 // vertex (both as given) and the focal distance.
-class FH_Parabola : public FH_Curve3D {
+class KVOXLTR_API FH_Parabola : public FH_Curve3D {
 public:
     FH_Parabola(const FH_Pt3& location, const FH_Pt3& ref, const FH_Pt3& third, double focal)
         : location_(location), ref_(ref), third_(third), focal_(focal)

@@ -4,6 +4,7 @@
 // from the top line down, so a pushed line overrides the classes below it for
 // the names it registers.
 
+#include "kvoxltr_api.h"
 #include "fh_object.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 
 class FH_ObjRslv;
 
-class FH_AssemLine {
+class KVOXLTR_API FH_AssemLine {
 public:
     FH_AssemLine() = default;
     ~FH_AssemLine();
@@ -29,7 +30,7 @@ private:
     std::unordered_map<std::string, FH_ObjRslv*> by_name_;
 };
 
-class FH_Factory {
+class KVOXLTR_API FH_Factory {
 public:
     FH_Factory() { lines_.push(&default_line_); }
     FH_Factory(const FH_Factory&) = delete;
@@ -53,7 +54,7 @@ private:
 
 using FH_CreateFunction = FH_Object* (*)();
 
-class FH_ObjRslv {
+class KVOXLTR_API FH_ObjRslv {
 public:
     // Registers on the top line of the factory.
     FH_ObjRslv(FH_Factory& factory, FH_CatDesc& desc, FH_CreateFunction create);
@@ -76,7 +77,7 @@ private:
 // Construct-on-first-use storage of one factory: the first registration of a
 // library makes it, whatever the order of static initialisation.
 template <class Tag>
-struct FH_ObjResolver {
+struct KVOXLTR_API FH_ObjResolver {
     static FH_Factory& factory()
     {
         static FH_Factory instance;

@@ -161,3 +161,9 @@ int FH_FileWriter::write()
     info_.write_trailer();
     return info_.out().flush() ? 1 : 0;
 }
+
+// Out of line, so that the classes' type data live in this library alone.
+FH_NodeTable::~FH_NodeTable() = default;
+FH_FileInfo::~FH_FileInfo() = default;
+FH_FileReader::~FH_FileReader() = default;
+FH_FileWriter::~FH_FileWriter() = default;

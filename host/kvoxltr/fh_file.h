@@ -3,6 +3,7 @@
 // information that reads and writes the header and trailer, and the reader and
 // writer loops.
 
+#include "kvoxltr_api.h"
 #include "bl_ostream.h"
 #include "fh_object.h"
 #include "fh_token.h"
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-class FH_NodeTable : public FH_Object {
+class KVOXLTR_API FH_NodeTable : public FH_Object {
 public:
+    ~FH_NodeTable() override;
     // Makes the record of an entity name under an index (-1: next free); null
     // when no class is registered for the name.
     virtual FH_RecNode* create(const char* name, long index) = 0;
@@ -25,10 +27,11 @@ public:
     virtual void write_node(FH_RecNode* node, BL_OStream& out) = 0;
 };
 
-class FH_FileInfo : public FH_Object {
+class KVOXLTR_API FH_FileInfo : public FH_Object {
 public:
     // mode 0 reads, 1 writes; records end with the terminator.
     FH_FileInfo(std::FILE* file, int mode, char terminator);
+    ~FH_FileInfo() override;
 
     std::FILE* in() const { return mode_ == 0 ? file_ : nullptr; }
     BL_OStream& out() { return out_; }
@@ -65,12 +68,12 @@ private:
 
 // Replaces every comment outside quoted text by a blank; an unclosed comment
 // posts BL_PARSE_ERROR.
-BL_String fh_strip_comments(const BL_String& text);
+KVOXLTR_API BL_String fh_strip_comments(const BL_String& text);
 
-class FH_FileReader : public FH_Object {
+class KVOXLTR_API FH_FileReader : public FH_Object {
 public:
     FH_FileReader(FH_FileInfo& info, FH_NodeTable& table, const char* chars);
-    ~FH_FileReader() override = default;
+    ~FH_FileReader() override;
 
     // Reads the header, creates every record of the data section, then reads
     // every record's body. Answers the number of records read.
@@ -94,9 +97,10 @@ private:
     std::map<std::string, long> unsupported_;
 };
 
-class FH_FileWriter : public FH_Object {
+class KVOXLTR_API FH_FileWriter : public FH_Object {
 public:
     FH_FileWriter(FH_FileInfo& info, FH_NodeTable& table) : info_(info), table_(table) {}
+    ~FH_FileWriter() override;
     // Header, every record, trailer; answers 1, or 0 when the output failed.
     int write();
 

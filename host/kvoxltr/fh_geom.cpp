@@ -116,3 +116,7 @@ FH_Pt3 FH_Plane::normal() const
     n.normalize();
     return n;
 }
+
+// Out of line, so that the bases' type data live in this library alone.
+FH_Curve3D::~FH_Curve3D() = default;
+FH_Surface3D::~FH_Surface3D() = default;

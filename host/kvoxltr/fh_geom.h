@@ -4,23 +4,24 @@
 // exactly (no normalisation on construction); the operations that normalise
 // say so.
 
+#include "kvoxltr_api.h"
 #include "fh_object.h"
 
 // Tolerances of the framework's geometry.
-struct FH_Prop {
+struct KVOXLTR_API FH_Prop {
     // Positions closer than this are one position.
     static double pos_fuzz() { return 1e-8; }
     // Reals closer than this (relative to 1) are equal.
     static double real_fuzz() { return 1e-12; }
 };
 
-struct BL_Func {
+struct KVOXLTR_API BL_Func {
     static double atan2(double y, double x);
     // |a - b| <= tol.
     static int equal(double a, double b, double tol);
 };
 
-class FH_Pt3 {
+class KVOXLTR_API FH_Pt3 {
 public:
     FH_Pt3() = default;
     FH_Pt3(double x, double y, double z) : x_(x), y_(y), z_(z) {}
@@ -67,7 +68,7 @@ private:
 
 // A 3x3 matrix of nine doubles in storage order; the three-vector constructor
 // stores v1 as the first three values and v3 as the last three (rows).
-class FH_Matrix3 {
+class KVOXLTR_API FH_Matrix3 {
 public:
     // The identity.
     FH_Matrix3();
@@ -91,7 +92,7 @@ private:
 // A rigid transform with a scale: a point p maps to
 // scale * (p.x row0 + p.y row1 + p.z row2) + translation, so the matrix rows
 // are the images of the axes (an axis placement's x, y and z directions).
-class FH_Transf {
+class KVOXLTR_API FH_Transf {
 public:
     // The identity: identity matrix, zero translation, scale 1, flags 0.
     FH_Transf() = default;
@@ -125,18 +126,20 @@ private:
 
 // Curve and surface bases; the kind of a value is its type().
 // Curve types: 1 line, 2 ellipse (circle), 3 B-spline.
-class FH_Curve3D : public FH_Object {
+class KVOXLTR_API FH_Curve3D : public FH_Object {
 public:
+    ~FH_Curve3D() override;
     virtual int type() const = 0;
 };
 // Surface types: 1 plane, 2 sphere, 4 cone, 5 torus, 6 B-spline.
-class FH_Surface3D : public FH_Object {
+class KVOXLTR_API FH_Surface3D : public FH_Object {
 public:
+    ~FH_Surface3D() override;
     virtual int type() const = 0;
 };
 
 // A line through a point along a vector (the vector's length is kept).
-class FH_Line : public FH_Curve3D {
+class KVOXLTR_API FH_Line : public FH_Curve3D {
 public:
     FH_Line(const FH_Pt3& point, const FH_Pt3& vector) : point_(point), vector_(vector) {}
     int type() const override { return 1; }
@@ -151,7 +154,7 @@ private:
 };
 
 // A plane through an origin spanned by an x and a y direction, as given.
-class FH_Plane : public FH_Surface3D {
+class KVOXLTR_API FH_Plane : public FH_Surface3D {
 public:
     FH_Plane(const FH_Pt3& origin, const FH_Pt3& x, const FH_Pt3& y) : origin_(origin), x_(x), y_(y) {}
     int type() const override { return 1; }

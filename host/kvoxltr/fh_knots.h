@@ -5,9 +5,11 @@
 // 4), so they may be 0 for an unclamped vector; inner multiplicities are at
 // least 1.
 
+#include "kvoxltr_api.h"
+
 #include <vector>
 
-class FH_KnotSeq {
+class KVOXLTR_API FH_KnotSeq {
 public:
     explicit FH_KnotSeq(int degree = 0) : degree_(degree) {}
 

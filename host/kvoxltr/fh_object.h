@@ -1,13 +1,14 @@
 #pragma once
 // Records of the framework: catalogue descriptors, objects, attachments.
 
+#include "kvoxltr_api.h"
 #include "bl_containers.h"
 
 class BL_OStream;
 
 // The names of a class of records: long name (the Part 21 keyword), short name
 // and an alternate name; the primary index selects the name written.
-class FH_CatDesc {
+class KVOXLTR_API FH_CatDesc {
 public:
     FH_CatDesc(const char* long_name, const char* short_name = nullptr, const char* alternate = nullptr)
         : long_(long_name), short_(short_name), alternate_(alternate)
@@ -32,7 +33,7 @@ private:
     int primary_ = 0;
 };
 
-class FH_Object {
+class KVOXLTR_API FH_Object {
 public:
     virtual ~FH_Object() = default;
     virtual FH_CatDesc name() const;
@@ -41,7 +42,7 @@ public:
 };
 
 // Key of an attachment, made from a descriptor (equal long names, equal keys).
-class FH_Marker {
+class KVOXLTR_API FH_Marker {
 public:
     explicit FH_Marker(const FH_CatDesc& desc) : key_(desc.long_name()) {}
     bool operator==(const FH_Marker& other) const;
@@ -53,7 +54,7 @@ private:
 
 // Objects attached to a record under markers, in attach order. An attachment
 // may be owned (destroyed with the record) or only referred to.
-class FH_InfoBase {
+class KVOXLTR_API FH_InfoBase {
 public:
     struct Entry {
         FH_Marker marker;
@@ -78,7 +79,7 @@ private:
     BL_Stack<Entry> entries_;
 };
 
-class FH_RecNode : public FH_Object {
+class KVOXLTR_API FH_RecNode : public FH_Object {
 public:
     FH_RecNode() = default;
     ~FH_RecNode() override = default;

@@ -8,6 +8,7 @@
 // Surface types (FH_Surface3D::type): 1 plane (fh_geom.h), 2 sphere, 4 cone,
 // 5 torus, 6 B-spline, 7 surface of linear extrusion, 8 surface of revolution.
 
+#include "kvoxltr_api.h"
 #include "fh_curve.h"
 #include "fh_geom.h"
 #include "fh_knots.h"
@@ -17,7 +18,7 @@
 // The frame of an elementary surface: z the axis normalised, x the reference
 // vector projected onto the plane normal to z and normalised (the default
 // reference direction of the axis when that leaves nothing), y = z x x.
-struct FH_SurfaceFrame {
+struct KVOXLTR_API FH_SurfaceFrame {
     FH_SurfaceFrame(const FH_Pt3& axis, const FH_Pt3& ref);
     FH_Pt3 x, y, z;
     // cos(u) x + sin(u) y.
@@ -26,7 +27,7 @@ struct FH_SurfaceFrame {
 
 // A sphere: centre, radius, reference vector, axis and a sense flag.
 // Point (u, v): centre + r cos v (cos u x + sin u y) + r sin v z.
-class FH_Sphere : public FH_Surface3D {
+class KVOXLTR_API FH_Sphere : public FH_Surface3D {
 public:
     FH_Sphere(const FH_Pt3& centre, double radius, const FH_Pt3& ref, const FH_Pt3& axis, int sense)
         : centre_(centre), radius_(radius), ref_(ref), axis_(axis), sense_(sense)
@@ -54,7 +55,7 @@ private:
 // of the half angle, a sense flag and the ratio of the minor to the major axis
 // (1 for a circular section). The radius grows along the axis for a positive
 // sine. Point (u, v): centre + (r + v s / c) (cos u x + sin u y) + v z.
-class FH_Cone : public FH_Surface3D {
+class KVOXLTR_API FH_Cone : public FH_Surface3D {
 public:
     FH_Cone(const FH_Pt3& centre, const FH_Pt3& axis, const FH_Pt3& major, double sine, double cosine, int sense,
             double ratio)
@@ -88,7 +89,7 @@ private:
 
 // A torus: centre, axis, major and minor radius, reference vector, sense flag.
 // Point (u, v): centre + (R + r cos v) (cos u x + sin u y) + r sin v z.
-class FH_Torus : public FH_Surface3D {
+class KVOXLTR_API FH_Torus : public FH_Surface3D {
 public:
     FH_Torus(const FH_Pt3& centre, const FH_Pt3& axis, double major_radius, double minor_radius, const FH_Pt3& ref,
              int sense)
@@ -116,11 +117,11 @@ private:
 
 // The point of a line, conic or B-spline curve at t; another curve type is
 // an assertion.
-FH_Pt3 fh_curve_point(const FH_Curve3D& curve, double t);
+KVOXLTR_API FH_Pt3 fh_curve_point(const FH_Curve3D& curve, double t);
 
 // A curve swept along a vector; the surface owns its curve.
 // Point over the curve point p at v: p + v * vector.
-class FH_ExtrudedSurface : public FH_Surface3D {
+class KVOXLTR_API FH_ExtrudedSurface : public FH_Surface3D {
 public:
     FH_ExtrudedSurface(std::unique_ptr<FH_Curve3D> curve, const FH_Pt3& vector)
         : curve_(std::move(curve)), vector_(vector)
@@ -143,7 +144,7 @@ private:
 // A curve revolved about an axis line (a point and a direction); the surface
 // owns its curve. Point over the curve point p at angle v: p turned by v
 // (right hand about the axis) about the line.
-class FH_RevolvedSurface : public FH_Surface3D {
+class KVOXLTR_API FH_RevolvedSurface : public FH_Surface3D {
 public:
     FH_RevolvedSurface(std::unique_ptr<FH_Curve3D> curve, const FH_Pt3& point, const FH_Pt3& axis)
         : curve_(std::move(curve)), point_(point), axis_(axis)
@@ -170,7 +171,7 @@ using FH_4dCPnet = std::vector<FH_4dCPvector>;
 
 // A tensor-product B-spline surface over a u and a v knot sequence and a
 // homogeneous control net; u_closed and v_closed are the closed flags.
-class FH_Bs3Surface : public FH_Surface3D {
+class KVOXLTR_API FH_Bs3Surface : public FH_Surface3D {
 public:
     FH_Bs3Surface(FH_KnotSeq u_knots, FH_KnotSeq v_knots, FH_4dCPnet net, int u_closed_flag, int v_closed_flag);
     int type() const override { return 6; }

@@ -5,12 +5,13 @@
 // apostrophe inside, or double quotes) belongs to the token whatever it holds,
 // so a string such as 'a,(b)' is one token. Nothing reads past the text.
 
+#include "kvoxltr_api.h"
 #include "bl_string.h"
 
 #include <cstddef>
 #include <string>
 
-class FH_WhiteSpaceInfo {
+class KVOXLTR_API FH_WhiteSpaceInfo {
 public:
     explicit FH_WhiteSpaceInfo(const char* separators) : separators_(separators ? separators : "") {}
     // Installs a separator set; answers the previous one.
@@ -23,7 +24,7 @@ private:
     std::string separators_;
 };
 
-class FH_StrToken : public FH_WhiteSpaceInfo {
+class KVOXLTR_API FH_StrToken : public FH_WhiteSpaceInfo {
 public:
     FH_StrToken(BL_String text, const char* separators);
 
@@ -51,9 +52,9 @@ private:
 
 // End of the quoted text that starts at `from` (one past the closing quote),
 // or the text's length when it does not close.
-std::size_t fh_quoted_end(const std::string& text, std::size_t from);
+KVOXLTR_API std::size_t fh_quoted_end(const std::string& text, std::size_t from);
 
-class FH_StrParse {
+class KVOXLTR_API FH_StrParse {
 public:
     explicit FH_StrParse(BL_String text) : text_(std::move(text)) {}
 
