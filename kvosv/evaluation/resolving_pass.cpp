@@ -135,7 +135,15 @@ int system_core::analyse_and_resolve(int count, g_node** moved, int resolve, int
 {
     if (!save_and_prune(count, moved, prune))
         return 0;
-    if (!resolve_loop(resolve == 0 ? 1 : 0))
+    circle_geometry_present = 0;
+    for (g_node_list* l : {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->for_each_recursive([&](g_node* g) {
+            if (g->kind() == ZEM_CIRCLE || g->kind() == geometry_type_circle_variant)
+                circle_geometry_present = 1;
+        });
+    const int resolved = resolve_loop(resolve == 0 ? 1 : 0);
+    circle_geometry_present = 1;
+    if (!resolved)
         return 0;
     if (evaluation_state == 3)
         apply_drag_options(resolve);
@@ -499,6 +507,9 @@ int system_core::process_queue()
             default:
                 break;
             }
+            if (place_nothing && answer >= 0 && g->fixing == FIXING_FREE && !g->composite_kind() &&
+                !g->is_not_geometry() && has_active_constraints(g))
+                to = &work_lists[2];
             move_to_back(g, *to);
             if (abort_poll(0))
                 return give_back();

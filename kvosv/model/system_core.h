@@ -228,6 +228,15 @@ public:
     g_node_list fourth_work_list{this};
     std::unique_ptr<system_state> state;
     int solve_non_algebraic = 0;
+    // Benchmarks of the dense numeric path only (no export sets it): the
+    // resolving pass places no free geometry that carries constraints, so
+    // the numeric step takes each connected part whole.
+    int place_nothing = 0;
+    // Whether the graph holds a circle (or circle variant) anywhere, taken at
+    // the start of each resolving loop and 1 outside it. The resolve answer of a point
+    // between two joined neighbours uses it to skip collecting rigid groups
+    // whose answer cannot depend on them.
+    int circle_geometry_present = 1;
     int cache_frustum = 1;
     int analyse_unsolved = 1;
     int analyse_overdefined = 1;

@@ -4,16 +4,21 @@
 // the statuses of an evaluation with the first point fixed; then
 // solves a triangle of distances and a circle with a radius and two distances
 // and prints where their geometry went, with every status. With --k33 it
-// solves the K3,3 framework, which only the numeric solver places.
+// solves the K3,3 framework, which only the numeric solver places; with
+// --strip N a triangulated strip of N points, timed and checked.
 
 #include "host_command.h"
 #include "solved_sketch.h"
 
 #include "interface/solv.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -218,11 +223,89 @@ int sketch(bool journal, bool xmit = false)
     return failures + solved_sketches();
 }
 
+// A triangulated strip of n points: points 0 and 1 fixed, point i at its
+// designed distances to points i - 1 and i - 2 (triangles of side 0.1 along
+// the x axis), every free point drawn up to 0.5 % of a side off its place
+// from a seeded generator. Prints the building and evaluation times; fails
+// unless every distance holds within 1e-8 and reads solved and every free
+// point reads well defined.
+int strip(int n)
+{
+    if (n < 3) {
+        std::fprintf(stderr, "kvohost sketch: --strip needs at least 3 points\n");
+        return 2;
+    }
+    const double side = 0.1, h = side * std::sqrt(3.0) / 2.0;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> off(-0.005 * side, 0.005 * side);
+    std::vector<geometry*> records;
+    std::vector<g_node*> nodes;
+    std::vector<dimension*> dimensions;
+    std::vector<d_node*> distances;
+    std::vector<int> ends;
+    const auto start = std::chrono::steady_clock::now();
+    dimension_system* system = SOLVnewdimsys();
+    if (!system)
+        return 1;
+    for (int i = 0; i < n; ++i) {
+        const double dx = i > 1 ? off(random) : 0.0, dy = i > 1 ? off(random) : 0.0;
+        records.push_back(SOLVnewPoint(mgPoint_c(0.5 * side * i + dx, (i % 2) * h + dy, 0)));
+        nodes.push_back(SOLVadd_g(system, records.back()));
+    }
+    SOLVfix(system, nodes[0]);
+    SOLVfix(system, nodes[1]);
+    for (int i = 2; i < n; ++i)
+        for (int j : {i - 1, i - 2}) {
+            dimensions.push_back(SOLVnewDimension(ZEM_DISTANCE, side));
+            distances.push_back(SOLVadd_d(system, dimensions.back(), nodes[i], nodes[j]));
+            ends.push_back(i);
+            ends.push_back(j);
+        }
+    const auto built = std::chrono::steady_clock::now();
+    SOLVevaluate(system, 0, 0, nullptr);
+    const auto solved = std::chrono::steady_clock::now();
+    int wrong = 0;
+    double worst = 0.0;
+    for (std::size_t k = 0; k < distances.size(); ++k) {
+        const double error = std::fabs(distance_between(records[ends[2 * k]], records[ends[2 * k + 1]]) - side);
+        worst = std::max(worst, error);
+        wrong += !(error < 1e-8) || SOLVstatusD(system, distances[k]) != D_SOLVED;
+    }
+    int not_well = 0;
+    for (int i = 2; i < n; ++i)
+        not_well += SOLVstatusG(system, nodes[i]) != G_WELL_DEFINED;
+    const double build_s = std::chrono::duration<double>(built - start).count();
+    const double solve_s = std::chrono::duration<double>(solved - built).count();
+    const double constraints = static_cast<double>(distances.size());
+    std::printf("  strip of %d points, %zu distances (triangles of side 0.1, points 0 and 1 fixed)\n", n,
+                distances.size());
+    std::printf("    building %.3f s (%.0f ns per constraint), evaluating %.3f s (%.0f ns per constraint)\n",
+                build_s, build_s * 1e9 / constraints, solve_s, solve_s * 1e9 / constraints);
+    std::printf("    largest distance error %.3g; %d distances wrong or not solved; %d free points not well defined\n",
+                worst, wrong, not_well);
+    SOLVdeletedimsys(system);
+    for (geometry* r : records)
+        SOLVdeleteGeom(r);
+    for (dimension* d : dimensions)
+        SOLVdeleteDim(d);
+    return wrong + not_well ? 1 : 0;
+}
+
 int run_sketch(const host_args& args)
 {
     bool journal = false;
     bool xmit = false;
-    for (const std::string& a : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--strip") {
+            char* end = nullptr;
+            const long n = i + 1 < args.size() ? std::strtol(args[i + 1].c_str(), &end, 10) : 0;
+            if (!end || *end || n < 3 || n > 1000000) {
+                std::fprintf(stderr, "kvohost sketch: --strip takes a number of points from 3 to 1000000\n");
+                return 2;
+            }
+            return strip(static_cast<int>(n));
+        }
         if (a == "--k33") {
             return k33();
         } else if (a == "--journal") {
@@ -260,8 +343,9 @@ host_command_registrar registrar({"sketch",
                                   "then solve a triangle of distances and a circle held by a radius and two\n"
                                   "distances; --journal writes zem.jou and --xmit zemdebug.xmt in the current\n"
                                   "folder; --k33 solves the K3,3 framework instead, which only the numeric\n"
-                                  "solver places",
-                                  20, run_sketch, demo_sketch, "[--journal] [--xmit] [--k33]",
+                                  "solver places; --strip N builds, solves and checks a triangulated strip of N\n"
+                                  "points and prints the times",
+                                  20, run_sketch, demo_sketch, "[--journal] [--xmit] [--k33] [--strip N]",
                                   "kvohost sketch --journal"});
 
 }  // namespace

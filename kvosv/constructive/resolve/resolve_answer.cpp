@@ -13,6 +13,8 @@
 #include "model/system_core.h"
 #include "model/vector2.h"
 
+#include <vector>
+
 #include <cmath>
 
 using namespace resolve_detail;
@@ -69,6 +71,14 @@ int entries_independent(g_node* circle, const entry_view& a, const entry_view& b
     return (p - centre).dot(q - centre) > 0.0 ? 0 : 1;
 }
 
+// The links the rigid-group flood crosses.
+int joins_rigid_group(d_node* d)
+{
+    const int t = d->d_type;
+    return (t == ZEM_DISTANCE && !d->both_ends_lines()) || t == ZEM_CONCENTRIC || t == 18 ||
+           (t == ZEM_COINCIDENT && d->is_rigid_link());
+}
+
 // Floods from start over rigid links, marking and pushing each node once;
 // a fixed geometry stops the flood.
 void flood_group(g_node* start, std::uint32_t bit, pointer_stack& nodes)
@@ -88,9 +98,7 @@ void flood_group(g_node* start, std::uint32_t bit, pointer_stack& nodes)
             g_node* far = far_node(e);
             if (!d || !far || is_marked(far, bit))
                 return;
-            const int t = d->d_type;
-            const int rigid = (t == ZEM_DISTANCE && !d->both_ends_lines()) || t == ZEM_CONCENTRIC || t == 18 ||
-                              (t == ZEM_COINCIDENT && d->is_rigid_link());
+            const int rigid = joins_rigid_group(d);
             if (rigid) {
                 far->marks |= bit;
                 pending.push(far);
@@ -156,6 +164,58 @@ g_node* common_reachable_node(g_node* a, g_node* b, g_node* skip)
     return a && b ? a->find_common_reachable(b, 0, skip).node : nullptr;
 }
 
+int circles_in_graph(g_node* node)
+{
+    system_core* core = node->system();
+    return core ? core->circle_geometry_present : 1;
+}
+
+// Whether the collection of collect_links_between_groups (node, node, fa,
+// fb) would hold a link without a variable, found by a short search: from
+// fa over the same rigid links as the group flood (not through node, not
+// beyond fixed geometry), looking at every reached node's active entries for
+// a non-directional constraint without a variable to fb. A search that
+// reaches its limit answers 0 and the caller collects the groups in full.
+int linked_nearby(g_node* fa, g_node* fb, g_node* node)
+{
+    constexpr int limit = 64;
+    if (!fa || !fb || fa == fb || fa == node || fb == node)
+        return 0;
+    node_mark mark;
+    if (!mark.held())
+        return 0;
+    const std::uint32_t bit = mark.bit();
+    std::vector<g_node*> reached{fa};
+    fa->marks |= bit;
+    node->marks |= bit;
+    int found = 0;
+    for (std::size_t i = 0; i < reached.size() && !found && static_cast<int>(reached.size()) <= limit; ++i) {
+        g_node* g = reached[i];
+        for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+            d_node* d = d_of(e);
+            g_node* far = far_node(e);
+            if (found || !d || !far)
+                return;
+            if (far == fb && !is_directional(d) && !has_variable(d)) {
+                found = 1;
+                return;
+            }
+            if (g->is_fixed() || is_marked(far, bit))
+                return;
+            const int rigid = joins_rigid_group(d);
+            if (rigid) {
+                far->marks |= bit;
+                reached.push_back(far);
+            }
+        });
+    }
+    for (g_node* g : reached)
+        g->marks &= ~bit;
+    node->marks &= ~bit;
+    mark.release();
+    return found;
+}
+
 int final_rule(g_node* node, const entry_view& a, const entry_view& b)
 {
     if (a.F && b.F && a.F->kind() == ZEM_LINE && b.F->kind() == ZEM_LINE)
@@ -206,6 +266,14 @@ int two_entries(g_node* node, const entry_view& a, const entry_view& b, int flag
             return final_rule(node, a, b);
         return 0;
     }
+    // A point in a graph without circles whose collection below would hold a
+    // link without a variable (found by a short search): no link has a free
+    // circle at an end, so which link the collection keeps, and whether both
+    // groups hold fixed geometry, cannot change the answer. Skipping the
+    // collection keeps the answer and spares a walk over both rigid groups,
+    // which on a long chain is the whole chain.
+    if (k == ZEM_POINT && a.own == node && b.own == node && !circles_in_graph(node) && linked_nearby(a.F, b.F, node))
+        return !answers_nonzero(a.N) && !answers_nonzero(b.N) ? 0 : 2;
     pointer_stack links;
     const int both_fixed = collect_links_between_groups(a.own, b.own, a.F, b.F, links);
     d_node* L = nullptr;

@@ -26,6 +26,7 @@ struct our_result {
     std::vector<family_point> solved;
     int balance = 0;     // freedoms - removed - rigid
     double worst_solved_error = 0.0;  // over the distances read D_SOLVED
+    int holding = 0;                  // distances within 1e-8 at the end
 };
 
 our_result solve_with_ours(const point_sketch& f)
@@ -48,12 +49,12 @@ our_result solve_with_ours(const point_sketch& f)
         out.solved.push_back({s.record<point>(i).x, s.record<point>(i).y});
     for (std::size_t k = 0; k < d.size(); ++k) {
         out.d.push_back(s.status(d[k]));
-        if (out.d.back() != D_SOLVED)
-            continue;
         const family_point& p = out.solved[f.links[k].a];
         const family_point& q = out.solved[f.links[k].b];
-        out.worst_solved_error =
-            std::max(out.worst_solved_error, std::fabs(std::hypot(p.x - q.x, p.y - q.y) - f.links[k].value));
+        const double error = std::fabs(std::hypot(p.x - q.x, p.y - q.y) - f.links[k].value);
+        out.holding += error < 1e-8;
+        if (out.d.back() == D_SOLVED)
+            out.worst_solved_error = std::max(out.worst_solved_error, error);
     }
     int n[3] = {0, 0, 0};
     SOLVconstraint_balance(s.system, &n[0], &n[1], &n[2]);
@@ -124,6 +125,9 @@ struct family_counts {
     int peer_other = 0;
     int balance_matches = 0;
     int balance_compared = 0;
+    int distances = 0, holding = 0;
+    int d_status[6] = {0, 0, 0, 0, 0, 0};
+    int g_status[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 class peer_comparison : public ::testing::TestWithParam<family> {};
@@ -152,6 +156,12 @@ TEST_P(peer_comparison, family_against_the_outside_solver)
                                     count(ours.d, D_SOLVED) == static_cast<int>(ours.d.size());
             const int not_consistent = count(ours.g, G_NOT_CONSISTENT) + count(ours.d, D_NOT_CONSISTENT);
             c.ours_all_solved += all_solved;
+            c.distances += static_cast<int>(ours.d.size());
+            c.holding += ours.holding;
+            for (int x : ours.d)
+                ++c.d_status[x];
+            for (int x : ours.g)
+                ++c.g_status[x];
             c.ours_not_consistent += not_consistent > 0;
             if (peer.result == SLVS_RESULT_OKAY)
                 ++c.peer_okay;
@@ -180,6 +190,12 @@ TEST_P(peer_comparison, family_against_the_outside_solver)
                 "balance = dof %d of %d\n",
                 family_name(k), c.sketches, c.ours_all_solved, c.ours_not_consistent, c.peer_okay, c.peer_other,
                 c.balance_matches, c.balance_compared);
+    std::printf("%-22s distances holding %d of %d; D solved %d, over defined %d, not consistent %d, not changed %d, "
+                "non algebraic %d; G well %d, under %d, over %d, not consistent %d, not changed %d, non algebraic %d\n",
+                "", c.holding, c.distances, c.d_status[D_SOLVED], c.d_status[D_OVER_DEFINED],
+                c.d_status[D_NOT_CONSISTENT], c.d_status[D_NOT_CHANGED], c.d_status[D_NON_ALGEBRAIC],
+                c.g_status[G_WELL_DEFINED], c.g_status[G_UNDER_DEFINED], c.g_status[G_OVER_DEFINED],
+                c.g_status[G_NOT_CONSISTENT], c.g_status[G_NOT_CHANGED], c.g_status[G_NON_ALGEBRAIC]);
 }
 
 INSTANTIATE_TEST_SUITE_P(families, peer_comparison,
