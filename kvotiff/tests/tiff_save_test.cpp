@@ -449,6 +449,39 @@ TEST_F(TiffSave, ABandedSaveAboveTheWholeImageLimitWritesEveryPixel)
     TIFFClose(tif);
 }
 
+// A view that hands its whole image over in 16 bits a pixel, which the
+// conversion to bilevel does not take.
+class sixteen_bit_view : public KvoHostView {
+public:
+    sixteen_bit_view() : KvoHostView(CreateImageWindow(8, 4)) {}
+    HRESULT GetImage(KvoImageRecord** image) override
+    {
+        calls.push_back("GetImage");
+        auto* record = new KvoImageRecord{};
+        record->header = {40, 8, 4, 1, 16, BI_RGB, 8 * 2 * 4, 0, 0, 0, 0};
+        record->bits = new BYTE[8 * 2 * 4];
+        std::memset(record->bits, 0x7F, 8 * 2 * 4);
+        *image = record;
+        return S_OK;
+    }
+};
+
+// Without bilevel rows there is nothing to write: the save fails (it used to
+// write the first bytes of the 16-bit rows as the bilevel rows).
+TEST_F(TiffSave, AViewImageThatGivesNoBilevelRowsFailsTheSave)
+{
+    auto* view = new sixteen_bit_view;
+    auto* doc = new KvoHostDocument(view);
+    app->setActiveDocument(doc);
+    doc->Release();
+    view->Release();
+    ASSERT_EQ(app->registerRunning(), S_OK);
+    std::string path = file("sixteen-bit.tif");
+    EXPECT_EQ(run("x " + path + " a 1 0 w"), 0);
+    EXPECT_EQ(shownIds(), std::vector<unsigned>{TIFF_MSG_NO_VIEW_IMAGE});
+    EXPECT_EQ(document()->imageSavedCalls, 0);
+}
+
 TEST_F(TiffSave, FailuresShowTheirMessages)
 {
     // no active document
