@@ -4,7 +4,9 @@
 #include "fileAccess.h"
 #include "moDisplayDim_c.h"
 #include "moFeature_c.h"
+#include "sm_archive.h"
 #include "sm_messages.h"
+#include "suArchiveArray.h"
 #include "suDynArray.h"
 #include "ut_strings.h"
 
@@ -51,6 +53,12 @@ bool has_zero_span(const void* axis)
         if (axis_at(axis, i) == axis_at(axis, i - 1))
             return true;
     return false;
+}
+
+// The growable arrays of an axis hold doubles; a record's could hold another size.
+bool axis_is_doubles(const void* axis)
+{
+    return !axis || *reinterpret_cast<const int*>(static_cast<const char*>(axis) - su_DynArrayHeaderSize()) == 8;
 }
 
 bool holds(const CString& line, const CString& keyword)
@@ -356,4 +364,99 @@ double moBendAllowData_c::getBendAllowance(double T, double A, double R, utStatu
 double moBendAllowData_c::getAllowanceLessSetback(double T, double A, double R, utStatus_c& status)
 {
     return getBendAllowance(T, A, R, status) - 2.0 * R * std::tan(A / 2.0);
+}
+
+void moBendAllowData_c::serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        su_saveArray(ar, m_thickness);
+        su_saveArray(ar, m_radius);
+        su_saveArray(ar, m_angle);
+        ar << m_tableName << m_flags << static_cast<BYTE>(m_kind);
+        ar.WriteObject(m_kfactorDim);
+        ar.WriteObject(m_allowanceDim);
+        const int nt = axis_count(m_thickness), na = axis_count(m_angle), nr = axis_count(m_radius);
+        if (m_hasTable)
+            for (int t = 0; t < nt; ++t)
+                for (int a = 0; a < na; ++a)
+                    for (int r = 0; r < nr; ++r)
+                        ar << tableValue(t, a, r);
+        else
+            for (long long i = 0; i < static_cast<long long>(nt) * na * nr; ++i)
+                ar << 0.0;
+        return;
+    }
+    const int version = sm_document_version(ar);
+    freeTable();
+    su_loadArray(ar, m_thickness);
+    su_loadArray(ar, m_radius);
+    su_loadArray(ar, m_angle);
+    ar >> m_tableName;
+    if (version >= 471)
+        ar >> m_flags;
+    BYTE kind;
+    ar >> kind;
+    m_kind = kind;
+    delete m_kfactorDim;
+    m_kfactorDim = nullptr;
+    delete m_allowanceDim;
+    m_allowanceDim = nullptr;
+    if (version >= 474) {
+        afx_extract(ar, m_kfactorDim);
+        moDisplayDistanceDim_c* allowance = nullptr;
+        afx_extract(ar, allowance);
+        m_allowanceDim = allowance;
+        if (m_kind == allowanceValue && m_allowanceDim)
+            setAllowance(getAllowance());
+    } else {
+        double k, allowance;
+        ar >> k >> allowance;
+        m_rawK = k;
+        m_rawAllowance = allowance;
+    }
+    // The axes and the table's size come from the file: axes of another
+    // element size, axes longer than a bend-table file can give, a table the
+    // rest of the file cannot hold, or axes no lookup can bracket refuse the
+    // record before the table is made.
+    if (!axis_is_doubles(m_thickness) || !axis_is_doubles(m_radius) || !axis_is_doubles(m_angle)) {
+        freeTable();
+        sm_refuse(ar);
+    }
+    const int nt = axis_count(m_thickness), na = axis_count(m_angle), nr = axis_count(m_radius);
+    if (nt == 0)
+        return;
+    const double cells = static_cast<double>(nt) * na * nr;
+    if (nt > bend_table_max_lines || na > bend_table_max_lines || nr > bend_table_max_lines ||
+        cells * 8.0 > static_cast<double>(ar.GetBytesLeft()) || has_zero_span(m_thickness) ||
+        has_zero_span(m_angle) || has_zero_span(m_radius)) {
+        freeTable();
+        sm_refuse(ar);
+    }
+    m_values.assign(static_cast<size_t>(cells), 0.0);
+    for (double& v : m_values)
+        ar >> v;
+    m_hasTable = true;
+}
+
+void moBendAllowData_c::convertLegacyValues(moModelFeature_c* feature)
+{
+    moModel_c* model = feature ? feature->getModelOwner() : nullptr;
+    if (m_rawK) {
+        delete m_kfactorDim;
+        m_kfactorDim = new moDisplayDim_c(model, RUNTIME_CLASS(moScalerDim_c), *m_rawK, feature, 2);
+        m_rawK.reset();
+    }
+    if (m_rawAllowance) {
+        const double allowance = *m_rawAllowance >= bend_allowance_min_value ? *m_rawAllowance : 0.0;
+        delete m_allowanceDim;
+        m_allowanceDim = new moDisplayDistanceDim_c(model, RUNTIME_CLASS(moScalerDim_c), allowance, feature, 3);
+        m_rawAllowance.reset();
+    }
+}
+
+void moBendAllowData_c::attachDims(moModelFeature_c* feature)
+{
+    for (moDisplayDim_c* dim : {m_kfactorDim, m_allowanceDim})
+        if (dim)
+            dim->safeSetFeatureOwner(feature, nullptr);
 }

@@ -7,8 +7,10 @@
 #include "kvosmm_api.h"
 #include "utStatus_c.h"
 
+#include <optional>
 #include <vector>
 
+class CArchive;
 class moDisplayDim_c;
 class moModelFeature_c;
 class fileAccess;
@@ -67,6 +69,16 @@ public:
     std::vector<double> getAngleAxis() const { return axis_values(m_angle); }
     double tableValue(int t, int a, int r) const;
 
+    // The record in a part document (axes, table name, flag word, kind, the two
+    // dimensions, the table values); documents older than 474 hold the
+    // K-factor and allowance as raw values until the second pass.
+    void serialize(CArchive& ar);
+    // The raw values of an old document become dimensions of `feature`.
+    void convertLegacyValues(moModelFeature_c* feature);
+    // Every dimension gets `feature` as its owner.
+    void attachDims(moModelFeature_c* feature);
+    bool hasRawValues() const { return m_rawK.has_value() || m_rawAllowance.has_value(); }
+
     // The index of the entry below x on `axis` (-2 beyond the table), the span
     // to the entry above and the weight of the lower entry.
     static int findBracket(const void* axis, double x, double& span, double& weight);
@@ -87,4 +99,5 @@ private:
     void* m_angle = nullptr;
     bool m_hasTable = false;
     std::vector<double> m_values;
+    std::optional<double> m_rawK, m_rawAllowance;
 };

@@ -3,6 +3,7 @@
 #include "moBendAllowData_c.h"
 #include "moDisplayDim_c.h"
 #include "moSheetMetalCommon_c.h"
+#include "sm_archive.h"
 
 moCommonBendData_c::moCommonBendData_c(moSheetMetalCommon_c* parent, double radius, const moBendAllowData_c* allowData)
 {
@@ -80,4 +81,66 @@ void moCommonBendData_c::set(const moCommonBendData_c& other, moSheetMetalCommon
 moDisplayDim_c* moCommonBendData_c::getOwnRadiusDim() const
 {
     return m_useParentRadius != 1 ? m_radiusDim : nullptr;
+}
+
+void moCommonBendData_c::serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_radiusDim);
+        ar.WriteObject(m_parent);
+        ar << static_cast<BYTE>(m_allowData ? 1 : 0);
+        if (m_allowData)
+            m_allowData->serialize(ar);
+        ar << m_useParentAllowance << m_useParentRadius << 0 << 0;
+        return;
+    }
+    const int version = sm_document_version(ar);
+    delete m_radiusDim;
+    m_radiusDim = nullptr;
+    if (version >= 470) {
+        afx_extract(ar, m_radiusDim);
+    } else {
+        double radius;
+        ar >> radius;
+        m_rawRadius = radius;
+    }
+    // The parent is read as any object; one that is no sheet-metal feature
+    // cannot be followed, and the record is refused.
+    CObject* parent = ar.ReadObject(nullptr);
+    if (parent && !parent->IsKindOf(RUNTIME_CLASS(moSheetMetalCommon_c)))
+        AfxThrowArchiveException(CArchiveException::badClass, parent->GetRuntimeClass()->m_lpszClassName);
+    m_parent = static_cast<moSheetMetalCommon_c*>(parent);
+    BYTE hasData;
+    ar >> hasData;
+    delete m_allowData;
+    m_allowData = nullptr;
+    if (hasData) {
+        m_allowData = new moBendAllowData_c;
+        m_allowData->serialize(ar);
+    }
+    ar >> m_useParentAllowance >> m_useParentRadius;
+    if (version >= 482) {
+        int reserved[2];
+        ar >> reserved[0] >> reserved[1];
+    }
+}
+
+void moCommonBendData_c::convertLegacyValues(moModelFeature_c* feature, int version)
+{
+    if (version < 470 && m_rawRadius) {
+        delete m_radiusDim;
+        m_radiusDim = new moDisplayRadialDim_c(feature ? feature->getModelOwner() : nullptr,
+                                               RUNTIME_CLASS(ThreeDRadiusDim_c), *m_rawRadius, feature, 1);
+        m_rawRadius.reset();
+    }
+    if (m_allowData)
+        m_allowData->convertLegacyValues(feature);
+}
+
+void moCommonBendData_c::attachDims(moModelFeature_c* feature)
+{
+    if (m_radiusDim)
+        m_radiusDim->safeSetFeatureOwner(feature, nullptr);
+    if (m_allowData)
+        m_allowData->attachDims(feature);
 }

@@ -4,6 +4,9 @@
 
 #include "kvosmm_api.h"
 
+#include <optional>
+
+class CArchive;
 class moBendAllowData_c;
 class moDisplayDim_c;
 class moModelFeature_c;
@@ -36,6 +39,14 @@ public:
     // The radius dimension unless the radius follows the parent.
     moDisplayDim_c* getOwnRadiusDim() const;
 
+    // The record in a part document (radius dimension, parent, allowance data,
+    // flags); documents older than 470 hold a raw radius until the second pass.
+    void serialize(CArchive& ar);
+    // The raw values of an old document (version `version`) become dimensions of `feature`.
+    void convertLegacyValues(moModelFeature_c* feature, int version);
+    // Every dimension gets `feature` as its owner.
+    void attachDims(moModelFeature_c* feature);
+
     int getUseParentAllowance() const { return m_useParentAllowance; }
     int getUseParentRadius() const { return m_useParentRadius; }
     void setUseParentAllowance(int on) { m_useParentAllowance = on; }
@@ -50,4 +61,5 @@ private:
     moBendAllowData_c* m_allowData = nullptr;
     moDisplayDim_c* m_radiusDim = nullptr;
     moSheetMetalCommon_c* m_parent = nullptr;
+    std::optional<double> m_rawRadius;
 };

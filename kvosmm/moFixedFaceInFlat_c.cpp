@@ -2,6 +2,7 @@
 
 #include "moCompBEntRef_c.h"
 #include "moOneBend_c.h"
+#include "sm_archive.h"
 
 IMPLEMENT_SERIAL(moFixedFaceInFlat_c, CObject, 0x80000001)
 
@@ -28,4 +29,29 @@ void moFixedFaceInFlat_c::clearDeletedBend()
 {
     if (m_bend && (m_bend->getState() == moFeature_c::stateDeleted || !m_bend->getFiledOwner()))
         clearBend();
+}
+
+CArchive& operator>>(CArchive& ar, moFixedFaceInFlat_c*& record)
+{
+    return afx_extract(ar, record);
+}
+
+void moFixedFaceInFlat_c::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        clearDeletedBend();
+        ar.WriteObject(m_bend);
+        ar << m_side;
+        ar.WriteObject(m_face);
+        ar << m_marker[0] << m_marker[1];
+        return;
+    }
+    const int version = sm_document_version(ar);
+    ar >> m_bend >> m_side;
+    if (version >= 622) {
+        moCompFace_c* face = nullptr;
+        afx_extract(ar, face);
+        setFaceRef(face);
+        ar >> m_marker[0] >> m_marker[1];
+    }
 }

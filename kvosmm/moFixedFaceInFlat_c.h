@@ -42,6 +42,8 @@ public:
     KVOSMM_LOCAL void setFaceRef(moCompFace_c* face);
     // Drops the bend when it is deleted (state 2) or no longer filed in a history.
     KVOSMM_LOCAL void clearDeletedBend();
+    // The bend (null when deleted), the side, the face reference and the marker.
+    KVOSMM_LOCAL void Serialize(CArchive& ar) override;
 
 private:
     moOneBend_c* m_bend = nullptr;
@@ -49,3 +51,5 @@ private:
     moCompFace_c* m_face = nullptr;
     double m_marker[2] = {0.0, 0.0};
 };
+
+KVOSMM_API CArchive& operator>>(CArchive& ar, moFixedFaceInFlat_c*& record);

@@ -3,6 +3,8 @@
 #include "gcBendData_c.h"
 #include "moFixedFaceInFlat_c.h"
 #include "moSheetMetal_c.h"
+#include "moProfileFeature_c.h"
+#include "sm_archive.h"
 #include "sm_messages.h"
 #include "ut_strings.h"
 
@@ -53,4 +55,26 @@ int moFlattenBends_c::removeBend(moOneBend_c* bend)
 void moFlattenBends_c::getTypeName(CString& text) const
 {
     text = ut_String(sm_str_flatten);
+}
+
+CArchive& operator>>(CArchive& ar, moFlattenBends_c*& feature)
+{
+    return afx_extract(ar, feature);
+}
+
+void moFlattenBends_c::Serialize(CArchive& ar)
+{
+    if (sm_document_version(ar) < sm_oldest_version)
+        sm_refuse(ar);
+    moSheetMetalBendGroup_c::Serialize(ar);
+}
+
+void moFlattenBends_c::SerializePass2(CArchive& ar)
+{
+    moSheetMetalBendGroup_c::SerializePass2(ar);
+    if (moFeature_c* next = getNextFeature(nullptr, RUNTIME_CLASS(moProfileFeature_c))) {
+        auto* sketch = static_cast<moProfileFeature_c*>(next);
+        sketch->setSketchPlaneEditable(0);
+        sketch->setSketchEditable(0);
+    }
 }

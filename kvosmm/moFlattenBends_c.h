@@ -11,6 +11,7 @@
 class gcBendData_c;
 class moSheetMetal_c;
 
+
 class KVOSMM_API moFlattenBends_c : public moSheetMetalBendGroup_c {
     DECLARE_SERIAL(moFlattenBends_c)
 public:
@@ -40,6 +41,10 @@ public:
     void getTypeName(CString& text) const override;
     int forceBodyToDumpTessellation() override { return m_tessellation; }
     gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override;
+    // The bend-group record; the working data are rebuilt by the regeneration.
+    void Serialize(CArchive& ar) override;
+    // The group's pass; the bend sketch that follows is neither editable nor movable.
+    void SerializePass2(CArchive& ar) override;
 
 private:
     std::vector<gcBendData_c*> m_bendData;
@@ -48,3 +53,6 @@ private:
     int m_tessellation = 0;
     int m_flatDone = 1;
 };
+
+// Reads a moFlattenBends_c (CArchiveException::badClass for another class).
+KVOSMM_API CArchive& operator>>(CArchive& ar, moFlattenBends_c*& feature);

@@ -21,3 +21,13 @@ void moFormToolInstance_c::getTypeName(CString& text) const
 {
     text = ut_String(sm_str_form_tool_instance);
 }
+
+CArchive& operator>>(CArchive& ar, moFormTool_c*& tool)
+{
+    return afx_extract(ar, tool);
+}
+
+CArchive& operator>>(CArchive& ar, moFormToolInstance_c*& instance)
+{
+    return afx_extract(ar, instance);
+}

@@ -7,6 +7,11 @@
 #include "kvosmm_api.h"
 
 class moPart_c;
+class moFormTool_c;
+class moFormToolInstance_c;
+
+KVOSMM_API CArchive& operator>>(CArchive& ar, moFormTool_c*& tool);
+KVOSMM_API CArchive& operator>>(CArchive& ar, moFormToolInstance_c*& instance);
 
 class KVOSMM_API moFormTool_c : public moBodyFeature_c {
     DECLARE_SERIAL(moFormTool_c)

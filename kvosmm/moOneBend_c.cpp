@@ -7,6 +7,7 @@
 #include "moProcessBends_c.h"
 #include "moProfileFeature_c.h"
 #include "sgSketch.h"
+#include "sm_archive.h"
 #include "sm_messages.h"
 #include "ut_strings.h"
 
@@ -243,4 +244,79 @@ void moOneBend_c::getDDims(suObList& list)
     if (getType() == lineBend && m_angleDim)
         list.AddHead(m_angleDim);
     moSheetMetalCommon_c::getDDims(list);
+}
+
+CArchive& operator>>(CArchive& ar, moOneBend_c*& bend)
+{
+    return afx_extract(ar, bend);
+}
+
+void moOneBend_c::Serialize(CArchive& ar)
+{
+    moSheetMetalCommon_c::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_line ? m_line->getSketch() : nullptr);
+        ar.WriteObject(m_entity);
+        ar.WriteObject(m_angleDim);
+        ar.WriteObject(m_orderDim);
+        ar << m_sense << m_bendId << m_reserved << m_fixedSide << m_relief[0] << m_relief[1];
+        if (m_line)
+            m_line->Serialize(ar);
+        return;
+    }
+    const int version = sm_document_version(ar);
+    CObject* sketch = ar.ReadObject(nullptr);
+    if (sketch && !sketch->IsKindOf(RUNTIME_CLASS(sgSketch)))
+        AfxThrowArchiveException(CArchiveException::badClass);
+    delete m_line;
+    m_line = sketch ? new sgLineHandle(static_cast<sgSketch*>(sketch), -2) : nullptr;
+    delete m_entity;
+    m_entity = ar.ReadObject(nullptr);
+    delete m_angleDim;
+    m_angleDim = nullptr;
+    delete m_orderDim;
+    m_orderDim = nullptr;
+    if (version >= 474) {
+        moDisplayAngularDim_c* angle = nullptr;
+        afx_extract(ar, angle);
+        m_angleDim = angle;
+        afx_extract(ar, m_orderDim);
+    } else {
+        double angle;
+        DWORD order;
+        ar >> angle >> order;
+        m_rawAngle = angle;
+        m_rawOrder = order;
+    }
+    ar >> m_sense >> m_bendId;
+    if (version >= 471)
+        ar >> m_reserved;
+    if (version >= 479)
+        ar >> m_fixedSide;
+    if (version >= 599)
+        ar >> m_relief[0] >> m_relief[1];
+    if (m_line)
+        m_line->Serialize(ar);
+}
+
+void moOneBend_c::SerializePass2(CArchive& ar)
+{
+    moSheetMetalCommon_c::SerializePass2(ar);
+    const int version = sm_document_version(ar);
+    if (version >= 474) {
+        for (moDisplayDim_c* dim : {m_angleDim, m_orderDim})
+            if (dim)
+                dim->safeSetFeatureOwner(this, nullptr);
+    } else {
+        moModel_c* model = getModelOwner();
+        delete m_angleDim;
+        m_angleDim = new moDisplayAngularDim_c(model, RUNTIME_CLASS(AngleDim_c), m_rawAngle.value_or(0.0), this, 4);
+        delete m_orderDim;
+        m_orderDim = new moDisplayDim_c(model, RUNTIME_CLASS(moNumberDim_c),
+                                        static_cast<double>(m_rawOrder.value_or(0u)), this, 5);
+        m_rawAngle.reset();
+        m_rawOrder.reset();
+    }
+    if (version < 628 && m_orderDim)
+        m_orderDim->setValue(0.0);
 }

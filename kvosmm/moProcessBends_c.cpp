@@ -6,6 +6,7 @@
 #include "moOneBend_c.h"
 #include "moProfileFeature_c.h"
 #include "moSheetMetal_c.h"
+#include "sm_archive.h"
 #include "sm_messages.h"
 #include "ut_strings.h"
 
@@ -120,4 +121,43 @@ int moProcessBends_c::removeBend(moOneBend_c* bend)
     if (bend && getFeaturePosition(bend) && m_flatten)
         m_flatten->setNeedsUpdate(1, 1);
     return moSheetMetalBendGroup_c::removeBend(bend);
+}
+
+CArchive& operator>>(CArchive& ar, moProcessBends_c*& feature)
+{
+    return afx_extract(ar, feature);
+}
+
+void moProcessBends_c::Serialize(CArchive& ar)
+{
+    moSheetMetalBendGroup_c::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_fixedFace);
+        ar << m_storedWord;
+        return;
+    }
+    const int version = sm_document_version(ar);
+    if (version >= 605) {
+        moFixedFaceInFlat_c* fixed = nullptr;
+        ar >> fixed;
+        setFixedFaceRecord(fixed);
+    }
+    if (version >= 622)
+        ar >> m_storedWord;
+}
+
+void moProcessBends_c::SerializePass2(CArchive& ar)
+{
+    moSheetMetalCommon_c::SerializePass2(ar);
+    CObject* model = moArchiveHelper_c(ar).getModel();
+    m_flatten = nullptr;
+    if (model && model->IsKindOf(RUNTIME_CLASS(moConcept_c)))
+        m_flatten = static_cast<moFlattenBends_c*>(
+            static_cast<moConcept_c*>(model)->getPreviousFeature(this, RUNTIME_CLASS(moFlattenBends_c)));
+    if (moFeature_c* next = getNextFeature(nullptr, RUNTIME_CLASS(moProfileFeature_c)))
+        static_cast<moProfileFeature_c*>(next)->setSketchPlaneEditable(0);
+    if (sm_document_version(ar) < 605)
+        m_storedWord = 1;
+    if (m_fixedFace)
+        m_fixedFace->clearDeletedBend();
 }

@@ -14,6 +14,7 @@ class moFlattenBends_c;
 class moSheetMetal_c;
 class suPtrArray;
 
+
 class KVOSMM_API moProcessBends_c : public moSheetMetalBendGroup_c {
     DECLARE_SERIAL(moProcessBends_c)
 public:
@@ -47,6 +48,10 @@ public:
     int forceBodyToDumpTessellation() override { return m_tessellation; }
     int removeBend(moOneBend_c* bend) override;
     gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override;
+    // The bend-group record, the fixed face (from 605) and the stored word (from 622).
+    void Serialize(CArchive& ar) override;
+    // The common pass only; the flatten is found again before this feature.
+    void SerializePass2(CArchive& ar) override;
 
 private:
     moFlattenBends_c* m_flatten = nullptr;
@@ -56,3 +61,6 @@ private:
     int m_tessellation = 0;
     std::map<int, int>* m_lineOrderMap = nullptr;
 };
+
+// Reads a moProcessBends_c (CArchiveException::badClass for another class).
+KVOSMM_API CArchive& operator>>(CArchive& ar, moProcessBends_c*& feature);

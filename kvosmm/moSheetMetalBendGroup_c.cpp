@@ -38,3 +38,40 @@ void moSheetMetalBendGroup_c::addDependentFeatures(suObArray& list)
     if (moFeature_c* sketch = getNextFeature(nullptr, RUNTIME_CLASS(moProfileFeature_c)))
         list.addUnique(sketch);
 }
+
+namespace {
+// Drops null entries and bends in the deleted state.
+void drop_deleted(suObArray& bends)
+{
+    for (int i = bends.GetSize() - 1; i >= 0; --i) {
+        CObject* b = bends[i];
+        if (!b || static_cast<moFeature_c*>(b)->getState() == moFeature_c::stateDeleted)
+            bends.RemoveAt(i);
+    }
+}
+}  // namespace
+
+void moSheetMetalBendGroup_c::Serialize(CArchive& ar)
+{
+    moSheetMetalCommon_c::Serialize(ar);
+    m_bends.Serialize(ar);
+    if (!ar.IsStoring())
+        for (int i = 0; i < m_bends.GetSize(); ++i)
+            if (m_bends[i] && !m_bends[i]->IsKindOf(RUNTIME_CLASS(moOneBend_c))) {
+                m_bends.RemoveAll();
+                AfxThrowArchiveException(CArchiveException::badClass);
+            }
+    drop_deleted(m_bends);
+    if (ar.IsStoring())
+        ar << m_nextBendId;
+    else
+        ar >> m_nextBendId;
+}
+
+void moSheetMetalBendGroup_c::SerializePass2(CArchive& ar)
+{
+    moSheetMetalCommon_c::SerializePass2(ar);
+    for (int i = m_bends.GetSize() - 1; i >= 0; --i)
+        if (!getBend(i)->getOwner())
+            m_bends.RemoveAt(i);
+}

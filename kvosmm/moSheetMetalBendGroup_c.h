@@ -32,6 +32,11 @@ public:
     int isSketchOkAfterEdit() const override { return 0; }
     // The profile feature that follows the group, once.
     void addDependentFeatures(suObArray& list) override;
+    // The common part, the bend array (objects; deleted bends are written and
+    // then dropped from the array) and the next bend id.
+    void Serialize(CArchive& ar) override;
+    // The common pass; bends without an owner leave the array.
+    void SerializePass2(CArchive& ar) override;
 
 protected:
     moSheetMetalBendGroup_c(moModel_c* model, moSheetMetalCommon_c* parent, double radius,

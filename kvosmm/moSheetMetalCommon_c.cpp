@@ -3,6 +3,7 @@
 #include "moBendAllowData_c.h"
 #include "moDisplayDim_c.h"
 #include "moSheetMetal_c.h"
+#include "sm_archive.h"
 
 IMPLEMENT_DYNAMIC(moSheetMetalCommon_c, moBodyFeature_c)
 
@@ -56,4 +57,34 @@ void moSheetMetalCommon_c::getDDims(suObList& list)
 {
     if (moDisplayDim_c* radius = m_bendData.getOwnRadiusDim())
         list.AddHead(radius);
+}
+
+void moSheetMetalCommon_c::Serialize(CArchive& ar)
+{
+    moBodyFeature_c::Serialize(ar);
+    m_bendData.serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_compat1 << m_compat2;
+        return;
+    }
+    const int version = sm_document_version(ar);
+    if (version >= 471 && version <= 757) {
+        int unused;
+        ar >> unused;
+    }
+    if (version >= 758) {
+        ar >> m_compat1 >> m_compat2;
+    } else {
+        m_compat1 = 0;
+        m_compat2 = 0;
+    }
+    moArchiveHelper_c(ar).addLoadedObject(this);
+}
+
+void moSheetMetalCommon_c::SerializePass2(CArchive& ar)
+{
+    const int version = sm_document_version(ar);
+    if (version < 474)
+        m_bendData.convertLegacyValues(this, version);
+    m_bendData.attachDims(this);
 }

@@ -35,6 +35,12 @@ public:
     // The own radius dimension, at the head (none while the radius follows the parent).
     void getDDims(suObList& list) override;
     int showAxisOfCylinderFace(gcFace_w*) override { return 0; }
+    // The base record, the common bend data and the two compatibility words
+    // (documents older than 758 have neither; 471 to 757 hold a word between).
+    void Serialize(CArchive& ar) override;
+    // Raw values of documents older than 474 become dimensions; every
+    // dimension gets this feature as owner.
+    void SerializePass2(CArchive& ar) override;
 
 protected:
     // The feature on `model`, its bend data initialised for (parent, radius,

@@ -6,6 +6,7 @@
 #include "moFixedFaceInFlat_c.h"
 #include "moFormTool_c.h"
 #include "moModel_c.h"
+#include "sm_archive.h"
 #include "sm_messages.h"
 #include "ut_strings.h"
 
@@ -123,4 +124,71 @@ gcBody_w* moSheetMetal_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
     for (int i = 0; i < tools.GetSize(); ++i)
         static_cast<moFeature_c*>(tools[i])->setNeedsUpdate(0, 1);
     return body;
+}
+
+CArchive& operator>>(CArchive& ar, moSheetMetal_c*& feature)
+{
+    return afx_extract(ar, feature);
+}
+
+void moSheetMetal_c::Serialize(CArchive& ar)
+{
+    const int version = sm_document_version(ar);
+    if (version < sm_oldest_version)
+        sm_refuse(ar);
+    moSheetMetalCommon_c::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_storedThickness;
+        ar.WriteObject(m_thicknessDim);
+        ar << m_autoRelief;
+        ar.WriteObject(m_reliefDim);
+        ar.WriteObject(m_fixedFace);
+        return;
+    }
+    if (version < 622) {
+        // The old record's fixed face: a face reference, kept in a new record.
+        CObject* old = ar.ReadObject(nullptr);
+        if (old) {
+            const bool reference = old->IsKindOf(RUNTIME_CLASS(moCompBEntRef_c));
+            if (reference)
+                setFixedFaceRecord(new moFixedFaceInFlat_c(static_cast<moCompBEntRef_c*>(old)));
+            ar.ForgetLoadedObject(old);
+            delete old;
+            if (!reference)
+                AfxThrowArchiveException(CArchiveException::badClass);
+        }
+    }
+    ar >> m_storedThickness;
+    delete m_thicknessDim;
+    m_thicknessDim = nullptr;
+    if (version >= 580)
+        afx_extract(ar, m_thicknessDim);
+    delete m_reliefDim;
+    m_reliefDim = nullptr;
+    if (version >= 594) {
+        ar >> m_autoRelief;
+        afx_extract(ar, m_reliefDim);
+    }
+    if (version >= 622) {
+        moFixedFaceInFlat_c* fixed = nullptr;
+        ar >> fixed;
+        setFixedFaceRecord(fixed);
+    }
+}
+
+void moSheetMetal_c::SerializePass2(CArchive& ar)
+{
+    moSheetMetalCommon_c::SerializePass2(ar);
+    if (sm_document_version(ar) < 580) {
+        if (m_storedThickness == -1.0)
+            AfxThrowFileException(CFileException::genericException, -1);
+        delete m_thicknessDim;
+        m_thicknessDim = new moDisplayDistanceDim_c(getModelOwner(), RUNTIME_CLASS(ParallelPlaneDistanceDim_c),
+                                                    m_storedThickness, this, 2);
+    }
+    for (moDisplayDim_c* dim : {m_thicknessDim, m_reliefDim})
+        if (dim)
+            dim->safeSetFeatureOwner(this, nullptr);
+    if (m_fixedFace)
+        m_fixedFace->clearDeletedBend();
 }

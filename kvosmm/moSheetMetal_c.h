@@ -9,6 +9,7 @@ class moCompFace_c;
 class moDisplayDim_c;
 class moFixedFaceInFlat_c;
 
+
 class KVOSMM_API moSheetMetal_c : public moSheetMetalCommon_c {
     DECLARE_SERIAL(moSheetMetal_c)
 public:
@@ -47,6 +48,8 @@ public:
     int forceBodyToDumpTessellation() override { return 0; }
     // Marks the form tools up to date; the body is left as it comes.
     gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override;
+    void Serialize(CArchive& ar) override;
+    void SerializePass2(CArchive& ar) override;
 
 private:
     double m_storedThickness = -1.0;
@@ -55,3 +58,6 @@ private:
     moDisplayDim_c* m_reliefDim = nullptr;
     moFixedFaceInFlat_c* m_fixedFace = nullptr;
 };
+
+// Reads a moSheetMetal_c (CArchiveException::badClass for another class).
+KVOSMM_API CArchive& operator>>(CArchive& ar, moSheetMetal_c*& feature);

@@ -5,6 +5,7 @@ enum sm_message_id : unsigned {
     sm_msg_table_not_opened = 20005,
     sm_msg_beyond_table = 20006,
     sm_msg_table_invalid = 20016,
+    sm_msg_cannot_load = 20010,
     sm_str_flatten = 20003,
     sm_str_process_bends = 20004,
     sm_str_sheet_metal = 20011,

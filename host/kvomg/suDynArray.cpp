@@ -73,3 +73,8 @@ void amDynamicArrayFree(void* array)
     if (array)
         std::free(header_of(array));
 }
+
+int su_DynArrayHeaderSize()
+{
+    return static_cast<int>(sizeof(dyn_header));
+}

@@ -15,3 +15,6 @@ void* amDynamicArrayAdd(void* array, const void* value);
 // The number of elements; 0 for a null array.
 int amDynamicArrayCount(const void* array);
 void amDynamicArrayFree(void* array);
+// The bytes of the header before an array's first element (its element size
+// is the header's first int).
+int su_DynArrayHeaderSize();

@@ -15,32 +15,40 @@ public:
     moComponent_c* getComponent() const { return m_component; }
     // An independent reference to the same entity.
     virtual moCompBEntRef_c* copy() const = 0;
+    // The id of the entity in its body (0: none).
+    int getEntityId() const { return m_entityId; }
+    void setEntityId(int id) { m_entityId = id; }
+    // The record: the entity's id.
+    void Serialize(CArchive& ar) override;
 
 protected:
     explicit moCompBEntRef_c(moComponent_c* component) : m_component(component) {}
 
 private:
     moComponent_c* m_component;
+    int m_entityId = 0;
 };
 
 class KVOMOD_API moCompFace_c : public moCompBEntRef_c {
-    DECLARE_DYNAMIC(moCompFace_c)
+    DECLARE_SERIAL(moCompFace_c)
 public:
+    moCompFace_c() : moCompFace_c(nullptr, nullptr) {}
     moCompFace_c(gcFace_w* face, moComponent_c* component) : moCompBEntRef_c(component), m_face(face) {}
     // The geometric face, null when there is none. The argument is accepted and unused.
     gcFace_w* getFace(int) const { return m_face; }
-    moCompBEntRef_c* copy() const override { return new moCompFace_c(m_face, getComponent()); }
+    moCompBEntRef_c* copy() const override;
 
 private:
     gcFace_w* m_face;
 };
 
 class KVOMOD_API moCompEdge_c : public moCompBEntRef_c {
-    DECLARE_DYNAMIC(moCompEdge_c)
+    DECLARE_SERIAL(moCompEdge_c)
 public:
+    moCompEdge_c() : moCompEdge_c(nullptr, nullptr) {}
     moCompEdge_c(gcCoEdge_w* coedge, moComponent_c* component) : moCompBEntRef_c(component), m_coedge(coedge) {}
     gcCoEdge_w* getCoEdge() const { return m_coedge; }
-    moCompBEntRef_c* copy() const override { return new moCompEdge_c(m_coedge, getComponent()); }
+    moCompBEntRef_c* copy() const override;
 
 private:
     gcCoEdge_w* m_coedge;

@@ -52,8 +52,10 @@ private:
 };
 
 class KVOMOD_API moDisplayDim_c : public CObject {
-    DECLARE_DYNAMIC(moDisplayDim_c)
+    DECLARE_SERIAL(moDisplayDim_c)
 public:
+    // Loading: a plain number, no model, owner or number.
+    moDisplayDim_c() : moDisplayDim_c(nullptr, RUNTIME_CLASS(moScalerDim_c), 0.0, nullptr, -1) {}
     moDisplayDim_c(moModel_c* model, const CRuntimeClass* dimClass, double value, moFeature_c* owner, int number);
     ~moDisplayDim_c() override = default;
     moDisplayDim_c(const moDisplayDim_c&) = delete;
@@ -65,8 +67,9 @@ public:
     const CRuntimeClass* getDimClass() const { return m_class; }
     moModel_c* getModel() const { return m_model; }
     moFeature_c* getFeatureOwner() const { return m_owner; }
-    // Sets the owner feature; the second argument is accepted and unused.
-    void safeSetFeatureOwner(moFeature_c* owner, void*) { m_owner = owner; }
+    // Sets the owner feature (and, when the dimension has no model yet, the
+    // owner's); the second argument is accepted and unused.
+    void safeSetFeatureOwner(moFeature_c* owner, void*);
     int getNumber() const { return m_number; }
     void setNumber(int number) { m_number = number; }
     moParameter_c* getParameter() const { return m_handle.getParameter(); }
@@ -79,6 +82,12 @@ public:
     const mgPoint_c& getRefPoint() const { return m_refPoint; }
     const mgVector_c& getRefNormal() const { return m_refNormal; }
 
+    // The number, the dimension class's name, the value and, for a dimension
+    // bound to a shared parameter, that parameter's class and name (a loaded
+    // one binds again to the loading model's parameter). The owner is not
+    // stored: the feature that holds the dimension gives it again.
+    void Serialize(CArchive& ar) override;
+
 private:
     moModel_c* m_model;
     const CRuntimeClass* m_class;
@@ -90,22 +99,26 @@ private:
 };
 
 class KVOMOD_API moDisplayDistanceDim_c : public moDisplayDim_c {
-    DECLARE_DYNAMIC(moDisplayDistanceDim_c)
+    DECLARE_SERIAL(moDisplayDistanceDim_c)
 public:
     using moDisplayDim_c::moDisplayDim_c;
+    moDisplayDistanceDim_c() = default;
 };
 class KVOMOD_API moDisplayRadialDim_c : public moDisplayDim_c {
-    DECLARE_DYNAMIC(moDisplayRadialDim_c)
+    DECLARE_SERIAL(moDisplayRadialDim_c)
 public:
     using moDisplayDim_c::moDisplayDim_c;
+    moDisplayRadialDim_c() = default;
 };
 class KVOMOD_API moDisplayAngularDim_c : public moDisplayDim_c {
-    DECLARE_DYNAMIC(moDisplayAngularDim_c)
+    DECLARE_SERIAL(moDisplayAngularDim_c)
 public:
     using moDisplayDim_c::moDisplayDim_c;
+    moDisplayAngularDim_c() = default;
 };
 class KVOMOD_API moDisplayArcDim_c : public moDisplayDim_c {
-    DECLARE_DYNAMIC(moDisplayArcDim_c)
+    DECLARE_SERIAL(moDisplayArcDim_c)
 public:
     using moDisplayDim_c::moDisplayDim_c;
+    moDisplayArcDim_c() = default;
 };

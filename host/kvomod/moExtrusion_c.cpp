@@ -2,7 +2,7 @@
 
 #include "moDisplayDim_c.h"
 
-IMPLEMENT_DYNAMIC(moExtrusion_c, moBodyFeature_c)
+IMPLEMENT_SERIAL(moExtrusion_c, moBodyFeature_c, 0x80000001)
 
 moExtrusion_c::moExtrusion_c(moModel_c* model, double depth)
     : moBodyFeature_c(model),
@@ -21,4 +21,19 @@ int moExtrusion_c::linkParameter(moParameter_c* param)
         return 0;
     m_depth->getModelDimH()->useSharedParameter(param);
     return 1;
+}
+
+void moExtrusion_c::Serialize(CArchive& ar)
+{
+    moBodyFeature_c::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_depth);
+        return;
+    }
+    auto* depth = static_cast<moDisplayDim_c*>(ar.ReadObject(RUNTIME_CLASS(moDisplayDim_c)));
+    if (!depth)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    delete m_depth;
+    m_depth = depth;
+    m_depth->safeSetFeatureOwner(this, nullptr);
 }

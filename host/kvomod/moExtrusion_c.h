@@ -7,8 +7,9 @@
 class moParameter_c;
 
 class KVOMOD_API moExtrusion_c : public moBodyFeature_c {
-    DECLARE_DYNAMIC(moExtrusion_c)
+    DECLARE_SERIAL(moExtrusion_c)
 public:
+    moExtrusion_c() : moExtrusion_c(nullptr) {}
     explicit moExtrusion_c(moModel_c* model, double depth = 0.0);
     ~moExtrusion_c() override;
 
@@ -16,6 +17,8 @@ public:
     // Makes the depth read and write `param`; nonzero when linked (a null
     // parameter links nothing).
     virtual int linkParameter(moParameter_c* param);
+    // The base record and the depth dimension.
+    void Serialize(CArchive& ar) override;
 
 private:
     moDisplayDim_c* m_depth;

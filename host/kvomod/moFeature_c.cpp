@@ -1,6 +1,7 @@
 #include "moFeature_c.h"
 
 #include "moModel_c.h"
+#include "moArchiveHelper_c.h"
 
 IMPLEMENT_DYNAMIC(moFeature_c, moConcept_c)
 IMPLEMENT_DYNAMIC(moModelFeature_c, moFeature_c)
@@ -35,4 +36,32 @@ void moFeature_c::getTypeName(CString& text) const
 gcBody_w* moBodyFeature_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
 {
     return body;
+}
+
+void moFeature_c::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_name << m_state << static_cast<DWORD>(m_flags);
+        ar << static_cast<DWORD>(getFeatureCount());
+        for (int i = 0; i < getFeatureCount(); ++i)
+            ar.WriteObject(getFeatureAt(i));
+        return;
+    }
+    moArchiveHelper_c helper(ar);
+    if (helper.hasContext()) {
+        CObject* model = helper.getModel();
+        m_model = model && model->IsKindOf(RUNTIME_CLASS(moModel_c)) ? static_cast<moModel_c*>(model) : nullptr;
+    }
+    DWORD flags, n;
+    ar >> m_name >> m_state >> flags >> n;
+    m_flags = flags;
+    // Each sub-feature takes at least its object tag.
+    if (n > ar.GetBytesLeft() / 4)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    for (DWORD i = 0; i < n; ++i) {
+        auto* sub = static_cast<moFeature_c*>(ar.ReadObject(RUNTIME_CLASS(moFeature_c)));
+        // A null entry, a sub-feature filed elsewhere or this feature itself: a corrupt record.
+        if (!sub || !addNewFeature(sub, nullptr, 1))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+    }
 }

@@ -74,6 +74,13 @@ public:
     virtual int showAxisOfCylinderFace(gcFace_w*) { return 1; }
     virtual int iAssignFaceIds(gcBody_w*, moSurfaceIdHelper_c*) { return 0; }
 
+    // The base record: name, state and flag words, and the sub-features (as
+    // objects). A loaded feature takes the loader context's model.
+    void Serialize(CArchive& ar) override;
+    // Called on every loaded object after the whole document is read; the
+    // base has nothing to complete.
+    virtual void SerializePass2(CArchive&) {}
+
 protected:
     explicit moFeature_c(moModel_c* model) : m_model(model) {}
     const moConcept_c* searchOwner() const override { return m_owner; }

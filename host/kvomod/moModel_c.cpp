@@ -31,6 +31,19 @@ moParameter_c* moSharedParams_c::get(const CRuntimeClass* cls, const CString& na
     return p;
 }
 
+moModel_c::~moModel_c()
+{
+    clearHistory();
+}
+
+void moModel_c::clearHistory()
+{
+    deleteAllFeatures();
+    for (CObject* o : m_unfiled)
+        delete o;
+    m_unfiled.clear();
+}
+
 void moModel_c::setRollbackPosition(moFeature_c* feature)
 {
     bool behind = false;

@@ -39,6 +39,7 @@ public:
     // for a class that is not a parameter class.
     moParameter_c* get(const CRuntimeClass* cls, const CString& name, double value, int* created);
     int getCount() const { return static_cast<int>(m_params.size()); }
+    moParameter_c* getAt(int i) const { return m_params.at(static_cast<size_t>(i)); }
 
 private:
     std::vector<moParameter_c*> m_params;
@@ -49,9 +50,15 @@ class KVOMOD_API moModel_c : public moConcept_c {
 public:
     moModel_c() = default;
     // The features go before the shared parameters their dimensions read.
-    ~moModel_c() override { deleteAllFeatures(); }
+    ~moModel_c() override;
 
     moSharedParams_c* getSharedParams() { return &m_shared; }
+    // Deletes every feature of the history and every unfiled object.
+    void clearHistory();
+    // Keeps an object a loaded document held outside the history (a feature
+    // that nothing files); it is deleted with the model.
+    void keepUnfiled(CObject* object) { m_unfiled.push_back(object); }
+    int getUnfiledCount() const { return static_cast<int>(m_unfiled.size()); }
 
     // Rolls the history back to just before `feature` (it and every later
     // feature carry the rolled-back flag); null rolls forward to the end.
@@ -68,4 +75,5 @@ public:
 
 private:
     moSharedParams_c m_shared;
+    std::vector<CObject*> m_unfiled;
 };

@@ -8,15 +8,18 @@
 #include "sgSketch.h"
 
 class KVOMOD_API moProfileFeature_c : public moModelFeature_c {
-    DECLARE_DYNAMIC(moProfileFeature_c)
+    DECLARE_SERIAL(moProfileFeature_c)
 public:
+    // Loading: a sketch of its own, the identity transforms.
+    moProfileFeature_c();
+    ~moProfileFeature_c() override;
     // A sketch on the plane through `origin` with the given normal, its x axis
     // along `xDirection` made normal to it (any normal direction when it is
     // parallel to the normal).
     moProfileFeature_c(moModel_c* model, const mgPoint_c& origin, const mgVector_c& normal,
                        const mgVector_c& xDirection);
 
-    sgSketch* getSketch() { return &m_sketch; }
+    sgSketch* getSketch() { return m_sketch; }
     const mgXform_c& getModelToSketchXform() const { return m_toSketch; }
     const mgXform_c& getSketchToModelXform() const { return m_toModel; }
     // Places the sketch anew: the sketch-to-model transform, and its inverse.
@@ -25,9 +28,11 @@ public:
     int isSketchEditable() const { return m_editable; }
     void setSketchPlaneEditable(int on) { m_planeEditable = on; }
     int isSketchPlaneEditable() const { return m_planeEditable; }
+    // The base record, the transforms, the two editable flags and the sketch.
+    void Serialize(CArchive& ar) override;
 
 private:
-    sgSketch m_sketch;
+    sgSketch* m_sketch;
     mgXform_c m_toSketch, m_toModel;
     int m_editable = 1, m_planeEditable = 1;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+IMPLEMENT_SERIAL(sgSketch, CObject, 0x80000001)
+
 const sgSketch::entity* sgSketch::find(int id) const
 {
     for (const entity& e : m_entities)
@@ -218,4 +220,44 @@ void sgLineHandle::resetStartPtCoord(const mgPoint_c& p)
 void sgLineHandle::resetEndPtCoord(const mgPoint_c& p)
 {
     move_line_end(m_sketch, m_id, false, p);
+}
+
+void sgSketch::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_nextId << static_cast<DWORD>(m_entities.size());
+        for (const entity& e : m_entities)
+            ar << e.id << static_cast<int>(e.kind) << e.at.x() << e.at.y() << e.type << e.start << e.end
+               << static_cast<BYTE>(e.permanent) << static_cast<BYTE>(e.external);
+        return;
+    }
+    // An entity takes 38 bytes: a count the rest of the file cannot hold is refused.
+    constexpr DWORD entity_bytes = 38;
+    DWORD n;
+    ar >> m_nextId >> n;
+    if (n > ar.GetBytesLeft() / entity_bytes)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    m_entities.clear();
+    for (DWORD i = 0; i < n; ++i) {
+        int kind;
+        double x, y;
+        BYTE permanent, external;
+        entity e{0, kindPoint, mgPoint_c()};
+        ar >> e.id >> kind >> x >> y >> e.type >> e.start >> e.end >> permanent >> external;
+        if (kind != kindPoint && kind != kindLine)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        e.kind = static_cast<kind_e>(kind);
+        e.at = mgPoint_c(x, y, 0.0);
+        e.permanent = permanent != 0;
+        e.external = external != 0;
+        m_entities.push_back(e);
+    }
+}
+
+void sgEntHandle::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << m_id;
+    else
+        ar >> m_id;
 }

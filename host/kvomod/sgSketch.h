@@ -11,9 +11,15 @@
 
 enum sgPointType_e { sgPointNormal = 0, sgPointMarker = 1 };
 
-class KVOMOD_API sgSketch {
+class KVOMOD_API sgSketch : public CObject {
+    DECLARE_SERIAL(sgSketch)
 public:
     sgSketch() = default;
+    // The profile feature that owns the sketch (null until one takes it).
+    CObject* getOwner() const { return m_owner; }
+    void setOwner(CObject* owner) { m_owner = owner; }
+    // Every entity with its id, kind, place, type and flags, and the next id.
+    void Serialize(CArchive& ar) override;
 
     // The id of a point within `tol` of p (nearest first found), else of a new point.
     int addOrFindPointNew(const mgPoint_c& p, double tol, void*);
@@ -54,6 +60,7 @@ private:
     entity* find(int id);
     std::vector<entity> m_entities;
     int m_nextId = 1;
+    CObject* m_owner = nullptr;
 };
 
 class KVOMOD_API sgEntHandle {
@@ -70,6 +77,8 @@ public:
     bool isExternal() const;
     // Deletes the entity from its sketch.
     void doDelete();
+    // The handle's record: the id of its entity.
+    void Serialize(CArchive& ar);
 
 protected:
     sgSketch* m_sketch;

@@ -6,3 +6,4 @@
 #include "afx_file.h"
 #include "afx_message.h"
 #include "afx_coll.h"
+#include "afx_archive.h"

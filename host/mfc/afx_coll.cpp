@@ -1,5 +1,7 @@
 #include "afx_coll.h"
 
+#include "afx_archive.h"
+
 #include <stdexcept>
 
 void AfxThrowInvalidIndex()
@@ -9,6 +11,50 @@ void AfxThrowInvalidIndex()
 
 CPtrArray::~CPtrArray() = default;
 CObArray::~CObArray() = default;
+
+namespace {
+// A count read from a file: every element takes at least `element_bytes`, so a
+// count the bytes left cannot hold is a file cut short (or corrupt).
+DWORD read_count(CArchive& ar, ULONGLONG element_bytes)
+{
+    DWORD n;
+    ar >> n;
+    if (n > ar.GetBytesLeft() / element_bytes)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    return n;
+}
+}  // namespace
+
+void CObArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(GetSize());
+        for (int i = 0; i < GetSize(); ++i)
+            ar.WriteObject(GetAt(i));
+        return;
+    }
+    RemoveAll();
+    const DWORD n = read_count(ar, 4);
+    for (DWORD i = 0; i < n; ++i)
+        Add(ar.ReadObject(nullptr));
+}
+
+void CUIntArray::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_items.size());
+        for (UINT v : m_items)
+            ar << static_cast<DWORD>(v);
+        return;
+    }
+    m_items.clear();
+    const DWORD n = read_count(ar, 4);
+    for (DWORD i = 0; i < n; ++i) {
+        DWORD v;
+        ar >> v;
+        m_items.push_back(v);
+    }
+}
 
 struct CObList::node {
     CObject* item;

@@ -64,6 +64,26 @@ public:
 class KVOAFX_API CObArray : public CObject, public afx_ptr_array_t<CObject*> {
 public:
     ~CObArray() override;
+    // The count, then each element as an object (references for repeats, null allowed).
+    void Serialize(CArchive& ar) override;
+};
+
+class KVOAFX_API CUIntArray : public CObject {
+public:
+    int GetSize() const { return static_cast<int>(m_items.size()); }
+    UINT GetAt(int i) const { return m_items.at(static_cast<size_t>(i)); }
+    void SetAt(int i, UINT v) { m_items.at(static_cast<size_t>(i)) = v; }
+    int Add(UINT v)
+    {
+        m_items.push_back(v);
+        return GetSize() - 1;
+    }
+    void RemoveAll() { m_items.clear(); }
+    // The count, then each element as a dword.
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::vector<UINT> m_items;
 };
 
 class KVOAFX_API CObList : public CObject {

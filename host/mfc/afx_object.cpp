@@ -50,3 +50,5 @@ BOOL CObject::IsKindOf(const CRuntimeClass* record) const
 {
     return GetRuntimeClass()->IsDerivedFrom(record);
 }
+
+void CObject::Serialize(CArchive&) {}

@@ -5,6 +5,7 @@
 
 #include "afx_types.h"
 
+class CArchive;
 class CObject;
 
 struct KVOAFX_API CRuntimeClass {
@@ -29,6 +30,8 @@ public:
     virtual ~CObject() = default;
     virtual CRuntimeClass* GetRuntimeClass() const;
     BOOL IsKindOf(const CRuntimeClass* record) const;
+    // Writes or reads the object's own fields; the base has none.
+    virtual void Serialize(CArchive& ar);
 
     static CRuntimeClass classCObject;
 
@@ -38,9 +41,10 @@ protected:
 
 #define RUNTIME_CLASS(name) (&name::class##name)
 
-#define DECLARE_DYNAMIC(name)                        \
-public:                                              \
-    static CRuntimeClass class##name;                \
+#define DECLARE_DYNAMIC(name)                                     \
+public:                                                           \
+    static CRuntimeClass class##name;                             \
+    static CRuntimeClass* GetThisClass() { return &class##name; } \
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(name) \
@@ -54,9 +58,10 @@ public:                                              \
 // The same for a class of a shared library that exports its class record
 // (and the members the record brings) but not the class as a whole: `api` is
 // the library's export macro.
-#define DECLARE_DYNAMIC_API(name, api)                   \
-public:                                                  \
-    api static CRuntimeClass class##name;                \
+#define DECLARE_DYNAMIC_API(name, api)                            \
+public:                                                           \
+    api static CRuntimeClass class##name;                         \
+    static CRuntimeClass* GetThisClass() { return &class##name; } \
     api CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_SERIAL_API(name, api) \

@@ -4,6 +4,7 @@
 // place in the bend order and prints the bends again.
 
 #include "host_command.h"
+#include "sheetmetal_demo_part.h"
 
 #include "kvosmm_report.h"
 #include "moBendAllowData_c.h"
@@ -19,50 +20,24 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
-void print_bends(moProcessBends_c* pb)
-{
-    suPtrArray bends;
-    const int n = pb->getAllBends(&bends, 1);
-    std::printf("  %d bends, in bend order:\n", n);
-    for (int i = 0; i < bends.GetSize(); ++i) {
-        auto* bend = static_cast<moOneBend_c*>(bends[i]);
-        CString name;
-        bend->getTypeName(name);
-        std::printf("    %s %d: type %d, angle %.1f deg, order %d, radius in force %g\n", name.GetString(),
-                    bend->getBendId(), bend->getType(), bend->getAngle() * 180.0 / pi, bend->getOrder(),
-                    bend->getCommonBendData().getBendRadius());
-    }
-}
-
 int run_bends(const host_args&)
 {
     moModel_c model;
-    moBendAllowData_c allowance(moBendAllowData_c::kFactor, 0.45, 0.0, nullptr, nullptr);
-    auto* sm = new moSheetMetal_c(&model, nullptr, 2.0, &allowance);
-    model.addFeature(sm);
-    auto* fb = new moFlattenBends_c(&model, sm, -1.0, nullptr);
-    model.addFeature(fb);
-    auto* sketch = new moProfileFeature_c(&model, mgPoint_c(0, 0, 0), mgVector_c(0, 0, 1), mgVector_c(1, 0, 0));
-    model.addFeature(sketch);
-    auto* pb = new moProcessBends_c(&model, fb, sm);
-    model.addFeature(pb);
-
-    const double angles[3] = {pi / 2, pi / 4, 2 * pi / 3};
+    moProcessBends_c* pb = build_sheetmetal_demo_part(model);
+    auto* sm = static_cast<moSheetMetal_c*>(model.getFeatureAt(0));
+    auto* sketch = static_cast<moProfileFeature_c*>(model.getFeatureAt(2));
     moOneBend_c* bends[3];
     for (int i = 0; i < 3; ++i)
-        bends[i] = kvosmm_add_line_bend(fb, sketch, mgPoint_c(20.0 * (i + 1), 0, 0), mgPoint_c(20.0 * (i + 1), 40, 0),
-                                        1, angles[i], i + 1);
+        bends[i] = static_cast<moOneBend_c*>(pb->getFlatten()->getBends()[i]);
     CString name;
     sm->getTypeName(name);
     std::printf("%s: bend radius %g, K-factor %g; flatten, bend sketch (%zu lines), process bends\n",
                 name.GetString(), sm->getCommonBendData().getBendRadius(),
                 sm->getCommonBendData().getAllowanceData()->getKfactor(), sketch->getSketch()->getLinArr().size());
-    print_bends(pb);
+    print_sheetmetal_bends(pb, "  ");
     int moved = bends[0]->onChangeBendOrder(1, 3);
     std::printf("onChangeBendOrder(1, 3) on the first bend = %d\n", moved);
-    print_bends(pb);
+    print_sheetmetal_bends(pb, "  ");
     return bends[0]->getOrder() == 3 && bends[1]->getOrder() == 1 && bends[2]->getOrder() == 2 ? 0 : 1;
 }
 
