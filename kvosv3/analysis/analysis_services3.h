@@ -65,6 +65,23 @@ int placement_rule_applies(g_node* g);
 int place_numerically(d_node* d);
 void mark_contradiction(g_node* a, g_node* b, int mode);
 
+// The numeric equation system of one node and its constraints.
+class list_equation_system {
+public:
+    list_equation_system(g_node* g, pointer_stack3* entries, node_list_holder3* list);
+    ~list_equation_system();
+    list_equation_system(const list_equation_system&) = delete;
+    list_equation_system& operator=(const list_equation_system&) = delete;
+    // 1 when the system is well posed (with an out value, after the full
+    // status evaluation).
+    int check(double* value);
+    int solve();
+    void set_status(int code);
+
+private:
+    g_node* node_;
+};
+
 // 1 unless a or b is a plane.
 int neither_is_plane(const g_node& a, const g_node& b);
 // 1 when both are directed and k is parallel, coincident between one kind, or

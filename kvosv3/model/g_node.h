@@ -16,6 +16,7 @@ class set_membership3;
 class traversal_filter3;
 class pointer_stack3;
 class rigid_transform3;
+class placement_set;
 
 class g_node : public node_base3 {
 public:
@@ -41,6 +42,25 @@ public:
     void discard() override;
     void request_update() override;
     int order_against(node_base3* other) override;
+
+    void classify_placement() override;
+    int evaluate(int seed, int option) override;
+    void spread_not_changed(int argument) override;
+    void mark_not_consistent() override { lower_status(5); }
+    void report() override { report_status_and_motion(); }
+    int invert() override { return invert_set_transform(); }
+    virtual void output_results();
+
+    // The per-node placement (model/g_node_placement.cpp): 1 done or nothing
+    // to do, -1 could not place, -2 inconsistent with its constraints.
+    int place_node(int seed, int option);
+    void choose_direction_sense();
+    void seed_from_neighbours(const placement_set& set);
+    int place_numerically(pointer_stack3& entries, int option);
+    int solve_with(node_list_holder3* list, double* value);
+    void report_status_and_motion();
+    int invert_set_transform();
+    void settle_second_list();
 
     // The rigid-set solving (answers "cannot place" until the analysis exists).
     virtual int classify(int forced);
@@ -107,6 +127,9 @@ public:
     // pair-table relations, and makes the internal parallel that ties them.
     static d_node* join_rigid_classes(g_node* a, g_node* b, int alignment);
     int pair_axis_direction(g_node* other, unit_vector3& u, int flag);
+    // The direction a distance between two axis geometries is measured along
+    // (model/g_node_placement.cpp): 1 with it, 0 when there is none.
+    static int measure_pair(const g_node* a, const g_node* b, unit_vector3& out, int strict);
     // Same rigid class and joined by a chain of parallels (model/graph_walk3.cpp).
     static int parallel_linked(g_node* a, g_node* b);
     // Both members of one set.

@@ -68,6 +68,12 @@ public:
     virtual int radius_fixed() const { return 0; }
     virtual void discard();
     virtual void request_update();
+    // The evaluation's operations; each kind implements them.
+    virtual int evaluate(int, int) { return 1; }
+    virtual void spread_not_changed(int) {}
+    virtual void mark_not_consistent() {}
+    virtual void report() {}
+    virtual int invert() { return 0; }
     virtual int order_against(node_base3*) { return 0; }
 
     int kind() const { return kind_; }
@@ -79,6 +85,7 @@ public:
     std::int32_t reported() const { return reported_; }
     std::int32_t previous_reported() const { return previous_reported_; }
     void set_reported(std::int32_t code) { reported_ = code; }
+    void commit_reported() { previous_reported_ = reported_; }
     int placed = 0;
     std::int32_t creation_number() const { return creation_number_; }
     std::int32_t analysis_words[4] = {0, 0, 0, 0};

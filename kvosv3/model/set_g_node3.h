@@ -48,6 +48,8 @@ public:
     int join_set(g_node* member);
     int remove_member(g_node* member);
     int has_member(const g_node* member) const;
+    // Places an active member by the set's rules; answers as g_node::evaluate.
+    int place_member(g_node* member, int seed, int option);
 
     set_member_holder3 members{this};
 };

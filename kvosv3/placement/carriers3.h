@@ -79,6 +79,10 @@ struct line3 {
     // direction (may be null); a radial direction of l when d and d_l are
     // parallel.
     double signed_separation(const line3& l, const vector3* along) const;
+    // Moves the line (direction kept) to separation a from l (negated when
+    // negate is set) with its point at offset b from the plane p: 2, or -1
+    // when there is no such line.
+    int move_to_separation_and_offset(const line3& l, const plane3& p, double a, double b, int negate);
 
     // (p - v) . (d x (d x d_l)) < -res_l.
     int side_negative(const line3& l, const vector3& v) const;

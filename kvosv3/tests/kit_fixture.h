@@ -31,8 +31,9 @@ private:
     engine_context3 saved_;
 };
 
+// Public, so that table rows (lambdas given the fixture) can use it.
 class kit_test : public ::testing::Test {
-protected:
+public:
     resolution_scope resolutions_;
     std::mt19937_64 random_{20240611};
 
