@@ -6,16 +6,24 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 class FH_Object;
 
 class KVOXLTR_API BL_OStream {
 public:
+    // Output to a file goes through a buffer of the stream's own (one C
+    // library call a block, not one a piece); flush, or the stream's end,
+    // hands it over.
     explicit BL_OStream(std::FILE* file) : file_(file) {}
     explicit BL_OStream(std::string& text) : text_(&text) {}
+    ~BL_OStream();
+    BL_OStream(const BL_OStream&) = delete;
+    BL_OStream& operator=(const BL_OStream&) = delete;
 
     BL_OStream& operator<<(const char* text);
     BL_OStream& operator<<(const std::string& text);
+    BL_OStream& operator<<(std::string_view text);
     BL_OStream& operator<<(const BL_String& text);
     BL_OStream& operator<<(int value);
     BL_OStream& operator<<(long value);
@@ -31,8 +39,10 @@ public:
 
 private:
     void put(const char* data, std::size_t size);
+    void drain();
     std::FILE* file_ = nullptr;
     std::string* text_ = nullptr;
+    std::string buffer_;
     bool good_ = true;
 };
 

@@ -3,19 +3,39 @@
 #include <charconv>
 #include <cmath>
 
+namespace {
+
+// The one empty text every empty string shares: most names of a file's
+// records are '', and each would otherwise take an allocation.
+const std::shared_ptr<const std::string>& empty_text()
+{
+    static const std::shared_ptr<const std::string> empty = std::make_shared<const std::string>();
+    return empty;
+}
+
+}  // namespace
+
 BL_String::BL_String(const char* text)
 {
     if (text)
-        text_ = std::make_shared<const std::string>(text);
+        text_ = *text ? std::make_shared<const std::string>(text) : empty_text();
 }
 
 BL_String::BL_String(const char* text, std::size_t length)
 {
     if (text)
-        text_ = std::make_shared<const std::string>(text, length);
+        text_ = length ? std::make_shared<const std::string>(text, length) : empty_text();
 }
 
-BL_String::BL_String(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+BL_String::BL_String(std::string text)
+    : text_(text.empty() ? empty_text() : std::make_shared<const std::string>(std::move(text)))
+{
+}
+
+BL_String::BL_String(std::string_view text)
+    : text_(text.empty() ? empty_text() : std::make_shared<const std::string>(text))
+{
+}
 
 const std::string& BL_String::str() const
 {

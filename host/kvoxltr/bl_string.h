@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class KVOXLTR_API BL_String {
 public:
@@ -15,6 +16,7 @@ public:
     BL_String(const char* text);  // null pointer gives a null string
     BL_String(const char* text, std::size_t length);
     BL_String(std::string text);
+    explicit BL_String(std::string_view text);
 
     bool is_null() const { return !text_; }
     std::size_t length() const { return text_ ? text_->size() : 0; }
@@ -23,8 +25,11 @@ public:
     // The text; empty for a null string.
     const std::string& str() const;
     const char* c_str() const { return str().c_str(); }
-    // Shares the text (copying costs one count).
+    std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+    // Shares the text (copying costs one count). Empty texts share one text.
     bool shares(const BL_String& other) const { return text_ == other.text_; }
+    // The shared text itself (null for a null string), for views that keep it alive.
+    const std::shared_ptr<const std::string>& rep() const { return text_; }
 
     friend KVOXLTR_API bool operator==(const BL_String& a, const BL_String& b);
     friend KVOXLTR_API bool operator==(const BL_String& a, const char* b);

@@ -8,6 +8,7 @@
 #include "fh_object.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,12 +23,14 @@ public:
 
     void add(FH_ObjRslv* registration);
     void remove(FH_ObjRslv* registration);
-    FH_ObjRslv* lookup(const char* name) const;
+    FH_ObjRslv* lookup(std::string_view name) const;
+    FH_ObjRslv* lookup(const char* name) const { return name ? lookup(std::string_view(name)) : nullptr; }
     const std::vector<FH_ObjRslv*>& registrations() const { return registrations_; }
 
 private:
     std::vector<FH_ObjRslv*> registrations_;
-    std::unordered_map<std::string, FH_ObjRslv*> by_name_;
+    // Keyed by the descriptors' own names, which live as long as their registrations.
+    std::unordered_map<std::string_view, FH_ObjRslv*> by_name_;
 };
 
 class KVOXLTR_API FH_Factory {
@@ -41,7 +44,8 @@ public:
     FH_AssemLine& top() { return *lines_.top(); }
     int n_lines() const { return lines_.n_entry(); }
     // The registration of the name on the highest line that has one, or null.
-    FH_ObjRslv* lookup(const char* name) const;
+    FH_ObjRslv* lookup(std::string_view name) const;
+    FH_ObjRslv* lookup(const char* name) const { return name ? lookup(std::string_view(name)) : nullptr; }
     // Selects the written name of every descriptor registered on any line.
     void set_primary_index(int index);
     int primary_index() const { return primary_; }
@@ -50,7 +54,20 @@ private:
     FH_AssemLine default_line_;
     BL_Stack<FH_AssemLine*> lines_;
     int primary_ = 0;
+    // The answers of recent lookups: a file names a few entities over and
+    // over. An answer holds while no line or registration changed (the
+    // generation of the factory's registrations).
+    struct recent_answer {
+        std::string_view name;  // the registration's own name
+        FH_ObjRslv* registration = nullptr;
+        unsigned long generation = 0;
+    };
+    mutable recent_answer recent_[64];
 };
+
+// Counts changes of any assembly line or factory stack (a registration made
+// or removed, a line pushed or popped).
+KVOXLTR_API unsigned long fh_registration_generation();
 
 using FH_CreateFunction = FH_Object* (*)();
 

@@ -35,16 +35,29 @@ bool FH_Marker::operator==(const FH_Marker& other) const
     return key_ == other.key_ || (key_ && other.key_ && std::strcmp(key_, other.key_) == 0);
 }
 
+const BL_Stack<FH_InfoBase::Entry>& FH_InfoBase::no_entries()
+{
+    static const BL_Stack<Entry> none;
+    return none;
+}
+
 FH_InfoBase::~FH_InfoBase()
 {
-    for (int i = entries_.n_entry() - 1; i >= 0; --i)
-        if (entries_.var(i).owned)
-            delete entries_.var(i).object;
+    if (!entries_)
+        return;
+    for (int i = entries_->n_entry() - 1; i >= 0; --i)
+        if (entries_->var(i).owned)
+            delete entries_->var(i).object;
 }
 
 void FH_InfoBase::mark(const FH_Marker& marker, FH_Object* object, bool owned)
 {
-    entries_.push({marker, object, owned});
+    if (!entries_) {
+        // Complex instances carry a few components: room for them at once.
+        entries_ = std::make_unique<BL_Stack<Entry>>();
+        entries_->reserve(3);
+    }
+    entries_->push({marker, object, owned});
 }
 
 int FH_InfoBase::test(const FH_Marker& marker) const
@@ -54,18 +67,21 @@ int FH_InfoBase::test(const FH_Marker& marker) const
 
 FH_Object* FH_InfoBase::object(const FH_Marker& marker) const
 {
-    for (int i = entries_.n_entry() - 1; i >= 0; --i)
-        if (entries_.var(i).marker == marker)
-            return entries_.var(i).object;
+    const BL_Stack<Entry>& list = entries();
+    for (int i = list.n_entry() - 1; i >= 0; --i)
+        if (list.var(i).marker == marker)
+            return list.var(i).object;
     return nullptr;
 }
 
 void FH_InfoBase::discard(const FH_Marker& marker)
 {
-    for (int i = entries_.n_entry() - 1; i >= 0; --i) {
-        if (entries_.var(i).marker == marker) {
-            Entry entry = entries_.var(i);
-            entries_.remove(i);
+    if (!entries_)
+        return;
+    for (int i = entries_->n_entry() - 1; i >= 0; --i) {
+        if (entries_->var(i).marker == marker) {
+            Entry entry = entries_->var(i);
+            entries_->remove(i);
             if (entry.owned)
                 delete entry.object;
             return;

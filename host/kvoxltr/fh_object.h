@@ -4,6 +4,8 @@
 #include "kvoxltr_api.h"
 #include "bl_containers.h"
 
+#include <memory>
+
 class BL_OStream;
 
 // The names of a class of records: long name (the Part 21 keyword), short name
@@ -72,11 +74,13 @@ public:
     FH_Object* object(const FH_Marker& marker) const;
     // Detaches the object last attached under the marker (destroying it when owned).
     void discard(const FH_Marker& marker);
-    const BL_Stack<Entry>& entries() const { return entries_; }
+    const BL_Stack<Entry>& entries() const { return entries_ ? *entries_ : no_entries(); }
     void swap(FH_InfoBase& other) { entries_.swap(other.entries_); }
 
 private:
-    BL_Stack<Entry> entries_;
+    static const BL_Stack<Entry>& no_entries();
+    // Made at the first attachment: most records never have one.
+    std::unique_ptr<BL_Stack<Entry>> entries_;
 };
 
 class KVOXLTR_API FH_RecNode : public FH_Object {

@@ -93,49 +93,116 @@ void ST_StepParse::operator delete(void* object) noexcept
 
 ST_StrToken list_group(FH_StrToken& token)
 {
-    std::string group;
+    const std::string_view text = token.view();
+    std::size_t i = token.position();
+    while (i < text.size() && text[i] != '(')
+        ++i;
+    if (i >= text.size()) {
+        token.set_position(text.size());
+        return ST_StrToken(token.part(text.size(), text.size(), st_ws::list));
+    }
+    const std::size_t open = i;
     int depth = 0;
-    for (char c = token.next_char(); c != '\0'; c = token.next_char()) {
-        if (c == '(')
-            ++depth;
-        if (depth == 0)
-            continue;
-        group.push_back(c);
+    while (i < text.size()) {
+        const char c = text[i];
         if (c == '\'' || c == '"') {
             // Quoted text goes in whole, whatever it holds.
-            const char quote = c;
-            for (char q = token.next_char(); q != '\0'; q = token.next_char()) {
-                group.push_back(q);
-                if (q == quote) {
-                    if (quote == '\'' && token.text()[token.position()] == '\'') {
-                        group.push_back(token.next_char());
-                        continue;
-                    }
-                    break;
-                }
-            }
-        } else if (c == ')' && --depth == 0) {
-            return ST_StrToken(BL_String(std::move(group)), st_ws::list);
+            i = fh_quoted_end(text, i);
+            continue;
         }
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            token.set_position(i + 1);
+            return ST_StrToken(token.part(open, i + 1, st_ws::list));
+        }
+        ++i;
     }
-    if (depth > 0)
-        BL_Error::post("BL_PARSE_ERROR", "list without closing \")\"");
-    return ST_StrToken(BL_String(""), st_ws::list);
+    token.set_position(text.size());
+    BL_Error::post("BL_PARSE_ERROR", "list without closing \")\"");
 }
 
 int skip_comment(FH_StrToken& token)
 {
-    const std::string rest = token.rest().str();
+    const std::string_view rest = token.rest_view();
     if (rest.compare(0, 2, "/*") != 0)
         return 0;
     if (rest.size() < 4)
         BL_Error::post("BL_PARSE_ERROR", "comment too short");
-    std::size_t close = rest.find("*/", 2);
-    if (close == std::string::npos)
+    const std::size_t close = rest.find("*/", 2);
+    if (close == std::string_view::npos)
         BL_Error::post("BL_PARSE_ERROR", "comment without \"*/\"");
-    std::string separators = token.separators();
-    token = FH_StrToken(BL_String(rest.substr(close + 2)), separators.c_str());
+    token.set_position(token.view().size() - rest.size() + close + 2);
     return 1;
+}
+
+BL_String st_shared_text(std::string_view text)
+{
+    // A small table of recent texts, by a hash of their length and ends.
+    static BL_String recent[64];
+    if (text.empty())
+        return BL_String(text);
+    const std::size_t slot =
+        (text.size() * 31 + static_cast<unsigned char>(text.front()) * 7 + static_cast<unsigned char>(text.back())) % 64;
+    BL_String& known = recent[slot];
+    if (!known.is_null() && known.view() == text)
+        return known;
+    known = BL_String(text);
+    return known;
+}
+
+long st_reference_value(std::string_view t)
+{
+    if (!t.empty() && (t[0] == '$' || t[0] == '*'))
+        return -2;
+    long number = -1;
+    if (t.size() < 2 || t[0] != '#' || t[1] < '0' || t[1] > '9' || !fh_parse_integer(t.substr(1), number))
+        BL_Error::post("BL_MALINDEXED_RECORDS", "reference '" + std::string(t) + "'");
+    return number;
+}
+
+double st_real_value(std::string_view t)
+{
+    double value = 0.0;
+    if (!fh_parse_real(t, value))
+        BL_Error::post("BL_NOT_A_REAL", "'" + std::string(t) + "'");
+    return value;
+}
+
+int st_logical_value(std::string_view t)
+{
+    if (t.empty())
+        BL_Error::post("BL_PARSE_ERROR", "empty logical");
+    if (t == ".T.")
+        return 1;
+    if (t == ".F." || t == ".U.")
+        return 0;
+    BL_Error::post("BL_MALFORMED_PTR", "logical '" + std::string(t) + "'");
+}
+
+BL_String st_string_value(std::string_view t)
+{
+    if (t.size() < 2)
+        return BL_String();
+    const char first = t.front();
+    const char last = t.back();
+    const bool first_quote = first == '\'' || first == '"';
+    const bool last_quote = last == '\'' || last == '"';
+    if (!first_quote || !last_quote)
+        return BL_String();
+    if (first != last)
+        BL_Error::post("BL_PARSE_ERROR", "string " + std::string(t) + " opened and closed by different quotes");
+    const std::string_view inside = t.substr(1, t.size() - 2);
+    if (first != '\'' || inside.find('\'') == std::string_view::npos)
+        return st_shared_text(inside);
+    std::string content;
+    content.reserve(inside.size());
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        content.push_back(inside[i]);
+        if (inside[i] == '\'' && i + 1 < inside.size() && inside[i + 1] == '\'')
+            ++i;
+    }
+    return BL_String(std::move(content));
 }
 
 int ST_StepParse::is_null() const
@@ -150,51 +217,17 @@ int ST_StepParse::is_null() const
 
 long ST_StepParse::reference() const
 {
-    const char first = (*this)[0];
-    if (first == '$' || first == '*')
-        return -2;
-    if (first != '#' || length() < 2)
-        BL_Error::post("BL_MALINDEXED_RECORDS", "reference '" + text().str() + "'");
-    FH_StrParse number(BL_String(text().str().substr(1)));
-    if (!number.is_integer() || number[0] == '+')
-        BL_Error::post("BL_MALINDEXED_RECORDS", "reference '" + text().str() + "'");
-    try {
-        return number.integer();
-    } catch (const BL_Error&) {
-        BL_Error::post("BL_MALINDEXED_RECORDS", "reference '" + text().str() + "' out of range");
-    }
+    return st_reference_value(text().view());
 }
 
 int ST_StepParse::logical() const
 {
-    require_text(*this, "logical");
-    if (text() == ".T.")
-        return 1;
-    if (text() == ".F." || text() == ".U.")
-        return 0;
-    BL_Error::post("BL_MALFORMED_PTR", "logical '" + text().str() + "'");
+    return st_logical_value(text().view());
 }
 
 BL_String ST_StepParse::string() const
 {
-    const std::string& t = text().str();
-    if (t.size() < 2)
-        return BL_String();
-    const char first = t.front();
-    const char last = t.back();
-    const bool first_quote = first == '\'' || first == '"';
-    const bool last_quote = last == '\'' || last == '"';
-    if (!first_quote || !last_quote)
-        return BL_String();
-    BL_ASSERT(first == last);
-    std::string content;
-    content.reserve(t.size() - 2);
-    for (std::size_t i = 1; i + 1 < t.size(); ++i) {
-        content.push_back(t[i]);
-        if (first == '\'' && t[i] == '\'' && i + 2 < t.size() && t[i + 1] == '\'')
-            ++i;
-    }
-    return BL_String(std::move(content));
+    return st_string_value(text().view());
 }
 
 int ST_StepParse::transition() const { return lookup_word(transition_words, *this, "transition"); }

@@ -61,7 +61,14 @@ public:
     ST_File_Info& operator=(const ST_File_Info&) = delete;
 
     FH_CatDesc name() const override;
+    // The header section and the DATA record. A header without ENDSEC (a
+    // data section or a record where it should end) and anything but DATA
+    // after it post BL_PARSE_ERROR; a file that ends first, BL_INCOMPLETE_FILE.
     void read_header() override;
+    // The file's last line (END- and the file type) after the data section;
+    // a second data section, other records or text behind the last line post
+    // BL_PARSE_ERROR. A file that ends right after the section is accepted.
+    void read_trailer() override;
     void write_header() override;
     void write_trailer() override;
 
@@ -89,9 +96,14 @@ public:
     ST_File_Reader(std::FILE* file, ST_NodeChart& chart);
 
     FH_CatDesc name() const override;
-    BL_String read_record_head(FH_StrToken& token, long& number) override;
-    int section_end(const BL_String& record) override;
-    int data_end(const BL_String& record) override;
+    // "#n =" and the entity name (ST_COMPLEX_ENTITY for a complex instance);
+    // the token is left at the parameter list. A record that is no instance
+    // posts BL_PARSE_ERROR (BL_INCOMPLETE_FILE for the file's last line, the
+    // data section's ENDSEC missing); a number that is no unsigned integer
+    // BL_NOT_AN_UINT or BL_MALINDEXED_RECORDS, one beyond 32 bits BL_NOT_AN_INT.
+    std::string_view read_record_head(FH_StrToken& token, long& number) override;
+    int section_end(std::string_view record) override;
+    int data_end(std::string_view record) override;
 
     const ST_FileHeader* header() const { return info.header(); }
     const ST_File_Info& file_info() const { return info; }

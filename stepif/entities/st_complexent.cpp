@@ -8,7 +8,8 @@ void read_prologue(ST_StrToken& token)
 {
     token.set_ws(st_ws::blank);
     token.is_empty();
-    BL_ASSERT(token.next_char() == '(');
+    if (token.next_char() != '(')
+        BL_Error::post("BL_PARSE_ERROR", "partial entity without a parameter list");
     token.set_ws(st_ws::list);
 }
 
@@ -21,11 +22,11 @@ void st_complex_read(ST_RecNode& node, ST_StrToken& token, ST_NodeChart& chart)
 {
     token.set_ws(st_ws::list);
     while (!token.is_empty()) {
-        BL_String keyword = token.next();
+        const std::string_view keyword = token.next_view();
         ST_StrToken parameters = list_group(token);
-        FH_ObjRslv* registration = st_component_factory().lookup(keyword.c_str());
+        FH_ObjRslv* registration = st_component_factory().lookup(keyword);
         if (!registration) {
-            chart.pass_over_component(keyword.str(), node);
+            chart.pass_over_component(std::string(keyword), node);
             continue;
         }
         // Everything registered on the component factory is a component.
@@ -77,7 +78,7 @@ void ST_ComplexEntNode::debug(BL_OStream& out) const
 void ST_RepItemComp::read(ST_StrToken& token, ST_NodeChart&)
 {
     read_prologue(token);
-    item_name_ = token.next();
+    item_name_ = st_shared_text(token.next_view());
 }
 
 void ST_RepItemComp::write(BL_OStream& out, ST_NodeChart&)
@@ -109,10 +110,10 @@ void expand_complex(ST_RecNode* placeholder, int, ST_NodeChart& chart)
     placeholder->info().discard(claim);
     typed->info().discard(claim);
     placeholder->exchange_info(*typed);
-    typed->set_index(placeholder->instance_number());
     typed->set_name(placeholder->name_copy());
-    // The typed node takes the placeholder's place in the catalogue, so that
-    // its chart index (and the number it is written with) is the record's.
+    // The typed node takes the placeholder's place in the catalogue and its
+    // number, so that its chart index (and the number it is written with) is
+    // the record's.
     const long index = chart.rec_index(placeholder);
     chart.retire(placeholder);
     if (index >= 0)

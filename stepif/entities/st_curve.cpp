@@ -48,6 +48,21 @@ ST_RecNode* st_curve_record_of(ST_RecNode* node, ST_NodeChart& chart)
     return st_curve_record(st_curve_of(node, chart));
 }
 
+bool st_is_curve_record(ST_RecNode* node)
+{
+    static const char* const without_view[] = {"PCURVE", "DEGENERATE_PCURVE", "EVALUATED_DEGENERATE_PCURVE",
+                                               "OUTER_BOUNDARY_CURVE", "OFFSET_CURVE_2D"};
+    if (!node)
+        return false;
+    if (st_curve_view(node))
+        return true;
+    const FH_CatDesc desc = node->name();
+    for (const char* name : without_view)
+        if (desc.match(name))
+            return true;
+    return false;
+}
+
 void st_unsupported_curve(const ST_RecNode& node)
 {
     BL_Error::post("ST_UNSUPPORTED_CURVE_TYPE",

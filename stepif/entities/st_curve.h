@@ -41,6 +41,10 @@ inline ST_Curve3D* curve_of(ST_RecNode* node, ST_NodeChart& chart) { return st_c
 // for a complex instance (so the reference survives its expansion), else the
 // record itself.
 ST_RecNode* st_curve_record_of(ST_RecNode* node, ST_NodeChart& chart);
+// Whether a record is of a curve entity: one whose class carries the curve
+// view, or one of the curves the library keeps without it (the parameter-space
+// curves and the outer boundary curve).
+bool st_is_curve_record(ST_RecNode* node);
 // The record behind a curve view (null for null).
 inline ST_RecNode* st_curve_record(ST_Curve3D* curve) { return curve ? curve->rec_node() : nullptr; }
 

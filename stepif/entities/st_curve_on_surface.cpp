@@ -38,7 +38,16 @@ int ST_SurfCrvBase::read(ST_StrToken& token, ST_NodeChart& chart)
     }
     const BL_String word = token.next();
     master_representation = ST_StepParse(word).is_curve_3d();
-    master_word_ = word.str();
+    if (word == ".CURVE_3D.") {
+        master_word_ = ".CURVE_3D.";
+    } else if (word == ".PCURVE_S1.") {
+        master_word_ = ".PCURVE_S1.";
+    } else if (word == ".PCURVE_S2.") {
+        master_word_ = ".PCURVE_S2.";
+    } else {
+        other_word_ = word.str();
+        master_word_ = other_word_.c_str();
+    }
     return 1;
 }
 
@@ -49,9 +58,8 @@ void ST_SurfCrvBase::write(BL_OStream& out, ST_NodeChart& chart)
     st_write_ref(out, chart, curve_record_ ? curve_record_ : st_curve_record(curve_3d));
     out << ",";
     st_write_ref_list(out, chart, associated_records_);
-    const std::string word = !master_word_.empty() ? master_word_
-                                                   : (master_representation ? ".CURVE_3D." : ".PCURVE_S1.");
-    out << ", " << word.c_str() << " ) ;\n";
+    const char* word = master_word_ ? master_word_ : (master_representation ? ".CURVE_3D." : ".PCURVE_S1.");
+    out << ", " << word << " ) ;\n";
 }
 
 void ST_SurfCrvBase::debug(BL_OStream& out) const
@@ -80,50 +88,70 @@ std::unique_ptr<FH_Curve3D> ST_IntersectionCurveNode::make_fh_curve()
 
 void ST_RawRecordBody::read(ST_StrToken& token)
 {
-    pieces_.assign(1, std::string());
-    numbers_.clear();
+    text_.clear();
     references_.clear();
     linked_ = false;
     const ST_StrToken group = list_group(token);
-    const std::string& text = group.text().str();
+    const std::string_view text = group.view();
+    text_.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (c == '\'' || c == '"') {
             const std::size_t end = fh_quoted_end(text, i);
-            pieces_.back().append(text, i, end - i);
+            text_.append(text, i, end - i);
             i = end;
         } else if (c == '#' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
             std::size_t end = i + 1;
             while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
                 ++end;
-            const std::string digits = text.substr(i + 1, end - i - 1);
             // A number too long for an index names no record of the chart.
-            const long number = digits.size() > 18 ? LONG_MAX : std::stol(digits);
-            numbers_.push_back(number);
-            pieces_.emplace_back();
+            long number = LONG_MAX;
+            if (end - i - 1 <= 18)
+                fh_parse_integer(text.substr(i + 1, end - i - 1), number);
+            reference ref;
+            ref.number = number;
+            references_.push_back(ref);
+            text_.push_back(reference_mark);
             i = end;
         } else {
-            pieces_.back().push_back(c);
+            // Line ends between attributes are blanks, as in any record.
+            text_.push_back(c == '\r' || c == '\n' ? ' ' : c);
             ++i;
         }
     }
+    text_.shrink_to_fit();
+    references_.shrink_to_fit();
 }
 
 void ST_RawRecordBody::resolve(const ST_NodeChart& chart)
 {
-    references_.clear();
-    for (long number : numbers_)
-        references_.push_back(chart.rec_node(number));
+    if (linked_)
+        return;
+    for (reference& ref : references_)
+        ref.record = chart.rec_node(ref.number);
     linked_ = true;
 }
 
 void ST_RawRecordBody::link(ST_NodeChart& chart, const ST_RecNode& owner)
 {
-    resolve(chart);
-    for (std::size_t i = 0; i < numbers_.size(); ++i)
-        if (!references_[i])
-            chart.pass_over(numbers_[i], owner);
+    if (linked_)
+        return;
+    for (reference& ref : references_) {
+        const long number = ref.number;
+        ref.record = chart.rec_node(number);
+        if (!ref.record)
+            chart.pass_over(number, owner);
+    }
+    linked_ = true;
+}
+
+std::vector<ST_RecNode*> ST_RawRecordBody::references() const
+{
+    std::vector<ST_RecNode*> records;
+    for (const reference& ref : references_)
+        records.push_back(linked_ ? ref.record : nullptr);
+    return records;
 }
 
 void ST_RawRecordBody::write(BL_OStream& out, const ST_NodeChart& chart)
@@ -131,20 +159,33 @@ void ST_RawRecordBody::write(BL_OStream& out, const ST_NodeChart& chart)
     if (!linked_)
         resolve(chart);
     out << " ";
-    if (pieces_.empty()) {
+    if (text_.empty()) {
         out << "( )";
         return;
     }
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        out << pieces_[i].c_str();
-        if (i < references_.size()) {
-            const long index = chart.rec_index(references_[i]);
+    const std::string_view text(text_);
+    std::size_t next_ref = 0;
+    std::size_t from = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            i = fh_quoted_end(text, i);
+            continue;
+        }
+        if (c == reference_mark) {
+            out << text.substr(from, i - from);
+            from = i + 1;
+            const long index = next_ref < references_.size() ? chart.rec_index(references_[next_ref].record) : -1;
+            ++next_ref;
             if (index < 0)
                 out << "$";
             else
                 out << "#" << index + 1;
         }
+        ++i;
     }
+    out << text.substr(from);
 }
 
 int ST_RawCurveNode::read(ST_StrToken& token, ST_NodeChart&)

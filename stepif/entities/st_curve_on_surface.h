@@ -37,7 +37,10 @@ private:
     // The records as referenced, for writing.
     ST_RecNode* curve_record_ = nullptr;
     Cltn<ST_RecNode*> associated_records_{Ptr_obj_hndlr()};
-    std::string master_word_;
+    // The master-representation word as read (a word of the table, or the
+    // file's own kept in `other_word_`); null for a record made on export.
+    const char* master_word_ = nullptr;
+    std::string other_word_;
 };
 
 class ST_SurfCrvNode : public ST_SurfCrvBase {
@@ -79,13 +82,21 @@ public:
     void link(ST_NodeChart& chart, const ST_RecNode& owner);
     // " ( ... )" with every reference renumbered ("$" for a missing one).
     void write(BL_OStream& out, const ST_NodeChart& chart);
-    const std::vector<ST_RecNode*>& references() const { return references_; }
+    // The records referred to, in text order (null for a missing one); the
+    // numbers as read until the body is linked or written.
+    std::vector<ST_RecNode*> references() const;
 
 private:
-    // pieces_[i], reference i, pieces_[i + 1], ...
-    std::vector<std::string> pieces_;
-    std::vector<long> numbers_;
-    std::vector<ST_RecNode*> references_;
+    // The text with one mark where each reference stands (quoted text, which
+    // could hold the mark's character, is never searched for marks).
+    static constexpr char reference_mark = '\x01';
+    std::string text_;
+    // Reference i: its number until the body is linked, then its record.
+    union reference {
+        long number;
+        ST_RecNode* record;
+    };
+    std::vector<reference> references_;
     bool linked_ = false;
     void resolve(const ST_NodeChart& chart);
 };

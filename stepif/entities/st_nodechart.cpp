@@ -53,15 +53,24 @@ ST_RecNode* ST_NodeChart::rec_node(long index) const
 
 long ST_NodeChart::rec_index(const ST_RecNode* node) const
 {
-    long index = catalogue_.index(node);
+    // A record of the chart stands under its own instance number (create,
+    // compact and the expansion of complex instances keep the two equal), so
+    // that is the only place to look.
+    auto held_at = [this](const ST_RecNode* n) {
+        const long index = n->instance_number();
+        return index >= 0 && catalogue_.object(static_cast<unsigned long>(index)) == n ? index : -1L;
+    };
+    if (!node)
+        return -1;
+    long index = held_at(node);
     // Successors are never retired themselves, but a bound keeps a broken
     // chain from looping.
-    for (std::size_t step = 0; index < 0 && node && step <= successor_.size(); ++step) {
+    for (std::size_t step = 0; index < 0 && step <= successor_.size(); ++step) {
         auto it = successor_.find(node);
         if (it == successor_.end())
             break;
         node = it->second;
-        index = catalogue_.index(node);
+        index = held_at(node);
     }
     return index;
 }
@@ -74,24 +83,28 @@ BL_Array<ST_RecNode*> ST_NodeChart::rec_list() const
     return list;
 }
 
-FH_RecNode* ST_NodeChart::create(const char* name, long index)
+FH_RecNode* ST_NodeChart::create(std::string_view name, long index)
 {
+    // Instance numbers are 32-bit: the reader refuses larger ones.
+    BL_ASSERT(index <= INT_MAX);
     FH_ObjRslv* registration = st_entity_factory().lookup(name);
     // Everything registered on the entity factory is a record node.
     ST_RecNode* node = registration ? static_cast<ST_RecNode*>(registration->create_object()) : nullptr;
     long at = catalogue_.add(node, index);
+    BL_ASSERT(at <= INT_MAX);
     if (node)
-        node->set_index(at > INT_MAX ? -1 : static_cast<int>(at));
-    else if (name)
-        classless_[at] = &*classless_names_.insert(name).first;
+        node->set_index(static_cast<int>(at));
+    else
+        classless_[at] = &*classless_names_.insert(std::string(name)).first;
     return node;
 }
 
 void ST_NodeChart::compact()
 {
     catalogue_.compact();
-    for (ST_RecNode* node : catalogue_.obj_list())
-        node->set_index(static_cast<int>(catalogue_.index(node)));
+    const std::vector<ST_RecNode*> nodes = catalogue_.obj_list();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->set_index(static_cast<int>(i));
 }
 
 void ST_NodeChart::post_read()
@@ -125,12 +138,11 @@ ST_RecNode* ST_NodeChart::current_context()
     return current_rep_context;
 }
 
-ST_RecNode* ST_NodeChart::resolve_ref(const BL_String& text) const
+ST_RecNode* ST_NodeChart::resolve_ref(std::string_view text) const
 {
-    const long number = ST_StepParse(text).reference();
+    const long number = st_reference_value(text);
     if (number == -2)
         return nullptr;
-    BL_ASSERT(number >= 0);
     ST_RecNode* node = rec_node(number);
     if (!node)
         BL_Error::post("BL_ENTITY_NOT_SUPPORTED",
@@ -141,18 +153,21 @@ ST_RecNode* ST_NodeChart::resolve_ref(const BL_String& text) const
 
 void ST_NodeChart::retire(ST_RecNode* node)
 {
-    if (catalogue_.index(node) < 0)
+    const long index = rec_index(node);
+    if (index < 0 || catalogue_.object(static_cast<unsigned long>(index)) != node)
         return;
-    vacated_[catalogue_.index(node)] = node;
-    catalogue_.remove(node);
+    vacated_[index] = node;
+    catalogue_.remove(node, index);
     retired_.push_back(node);
 }
 
 void ST_NodeChart::move_to(ST_RecNode* node, long index)
 {
-    BL_ASSERT(index >= 0 && catalogue_.index(node) >= 0 && !rec_node(index));
-    catalogue_.remove(node);
+    const long held = rec_index(node);
+    BL_ASSERT(index >= 0 && held >= 0 && !rec_node(index));
+    catalogue_.remove(node, held);
     catalogue_.add(node, index);
+    node->set_index(static_cast<int>(index));
     auto vacated = vacated_.find(index);
     if (vacated != vacated_.end()) {
         successor_[vacated->second] = node;

@@ -47,8 +47,11 @@ public:
     virtual BL_Array<ST_RecNode*> rec_list() const;
     // The record of an entity name under the index (-1: next free); null when
     // no class is registered for the name (the index then holds a null entry).
-    FH_RecNode* create(const char* name, long index) override;
-    ST_RecNode* create_node(const char* name, long index = -1) { return static_cast<ST_RecNode*>(create(name, index)); }
+    FH_RecNode* create(std::string_view name, long index) override;
+    ST_RecNode* create_node(std::string_view name, long index = -1)
+    {
+        return static_cast<ST_RecNode*>(create(name, index));
+    }
     // Renumbers the records from 0 without gaps.
     virtual void compact();
 
@@ -60,13 +63,15 @@ public:
     // when there is none.
     ST_RecNode* current_context();
     // The record a reference token names; null for "$" and "*".
-    ST_RecNode* resolve_ref(const BL_String& text) const;
+    ST_RecNode* resolve_ref(std::string_view text) const;
+    ST_RecNode* resolve_ref(const BL_String& text) const { return resolve_ref(text.view()); }
 
     // Complex instances a typed node claimed while the file was read.
     Cltn<ST_RecNode*>& complex_list() { return complex_list_; }
     // Takes a record out of the catalogue; the chart still destroys it.
     void retire(ST_RecNode* node);
-    // Moves a record of the chart to another index (one that holds no record).
+    // Moves a record of the chart to another index (one that holds no
+    // record); the record takes that index as its instance number.
     void move_to(ST_RecNode* node, long index);
 
     // The entity name a record of the file was read under when its entity
@@ -83,6 +88,9 @@ public:
     // FH_NodeTable
     bool holds(long index) const override;
     std::vector<FH_RecNode*> records() const override;
+    long index_of(const FH_RecNode* node) const override { return rec_index(static_cast<const ST_RecNode*>(node)); }
+    FH_RecNode* record_at(long index) const override { return rec_node(index); }
+    void records_created() override { catalogue_.shrink(); }
     void read_node(FH_RecNode* node, FH_StrToken& token) override;
     void write_node(FH_RecNode* node, BL_OStream& out) override;
 

@@ -11,19 +11,18 @@ ST_VIEW_OF(ST_Curve3D, ST_LineNode)
 FH_Pt3 read_xyz(ST_StrToken& token, int& count)
 {
     token.is_empty();
-    if (token.rest()[0] != '(')
+    if (token.current_char() != '(')
         BL_Error::post("BL_NOT_A_REAL", "coordinates without \"(\"");
     ST_StrToken list = list_group(token);
     // The group keeps its outer parentheses; any other one is a nested list.
-    const std::string& group = list.text().str();
-    if (group.find('(', 1) != std::string::npos)
+    if (list.view().find('(', 1) != std::string_view::npos)
         BL_Error::post("BL_NOT_A_REAL", "nested list of coordinates");
     double xyz[3] = {0.0, 0.0, 0.0};
     count = 0;
     while (!list.is_empty()) {
         if (count == 3)
             BL_Error::post("BL_NOT_A_REAL", "more than three coordinates");
-        xyz[count++] = ST_StepParse(list.next()).real();
+        xyz[count++] = st_real_value(list.next_view());
     }
     if (count == 0)
         BL_Error::post("BL_NOT_A_REAL", "no coordinates");

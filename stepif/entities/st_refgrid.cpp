@@ -10,16 +10,17 @@ std::vector<ST_StrToken> grid_rows(ST_StrToken& token)
 {
     std::vector<ST_StrToken> rows;
     ST_StrToken grid = list_group(token);
-    if (grid.text().length() == 0)
+    if (grid.view().empty())
         return rows;
-    BL_ASSERT(grid.next_char() == '(');
+    grid.next_char();  // the group's own "("
     for (;;) {
-        while (grid.position() < grid.text().length() && std::strchr(" \t\r\n,", grid.text()[grid.position()]))
+        while (grid.current_char() != '\0' && std::strchr(" \t\r\n,", grid.current_char()))
             grid.next_char();
-        const char c = grid.text()[grid.position()];
+        const char c = grid.current_char();
         if (c == ')' || c == '\0')
             break;
-        BL_ASSERT(c == '(');
+        if (c != '(')
+            BL_Error::post("BL_PARSE_ERROR", "a grid row that is no list");
         rows.push_back(list_group(grid));
     }
     return rows;
@@ -37,7 +38,7 @@ void st_read_real_grid(ST_StrToken& token, ST_RealGrid& grid)
     for (ST_StrToken& row : st_detail::grid_rows(token)) {
         Cltn<double> values;
         while (!row.is_empty())
-            values.add(ST_StepParse(row.next()).real());
+            values.add(st_real_value(row.next_view()));
         grid.add(values);
     }
 }

@@ -20,10 +20,10 @@ ST_RecNode* make_default_context(ST_NodeChart& chart)
 
 [[maybe_unused]] const st_default_context_maker previous_maker = st_install_default_context_maker(&make_default_context);
 
-BL_String text_of(const BL_String& token)
+BL_String text_of(std::string_view token)
 {
-    BL_String value = ST_StepParse(token).string();
-    return value.is_null() ? token : value;
+    BL_String value = st_string_value(token);
+    return value.is_null() ? st_shared_text(token) : value;
 }
 
 }  // namespace
@@ -90,8 +90,8 @@ void ST_ParamRepContext::write(BL_OStream& out, ST_NodeChart&)
 void ST_RepContext::read(ST_StrToken& token, ST_NodeChart&)
 {
     read_prologue(token);
-    identifier = text_of(token.next());
-    type = text_of(token.next());
+    identifier = text_of(token.next_view());
+    type = text_of(token.next_view());
 }
 
 void ST_RepContext::write(BL_OStream& out, ST_NodeChart&)

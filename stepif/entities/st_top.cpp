@@ -1,5 +1,6 @@
 #include "entities/st_top.h"
 
+#include "entities/st_curve.h"
 #include "entities/st_nodechart.h"
 
 #include <utility>
@@ -363,6 +364,9 @@ int ST_EdgeNode::read(ST_StrToken& token, ST_NodeChart& chart)
     edge_end = st_node_as<ST_VertexNode>(st_read_ref(token, chart));
     edge_geometry_node = edge_curve_node_of(st_read_ref(token, chart), chart);
     edge_geometry = st_curve_view(edge_geometry_node);
+    if (edge_geometry_node && !edge_geometry && !st_is_curve_record(edge_geometry_node))
+        BL_Error::post("BL_MALFORMED_PTR", "#" + std::to_string(edge_geometry_node->instance_number()) + " (" +
+                                               edge_geometry_node->name().long_name() + ") is no curve");
     same_sense = st_read_logical(token);
     return 1;
 }

@@ -107,7 +107,8 @@ public:
     ST_VertexNode* edge_start = nullptr;
     ST_VertexNode* edge_end = nullptr;
     // The curve view of the geometry record, null when its class carries none
-    // (the record is then still kept and written).
+    // (the record is then still kept and written). A geometry record that is
+    // no curve at all posts BL_MALFORMED_PTR when read.
     ST_Curve3D* edge_geometry = nullptr;
     ST_RecNode* edge_geometry_node = nullptr;
     int same_sense = 1;

@@ -1,58 +1,54 @@
-// libFuzzer target: random bytes through the Part 21 token parser and the
-// whole file reader. Every failure must arrive as a BL_Error; nothing may read
-// out of bounds or hang.
+// libFuzzer target: random bytes through the whole Part 21 file reader, the
+// expansion and linking after it, the writer, and the conversion of every
+// curve and surface read. Every failure must arrive as a posted BL_Error of
+// the error table; an assertion (BL_ASSERTION_FAILURE) is a finding: input
+// must never reach one, so the target stops there. Nothing may read out of
+// bounds, leak or hang.
 
-#include "IfUtil/st_parse.h"
 #include "IfUtil/st_stepfile.h"
-#include "entities/st_nodechart.h"
 #include "bl_error.h"
+#include "entities/st_geomview.h"
+#include "entities/st_nodechart.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-void parse_tokens(const std::string& text)
-{
-    ST_StrToken token(BL_String(text), st_ws::list);
-    try {
-        skip_comment(token);
-    } catch (const BL_Error&) {
-        return;
+class abort_on_assertion : public BL_Error::Manager {
+public:
+    void report(const char* file, int line, const char* condition) override
+    {
+        std::fprintf(stderr, "assertion reached from input: %s:%d (%s)\n", file, line, condition);
+        std::abort();
     }
-    for (int guard = 0; guard < 100000 && !token.is_empty(); ++guard) {
-        try {
-            ST_StrToken group = list_group(token);
-            while (!group.is_empty()) {
-                ST_StepParse value(group.next());
-                try {
-                    value.reference();
-                } catch (const BL_Error&) {
-                }
-                try {
-                    value.real();
-                } catch (const BL_Error&) {
-                }
-                value.string();
-                try {
-                    value.surface_form();
-                } catch (const BL_Error&) {
-                }
-            }
-        } catch (const BL_Error&) {
-        }
-        token.next();
+};
+
+abort_on_assertion manager;
+
+// A conversion may refuse a record (a posted error); it may not assert.
+template <class Call>
+void try_conversion(Call call)
+{
+    try {
+        call();
+    } catch (const BL_Error&) {
     }
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    BL_Error::install(&manager);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    parse_tokens(text);
     if (size == 0)
         return 0;
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
@@ -60,13 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     try {
         ST_NodeChart chart;
-        ST_File_Reader reader(file, chart);
-        reader.read();
+        {
+            ST_File_Reader reader(file, chart);
+            reader.read();
+        }
         chart.post_read();
         std::string written;
         BL_OStream out(written);
-        for (ST_RecNode* node : chart.rec_list())
+        for (ST_RecNode* node : chart.rec_list()) {
             node->write(out, chart);
+            if (ST_Curve3D* curve = st_curve_view(node))
+                try_conversion([curve] { curve->make_fh_curve(); });
+            if (ST_Surface3D* surface = st_surface_view(node))
+                try_conversion([surface] { surface->make_fh_surface(); });
+        }
     } catch (const BL_Error&) {
     }
     std::fclose(file);

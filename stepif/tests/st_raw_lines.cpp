@@ -62,6 +62,10 @@ public:
     int read(ST_StrToken& token, ST_NodeChart& chart) override
     {
         std::string body = token.rest().str();
+        // Line ends stand only between attributes (a string holds none).
+        for (char& c : body)
+            if (c == '\r' || c == '\n')
+                c = ' ';
         body.erase(body.find_last_not_of(" \t\r\n") + 1);
         parts_ = split_references(body, chart);
         return 1;
@@ -85,7 +89,11 @@ public:
     FH_CatDesc name() const override { return FH_CatDesc(keyword_); }
     void read(ST_StrToken& token, ST_NodeChart& chart) override
     {
-        parts_ = split_references(token.text().str(), chart);
+        std::string body = token.text_copy().str();
+        for (char& c : body)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        parts_ = split_references(body, chart);
     }
     void write(BL_OStream& out, ST_NodeChart& chart) override
     {

@@ -411,7 +411,7 @@ TEST_F(BsplineSurfaces, BadTextsAreReported)
     };
     const bad cases[] = {
         {"BEZIER_SURFACE('',1,1,((#1,#2),(#3,#4)),.CURVED_SURF.,.F.,.F.,.F.);\n", "BL_PARSE_ERROR"},
-        {"BEZIER_SURFACE('',1,1,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.,.F.);\n", "BL_ASSERTION_FAILURE"},
+        {"BEZIER_SURFACE('',1,1,(#1,#2,#3,#4),.UNSPECIFIED.,.F.,.F.,.F.);\n", "BL_PARSE_ERROR"},
         {"BEZIER_SURFACE('',1,1,((#1,#2),(#3,#9)),.UNSPECIFIED.,.F.,.F.,.F.);\n", "BL_ENTITY_NOT_SUPPORTED"},
         // Multiplicities below 1 are refused while reading.
         {"B_SPLINE_SURFACE_WITH_KNOTS('',1,1,((#1,#2),(#3,#4)),.UNSPECIFIED.,.F.,.F.,.F.,(2,-1),(2,2),(0.,1.),"

@@ -45,7 +45,7 @@ TEST_F(NodeChart, ResolvesReferences)
     EXPECT_EQ(st_posted([&] { chart.resolve_ref(BL_String("#77")); }), "BL_ENTITY_NOT_SUPPORTED");
     EXPECT_EQ(st_posted([&] { chart.resolve_ref(BL_String("3")); }), "BL_MALINDEXED_RECORDS");
     EXPECT_EQ(st_posted([&] { chart.resolve_ref(BL_String("")); }), "BL_MALINDEXED_RECORDS");
-    EXPECT_EQ(st_posted([&] { chart.resolve_ref(BL_String("#-1")); }), "BL_ASSERTION_FAILURE");
+    EXPECT_EQ(st_posted([&] { chart.resolve_ref(BL_String("#-1")); }), "BL_MALINDEXED_RECORDS");
 }
 
 TEST_F(NodeChart, ReadsForwardReferencesNamesAndNullFields)

@@ -36,7 +36,7 @@ TEST(ST_StepParse, Strings)
             EXPECT_TRUE(value.is_null()) << c.token;
         }
     }
-    EXPECT_EQ(st_posted([] { parse("'mixed\"").string(); }), "BL_ASSERTION_FAILURE");
+    EXPECT_EQ(st_posted([] { parse("'mixed\"").string(); }), "BL_PARSE_ERROR");
     EXPECT_EQ(st_string_text("it's"), "'it''s'");
 }
 
@@ -124,7 +124,7 @@ TEST(ST_StrToken, NestedListsReadFlatOrAsGroups)
 {
     ST_StrToken token(BL_String("x ( #1, ( #2, #3 ), #4 ) rest"), st_ws::attributes);
     ST_StrToken group = list_group(token);
-    EXPECT_EQ(group.text(), "( #1, ( #2, #3 ), #4 )");
+    EXPECT_EQ(group.view(), "( #1, ( #2, #3 ), #4 )");
     EXPECT_EQ(token.next(), "rest");
     std::vector<std::string> flat;
     ST_StrToken walk = group;
@@ -133,7 +133,7 @@ TEST(ST_StrToken, NestedListsReadFlatOrAsGroups)
     EXPECT_EQ(flat, (std::vector<std::string>{"#1", "#2", "#3", "#4"}));
     EXPECT_EQ(group.next(), "#1");
     ST_StrToken inner = list_group(group);
-    EXPECT_EQ(inner.text(), "( #2, #3 )");
+    EXPECT_EQ(inner.view(), "( #2, #3 )");
     EXPECT_EQ(group.next(), "#4");
 }
 

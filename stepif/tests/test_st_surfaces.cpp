@@ -444,7 +444,7 @@ TEST_F(Surfaces, BadValuesAreReported)
         {"#5=PLANE('',#4);\n#6=OFFSET_SURFACE('',#5,x,.T.);\n", "BL_NOT_A_REAL"},
         {"#5=CONICAL_SURFACE('',#9,1.,2.);\n", "BL_ENTITY_NOT_SUPPORTED"},
         {"#5=CONICAL_SURFACE('',#1,1.,2.);\n", "BL_MALFORMED_PTR"},  // a point is no placement
-        {"#5=PLANE('',#4);\n#6=RECTANGULAR_COMPOSITE_SURFACE('',(#5,(#5)));\n", "BL_ASSERTION_FAILURE"},
+        {"#5=PLANE('',#4);\n#6=RECTANGULAR_COMPOSITE_SURFACE('',(#5,(#5)));\n", "BL_PARSE_ERROR"},
     };
     for (const bad& c : cases) {
         SCOPED_TRACE(c.data);

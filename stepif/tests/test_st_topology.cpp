@@ -124,9 +124,9 @@ TEST_F(Topology, StraightEdgesOffTheirLineAndLoopsWithTooFewPointsAreAssertions)
 
 TEST_F(Topology, GeometryWithoutViewIsKeptAndRefusedOnlyWhenConverted)
 {
-    st_test_lines lines;  // TEST_ITEM stands for a curve family not built here
+    // A pcurve is a curve the library keeps without a curve view.
     read(std::string(straight_edge) +
-         "#8=TEST_ITEM('circle',$,(),1.);\n"
+         "#8=PCURVE('',$,$);\n"
          "#9=EDGE_CURVE('',#3,#4,#8,.T.);\n"
          "#10=AXIS2_PLACEMENT_3D('',#1,$,$);\n");
     auto* edge = at<ST_EdgeNode>(9);
@@ -146,6 +146,10 @@ TEST_F(Topology, WrongKindsOfReferencesAreRefused)
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CLOSED_SHELL('',(#1));\n",
         "#1=CLOSED_SHELL('',());\n#2=ORIENTED_CLOSED_SHELL('',*,#2,.T.);\n",  // an oriented shell of itself
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#3=EDGE_CURVE('',#2,#1,$,.T.);\n",
+        // An edge whose geometry is a point, or a surface.
+        "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#3=EDGE_CURVE('',#2,#2,#1,.T.);\n",
+        "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#4=AXIS2_PLACEMENT_3D('',#1,$,$);\n"
+        "#5=PLANE('',#4);\n#3=EDGE_CURVE('',#2,#2,#5,.T.);\n",
     };
     for (const char* data : cases) {
         SCOPED_TRACE(data);

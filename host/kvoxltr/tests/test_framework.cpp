@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -34,6 +36,48 @@ TEST(BL_Catalogue, AddsUnderIndexesAndCompactsWithoutGaps)
     catalogue.remove(&b);
     EXPECT_EQ(catalogue.index(&b), -1);
     EXPECT_EQ(catalogue.obj_list(), (std::vector<int*>{&a, &c}));
+}
+
+// Indexes far apart: the paged ones and the mapped ones keep index order,
+// and a page made later takes over the mapped entries it covers.
+TEST(BL_Catalogue, SparseAndDenseIndexesKeepTheirOrder)
+{
+    std::vector<int> values(40000);
+    BL_Catalogue<int> catalogue;
+    catalogue.add(&values[0], 100000);
+    catalogue.add(&values[1], 5);
+    catalogue.add(nullptr, 70000);
+    catalogue.add(&values[2], 70001);
+    EXPECT_EQ(catalogue.obj_list(), (std::vector<int*>{&values[1], &values[2], &values[0]}));
+    EXPECT_TRUE(catalogue.holds(70000));
+    EXPECT_FALSE(catalogue.holds(70002));
+    EXPECT_EQ(catalogue.object(70000), nullptr);
+    EXPECT_EQ(catalogue.index(&values[2], 70001), 70001);
+    EXPECT_EQ(catalogue.index(&values[2], 3), 70001);  // a wrong hint still finds it
+    // Enough entries to page the high indexes too.
+    for (int i = 10; i < 30000; ++i)
+        catalogue.add(&values[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(catalogue.object(100000), &values[0]);
+    EXPECT_TRUE(catalogue.holds(70000));
+    EXPECT_EQ(catalogue.object(70000), nullptr);
+    const std::vector<int*> list = catalogue.obj_list();
+    ASSERT_EQ(list.size(), 29993u);
+    EXPECT_EQ(list.front(), &values[1]);
+    EXPECT_EQ(list[list.size() - 2], &values[2]);
+    EXPECT_EQ(list.back(), &values[0]);
+    // A page made now for 70002 takes over 70000 (a null entry) and 70001.
+    catalogue.add(&values[30001], 70002);
+    EXPECT_TRUE(catalogue.holds(70000));
+    EXPECT_EQ(catalogue.object(70001), &values[2]);
+    EXPECT_EQ(catalogue.index(&values[2]), 70001);
+    EXPECT_EQ(catalogue.obj_list().back(), &values[0]);
+    EXPECT_EQ(catalogue.add(&values[30000]), 100001);  // one above the highest
+    catalogue.remove(&values[0], 100000);
+    EXPECT_FALSE(catalogue.holds(100000));
+    EXPECT_EQ(catalogue.index(&values[0]), -1);
+    catalogue.compact();
+    EXPECT_EQ(catalogue.index(&values[30000]), 29993);
+    EXPECT_EQ(catalogue.n_entries(), 29994u);
 }
 
 namespace {
@@ -213,6 +257,38 @@ TEST(BL_Free_Store, NamedStoresAndInjectedExhaustion)
     EXPECT_EQ(store.allocate(), nullptr);
     store.discard(object);
     EXPECT_EQ(store.live_objects(), 0);
+}
+
+// The pages of a pooled list, whatever the build (sanitizer builds take plain
+// heap objects by default): slots are aligned for their size, distinct while
+// live, reused once returned, and the pages go back when asked.
+TEST(BL_Free_PageList, PooledSlotsAreAlignedDistinctAndReused)
+{
+    for (std::size_t size : {std::size_t{4}, std::size_t{24}, std::size_t{72}, std::size_t{96}, std::size_t{5000}}) {
+        SCOPED_TRACE(size);
+        BL_Free_PageList pages(size, true);
+        ASSERT_TRUE(pages.pooled());
+        std::vector<char*> objects;
+        for (int i = 0; i < 700; ++i) {
+            auto* object = static_cast<char*>(pages.allocate());
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object) % (size % 16 == 0 ? 16 : size % 8 == 0 ? 8 : 4), 0u);
+            std::memset(object, i & 0xff, size);
+            objects.push_back(object);
+        }
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            EXPECT_EQ(static_cast<unsigned char>(objects[i][size - 1]), i & 0xff);  // no two overlap
+        const std::size_t pages_used = pages.pages();
+        for (std::size_t i = 0; i < objects.size(); i += 2)
+            pages.discard(objects[i]);
+        for (std::size_t i = 0; i < objects.size(); i += 2)
+            objects[i] = static_cast<char*>(pages.allocate());
+        EXPECT_EQ(pages.pages(), pages_used);  // the returned slots were taken again
+        for (char* object : objects)
+            pages.discard(object);
+        pages.release();
+        EXPECT_EQ(pages.pages(), 0u);
+    }
 }
 
 TEST(BL_OStream, WritesIntoText)

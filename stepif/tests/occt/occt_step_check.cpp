@@ -8,6 +8,7 @@
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Standard_Failure.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp.hxx>
@@ -66,6 +67,19 @@ occt_step_report occt_step_check(const std::string& path)
         report.error = failure.GetMessageString() ? failure.GetMessageString() : "OpenCASCADE failure";
     }
     return report;
+}
+
+int occt_read_file(const std::string& path)
+{
+    quiet_messages();
+    try {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+            return 0;
+        return reader.Model()->NbEntities();
+    } catch (const Standard_Failure&) {
+        return 0;
+    }
 }
 
 std::string occt_report_line(const occt_step_report& report)

@@ -21,6 +21,12 @@ struct occt_step_report {
 
 occt_step_report occt_step_check(const std::string& path);
 
+// Only OpenCASCADE's reading of the file into its own model
+// (STEPControl_Reader::ReadFile, no transfer to shapes): the outside
+// reference of the reader's benchmark. Answers the number of entities read, 0
+// when the file was not read.
+int occt_read_file(const std::string& path);
+
 // "solids=1 shells=2 faces=7 edges=17 vertices=14 volume=40643.7 valid=yes",
 // the volume with six significant digits.
 std::string occt_report_line(const occt_step_report& report);
