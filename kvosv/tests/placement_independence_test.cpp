@@ -30,13 +30,8 @@ TEST_P(placement_independence, a_long_strip_reads_well_defined_wherever_it_lies)
     f.move_rigidly(p.turn, p.tx, p.ty);
     sketch_builder s;
     std::vector<g_node*> g;
-    for (const family_point& q : f.drawn)
-        g.push_back(s.add_point(q.x, q.y));
-    s.fix(g[0]);
-    s.fix(g[1]);
     std::vector<d_node*> d;
-    for (const point_sketch::link& l : f.links)
-        d.push_back(s.distance_record(g[l.a], g[l.b], l.value));
+    s.add_point_sketch(f.drawn, f.links, g, d);
     s.evaluate();
     int not_well = 0, not_solved = 0, first = -1;
     double worst = 0.0;

@@ -91,12 +91,7 @@ std::string point_sketch_result(const point_sketch& f, int numeric)
     sketch_builder s;
     SOLVuseNumericalSolving(s.system, numeric);
     recorded r;
-    for (const family_point& p : f.drawn)
-        r.points.push_back(s.add_point(p.x, p.y));
-    s.fix(r.points[0]);
-    s.fix(r.points[1]);
-    for (const point_sketch::link& l : f.links)
-        r.dimensions.push_back(s.distance_record(r.points[l.a], r.points[l.b], l.value));
+    s.add_point_sketch(f.drawn, f.links, r.points, r.dimensions);
     SOLVjournal(s.system);
     s.evaluate();
     return describe(s, r) + digest_of(masked_journal());

@@ -73,6 +73,20 @@ public:
         return SOLVadd_d(system, new_dimension(ZEM_DISTANCE, value), a, b);
     }
     d_node* angle(g_node* a, g_node* b, double value) { return constrain(ZEM_ANGLE, a, b, value); }
+    // The points at their drawn places, the first two fixed, and a distance
+    // of the given value for every pair (the sketch families' form): the
+    // point nodes and the distances in order.
+    template <class Points, class Links>
+    void add_point_sketch(const Points& drawn, const Links& links, std::vector<g_node*>& points,
+                          std::vector<d_node*>& distances)
+    {
+        for (const auto& p : drawn)
+            points.push_back(add_point(p.x, p.y));
+        fix(points[0]);
+        fix(points[1]);
+        for (const auto& l : links)
+            distances.push_back(distance_record(points[l.a], points[l.b], l.value));
+    }
     // A radius-like dimension (ZEM_RADIUS, ZEM_MAJOR_RADIUS, ZEM_MINOR_RADIUS).
     r_node* radius(g_node* g, double value, int d_type = ZEM_RADIUS)
     {

@@ -35,13 +35,8 @@ our_result solve_with_ours(const point_sketch& f)
     sketch_builder s;
     SOLVuseNumericalSolving(s.system, 1);
     std::vector<g_node*> g;
-    for (const family_point& p : f.drawn)
-        g.push_back(s.add_point(p.x, p.y));
-    s.fix(g[0]);
-    s.fix(g[1]);
     std::vector<d_node*> d;
-    for (const point_sketch::link& l : f.links)
-        d.push_back(s.distance_record(g[l.a], g[l.b], l.value));
+    s.add_point_sketch(f.drawn, f.links, g, d);
     s.evaluate();
     for (std::size_t i = 2; i < g.size(); ++i)
         out.g.push_back(s.status(g[i]));
