@@ -160,24 +160,35 @@ void accumulate_left(const matrix_view& a, int m, int n, const double* w)
 int svd_decompose(num_matrix& a_matrix, num_vector& w_vector, num_matrix& v_matrix,
                   const tolerance_source& zero)
 {
-    const int m = a_matrix.rows();
     const int n = a_matrix.cols();
-    if (n < 1 || m < n || w_vector.count() != n || v_matrix.rows() != n || v_matrix.cols() != n)
+    if (w_vector.count() != n || v_matrix.rows() != n || v_matrix.cols() != n)
+        return 0;
+    return svd_decompose(a_matrix.data(), a_matrix.rows(), n, w_vector.data(), v_matrix.data(),
+                         svd_negligibility::relative, zero);
+}
+
+int svd_decompose(double* a_values, int m, int n, double* w, double* v_values,
+                  svd_negligibility test, const tolerance_source& zero)
+{
+    if (n < 1 || m < n || !a_values || !w || !v_values)
         return 0;
 
-    const matrix_view a{a_matrix.data(), n};
-    const matrix_view v{v_matrix.data(), n};
-    double* w = w_vector.data();
+    const matrix_view a{a_values, n};
+    const matrix_view v{v_values, n};
     std::vector<double> e(n, 0.0);
 
     const double norm = bidiagonalise(a, m, n, w, e.data());
     accumulate_right(a, v, n, e.data());
     accumulate_left(a, m, n, w);
 
-    // Relative test against the zero threshold, read at each test; an exact zero is
-    // always negligible, so the divisions below never see one.
+    // Relative: against the zero threshold, read at each test. Absorbed: the value is
+    // below the rounding unit of the bidiagonal norm. Either way an exact zero is
+    // negligible, so the divisions below never see one.
+    const bool relative = test == svd_negligibility::relative;
     auto negligible = [&](double value) {
-        return value == 0.0 || std::fabs(value) / norm < zero();
+        if (relative)
+            return value == 0.0 || std::fabs(value) / norm < zero();
+        return std::fabs(value) + norm == norm;
     };
 
     for (int k = n - 1; k >= 0; --k) {

@@ -6,8 +6,10 @@
 // by U (m x n, orthonormal columns); w (n entries) receives the singular values,
 // unsorted and non-negative; V (n x n) the right singular vectors.
 //
-// Negligibility is relative: a superdiagonal or diagonal value counts as zero when
-// |value| / max_i(|w_i| + |e_i|) is below the zero threshold (or the value is exactly 0).
+// Negligibility is chosen by the caller. Relative (the num_matrix form): a superdiagonal
+// or diagonal value counts as zero when |value| / max_i(|w_i| + |e_i|) is below the zero
+// threshold (or the value is exactly 0). Absorbed by the norm: when adding |value| to
+// that norm leaves the norm unchanged in floating point (no threshold is read).
 // Each singular value gets at most 30 passes.
 //
 // Returns 0 and touches nothing when m < n, n < 1, or w and V are not n and n x n;
@@ -19,5 +21,12 @@
 #include "linear/tolerance_source.h"
 
 int svd_decompose(num_matrix& a, num_vector& w, num_matrix& v, const tolerance_source& zero);
+
+enum class svd_negligibility { relative, absorbed_by_norm };
+
+// The same on plain row-major arrays: a is m x n (row stride n), w has n entries and v
+// is n x n (row stride n). zero is read only by the relative test.
+int svd_decompose(double* a, int m, int n, double* w, double* v, svd_negligibility test,
+                  const tolerance_source& zero);
 
 #endif
