@@ -1,7 +1,7 @@
 #include "kv_stepreport.h"
 
 #include "IfUtil/st_stepfile.h"
-#include "acc_step/kv_accstepheader.h"
+#include "acc_step/kv_accstepsave.h"
 #include "bl_error.h"
 #include "entities/st_complexent.h"
 #include "entities/st_nodechart.h"
@@ -90,30 +90,16 @@ int read_into(const char* path, ST_NodeChart& chart, std::string& report)
     return 1;
 }
 
-// The text of a path after its last separator ("/" or "\\").
-std::string file_name_of(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // Writes a compacted chart with the header the export writes.
 int write_chart(const char* path, ST_NodeChart& chart, std::string& report)
 {
-    ST_FileHeader header;
-    header.set_file_type("ISO-10303-21");
-    header.set_file_name(file_name_of(path));
-    header.set_originating_system("Kvoria -1");
-    header.set_preprocessor_version("KvStep 1.0");
-    header.set_schema("CONFIG_CONTROL_DESIGN");
-    header.set_author(registry_user_name());
-    header.set_organization(registry_company());
+    std::unique_ptr<ST_FileHeader> header(make_header_for(path));
     file_handle file(std::fopen(path, "w"));
     if (!file) {
         report += "error: cannot write " + std::string(path) + "\n";
         return 0;
     }
-    ST_File_Writer writer(file.get(), &header, chart);
+    ST_File_Writer writer(file.get(), header.get(), chart);
     if (!writer.write()) {
         report += "error: writing " + std::string(path) + " failed\n";
         return 0;

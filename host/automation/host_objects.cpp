@@ -188,6 +188,16 @@ HRESULT KvoHostApplication::get_ActiveDocument(IKvoDocument** document)
     return S_OK;
 }
 
+HRESULT KvoHostApplication::get_Revision(int* value)
+{
+    calls.push_back("get_Revision");
+    if (!value)
+        return E_POINTER;
+    if (revision)
+        *value = *revision;
+    return S_OK;
+}
+
 void KvoHostApplication::setActiveDocument(KvoHostDocument* document)
 {
     if (document)

@@ -50,6 +50,9 @@ struct IKvoMain : IDispatch {
     static constexpr IID iid = {0x6b766f01, 0x6d61, 0x696e, {0x80, 0, 0, 0, 0, 0, 0, 0x01}};
 
     virtual HRESULT get_ActiveDocument(IKvoDocument** document) = 0;  // entry 8 (reference taken)
+    // The application's revision number; left as the caller preset it when
+    // the application has none to tell.
+    virtual HRESULT get_Revision(int* revision) = 0;
 
 protected:
     ~IKvoMain() = default;

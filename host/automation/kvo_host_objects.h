@@ -8,6 +8,7 @@
 
 #include "kvo_host_interfaces.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ public:
     KvoHostApplication() = default;
 
     HRESULT get_ActiveDocument(IKvoDocument** document) override;
+    HRESULT get_Revision(int* revision) override;
 
     // The active document (a reference is taken; null: none).
     void setActiveDocument(KvoHostDocument* document);
@@ -84,6 +86,8 @@ public:
     HRESULT registerRunning();
     void revokeRunning();
 
+    // The revision the application tells (none: the query leaves the caller's value).
+    std::optional<int> revision;
     std::vector<std::string> calls;
 
 protected:

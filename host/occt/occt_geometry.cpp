@@ -90,8 +90,12 @@ void occt_knots(const FH_KnotSeq& seq, TColStd_Array1OfReal& knots, TColStd_Arra
 std::unique_ptr<FH_Curve3D> fh_bspline(Handle(Geom_BSplineCurve) curve)
 {
     curve = Handle(Geom_BSplineCurve)::DownCast(curve->Copy());
+    // A periodic curve made non-periodic keeps knots beyond its ends; its
+    // segment over its own range is clamped, as files want it.
     if (curve->IsPeriodic())
         curve->SetNotPeriodic();
+    if (curve->Multiplicity(1) <= curve->Degree() || curve->Multiplicity(curve->NbKnots()) <= curve->Degree())
+        curve->Segment(curve->FirstParameter(), curve->LastParameter());
     TColStd_Array1OfReal knots(1, curve->NbKnots());
     TColStd_Array1OfInteger mults(1, curve->NbKnots());
     curve->Knots(knots);
@@ -109,6 +113,13 @@ std::unique_ptr<FH_Surface3D> fh_bspline(Handle(Geom_BSplineSurface) surface)
         surface->SetUNotPeriodic();
     if (surface->IsVPeriodic())
         surface->SetVNotPeriodic();
+    const int u_degree = surface->UDegree(), v_degree = surface->VDegree();
+    if (surface->UMultiplicity(1) <= u_degree || surface->UMultiplicity(surface->NbUKnots()) <= u_degree ||
+        surface->VMultiplicity(1) <= v_degree || surface->VMultiplicity(surface->NbVKnots()) <= v_degree) {
+        double u1, u2, v1, v2;
+        surface->Bounds(u1, u2, v1, v2);
+        surface->Segment(u1, u2, v1, v2);
+    }
     TColStd_Array1OfReal uk(1, surface->NbUKnots()), vk(1, surface->NbVKnots());
     TColStd_Array1OfInteger um(1, surface->NbUKnots()), vm(1, surface->NbVKnots());
     surface->UKnots(uk);

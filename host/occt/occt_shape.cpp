@@ -1,6 +1,7 @@
 #include "occt_bridge.h"
 #include "occt_geometry.h"
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -42,7 +43,7 @@ const TopoDS_Shape& occt_unwrap(const occt_shape& shape)
     return shape.get() ? shape.get()->shape : null_shape;
 }
 
-occt_measure occt_measure_of(const occt_shape& handle)
+occt_measure occt_measure_of(const occt_shape& handle, bool precise)
 {
     occt_measure measure;
     const TopoDS_Shape& shape = occt_unwrap(handle);
@@ -55,7 +56,10 @@ occt_measure occt_measure_of(const occt_shape& handle)
         measure.edges = count(shape, TopAbs_EDGE);
         measure.vertices = count(shape, TopAbs_VERTEX);
         GProp_GProps properties;
-        BRepGProp::VolumeProperties(shape, properties);
+        if (precise)
+            BRepGProp::VolumeProperties(BRepBuilderAPI_NurbsConvert(shape).Shape(), properties, 1e-9);
+        else
+            BRepGProp::VolumeProperties(shape, properties);
         measure.volume = properties.Mass();
         measure.valid = BRepCheck_Analyzer(shape).IsValid();
     } catch (const Standard_Failure&) {

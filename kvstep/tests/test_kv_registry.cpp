@@ -15,40 +15,6 @@
 
 namespace {
 
-// Points the registry at a settings file with the given text for a scope
-// (no text: no file named).
-class settings_file {
-public:
-    explicit settings_file(const char* text)
-    {
-        const char* old = std::getenv(KVO_REGISTRY_FILE_VARIABLE);
-        had_ = old != nullptr;
-        if (old)
-            saved_ = old;
-        if (text) {
-            std::ofstream(path_) << text;
-            setenv(KVO_REGISTRY_FILE_VARIABLE, path_.c_str(), 1);
-        } else {
-            unsetenv(KVO_REGISTRY_FILE_VARIABLE);
-        }
-    }
-    ~settings_file()
-    {
-        if (had_)
-            setenv(KVO_REGISTRY_FILE_VARIABLE, saved_.c_str(), 1);
-        else
-            unsetenv(KVO_REGISTRY_FILE_VARIABLE);
-        std::remove(path_.c_str());
-    }
-    settings_file(const settings_file&) = delete;
-    settings_file& operator=(const settings_file&) = delete;
-
-private:
-    std::string path_ = "registry-settings.ini";
-    bool had_ = false;
-    std::string saved_;
-};
-
 const char* const security_settings =
     "; the registered user\n"
     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kvoria\\Security]\n"

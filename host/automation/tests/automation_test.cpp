@@ -1,4 +1,5 @@
 #include "kvo_host_interfaces.h"
+#include "kvo_host_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ public:
         *document = nullptr;
         return E_FAIL;
     }
+    HRESULT get_Revision(int*) override { return S_OK; }
 
 protected:
     ~fake_main() override { --main_objects; }
@@ -68,4 +70,18 @@ TEST(RunningObjectTable, FindsWhatIsRegisteredUntilRevoked)
     COleException error(S_OK);
     EXPECT_FALSE(driver.CreateDispatch(u"KvoMain.Application", &error));
     EXPECT_EQ(error.m_sc, CO_E_CLASSSTRING);
+}
+
+TEST(HostApplication, TheRevisionQueryAnswersWhatTheHostSetsAndElseLeavesThePreset)
+{
+    auto* app = new KvoHostApplication;
+    int revision = -1;
+    EXPECT_EQ(app->get_Revision(&revision), S_OK);
+    EXPECT_EQ(revision, -1);
+    app->revision = 7;
+    EXPECT_EQ(app->get_Revision(&revision), S_OK);
+    EXPECT_EQ(revision, 7);
+    EXPECT_EQ(app->get_Revision(nullptr), E_POINTER);
+    EXPECT_EQ(app->calls, (std::vector<std::string>{"get_Revision", "get_Revision", "get_Revision"}));
+    app->Release();
 }

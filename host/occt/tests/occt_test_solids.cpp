@@ -5,6 +5,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -14,17 +15,27 @@
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_Interpolate.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -127,9 +138,40 @@ const occt_test_solid& occt_test_solid_named(const std::string& name)
     throw std::invalid_argument("no test solid " + name);
 }
 
+TopoDS_Shape occt_test_disc_without_vertices(bool empty_wire, bool inner_circle)
+{
+    BRep_Builder builder;
+    TopoDS_Edge outer;
+    builder.MakeEdge(outer, new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0.01), 1e-7);
+    builder.Range(outer, 0.0, 2 * M_PI);
+    TopoDS_Wire outer_wire;
+    builder.MakeWire(outer_wire);
+    builder.Add(outer_wire, outer);
+    TopoDS_Face face;
+    builder.MakeFace(face, new Geom_Plane(gp_Pln(gp::XOY())), 1e-7);
+    builder.Add(face, outer_wire);
+    if (empty_wire) {
+        TopoDS_Wire empty;
+        builder.MakeWire(empty);
+        builder.Add(face, empty);
+    }
+    if (inner_circle) {
+        const TopoDS_Edge inner =
+            BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0.004));
+        TopoDS_Wire inner_wire;
+        builder.MakeWire(inner_wire);
+        builder.Add(inner_wire, inner.Reversed());
+        builder.Add(face, inner_wire);
+    }
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    builder.Add(shell, face);
+    return shell;
+}
+
 double occt_volume(const TopoDS_Shape& shape)
 {
     GProp_GProps properties;
-    BRepGProp::VolumeProperties(shape, properties);
+    BRepGProp::VolumeProperties(BRepBuilderAPI_NurbsConvert(shape).Shape(), properties, 1e-9);
     return properties.Mass();
 }

@@ -36,5 +36,13 @@ inline void PrintTo(const occt_test_solid& solid, std::ostream* out)
 const std::vector<occt_test_solid>& occt_test_solids();
 const occt_test_solid& occt_test_solid_named(const std::string& name);
 
-// The volume in cubic metres.
+// A shell of one planar face, a disc of radius 0.01 about the origin in the xy
+// plane, bounded by a circle edge that has no vertices (OpenCASCADE's own
+// closed edges always have one); then, when asked, an empty wire and an inner
+// circle of radius 0.004 (with its vertex), in that order.
+TopoDS_Shape occt_test_disc_without_vertices(bool empty_wire, bool inner_circle);
+
+// The volume in cubic metres, integrated adaptively to a relative 1e-9 over
+// the shape's NURBS form (the kernel's default integration is off by up to 1%
+// on swept faces, and its adaptive one on extrusions of periodic curves).
 double occt_volume(const TopoDS_Shape& shape);

@@ -11,25 +11,15 @@
 #include "occt_topology.h"
 
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp_Face.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepTools.hxx>
 #include <Bnd_Box.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_Plane.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
-#include <TopoDS_Shell.hxx>
-#include <TopoDS_Wire.hxx>
-#include <gp_Ax2.hxx>
-#include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
@@ -170,19 +160,7 @@ TEST(Topology, AnEdgeWithoutVerticesAndAnEmptyWireAreHandedOverAsTheyAre)
 {
     // A disc bounded by a circle edge that has no vertices, with an empty
     // second wire.
-    BRep_Builder builder;
-    TopoDS_Edge circle;
-    builder.MakeEdge(circle, new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0.01), 1e-7);
-    builder.Range(circle, 0.0, 2 * M_PI);
-    TopoDS_Wire wire, empty;
-    builder.MakeWire(wire);
-    builder.Add(wire, circle);
-    builder.MakeWire(empty);
-    TopoDS_Face face;
-    builder.MakeFace(face, new Geom_Plane(gp_Pln(gp::XOY())), 1e-7);
-    builder.Add(face, wire);
-    builder.Add(face, empty);
-    const occt_topology disc(occt_wrap(face));
+    const occt_topology disc(occt_wrap(occt_test_disc_without_vertices(true, false)));
     ASSERT_EQ(disc.faces().size(), 1u);
     ASSERT_EQ(disc.faces()[0].loops.size(), 2u);
     EXPECT_EQ(disc.faces()[0].loops[0].coedges.size(), 1u);
@@ -198,6 +176,7 @@ TEST(Shapes, TheDemoPartAndItsPlacement)
 {
     const occt_shape block = occt_demo_block();
     const occt_measure measure = occt_measure_of(block);
+    EXPECT_NEAR(occt_measure_of(block, true).volume, measure.volume, measure.volume * 1e-7);
     EXPECT_EQ(measure.solids, 1);
     EXPECT_EQ(measure.faces, 8);
     EXPECT_TRUE(measure.valid);

@@ -1,5 +1,6 @@
 #include "occt_step_check.h"
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -38,7 +39,7 @@ void quiet_messages()
 
 }  // namespace
 
-occt_step_report occt_step_check(const std::string& path)
+occt_step_report occt_step_check(const std::string& path, bool precise_volume)
 {
     quiet_messages();
     occt_step_report report;
@@ -61,6 +62,11 @@ occt_step_report occt_step_check(const std::string& path)
         GProp_GProps properties;
         BRepGProp::VolumeProperties(shape, properties);
         report.volume = properties.Mass();
+        if (precise_volume) {
+            GProp_GProps precise;
+            BRepGProp::VolumeProperties(BRepBuilderAPI_NurbsConvert(shape).Shape(), precise, 1e-9);
+            report.volume_precise = precise.Mass();
+        }
         report.valid = BRepCheck_Analyzer(shape).IsValid();
     } catch (const Standard_Failure& failure) {
         report.read = false;

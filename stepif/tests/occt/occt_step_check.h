@@ -16,10 +16,14 @@ struct occt_step_report {
     int edges = 0;
     int vertices = 0;
     double volume = 0.0;
+    // When asked for: the volume integrated adaptively, to a relative 1e-9,
+    // over the shapes' NURBS form. The default integration above is off by up
+    // to 1% on swept and B-spline faces; this one takes seconds on large files.
+    double volume_precise = 0.0;
     bool valid = false;
 };
 
-occt_step_report occt_step_check(const std::string& path);
+occt_step_report occt_step_check(const std::string& path, bool precise_volume = false);
 
 // Only OpenCASCADE's reading of the file into its own model
 // (STEPControl_Reader::ReadFile, no transfer to shapes): the outside

@@ -1,0 +1,13 @@
+#pragma once
+// The STEP add-in's entry points, as the host calls them (C names, so that a
+// registered callback text finds them by name).
+
+#include "kvstep_api.h"
+
+extern "C" {
+// The save callback: writes the active part or assembly of the export
+// application object to the path (cut just after ".stp" in its file name,
+// case kept). 1 when the file was written and the export succeeded; 0 when
+// the file cannot be opened or the export failed, the error log telling why.
+KVOSTEP_API int stepfilesave(const char* path);
+}
