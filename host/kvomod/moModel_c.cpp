@@ -1,5 +1,7 @@
 #include "moModel_c.h"
 
+#include "gcBody_w.h"
+
 IMPLEMENT_DYNCREATE(moParameter_c, CObject)
 IMPLEMENT_DYNCREATE(moLengthParameter_c, moParameter_c)
 IMPLEMENT_DYNAMIC(moModel_c, moConcept_c)
@@ -64,7 +66,7 @@ moFeature_c* moModel_c::getRollbackPosition() const
     return nullptr;
 }
 
-gcBody_w* moModel_c::regenerate(gcBody_w* body, utStatus_c& status)
+gcBody_w* moModel_c::regenerate(gcBody_w* body, utStatus_c& status, bool replaceBodies)
 {
     for (int i = 0; i < getFeatureCount(); ++i) {
         moFeature_c* f = getFeatureAt(i);
@@ -73,7 +75,10 @@ gcBody_w* moModel_c::regenerate(gcBody_w* body, utStatus_c& status)
         if (f->getState() == moFeature_c::stateDeleted || !f->IsKindOf(RUNTIME_CLASS(moBodyFeature_c)))
             continue;
         utStatus_c own;
-        body = static_cast<moBodyFeature_c*>(f)->iRegenGeom(body, 0, &own, 0);
+        gcBody_w* out = static_cast<moBodyFeature_c*>(f)->iRegenGeom(body, 0, &own, 0);
+        if (replaceBodies && out != body && body)
+            body->destroy(0);
+        body = out;
         f->setLastStatus(own);
         f->setNeedsUpdate(0, 1);
         status.isOk(own);

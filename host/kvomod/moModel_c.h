@@ -70,8 +70,10 @@ public:
     // iRegenGeom in history order, each with the body the features before it
     // made, stopping at the rollback position; deleted features are passed
     // over. Each feature keeps its own status (getLastStatus) and is marked up
-    // to date; `status` gathers them. Answers the last body.
-    gcBody_w* regenerate(gcBody_w* body, utStatus_c& status);
+    // to date; `status` gathers them. Answers the last body. With
+    // `replaceBodies` the model owns the bodies: a body a feature replaces
+    // with another is destroyed.
+    gcBody_w* regenerate(gcBody_w* body, utStatus_c& status, bool replaceBodies = false);
 
 private:
     moSharedParams_c m_shared;

@@ -3,6 +3,11 @@
 #include "occt_bridge.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <gp_Circ.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -43,4 +48,48 @@ occt_shape occt_demo_block()
         }
     }
     return occt_wrap(round.Shape());
+}
+
+occt_shape occt_bent_sheet(double a, double b, double w, double t, double r, double angle)
+{
+    // The profile in the xz plane: the first flange along -x from the bend's
+    // first tangent line at x = 0, the bend about the axis through (0, r + t)
+    // parallel to y, the second flange along the turned direction; swept by w
+    // along y. The flange's inner side (z = t) faces the bend's centre.
+    const gp_Pnt centre(0, 0, r + t);
+    const gp_Dir axis(0, -1, 0);  // turning +x towards +z
+    const double c = std::cos(angle), s = std::sin(angle);
+    auto at = [&](double radius, double phi) {
+        // The point of the circle of `radius` at angle phi from the bottom.
+        return gp_Pnt(radius * std::sin(phi), 0, r + t - radius * std::cos(phi));
+    };
+    const gp_Pnt o0(-a, 0, 0), o1(0, 0, 0), o2 = at(r + t, angle);
+    const gp_Pnt i0(-a, 0, t), i1(0, 0, t), i2 = at(r, angle);
+    const gp_Vec along(c, 0, s);  // the second flange's direction
+    const gp_Pnt o3 = o2.Translated(along * b), i3 = i2.Translated(along * b);
+    gp_Circ outer(gp_Ax2(centre, axis, gp_Dir(0, 0, -1)), r + t), inner(gp_Ax2(centre, axis, gp_Dir(0, 0, -1)), r);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(o0, o1).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(outer, o1, o2).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(o2, o3).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(o3, i3).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(i3, i2).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(inner, i1, i2).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(i1, i0).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(i0, o0).Edge());
+    BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
+    BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(0, w, 0));
+    return occt_wrap(prism.Shape());
+}
+
+occt_shape occt_sheetmetal_bracket()
+{
+    const double mm = 0.001;
+    return occt_bent_sheet(40 * mm, 30 * mm, 20 * mm, 2 * mm, 3 * mm, M_PI / 2);
+}
+
+occt_shape occt_sheetmetal_plate()
+{
+    const double mm = 0.001;
+    return occt_wrap(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60 * mm, 40 * mm, 2 * mm).Shape());
 }

@@ -7,3 +7,15 @@
 // (along the 10 mm height) and one vertical edge rounded with radius 5 mm:
 // 8 faces, 11160.95 mm3.
 KVOOCCT_API occt_shape occt_demo_block();
+
+// The sheet-metal bracket: an L of sheet thickness 2 mm with inner bend radius
+// 3 mm and a 90 degree bend, flanges of 40 mm (lying on z = 0 to 2, x from
+// -40 to 0) and 30 mm (rising from z = 5, x from 3 to 5) to the bend's
+// tangent lines, 20 mm wide along y: 10 faces, 3051.33 mm3.
+KVOOCCT_API occt_shape occt_sheetmetal_bracket();
+// The same L for any sizes, in metres: flange lengths a and b, width w,
+// thickness t, inner radius r, the bend turning the second flange up by the
+// angle (radians, above 0 and below pi) about the y axis.
+KVOOCCT_API occt_shape occt_bent_sheet(double a, double b, double w, double t, double r, double angle);
+// The sheet-metal plate: 60 x 40 x 2 mm on z = 0 to 2 (6 faces, 4800 mm3).
+KVOOCCT_API occt_shape occt_sheetmetal_plate();
