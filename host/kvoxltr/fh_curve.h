@@ -44,9 +44,41 @@ private:
 
 using FH_4dCPvector = std::vector<FH_Pt4>;
 
+// A parameter interval of a curve, [low, high]; end condition 3: both ends
+// belong to it.
+class KVOXLTR_API FH_Domain {
+public:
+    FH_Domain(double low, double high, int end_condition = 3)
+        : low_(low), high_(high), end_condition_(end_condition)
+    {
+    }
+    double low() const { return low_; }
+    double high() const { return high_; }
+    int end_condition() const { return end_condition_; }
+
+private:
+    double low_;
+    double high_;
+    int end_condition_;
+};
+
 class KVOXLTR_API FH_Bs3Curve : public FH_Curve3D {
 public:
     FH_Bs3Curve(FH_KnotSeq knots, FH_4dCPvector control_points, int closed);
+    // The curve (a line, conic or B-spline) over the domain as a B-spline:
+    // exact (lines of degree 1, conics as rational quadratics, B-splines cut
+    // by knot insertion). A B-spline's domain is clamped to its range; a
+    // domain running backwards gives the curve over it turned round.
+    static FH_Bs3Curve create(const FH_Curve3D& curve, const FH_Domain& domain);
+    // The run of the curve from the point nearest `start` to the point nearest
+    // `end`, along the curve's direction: a line's run is the segment between
+    // the two points; a closed curve (an ellipse, a closed B-spline) goes on
+    // across its seam, and all the way round when the two points are one; on
+    // an open curve a run that goes against the curve is turned round.
+    static FH_Bs3Curve create(const FH_Curve3D& curve, const FH_Pt3& start, const FH_Pt3& end);
+    // Turns the curve round: the same points, the parameter running the other
+    // way over the same range.
+    void reverse();
     int type() const override { return FH_BSPLINE_CURVE; }
     FH_CatDesc name() const override;
     // 1 when knots and control points fit together and every weight is
@@ -148,3 +180,7 @@ private:
     FH_Pt3 third_;
     double focal_;
 };
+
+// The parameter of the curve's point nearest p: exact for lines and conics
+// (an ellipse's in (-pi, pi]), by search over the range for a B-spline.
+KVOXLTR_API double fh_curve_parameter(const FH_Curve3D& curve, const FH_Pt3& p);
