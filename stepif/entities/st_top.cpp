@@ -263,15 +263,15 @@ void ST_LoopNode::debug(BL_OStream& out) const
     out << "\n";
 }
 
-BL_Array<st_edge_run> ST_LoopNode::curve_runs() const
+BL_Array<FH_Bs3Curve> ST_LoopNode::curves() const
 {
-    BL_Array<st_edge_run> runs;
+    BL_Array<FH_Bs3Curve> list;
     for (const ST_OrientedEdge* edge : edge_list) {
         if (!edge)
             BL_Error::post("BL_MALFORMED_PTR", "edge loop " + record_text(this) + " with a missing edge");
-        runs.add(edge->curve_run());
+        list.add(edge->curve());
     }
-    return runs;
+    return list;
 }
 
 int ST_PolyLoopNode::read(ST_StrToken& token, ST_NodeChart& chart)
@@ -299,23 +299,20 @@ void ST_PolyLoopNode::debug(BL_OStream& out) const
     out << "\n";
 }
 
-BL_Array<st_edge_run> ST_PolyLoopNode::curve_runs() const
+BL_Array<FH_Bs3Curve> ST_PolyLoopNode::curves() const
 {
     BL_ASSERT(polygon.n_obj() >= 3);
-    BL_Array<st_edge_run> runs;
+    BL_Array<FH_Bs3Curve> list;
     const int n = polygon.n_obj();
     for (int i = 0; i < n; ++i) {
         const ST_PointNode* from = polygon[i];
         const ST_PointNode* to = polygon[(i + 1) % n];
         if (!from || !to)
             BL_Error::post("BL_MALFORMED_PTR", "poly loop " + record_text(this) + " with a missing point");
-        st_edge_run run;
-        run.start = from->coords();
-        run.end = to->coords();
-        run.curve = std::make_shared<FH_Line>(run.start, run.end - run.start);
-        runs.add(run);
+        const FH_Line segment(from->coords(), to->coords() - from->coords());
+        list.add(FH_Bs3Curve::create(segment, FH_Domain(0.0, 1.0, 3)));
     }
-    return runs;
+    return list;
 }
 
 int ST_OrientedEdge::read(ST_StrToken& token, ST_NodeChart& chart)
@@ -345,15 +342,13 @@ void ST_OrientedEdge::debug(BL_OStream& out) const
     out << "\n";
 }
 
-st_edge_run ST_OrientedEdge::curve_run() const
+FH_Bs3Curve ST_OrientedEdge::curve() const
 {
     if (!edge_element)
         BL_Error::post("BL_MALFORMED_PTR", "oriented edge " + record_text(this) + " without its edge");
-    st_edge_run run = edge_element->curve_run();
-    if (!orientation) {
-        std::swap(run.start, run.end);
-        run.reversed = !run.reversed;
-    }
+    FH_Bs3Curve run = edge_element->curve();
+    if (!orientation)
+        run.reverse();
     return run;
 }
 
@@ -393,16 +388,18 @@ void ST_EdgeNode::debug(BL_OStream& out) const
     out << "\n";
 }
 
-st_edge_run ST_EdgeNode::curve_run() const
+FH_Bs3Curve ST_EdgeNode::curve() const
 {
-    st_edge_run run;
-    run.start = vertex_point(edge_start, this);
-    run.end = vertex_point(edge_end, this);
-    std::unique_ptr<FH_Curve3D> curve = edge_geometry ? edge_geometry->make_fh_curve() : nullptr;
-    if (!curve)
+    FH_Pt3 start = vertex_point(edge_start, this);
+    FH_Pt3 end = vertex_point(edge_end, this);
+    std::unique_ptr<FH_Curve3D> geometry = edge_geometry ? edge_geometry->make_fh_curve() : nullptr;
+    if (!geometry)
         BL_Error::post("ST_UNSUPPORTED_CURVE_TYPE", "edge " + record_text(this));
-    run.curve = std::move(curve);
-    run.reversed = same_sense ? 0 : 1;
+    if (!same_sense)
+        std::swap(start, end);
+    FH_Bs3Curve run = FH_Bs3Curve::create(*geometry, start, end);
+    if (!same_sense)
+        run.reverse();
     return run;
 }
 
@@ -410,10 +407,10 @@ int ST_EdgeNode::sanity() const
 {
     if (!edge_geometry || edge_geometry->curve_kind() != 0)
         return 0;
-    const st_edge_run run = curve_run();
-    FH_Pt3 chord = run.end - run.start;
+    FH_Pt3 chord = vertex_point(edge_end, this) - vertex_point(edge_start, this);
     chord.normalize();
-    FH_Pt3 direction = static_cast<const FH_Line&>(*run.curve).vector() * (same_sense ? 1.0 : -1.0);
+    const std::unique_ptr<FH_Curve3D> line = edge_geometry->make_fh_curve();
+    FH_Pt3 direction = static_cast<const FH_Line&>(*line).vector() * (same_sense ? 1.0 : -1.0);
     direction.normalize();
     BL_ASSERT((chord - direction).norm() < 1e-10);
     return 1;

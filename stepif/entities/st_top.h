@@ -3,6 +3,7 @@
 
 #include "entities/st_point.h"
 #include "entities/st_surface.h"
+#include "fh_curve.h"
 
 #include <memory>
 
@@ -70,18 +71,6 @@ public:
     int orientation_flag = -1;
 };
 
-// One edge as a loop runs through it: the framework curve of its geometry and
-// the points the run goes from and to; reversed when the run goes against the
-// curve's own direction. The framework B-spline of the run is
-// FH_Bs3Curve::create(curve, reversed ? end : start, reversed ? start : end),
-// reversed when `reversed` is set.
-struct st_edge_run {
-    std::shared_ptr<FH_Curve3D> curve;
-    FH_Pt3 start;
-    FH_Pt3 end;
-    int reversed = 0;
-};
-
 class ST_VertexNode : public ST_RecNode {
     ST_ENTITY_CLASS(ST_VertexNode)
 public:
@@ -100,10 +89,11 @@ public:
     // For a straight edge: the vertices lie along the line (an assertion
     // otherwise) and the answer is 1; 0 for other curves.
     int sanity() const override;
-    // The run from edge_start to edge_end whatever the sense. A curve without
-    // curve view or framework curve posts ST_UNSUPPORTED_CURVE_TYPE; a missing
-    // vertex or point BL_MALFORMED_PTR.
-    st_edge_run curve_run() const;
+    // The edge as a B-spline from edge_start to edge_end, whatever the sense
+    // (made between the ends in the curve's direction, then turned round when
+    // same_sense is 0). A curve without curve view or framework curve posts
+    // ST_UNSUPPORTED_CURVE_TYPE; a missing vertex or point BL_MALFORMED_PTR.
+    FH_Bs3Curve curve() const;
     ST_VertexNode* edge_start = nullptr;
     ST_VertexNode* edge_end = nullptr;
     // The curve view of the geometry record, null when its class carries none
@@ -120,8 +110,8 @@ public:
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
     void write(BL_OStream& out, ST_NodeChart& chart) override;
     void debug(BL_OStream& out) const override;
-    // The edge's run, turned round when the orientation is 0.
-    st_edge_run curve_run() const;
+    // The edge's curve, turned round when the orientation is 0.
+    FH_Bs3Curve curve() const;
     ST_VertexNode* edge_start() const { return edge_element ? edge_element->edge_start : nullptr; }
     ST_VertexNode* edge_end() const { return edge_element ? edge_element->edge_end : nullptr; }
     ST_EdgeNode* edge_element = nullptr;
@@ -130,8 +120,8 @@ public:
 
 class ST_LoopBase : public ST_RecNode {
 public:
-    // One run per edge of the loop, in loop order.
-    virtual BL_Array<st_edge_run> curve_runs() const = 0;
+    // One B-spline per edge of the loop, in loop order.
+    virtual BL_Array<FH_Bs3Curve> curves() const = 0;
 };
 
 // The loop of a record reached by reference (EDGE_LOOP, POLY_LOOP); a record
@@ -145,7 +135,7 @@ public:
     void write(BL_OStream& out, ST_NodeChart& chart) override;
     void debug(BL_OStream& out) const override;
     // A missing edge posts BL_MALFORMED_PTR.
-    BL_Array<st_edge_run> curve_runs() const override;
+    BL_Array<FH_Bs3Curve> curves() const override;
     Cltn<ST_OrientedEdge*> edge_list{Ptr_obj_hndlr()};
 };
 
@@ -155,9 +145,9 @@ public:
     int read(ST_StrToken& token, ST_NodeChart& chart) override;
     void write(BL_OStream& out, ST_NodeChart& chart) override;
     void debug(BL_OStream& out) const override;
-    // Segments p1-p2, ..., pn-p1 as lines; fewer than three points is an
-    // assertion, a missing point posts BL_MALFORMED_PTR.
-    BL_Array<st_edge_run> curve_runs() const override;
+    // Segments p1-p2, ..., pn-p1 (lines over the parameters 0 to 1); fewer
+    // than three points is an assertion, a missing point posts BL_MALFORMED_PTR.
+    BL_Array<FH_Bs3Curve> curves() const override;
     Cltn<ST_PointNode*> polygon{Ptr_obj_hndlr()};
 };
 

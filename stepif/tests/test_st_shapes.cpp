@@ -130,11 +130,11 @@ TEST_F(Shapes, BoxReadsIntoOneSolidWithSixFacesTwelveEdgesEightVertices)
                     vertices.insert(oriented->edge_start());
                     vertices.insert(oriented->edge_end());
                 }
-                // The runs of a loop join up end to start.
-                const BL_Array<st_edge_run> runs = bound->bound->curve_runs();
+                // The curves of a loop join up end to start.
+                const BL_Array<FH_Bs3Curve> runs = bound->bound->curves();
                 ASSERT_EQ(runs.size(), 4);
                 for (int i = 0; i < 4; ++i)
-                    EXPECT_EQ(runs[i].end, runs[(i + 1) % 4].start);
+                    EXPECT_EQ(runs[i].evaluate(runs[i].end()), runs[(i + 1) % 4].evaluate(runs[(i + 1) % 4].start()));
             }
         }
     }
@@ -315,7 +315,7 @@ TEST(ShapesMutated, DamagedBoxFilesGiveErrorsNeverCrashes)
                     for (ST_AdvancedFace* face : faces)
                         for (ST_FaceBound* bound : face ? face->bounds : Cltn<ST_FaceBound*>())
                             if (bound && bound->bound)
-                                bound->bound->curve_runs();
+                                bound->bound->curves();
                 }
             }
             for (ST_RecNode* node : chart.rec_list())

@@ -81,25 +81,22 @@ TEST_F(Topology, EdgesRunFromStartToEndAndOrientedEdgesTurnThemRound)
     struct expected {
         long record;
         FH_Pt3 start, end;
-        int reversed;
     };
     const expected cases[] = {
-        {10, {0, 0, 0}, {2, 0, 0}, 0},
-        {11, {2, 0, 0}, {0, 0, 0}, 1},
-        {12, {0, 0, 0}, {2, 0, 0}, 0},  // same_sense .F. reversed, then turned round
+        {10, {0, 0, 0}, {2, 0, 0}},
+        {11, {2, 0, 0}, {0, 0, 0}},
+        {12, {0, 0, 0}, {2, 0, 0}},  // same_sense .F. reversed, then turned round
     };
     for (const expected& c : cases) {
         SCOPED_TRACE(c.record);
-        const st_edge_run run = at<ST_OrientedEdge>(c.record)->curve_run();
-        EXPECT_EQ(run.start, c.start);
-        EXPECT_EQ(run.end, c.end);
-        EXPECT_EQ(run.reversed, c.reversed);
-        ASSERT_TRUE(run.curve);
-        EXPECT_EQ(run.curve->type(), 1);
+        const FH_Bs3Curve run = at<ST_OrientedEdge>(c.record)->curve();
+        EXPECT_EQ(run.degree(), 1);  // a line's run is a segment
+        EXPECT_EQ(run.evaluate(run.start()), c.start);
+        EXPECT_EQ(run.evaluate(run.end()), c.end);
     }
-    const st_edge_run backwards = at<ST_EdgeNode>(9)->curve_run();
-    EXPECT_EQ(backwards.start, FH_Pt3(2, 0, 0));  // from edge_start whatever the sense
-    EXPECT_EQ(backwards.reversed, 1);
+    const FH_Bs3Curve backwards = at<ST_EdgeNode>(9)->curve();
+    EXPECT_EQ(backwards.evaluate(backwards.start()), FH_Pt3(2, 0, 0));  // from edge_start whatever the sense
+    EXPECT_EQ(backwards.evaluate(backwards.end()), FH_Pt3(0, 0, 0));
     EXPECT_EQ(at<ST_OrientedEdge>(11)->edge_start(), at<ST_VertexNode>(3));
     EXPECT_EQ(at<ST_EdgeNode>(8)->sanity(), 1);
     EXPECT_EQ(at<ST_EdgeNode>(9)->sanity(), 1);
@@ -114,12 +111,16 @@ TEST_F(Topology, StraightEdgesOffTheirLineAndLoopsWithTooFewPointsAreAssertions)
          "#11=POLY_LOOP('',(#1,#2));\n"
          "#12=POLY_LOOP('',(#1,#2,#8));\n");
     EXPECT_EQ(st_posted([&] { at<ST_EdgeNode>(10)->sanity(); }), "BL_ASSERTION_FAILURE");
-    EXPECT_EQ(st_posted([&] { at<ST_PolyLoopNode>(11)->curve_runs(); }), "BL_ASSERTION_FAILURE");
-    const BL_Array<st_edge_run> triangle = at<ST_PolyLoopNode>(12)->curve_runs();
+    EXPECT_EQ(st_posted([&] { at<ST_PolyLoopNode>(11)->curves(); }), "BL_ASSERTION_FAILURE");
+    const BL_Array<FH_Bs3Curve> triangle = at<ST_PolyLoopNode>(12)->curves();
     ASSERT_EQ(triangle.size(), 3);
-    EXPECT_EQ(triangle[2].start, FH_Pt3(0, 1, 0));
-    EXPECT_EQ(triangle[2].end, FH_Pt3(0, 0, 0));  // the third segment closes the triangle
-    EXPECT_EQ(static_cast<const FH_Line&>(*triangle[0].curve).vector(), FH_Pt3(2, 0, 0));
+    EXPECT_EQ(triangle[2].evaluate(triangle[2].start()), FH_Pt3(0, 1, 0));
+    EXPECT_EQ(triangle[2].evaluate(triangle[2].end()), FH_Pt3(0, 0, 0));  // the third segment closes the triangle
+    // Segments over the parameters 0 to 1.
+    EXPECT_EQ(triangle[0].degree(), 1);
+    EXPECT_EQ(triangle[0].start(), 0.0);
+    EXPECT_EQ(triangle[0].end(), 1.0);
+    EXPECT_EQ(triangle[0].evaluate(0.5), FH_Pt3(1, 0, 0));
 }
 
 TEST_F(Topology, GeometryWithoutViewIsKeptAndRefusedOnlyWhenConverted)
@@ -132,7 +133,7 @@ TEST_F(Topology, GeometryWithoutViewIsKeptAndRefusedOnlyWhenConverted)
     auto* edge = at<ST_EdgeNode>(9);
     EXPECT_EQ(edge->edge_geometry, nullptr);
     EXPECT_EQ(edge->edge_geometry_node, chart.rec_node(8));
-    EXPECT_EQ(st_posted([&] { edge->curve_run(); }), "ST_UNSUPPORTED_CURVE_TYPE");
+    EXPECT_EQ(st_posted([&] { edge->curve(); }), "ST_UNSUPPORTED_CURVE_TYPE");
     EXPECT_EQ(edge->sanity(), 0);
     chart.compact();
     EXPECT_EQ(st_written(chart, edge), "#9 = EDGE_CURVE ( 'NONE', #3, #4, #8, .T. ) ;\n");
@@ -157,8 +158,8 @@ TEST_F(Topology, WrongKindsOfReferencesAreRefused)
         EXPECT_EQ(st_posted([&] { st_read_text(st_file_around(data), other); }), "BL_MALFORMED_PTR");
     }
     ST_EdgeNode lonely;
-    EXPECT_EQ(st_posted([&] { lonely.curve_run(); }), "BL_MALFORMED_PTR");
+    EXPECT_EQ(st_posted([&] { lonely.curve(); }), "BL_MALFORMED_PTR");
     ST_LoopNode gap;
     gap.edge_list.add(nullptr);
-    EXPECT_EQ(st_posted([&] { gap.curve_runs(); }), "BL_MALFORMED_PTR");
+    EXPECT_EQ(st_posted([&] { gap.curves(); }), "BL_MALFORMED_PTR");
 }
