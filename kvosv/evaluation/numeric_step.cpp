@@ -45,6 +45,13 @@ int analyse_numerically(system_core& core, g_node* g, int option, int mode, int 
         new overdefined_cluster_node(s.release(), &core.work_lists[1], &core.fourth_work_list);
         return 2;
     default:
+        // A part whose rows all take part in one dependency is over defined
+        // throughout: its cluster solves it where the rows hold together.
+        if (s->dependent_throughout && core.solve_non_algebraic &&
+            s->member_count() <= numeric_subsystem::over_determined_member_limit) {
+            new overdefined_cluster_node(s.release(), &core.work_lists[1], &core.fourth_work_list);
+            return 2;
+        }
         s->move_members_to(&core.work_lists[2]);
         return 0;
     }

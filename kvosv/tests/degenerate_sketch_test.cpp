@@ -158,3 +158,53 @@ TEST(degenerate_sketches, ten_thousand_unconnected_points)
 }
 
 }  // namespace
+
+namespace {
+
+// A rigid part with one redundant distance: every row of its numeric part
+// takes part in the dependency. When the redundant value holds, the part is
+// solved in the least-squares sense and read over defined, every distance
+// holding; when it does not, nothing moves and the part reads not consistent.
+TEST(degenerate_sketches, a_redundant_distance_that_holds_or_not)
+{
+    const double designed[4][2] = {{0, 0}, {1, 0}, {0.5, 0.9}, {1.6, 0.8}};
+    const int links[5][2] = {{2, 0}, {2, 1}, {3, 1}, {3, 2}, {3, 0}};
+    for (int holds = 0; holds < 2; ++holds) {
+        SCOPED_TRACE(holds);
+        sketch_builder s;
+        SOLVuseNumericalSolving(s.system, 1);
+        std::vector<g_node*> g;
+        for (int i = 0; i < 4; ++i) {
+            const double off = i > 1 ? 0.04 : 0.0;
+            g.push_back(s.add_point(designed[i][0] + off, designed[i][1] - off));
+        }
+        s.fix(g[0]);
+        s.fix(g[1]);
+        std::vector<d_node*> d;
+        std::vector<double> values;
+        for (const auto& l : links) {
+            values.push_back(std::hypot(designed[l[0]][0] - designed[l[1]][0], designed[l[0]][1] - designed[l[1]][1]));
+            if (!holds && d.size() == 4)
+                values.back() += 0.2;
+            d.push_back(s.distance_record(g[l[0]], g[l[1]], values.back()));
+        }
+        s.evaluate();
+        for (int i = 2; i < 4; ++i)
+            EXPECT_EQ(s.status(g[i]), holds ? G_OVER_DEFINED : G_NOT_CONSISTENT) << i;
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            EXPECT_EQ(s.status(d[k]), holds ? D_OVER_DEFINED : D_NOT_CONSISTENT) << k;
+            const point& a = s.record<point>(links[k][0]);
+            const point& b = s.record<point>(links[k][1]);
+            if (holds) {
+                EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), values[k], 1e-8) << k;
+            }
+        }
+        if (!holds) {
+            // Left where it was drawn.
+            EXPECT_NEAR(s.record<point>(3).x, 1.64, 1e-12);
+            EXPECT_NEAR(s.record<point>(3).y, 0.76, 1e-12);
+        }
+    }
+}
+
+}  // namespace

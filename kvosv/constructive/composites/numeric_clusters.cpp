@@ -14,6 +14,8 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 
+#include <vector>
+
 namespace {
 
 template <class F>
@@ -167,9 +169,36 @@ overdefined_cluster_node::overdefined_cluster_node(numeric_subsystem* s, g_node_
     own_members();
 }
 
-int overdefined_cluster_node::solve_cluster(int, int, int moved_request)
+int overdefined_cluster_node::solve_cluster(int, int not_minimum_move, int moved_request)
 {
+    // The dependent rows may still hold together: the part is then solved in
+    // the least-squares sense (every row within tolerance at the end) and
+    // reported over defined as before; when they cannot all hold, the members
+    // stay where they were and the constraints of the dependency are not
+    // consistent. The marks come from the analysis's terms, which the solve
+    // replaces: they are set first and kept through it.
     mark_under_defined();
+    if (subsystem && subsystem->member_count() <= numeric_subsystem::over_determined_member_limit) {
+        std::vector<int> kept;
+        for (numeric_geometry_entry& e : subsystem->members)
+            kept.push_back(e.node ? e.node->status : 0);
+        for (numeric_constraint_entry& c : subsystem->constraints)
+            kept.push_back(c.constraint ? c.constraint->status : 0);
+        subsystem->set_member_states(7, nullptr);
+        subsystem->solve_over_determined = 1;
+        const int consistent = subsystem->newton_solve(0, not_minimum_move) == 1;
+        subsystem->solve_over_determined = 0;
+        std::size_t i = 0;
+        // A part dependent throughout is over defined as a whole (3) when its
+        // rows hold together, not consistent (5) when they cannot.
+        const int whole = subsystem->dependent_throughout;
+        for (numeric_geometry_entry& e : subsystem->members)
+            if (const int k = kept[i++]; e.node)
+                e.node->status = whole ? (consistent ? 3 : 5) : k;
+        for (numeric_constraint_entry& c : subsystem->constraints)
+            if (const int k = kept[i++]; c.constraint)
+                c.constraint->status = whole ? (consistent ? 3 : 5) : !consistent && k == 3 ? 5 : k;
+    }
     if (moved_request)
         moved = 1;
     return 1;

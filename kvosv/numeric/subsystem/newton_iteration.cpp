@@ -190,7 +190,7 @@ int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allo
         // The residual is read either way: the final test of a part with more
         // rows than variables judges the position it starts from.
         h = residual_norm(w.r);
-        if (row_count > variable_count) {
+        if (row_count > variable_count && !solve_over_determined) {
             result = 0;
             limit = 0;
         }
@@ -254,7 +254,15 @@ int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allo
             h = h0 = residual_norm(w.r);
         build_jacobian(w.j, w.limits);
         w.j_copy.assign(w.j);
-        if (!least_squares(*this, w.j, w.r, w.step)) {
+        if (solve_over_determined) {
+            // Dependent rows make J rank deficient: the truncated singular
+            // value step solves it in the least-squares sense.
+            if (!pseudo_inverse(w.j_copy, w.r, w.step)) {
+                m = limit + 1;
+                result = 0;
+                break;
+            }
+        } else if (!least_squares(*this, w.j, w.r, w.step)) {
             if (m == 0) {
                 perturb_and_retry(perturbation_factor);
                 ++perturbations;

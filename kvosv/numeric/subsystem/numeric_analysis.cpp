@@ -241,6 +241,9 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                     s += row_marks[i];
                 if (s > 0 && a && m)
                     outcome = classify_dependent() ? 2 : 0;
+                // Every row takes part in the dependency (one redundant
+                // circuit over the whole part): outcome 0 as before, marked.
+                dependent_throughout = outcome == 0 && n > 0 && a && m;
             }
         }
     }

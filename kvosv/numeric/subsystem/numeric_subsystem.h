@@ -283,6 +283,16 @@ public:
     int outcome = 0;
     std::vector<int> row_marks;
     int drag_as_equation = 0;
+    // Set by the analysis when every member and constraint takes part in the
+    // rows' dependency (the part has no independent rest).
+    int dependent_throughout = 0;
+    // Set by the over-defined cluster while it solves: a part with more rows
+    // than variables, or with dependent rows, is iterated with truncated
+    // singular value steps instead of judged where it starts.
+    int solve_over_determined = 0;
+    // The largest over-defined part (members) solved that way: each step
+    // decomposes the whole Jacobian, so larger parts are left as they are.
+    static constexpr int over_determined_member_limit = 50;
     int moved = 0;
     int geometry_flag = 0;
     double size = 0.0;
