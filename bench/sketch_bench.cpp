@@ -6,7 +6,11 @@
 // dense numeric path (the resolving pass places nothing, one numeric
 // subsystem solves the whole sketch) on the same sketches beside it.
 // Each case checks its solve once outside the timing and stops with an error
-// when the solve is wrong.
+// when the solve is wrong; the dense path must also end where the constructive
+// path does. After the run a table gives, for every family, case and size,
+// the time per iteration and the ns per constraint, the dense path's ns per
+// constraint and its ratio to the constructive path's, and the growth of the
+// ns per constraint from one size to the next.
 
 #include "interface/dimension_system.h"
 #include "interface/records.h"
@@ -20,6 +24,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,17 +35,29 @@ namespace {
 
 enum family { strip, henneberg, henneberg_type1 };
 
+// Every coordinate and distance times f.
+point_sketch scaled(point_sketch s, double f)
+{
+    for (std::vector<family_point>* v : {&s.designed, &s.drawn})
+        for (family_point& p : *v)
+            p = {p.x * f, p.y * f};
+    for (point_sketch::link& l : s.links)
+        l.value *= f;
+    return s;
+}
+
+// Triangles of side 0.1, so that 10,000 points stay inside the default model
+// size; the Henneberg sketches, whose steps are 0.65 long on average, scaled by
+// 0.1 for the same reason.
 point_sketch make(family f, int n)
 {
     switch (f) {
     case strip:
-        // Triangles of side 0.1, so that 10,000 points stay inside the default
-        // model size.
         return triangulated_strip(n, 0.1);
     case henneberg:
-        return henneberg_sketch(n, 11, 0.2);
+        return scaled(henneberg_sketch(n, 11, 0.2), 0.1);
     default:
-        return henneberg_sketch(n, 11, 0.0);
+        return scaled(henneberg_sketch(n, 11, 0.0), 0.1);
     }
 }
 
@@ -95,6 +113,26 @@ std::string check(built_sketch& b, const point_sketch& f)
     return {};
 }
 
+// Where the points of a solved sketch are.
+std::vector<family_point> positions(built_sketch& b)
+{
+    std::vector<family_point> out;
+    for (std::size_t i = 0; i < b.points.size(); ++i) {
+        const point& p = b.s->record<point>(i);
+        out.push_back({p.x, p.y});
+    }
+    return out;
+}
+
+// Empty when every point is within 1e-6 of where the other solve put it.
+std::string same_positions(const std::vector<family_point>& got, const std::vector<family_point>& wanted)
+{
+    for (std::size_t i = 0; i < got.size() && i < wanted.size(); ++i)
+        if (!(std::hypot(got[i].x - wanted[i].x, got[i].y - wanted[i].y) <= 1e-6))
+            return "the dense path leaves point " + std::to_string(i) + " away from the constructive path's place";
+    return {};
+}
+
 void per_constraint(benchmark::State& state, const point_sketch& f)
 {
     state.counters["per_constraint"] = benchmark::Counter(
@@ -118,24 +156,29 @@ void build_case(benchmark::State& state, family fam)
 void evaluate_case(benchmark::State& state, family fam, int dense)
 {
     const point_sketch f = make(fam, static_cast<int>(state.range(0)));
-    {
-        built_sketch b = build(f, dense);
-        b.s->evaluate();
-        const std::string wrong = check(b, f);
-        drop(b);
-        if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
-            return;
-        }
-    }
-    // Beside the dense path, the constructive one on the same sketch.
+    // Beside the dense path, the constructive one on the same sketch: its
+    // time and where it puts the points.
     double constructive = 0.0;
+    std::vector<family_point> constructive_positions;
     if (dense) {
         built_sketch b = build(f, 0);
         const auto start = std::chrono::steady_clock::now();
         b.s->evaluate();
         constructive = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        constructive_positions = positions(b);
         drop(b);
+    }
+    {
+        built_sketch b = build(f, dense);
+        b.s->evaluate();
+        std::string wrong = check(b, f);
+        if (wrong.empty() && dense)
+            wrong = same_positions(positions(b), constructive_positions);
+        drop(b);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
     }
     double timed = 0.0;
     int runs = 0;
@@ -186,6 +229,68 @@ void re_evaluate_case(benchmark::State& state, family fam)
     per_constraint(state, f);
 }
 
+// The figures of every run, for the table printed at the end.
+class summary_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0)
+                continue;
+            auto c = r.counters.find("per_constraint");
+            if (c == r.counters.end())
+                continue;
+            figure& f = figures_[r.run_name.function_name][std::stoi(r.run_name.args)];
+            f.seconds = r.real_accumulated_time / static_cast<double>(r.iterations);
+            f.ns_per_constraint = c->second.value * 1e9;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-24s %6s %14s %14s %12s %11s %8s\n", "case", "N", "per iteration", "ns/constraint",
+                    "dense ns/c", "dense/ours", "growth");
+        for (const auto& [name, by_n] : figures_) {
+            if (is_dense(name))
+                continue;
+            const auto dense = figures_.find(dense_name(name));
+            double previous = 0.0;
+            for (const auto& [n, f] : by_n) {
+                std::printf("%-24s %6d %11.3f ms %14.0f", name.c_str(), n, f.seconds * 1e3, f.ns_per_constraint);
+                if (dense != figures_.end() && dense->second.count(n)) {
+                    const double d = dense->second.at(n).ns_per_constraint;
+                    std::printf(" %12.0f %11.1f", d, d / f.ns_per_constraint);
+                } else {
+                    std::printf(" %12s %11s", "", "");
+                }
+                if (previous > 0.0)
+                    std::printf(" %7.2fx", f.ns_per_constraint / previous);
+                std::printf("\n");
+                previous = f.ns_per_constraint;
+            }
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    // "strip_dense" beside "strip_evaluate", "type1_dense" beside
+    // "type1_evaluate".
+    static bool is_dense(const std::string& name) { return name.size() > 6 && name.substr(name.size() - 6) == "_dense"; }
+    static std::string dense_name(const std::string& name)
+    {
+        const std::string evaluate = "_evaluate";
+        if (name.size() <= evaluate.size() || name.substr(name.size() - evaluate.size()) != evaluate)
+            return {};
+        return name.substr(0, name.size() - evaluate.size()) + "_dense";
+    }
+    struct figure {
+        double seconds = 0.0;
+        double ns_per_constraint = 0.0;
+    };
+    std::map<std::string, std::map<int, figure>> figures_;
+};
+
 void strip_build(benchmark::State& s) { build_case(s, strip); }
 void strip_evaluate(benchmark::State& s) { evaluate_case(s, strip, 0); }
 void strip_re_evaluate(benchmark::State& s) { re_evaluate_case(s, strip); }
@@ -194,20 +299,39 @@ void henneberg_build(benchmark::State& s) { build_case(s, henneberg); }
 void henneberg_evaluate(benchmark::State& s) { evaluate_case(s, henneberg, 0); }
 void henneberg_re_evaluate(benchmark::State& s) { re_evaluate_case(s, henneberg); }
 void henneberg_dense(benchmark::State& s) { evaluate_case(s, henneberg, 1); }
+void type1_build(benchmark::State& s) { build_case(s, henneberg_type1); }
 void type1_evaluate(benchmark::State& s) { evaluate_case(s, henneberg_type1, 0); }
+void type1_re_evaluate(benchmark::State& s) { re_evaluate_case(s, henneberg_type1); }
 void type1_dense(benchmark::State& s) { evaluate_case(s, henneberg_type1, 1); }
 
 }  // namespace
 
+// The dense path only at 100 points: one dense solve of the 1,000-point strip
+// took 143 s (the 1,000-point Henneberg sketch did not converge), and 10,000
+// points would make a 20,000 x 20,000 Jacobian.
 BENCHMARK(strip_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_re_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(type1_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(type1_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(type1_re_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(type1_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(henneberg_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(henneberg_evaluate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(henneberg_re_evaluate)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+// With edge splits the resolving pass can leave a large part to the numeric
+// step: from 3,704 points on (seed 11) one part of more than 3,200 points,
+// whose dense analysis alone takes minutes; so no 10,000 here.
+BENCHMARK(henneberg_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(henneberg_re_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(henneberg_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    summary_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -576,7 +576,7 @@ int system_core::end_resolving_pass(int pass, int* abort_out)
                 f(g);
         });
     };
-    if (solve_mode == ZEM_RELAXATION_SOLVE) {
+    if (solve_mode == ZEM_RELAXATION_SOLVE || place_nothing) {
         sets([](g_node* g) { g->rebuild_member_patterns(); });
     } else {
         if (solver_services::reduce_to_composites(work_lists[2], geometry_list, work_lists[1], next_node_number))

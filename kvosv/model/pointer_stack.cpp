@@ -14,6 +14,7 @@ void pointer_stack::push(void* p)
     if (before % block_size == block_size - 1) {
         void** block = new void*[block_size + 1]();
         block[0] = top_;
+        blocks_.push_back(block);
         ++heap_blocks_;
         top_ = block + 1;
     } else {
@@ -38,6 +39,7 @@ int pointer_stack::pop(void*& out)
     if (count_ % block_size == 0) {
         void** block = top_ - 1;
         top_ = static_cast<void**>(block[0]);
+        blocks_.pop_back();
         delete[] block;
         --heap_blocks_;
     } else {
@@ -52,21 +54,10 @@ int pointer_stack::get(void*& out, int depth) const
 {
     if (depth < 0 || depth >= count_)
         return 0;
-    void** last;
-    int n = count_ % block_size;
-    if (n == 0) {
-        n = block_size;
-        last = static_cast<void**>(top_[-1]);
-    } else {
-        last = top_ - 1;
-    }
-    while (depth >= n) {
-        depth -= n;
-        void** first = last - (n - 1);
-        last = static_cast<void**>(first[-1]);
-        n = block_size;
-    }
-    out = *(last - depth);
+    // Entry i from the bottom lives in block i / 128 (0 = the inner block).
+    const int i = count_ - 1 - depth;
+    const int block = i / block_size;
+    out = block == 0 ? inner_[i] : blocks_[block - 1][1 + i % block_size];
     return 1;
 }
 

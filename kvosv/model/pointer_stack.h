@@ -1,7 +1,11 @@
 #pragma once
 // LIFO of pointers: the first 128 entries live inside the object, further ones
 // in heap blocks of a link word (the address of the previous block's top entry)
-// and 128 slots.
+// and 128 slots. The heap blocks are also listed in order, so that an entry
+// at any depth is found without following the link words: walks that read a
+// long stack entry by entry stay linear.
+
+#include <vector>
 
 class pointer_stack {
 public:
@@ -48,6 +52,8 @@ public:
 
 private:
     void* inner_[block_size];
+    // The heap blocks from the bottom up (each block's link word first).
+    std::vector<void**> blocks_;
     void** top_;
     int count_ = 0;
     int heap_blocks_ = 0;

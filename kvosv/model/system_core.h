@@ -229,8 +229,9 @@ public:
     std::unique_ptr<system_state> state;
     int solve_non_algebraic = 0;
     // Benchmarks of the dense numeric path only (no export sets it): the
-    // resolving pass places no free geometry that carries constraints, so
-    // the numeric step takes each connected part whole.
+    // resolving pass places no free geometry that carries constraints and
+    // its pass ends make no composites and merge nothing, so the numeric step
+    // takes each connected part whole.
     int place_nothing = 0;
     // Whether the graph holds a circle (or circle variant) anywhere, taken at
     // the start of each resolving loop and 1 outside it. The resolve answer of a point
