@@ -79,10 +79,38 @@ struct line3 {
     // direction (may be null); a radial direction of l when d and d_l are
     // parallel.
     double signed_separation(const line3& l, const vector3* along) const;
+    // Moves of the line with its direction kept (placement/line_moves3.cpp).
+    // Each answers a small code, -1 when there is no such line (the line may
+    // then have been moved towards the nearest admissible place).
+    //
+    // Distance |a| from v on the side it lies now: 1, or 2 when a is below
+    // res_l (the line passes through v).
+    int move_to_distance_from(const vector3& v, double a);
+    // Distances |a| from u and |b| from v (side picks the mirror solution): 2,
+    // or move_to_distance_from's answer when u and v are one point seen along d.
+    int move_to_distances_from(const vector3& u, const vector3& v, double a, double b, int side);
+    // Separation a from l, measured along the given direction (may be null):
+    // 1, or 2 when parallel lines are made to coincide.
+    int move_to_separation(const line3& l, double a, const unit_vector3* along);
+    // Separations a from l1 and b from l2; choice (may be null) picks between
+    // two solutions: 2, 1 when the lines are coplanar and the second holds.
+    int move_to_separations(const line3& l1, const line3& l2, double a, double b, const int* choice);
+    // Separation a from l and distance b from v (side picks the mirror one): 2.
+    int move_to_separation_and_distance(const line3& l, const vector3& v, double a, double b, int side);
     // Moves the line (direction kept) to separation a from l (negated when
     // negate is set) with its point at offset b from the plane p: 2, or -1
     // when there is no such line.
     int move_to_separation_and_offset(const line3& l, const plane3& p, double a, double b, int negate);
+    // The tangent of the circle (in its plane) nearest the line's direction,
+    // on the far side of the centre when negate is set: 3.
+    int set_tangent_to_circle(const circle3& c, int negate);
+    // A common tangent of two circles of one plane (c1's axis); bits 0 and 1 of
+    // the code negate the radii, bit 2 takes the other tangent: 4, or
+    // set_tangent_to_circle's answer for concentric circles of one radius.
+    int set_common_tangent(const circle3& c1, const circle3& c2, int code);
+    // Which side of the lines a and b this line passes, as far as the used
+    // ones tell: 1 or 0.
+    int sign_against_pair(const line3& a, int use_a, const line3& b, int use_b) const;
 
     // (p - v) . (d x (d x d_l)) < -res_l.
     int side_negative(const line3& l, const vector3& v) const;
