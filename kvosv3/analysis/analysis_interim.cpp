@@ -4,6 +4,9 @@
 
 #include "analysis/analysis_services3.h"
 
+#include "model/g_node.h"
+#include "placement/rigid_transform3.h"
+
 std::uint64_t collect_nodes_to_place(g_node*, g_node*, node_list_holder3*, int) { return 0; }
 void evaluation_pass::run(int) {}
 int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, node_list_holder3*,
@@ -39,3 +42,26 @@ int list_equation_system::check(double*)
 }
 int list_equation_system::solve() { return 0; }
 void list_equation_system::set_status(int) {}
+
+g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)
+{
+    if (out_index)
+        *out_index = index;
+    return nullptr;
+}
+
+// A type-0 record moves nothing; the fits of the records with references come
+// with the set tree.
+int group_fit3::evaluate() { return type == 0 ? 1 : 0; }
+
+// The coincidence component is the node alone until the analysis' spreading
+// walks exist.
+void g_node::move_with_component(const rigid_transform3& motion)
+{
+    if (stood_for() && !is_settled())
+        return;
+    if (is_settled() && !is_fixed() && !is_active_member())
+        apply_transform(motion);
+    for (int i = 0; proxy(i); ++i)
+        proxy(i)->move_with_component(motion);
+}

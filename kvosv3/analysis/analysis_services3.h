@@ -3,6 +3,7 @@
 // evaluation and numeric solving: the pass objects and free functions. The
 // g_node operations of the rigid-set solving are declared with the g_node.
 
+#include "model/node_list3.h"
 #include "model/pointer_stack3.h"
 
 #include <cstdint>
@@ -37,6 +38,12 @@ public:
     std::int32_t total = 0;
     std::int32_t removed = 0;
     std::int32_t balance = -999;
+};
+
+// The drag set of the last drag evaluation, owned by the system core.
+class drag_set3 {
+public:
+    virtual ~drag_set3() = default;
 };
 
 // Moves into the list the unsettled nodes to be placed with g; answers the
@@ -80,6 +87,35 @@ public:
 
 private:
     g_node* node_;
+};
+
+// The node the analysis pairs with g (a walk over the graph from it, or the
+// given node's own search); the index of the pairing in *out_index.
+g_node* find_walk_node(g_node* g, int index, int flag, g_node* given, int* out_index);
+
+// How one rigid set was attached to a merged set: the references among the
+// constraints between them and the geometries that move together. A type-0
+// record names its set (as owner when it is a plain set) and moves nothing.
+class group_fit3 : public node_link3 {
+public:
+    // Type 0, linked first into the fit list.
+    group_fit3(set_g_node3* set, node_list3* list);
+    ~group_fit3() override;
+    group_fit3(const group_fit3&) = delete;
+    group_fit3& operator=(const group_fit3&) = delete;
+    // 1 when the motion was fitted and applied (always for type 0), 0 when the
+    // fit is impossible or the type lies outside 0-3.
+    int evaluate();
+    // The set the record names: its owner (null for a merged set, which does
+    // not outlive its absorption).
+    set_g_node3* named_set() const { return owner; }
+
+    int type = 0;
+    incidence_entry3* references[3] = {nullptr, nullptr, nullptr};
+    d_node* parallel_siblings[3] = {nullptr, nullptr, nullptr};
+    int member_count = 0;
+    g_node** members = nullptr;
+    set_g_node3* owner = nullptr;
 };
 
 // 1 unless a or b is a plane.

@@ -2,9 +2,11 @@
 // classes that answer them exist: no geometry kind and no constraint type (so
 // the engine reads "no geometry" and "no value"), nothing written into out
 // parameters, zero radii and values, no help point, no axis, and reports that
-// change nothing.
+// change nothing. The debug transmit file is not written yet: the call
+// answers 0 (not written).
 
 #include "interface/callbacks3.h"
+#include "interface/transmit3.h"
 
 #include "interface/zem3_codes.h"
 
@@ -37,3 +39,5 @@ void* ZEM3_angle_axis(void*) { return nullptr; }
 void ZEM3_d_status(int, int, void*) {}
 int ZEM3_variable_new_value(double, void*) { return ZEM3_NOT_DONE; }
 void ZEM3_v_status(int, int, void*) {}
+
+int write_transmit_file3(system_core3&, const char*) { return 0; }

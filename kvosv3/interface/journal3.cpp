@@ -11,7 +11,56 @@ namespace {
 
 int call_count = 0;
 
+std::FILE* journal_file = nullptr;
+journal_stream3* shared_stream = nullptr;
+int journalling = 0;
+bool opened_before = false;
+
 }  // namespace
+
+int journal_switch_on3()
+{
+    engine_context3& context = current_context3();
+    if (context.journal)
+        return 1;
+    if (journalling++ == 0) {
+        std::FILE* f = std::fopen("zem3.jou", opened_before ? "a" : "w");
+        if (!f) {
+            --journalling;
+            return 0;
+        }
+        if (!opened_before) {
+            std::fprintf(f, "# Kvoria 3D constraint engine: journal of the calls into the engine\n");
+            std::fprintf(f, "# %s version %s\n", "3D ZEM-P3", "175j");
+        }
+        journal_file = f;
+        shared_stream = new journal_stream3(f);
+        opened_before = true;
+    }
+    context.journal = shared_stream;
+    return 1;
+}
+
+void journal_switch_off3()
+{
+    engine_context3& context = current_context3();
+    if (!context.journal)
+        return;
+    context.journal = nullptr;
+    if (--journalling > 0)
+        return;
+    journalling = 0;
+    delete shared_stream;
+    shared_stream = nullptr;
+    if (journal_file)
+        std::fclose(journal_file);
+    journal_file = nullptr;
+}
+
+int journalling_count3()
+{
+    return journalling;
+}
 
 void line_buffer3::append(const char* text, int n)
 {

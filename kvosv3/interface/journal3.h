@@ -91,3 +91,15 @@ private:
     int call_number_ = 0;
     int state_ = 0;
 };
+
+// Switching the current system's journalling on: the first journalling
+// system opens "zem3.jou" in the working directory (created with its header
+// on the first opening in the process, appended to afterwards) and the shared
+// stream on it. 1 when the system journals, 0 when the file could not be
+// opened (the system stays off).
+int journal_switch_on3();
+// Switching it off: the last journalling system destroys the stream and
+// closes the file.
+void journal_switch_off3();
+// The number of systems that journal.
+int journalling_count3();

@@ -1,8 +1,10 @@
 #pragma once
-// The current system's values that the value code and the containers read:
-// the linear and angular resolutions, the set-transform level, the count of
-// mark requests refused, the random generator and the journal pointer. Public calls load them for
-// their system and store them back on return.
+// The process-wide values of the current system: its core, the linear and
+// angular resolutions, the set-transform level, the count of mark requests
+// refused, the random generator, the journal pointer, the application handle,
+// the pair table and the class registry. Every public call loads them from its
+// system's block and stores them back on return (interface/system_context3.h);
+// outside any call they keep the values of the system called last.
 
 #include <cstdint>
 
@@ -11,8 +13,12 @@ class journal_stream3;
 class lcg_random3;
 class node_list_holder3;
 class pair_table;
+class system_core3;
 
 struct engine_context3 {
+    system_core3* core = nullptr;
+    // The application pointer given at creation (or the system itself).
+    void* application = nullptr;
     double res_linear = 1e-8;
     double res_angular = 1e-11;
     int set_level = 1;
@@ -27,7 +33,7 @@ struct engine_context3 {
     pair_table* pairs = nullptr;
     // The system's rigid-class registry.
     class_registry3* classes = nullptr;
-    // The system's constraint list and its second list (radius nodes and the
+    // The core's constraint list and its second list (radius nodes and the
     // joins of set references).
     node_list_holder3* constraint_list = nullptr;
     node_list_holder3* second_constraint_list = nullptr;

@@ -476,19 +476,24 @@ void g_node::leave_suspended(incidence_entry3* e)
     first_suspended = next == e || next->state != entry_suspended ? nullptr : next;
 }
 
-int g_node::visit(traversal_filter3* filter, incidence_entry3* arrived, std::uint32_t bit)
+int g_node::visit_step(traversal_filter3* filter, std::uint32_t bit)
 {
     if (filter) {
         if (has_mark(filter->bit()))
             return 0;
         set_mark(filter->bit());
-        if (!filter->accept_node(this))
-            return 0;
-    } else {
-        if (!has_mark(bit))
-            return 0;
-        clear_mark(bit);
+        return filter->accept_node(this) ? 1 : 0;
     }
+    if (!has_mark(bit))
+        return 0;
+    clear_mark(bit);
+    return 1;
+}
+
+int g_node::visit(traversal_filter3* filter, incidence_entry3* arrived, std::uint32_t bit)
+{
+    if (!visit_step(filter, bit))
+        return 0;
     std::vector<incidence_entry3*> entries;
     for_each_entry(incidence_, [&](incidence_entry3* e) { entries.push_back(e); });
     for (incidence_entry3* e : entries) {
@@ -535,38 +540,9 @@ int g_node::visit_marked(traversal_filter3* filter)
     return answer;
 }
 
-g_node* geometry_iterator3::from(node_link3* start)
+g_node* geometry_iterator3::pick(node_base3* n)
 {
-    for (node_link3* n = start; n;) {
-        auto* base = static_cast<node_base3*>(n);
-        g_node* g = nullptr;
-        if (base->has_kind(geometry_kinds3))
-            g = base->as_g_node();
-        else if (base->kind() == internal_node_kind3)
-            g = base->as_g_node();
-        node_link3* next = n->next3();
-        at_ = n;
-        if (g)
-            return g;
-        n = next == list_->first3() ? nullptr : next;
-    }
-    at_ = nullptr;
+    if (n->has_kind(geometry_kinds3) || n->kind() == internal_node_kind3)
+        return n->as_g_node();
     return nullptr;
-}
-
-g_node* geometry_iterator3::first()
-{
-    return from(list_->first3());
-}
-
-g_node* geometry_iterator3::next()
-{
-    if (!at_)
-        return nullptr;
-    node_link3* n = at_->next3();
-    if (n == list_->first3()) {
-        at_ = nullptr;
-        return nullptr;
-    }
-    return from(n);
 }

@@ -114,6 +114,16 @@ public:
     g_node* common_plane_neighbour(const g_node* other) const;
     void apply_transform(const rigid_transform3& m) { geometry.transform(m); }
     g_node* top();
+    // Applies the motion to the node (unless fixed, counted as fixed or not
+    // settled) and, with members, moves each suspended active member of a set
+    // with its coincidence component (model/set_g_node3.cpp); answers 1.
+    int apply_set_transform(const rigid_transform3& motion, int with_members);
+    // 0 when the node is settled; else moves it into the holder when it lies
+    // in the first list of the holder's system; answers 1.
+    int leave_own_set(node_list_holder3* holder);
+    // Moves the coincidence component of the node (and of its proxies) by the
+    // motion (the analysis).
+    void move_with_component(const rigid_transform3& motion);
     void move_to_list(node_list_holder3* holder, g_node* before) { move(holder, before); }
     g_node* proxy(int i) const { return proxies_ ? proxies_[i] : nullptr; }
     void add_proxy(g_node* p);
@@ -170,6 +180,11 @@ public:
     node_link3* set_class_link = nullptr;
 
 protected:
+    // The visit step of a walk: with a filter, marks the node and answers
+    // whether the filter accepts it (0 when already marked); without one,
+    // clears the bit and answers whether it was set.
+    int visit_step(traversal_filter3* filter, std::uint32_t bit);
+
     std::int32_t signed_dof_ = 0;
 
 private:
@@ -180,14 +195,10 @@ private:
 
 // The geometry nodes of a list in order (kinds 0-5, and internal nodes that
 // are g_nodes); sets and variables are passed over.
-class geometry_iterator3 {
+class geometry_iterator3 : public picking_iterator3<g_node> {
 public:
-    explicit geometry_iterator3(const node_list3& list) : list_(&list) {}
-    g_node* first();
-    g_node* next();
+    explicit geometry_iterator3(const node_list3& list) : picking_iterator3(list, &pick) {}
 
 private:
-    g_node* from(node_link3* start);
-    const node_list3* list_;
-    node_link3* at_ = nullptr;
+    static g_node* pick(node_base3* n);
 };

@@ -2,6 +2,7 @@
 // two placements, the status marks and the reports to the application.
 
 #include "analysis/analysis_services3.h"
+#include "interface/system_context3.h"
 #include "interface/zem3_codes.h"
 #include "math/constants.h"
 #include "model/constraint_node3.h"
@@ -254,7 +255,7 @@ void g_node::classify_placement()
         return;
     }
     engine_context3& context = current_context3();
-    const int saved = context.set_level;
+    set_level_guard3 level;
     // The copy answers at level 1 with the second placement.
     context.set_level = 2;
     geometry_cache3 copy;
@@ -269,7 +270,6 @@ void g_node::classify_placement()
         underdefined_value = geometry.direction().equals(copy.direction()) ? 0 : 8;
     else
         underdefined_value = 0;
-    context.set_level = saved;
 }
 
 void g_node::spread_not_changed(int argument)

@@ -30,6 +30,8 @@ std::int32_t kind_bit3(int kind);
 struct core_counters3 {
     std::int32_t creation_counter = 0;
     std::int32_t change_counter = 0;
+    // The list that holds the system's geometry (null for a list of no system).
+    node_list3* first_list = nullptr;
 };
 
 // A node list of a system (or of a set or composite node); counters is null
@@ -108,6 +110,38 @@ protected:
     std::int32_t reported_ = 0;
     std::int32_t previous_reported_ = 0;
     std::int32_t creation_number_ = 0;
+};
+
+// Walks a node list in order and yields the nodes that `pick` answers for
+// (as what it answers); null at the end.
+template <class Node>
+class picking_iterator3 {
+public:
+    using pick_function = Node* (*)(node_base3*);
+    picking_iterator3(const node_list3& list, pick_function pick) : list_(&list), pick_(pick) {}
+    Node* first() { return from(list_->first3()); }
+    Node* next()
+    {
+        if (!at_)
+            return nullptr;
+        node_link3* n = at_->next3();
+        return from(n == list_->first3() ? nullptr : n);
+    }
+
+private:
+    Node* from(node_link3* n)
+    {
+        for (; n; n = n->next3() == list_->first3() ? nullptr : n->next3()) {
+            at_ = n;
+            if (Node* picked = pick_(static_cast<node_base3*>(n)))
+                return picked;
+        }
+        at_ = nullptr;
+        return nullptr;
+    }
+    const node_list3* list_;
+    pick_function pick_;
+    node_link3* at_ = nullptr;
 };
 
 // The priority rank of a public status when two are merged (lower wins).

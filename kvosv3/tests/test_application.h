@@ -12,6 +12,7 @@
 #include "model/engine_context3.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -136,6 +137,9 @@ public:
 
     std::map<std::string, int> counts;
     std::vector<test_report> reports;
+    // Run on every callback, after it is counted (a test may call into the
+    // engine or throw from here).
+    std::function<void(const std::string&)> on_call;
 
 private:
     static test_application*& current()
@@ -143,7 +147,12 @@ private:
         static test_application* app = nullptr;
         return app;
     }
-    static void count(const char* name) { ++current()->counts[name]; }
+    static void count(const char* name)
+    {
+        ++current()->counts[name];
+        if (current()->on_call)
+            current()->on_call(name);
+    }
     static test_geometry& as_g(void* g) { return *static_cast<test_geometry*>(g); }
     static test_dimension& as_d(void* d) { return *static_cast<test_dimension*>(d); }
     static void write(const char* name, double* out, const test_geometry& g, const vector3& v)
