@@ -278,6 +278,24 @@ void ST_CntxtDepShpRepNode::orient_relationship()
     BL_ASSERT(oriented);
 }
 
+namespace {
+
+// A related representation of an entity without class (an edge-based
+// wireframe beside a solid) is read as missing, and the reading says so; the
+// relationship then relates nothing and the import leaves it out.
+ST_RecNode* read_related(ST_StrToken& token, ST_NodeChart& chart, const ST_RecNode& relationship)
+{
+    const std::string_view text = token.next_view();
+    const long number = st_reference_value(text);
+    if (number >= 0 && !chart.rec_node(number) && chart.holds(number)) {
+        chart.pass_over(number, relationship);
+        return nullptr;
+    }
+    return chart.resolve_ref(text);
+}
+
+}  // namespace
+
 int ST_ShpRepRelNode::read(ST_StrToken& token, ST_NodeChart& chart)
 {
     ST_RecNode::read(token, chart);
@@ -285,8 +303,8 @@ int ST_ShpRepRelNode::read(ST_StrToken& token, ST_NodeChart& chart)
     const BL_String next = token.peek();
     if (!ST_StepParse(next).string().is_null() || next == "$")
         description.read(token.next());
-    rep_1 = st_read_ref(token, chart);
-    rep_2 = st_read_ref(token, chart);
+    rep_1 = read_related(token, chart, *this);
+    rep_2 = read_related(token, chart, *this);
     return 1;
 }
 

@@ -201,6 +201,31 @@ TEST_F(Assembly, RelationshipsContextDependentShapesAndContainers)
                                               " = GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION ( 'gb', ( " + number(item) + " ), #3 ) ;\n");
 }
 
+// A shape relationship to a representation of an entity without class (an
+// edge-based wireframe beside a solid) reads that side as missing and says
+// so; a reference to no record at all is still refused.
+TEST_F(Assembly, ARelationshipToARepresentationWithoutClassRelatesNothingAndIsReported)
+{
+    read(std::string(mm_context) +
+         "#10=SHAPE_REPRESENTATION('parent',(),#3);\n"
+         "#11=EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION('',(),#3);\n"
+         "#12=SHAPE_REPRESENTATION_RELATIONSHIP('','',#10,#11);\n");
+    EXPECT_EQ(at<ST_ShpRepRelNode>(12)->rep_1, chart.rec_node(10));
+    EXPECT_EQ(at<ST_ShpRepRelNode>(12)->rep_2, nullptr);
+    ASSERT_EQ(chart.warnings().size(), 1u);
+    EXPECT_EQ(chart.warnings()[0].code, "BL_ENTITY_NOT_SUPPORTED");
+    EXPECT_EQ(chart.warnings()[0].text(),
+              "#11 EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION (no class) is left out of #12 SHAPE_REPRESENTATION_RELATIONSHIP");
+    ST_NodeChart other;
+    EXPECT_EQ(st_posted([&] {
+                  st_read_text(st_file_around(std::string(mm_context) +
+                                              "#10=SHAPE_REPRESENTATION('parent',(),#3);\n"
+                                              "#12=SHAPE_REPRESENTATION_RELATIONSHIP('','',#10,#99);\n"),
+                               other);
+              }),
+              "BL_ENTITY_NOT_SUPPORTED");
+}
+
 TEST_F(Assembly, TransformationOperatorsReadAndWriteTheirValues)
 {
     read("#1=DIRECTION('',(1.,0.,0.));\n#2=DIRECTION('',(0.,1.,0.));\n#3=DIRECTION('',(0.,0.,1.));\n"

@@ -31,7 +31,7 @@ struct real_file {
 };
 
 const real_file real_files[] = {
-    {"block-planar.stp", 284, false},        {"flange-analytic.stp", 541, true},
+    {"block-planar.stp", 284, true},         {"flange-analytic.stp", 541, true},
     {"flange-bspline.stp", 816, true},       {"key-solid.stp", 2216, true},
     {"key-surface-model.stp", 1290, true},   {"assembly-9parts.stp", 2209, true},
     {"assembly-14products.stp", 3156, true}, {"face-composite-bound.stp", 153, false},

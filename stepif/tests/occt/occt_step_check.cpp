@@ -13,6 +13,7 @@
 #include <Standard_Failure.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -62,6 +63,11 @@ occt_step_report occt_step_check(const std::string& path, bool precise_volume)
         GProp_GProps properties;
         BRepGProp::VolumeProperties(shape, properties);
         report.volume = properties.Mass();
+        for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) {
+            GProp_GProps solid;
+            BRepGProp::VolumeProperties(it.Current(), solid);
+            report.solid_volume += solid.Mass();
+        }
         if (precise_volume) {
             GProp_GProps precise;
             BRepGProp::VolumeProperties(BRepBuilderAPI_NurbsConvert(shape).Shape(), precise, 1e-9);

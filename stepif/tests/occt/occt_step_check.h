@@ -16,6 +16,8 @@ struct occt_step_report {
     int edges = 0;
     int vertices = 0;
     double volume = 0.0;
+    // The volume of the solids alone (an open shell's "volume" is meaningless).
+    double solid_volume = 0.0;
     // When asked for: the volume integrated adaptively, to a relative 1e-9,
     // over the shapes' NURBS form. The default integration above is off by up
     // to 1% on swept and B-spline faces; this one takes seconds on large files.

@@ -52,8 +52,14 @@ bool is_bundled(const std::string& name)
 // Files the library refuses whole, and the entity without class that one of
 // their shapes needs: a representation refers to it, or keeps nothing else.
 const std::map<std::string, std::string> refused_files = {
-    {"block-planar.stp", "EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION"},
     {"face-composite-bound.stp", "GEOMETRIC_SET"},
+};
+
+// Files whose reading leaves out a shape related to a solid's, of an entity
+// without class (the reading warns of it): the copy keeps the solids and
+// their faces, not that shape's edges.
+const std::map<std::string, std::string> related_shape_left_out = {
+    {"block-planar.stp", "EDGE_BASED_WIREFRAME_SHAPE_REPRESENTATION"},
 };
 
 std::vector<std::string> shared_files()
@@ -252,8 +258,10 @@ std::vector<std::string> product_structure(const ST_NodeChart& chart)
 }
 
 // OpenCASCADE sees in the written file the solids, faces, edges and vertices
-// of the original, and its volume (relative 1e-6).
-void expect_the_same_shapes(const std::string& original_path, const std::string& written_path)
+// of the original, and its volume (relative 1e-6); when a related shape was
+// left out, the solids, the faces and the solids' volume.
+void expect_the_same_shapes(const std::string& original_path, const std::string& written_path,
+                            bool related_left_out = false)
 {
     const occt_step_report original = occt_step_check(original_path);
     const occt_step_report written = occt_step_check(written_path);
@@ -261,6 +269,11 @@ void expect_the_same_shapes(const std::string& original_path, const std::string&
     ASSERT_TRUE(written.read) << written.error;
     EXPECT_EQ(written.solids, original.solids);
     EXPECT_EQ(written.faces, original.faces);
+    EXPECT_NEAR(written.solid_volume, original.solid_volume, std::fabs(original.solid_volume) * 1e-6);
+    if (related_left_out) {
+        EXPECT_LT(written.edges, original.edges);
+        return;
+    }
     EXPECT_EQ(written.edges, original.edges);
     EXPECT_EQ(written.vertices, original.vertices);
     EXPECT_NEAR(written.volume, original.volume, std::fabs(original.volume) * 1e-6);
@@ -305,6 +318,12 @@ protected:
             return false;
         }
         EXPECT_EQ(refused, refused_files.end()) << GetParam() << " reads, but the refusal table says it does not";
+        // A related shape left out is named in a warning.
+        const auto left_out = related_shape_left_out.find(GetParam());
+        bool warned = false;
+        for (const st_read_warning& warning : chart.warnings())
+            warned = warned || (left_out != related_shape_left_out.end() && warning.entity == left_out->second);
+        EXPECT_EQ(warned, left_out != related_shape_left_out.end()) << GetParam();
         return true;
     }
 
@@ -355,14 +374,17 @@ TEST_P(WholeFiles, OpenCascadeSeesTheSameShapesInTheWrittenFile)
     ST_NodeChart chart;
     if (!read_original(chart))
         return;  // the stand-in test below copies it
-    // What the library leaves out changes no shape: only entities outside it.
+    // What the library leaves out changes no shape: only entities outside it,
+    // or a related shape the reading warned of.
+    const bool related_left_out = related_shape_left_out.count(GetParam()) != 0;
     std::set<std::string> missing;
     for (const std::string& name : missing_entities())
         if (!outside_the_library(name))
             missing.insert(name);
-    EXPECT_TRUE(missing.empty()) << GetParam() << " has entities without class that shapes use: " << joined(missing);
+    EXPECT_TRUE(missing.empty() || related_left_out)
+        << GetParam() << " has entities without class that shapes use: " << joined(missing);
     write_file(written_, chart);
-    expect_the_same_shapes(path_, written_);
+    expect_the_same_shapes(path_, written_, related_left_out);
 }
 
 TEST_P(WholeFiles, WithStandInsTheCopyKeepsTheProductStructureAndTheShapes)
