@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,7 +242,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if (!r.error_occurred &&
+                (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : r.repetitions <= 1))
                 times[r.run_name.function_name] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
     }
     struct median {
@@ -250,12 +253,40 @@ public:
     std::map<std::string, median> times;
 };
 
+std::vector<char> file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "same" when the add-in's file and libtiff's hold the same bytes.
+const char* compare_files(const save_mode& m, bool banded)
+{
+    std::vector<char> ours = file_bytes(file_name(m, banded, "ours"));
+    std::vector<char> ref = file_bytes(file_name(m, banded, "libtiff"));
+    return ours.empty() || ref.empty() ? "-" : ours == ref ? "same" : "DIFFER";
+}
+
+// --profile: two iterations a case and no repetitions, for a run under a
+// profiler (valgrind --tool=callgrind) that counts rather than times.
+bool profile_run = false;
+
 void timed(benchmark::internal::Benchmark* b)
 {
+    if (profile_run) {
+        b->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(1);
+        return;
+    }
     b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-void register_benchmarks(std::vector<std::string>& pairs)
+struct pair_case {
+    std::string base;
+    const save_mode* save = nullptr;  // null for an open
+    bool banded = false;
+};
+
+void register_benchmarks(std::vector<pair_case>& pairs)
 {
     for (bool banded : {false, true})
         for (const save_mode& m : save_modes) {
@@ -263,14 +294,14 @@ void register_benchmarks(std::vector<std::string>& pairs)
             for (auto* b : {benchmark::RegisterBenchmark((base + "/ours").c_str(), save_ours, m, banded),
                             benchmark::RegisterBenchmark((base + "/libtiff").c_str(), save_libtiff, m, banded)})
                 timed(b);
-            pairs.push_back(base);
+            pairs.push_back({base, &m, banded});
         }
     for (const save_mode& m : save_modes) {
         std::string base = std::string("open/") + m.name;
         for (auto* b : {benchmark::RegisterBenchmark((base + "/ours").c_str(), open_ours, m),
                         benchmark::RegisterBenchmark((base + "/libtiff").c_str(), open_libtiff, m)})
             timed(b);
-        pairs.push_back(base);
+        pairs.push_back({base});
     }
 }
 
@@ -278,7 +309,15 @@ void register_benchmarks(std::vector<std::string>& pairs)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> pairs;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--profile") {
+            profile_run = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    std::vector<pair_case> pairs;
     register_benchmarks(pairs);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -288,19 +327,25 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // CPU time (the process's own, its kernel time for page faults and file
     // writes included) is the steadier measure on a shared machine.
-    std::printf("\n%-30s %21s %21s %15s\n", "4000 x 3000 drawing", "ours: cpu, wall (ms)", "libtiff: cpu, wall",
-                "ratio: cpu, wall");
-    for (const std::string& base : pairs) {
+    // A save's file is compared byte for byte with libtiff's.
+    std::printf("\n%-30s %21s %21s %15s  %s\n", "4000 x 3000 drawing", "ours: cpu, wall (ms)", "libtiff: cpu, wall",
+                "ratio: cpu, wall", "bytes");
+    int status = 0;
+    for (const pair_case& c : pairs) {
+        const std::string& base = c.base;
         auto ours = reporter.times.find(base + "/ours");
         auto ref = reporter.times.find(base + "/libtiff");
         if (ours == reporter.times.end() || ref == reporter.times.end())
             continue;
         const auto& o = ours->second;
         const auto& l = ref->second;
-        std::printf("%-30s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f\n", base.c_str(), o.cpu, o.real, l.cpu, l.real,
-                    o.cpu / l.cpu, o.real / l.real);
+        const char* bytes = c.save ? compare_files(*c.save, c.banded) : "";
+        if (std::string(bytes) == "DIFFER")
+            status = 1;
+        std::printf("%-30s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f  %s\n", base.c_str(), o.cpu, o.real, l.cpu, l.real,
+                    o.cpu / l.cpu, o.real / l.real, bytes);
     }
     tiff_delete_app();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -272,6 +272,101 @@ TEST_F(TiffSave, BandedSaveWritesTheSamePixels)
     }
 }
 
+// libtiff alone writing the rows a save of the view must give, with the
+// fields the add-in sets: colour rows RGB, bilevel rows 1 for white (the
+// complement for Group 4).
+void write_with_libtiff(const std::string& path, KvoHostView* view, uint16_t compression, bool bilevel,
+                        uint32_t rowsPerStrip)
+{
+    RECT rc{};
+    GetClientRect(view->window(), &rc);
+    const uint32_t width = static_cast<uint32_t>(rc.right), height = static_cast<uint32_t>(rc.bottom);
+    const bool group4 = compression == COMPRESSION_CCITTFAX4;
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 group4 ? PHOTOMETRIC_MINISWHITE : bilevel ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    if (bilevel)
+        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, bilevel ? 1 : 3);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<double>(view->resolution));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<double>(view->resolution));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tif, TIFFTAG_SOFTWARE, "Kvoria98");
+    std::vector<uint8_t> row(bilevel ? (width + 7) / 8 : 3 * width);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (uint32_t x = 0; x < width; ++x) {
+            COLORREF c = GetWindowPixel(view->window(), static_cast<int>(x), static_cast<int>(y));
+            if (bilevel) {
+                if ((c == RGB(255, 255, 255)) != group4)
+                    row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            } else {
+                row[3 * x] = GetRValue(c);
+                row[3 * x + 1] = GetGValue(c);
+                row[3 * x + 2] = GetBValue(c);
+            }
+        }
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+// Every byte of every file a save writes: the same file libtiff writes on its
+// own from the view's pixels, in each mode, whole and banded. The view has
+// rows that do not end on a byte or a 32-bit boundary, pale colours next to
+// white (black in a bilevel file), runs and noise.
+TEST_F(TiffSave, EveryModeWritesTheBytesLibtiffWritesFromTheSamePixels)
+{
+    const int width = 333, height = 157;
+    KvoHostView* view = makeView(width, height);
+    HWND w = view->window();
+    uint32_t seed = 12345;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 40; x < 300; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            SetWindowPixel(w, x, y, (seed >> 16) % 3 ? RGB(255, 255, 255) : RGB(seed >> 8, seed >> 16, seed >> 24));
+        }
+    for (int x = 10; x < 320; ++x) {
+        SetWindowPixel(w, x, 100, RGB(254, 255, 255));
+        SetWindowPixel(w, x, 101, RGB(255, 255, 254));
+        SetWindowPixel(w, x, 102, RGB(255, 254, 255));
+        SetWindowPixel(w, x, 110 + x % 7, RGB(0, 0, 0));
+    }
+    struct {
+        const char* compressionWord;
+        const char* colourWord;
+        uint16_t compression;
+    } modes[] = {
+        {"9", "1", COMPRESSION_NONE},     {"9", "0", COMPRESSION_NONE},     {"1", "1", COMPRESSION_PACKBITS},
+        {"1", "0", COMPRESSION_PACKBITS}, {"2", "0", COMPRESSION_CCITTFAX4},
+    };
+    for (bool banded : {false, true})
+        for (const auto& m : modes) {
+            bool bilevel = m.colourWord[0] == '0';
+            std::string name = std::string(banded ? "banded-" : "whole-") + m.compressionWord + m.colourWord;
+            SCOPED_TRACE(name);
+            view->banded = banded;
+            tiff_delete_app();  // "9" keeps the compression of the request before
+            std::string ours = file(name + "-ours.tif");
+            ASSERT_EQ(run("x " + ours + " a " + m.compressionWord + " " + m.colourWord + " w"), 1);
+            unsigned rowBytes = bilevel ? (width + 31) / 32 * 4 : (24 * width + 31) / 32 * 4;
+            std::string reference = file(name + "-libtiff.tif");
+            write_with_libtiff(reference, view, m.compression, bilevel, (banded ? 81920 : 8192) / rowBytes);
+            std::vector<uint8_t> a = read_bytes(ours), b = read_bytes(reference);
+            ASSERT_FALSE(a.empty());
+            EXPECT_EQ(a.size(), b.size());
+            EXPECT_TRUE(a == b) << "the files differ";
+        }
+}
+
 TEST_F(TiffSave, ABandThatDoesNotComeFailsTheSave)
 {
     KvoHostView* view = makeView(300, 200);
