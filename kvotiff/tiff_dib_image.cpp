@@ -1,5 +1,7 @@
 #include "tiff_dib_image.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +14,25 @@ uint64_t dib_row_bytes(int64_t width, int bitCount)
 }
 
 namespace {
-// The same loop twice: compiled for AVX2 the compiler moves many pixels at
-// once, and the plain one serves other processors.
+// Eight pixels a step with AVX2: the 24 bytes are spread over the two halves
+// of a register (12 in each), reversed three by three within each half and
+// packed again. Each store writes 8 bytes past the 24 it makes, which the next
+// step (or the plain loop at the end) writes again, so the steps stop 32 bytes
+// before the end of `in` and `out`.
 __attribute__((target("avx2"))) void swap_pixels3_avx2(const BYTE* __restrict in, BYTE* __restrict out,
                                                        size_t pixels)
 {
-    for (size_t x = 0; x < pixels; ++x) {
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i pack = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m256i reverse = _mm256_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15, 2, 1, 0, 5, 4, 3, 8,
+                                             7, 6, 11, 10, 9, 12, 13, 14, 15);
+    size_t x = 0;
+    for (; 3 * x + 32 <= 3 * pixels; x += 8) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 3 * x));
+        v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, spread), reverse), pack);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 3 * x), v);
+    }
+    for (; x < pixels; ++x) {
         out[3 * x] = in[3 * x + 2];
         out[3 * x + 1] = in[3 * x + 1];
         out[3 * x + 2] = in[3 * x];
@@ -110,19 +125,6 @@ void turn_rows(const BYTE* from, size_t fromSize, BYTE* to, size_t toSize, size_
     }
     if (i * stride < toSize)
         std::memset(to + i * stride, 0, toSize - i * stride);
-}
-
-// The same turn-over within one buffer of `height` rows (all there in full),
-// a row pair at a time through `spare`, a buffer of one row.
-void turn_rows_in_place(BYTE* rows, size_t stride, size_t height, size_t width, int pixelBytes, BYTE* spare)
-{
-    for (size_t i = 0; i < (height + 1) / 2; ++i) {
-        size_t j = height - 1 - i;
-        std::memcpy(spare, rows + i * stride, stride);
-        if (j != i)
-            turn_rows(rows + j * stride, stride, rows + i * stride, stride, stride, 1, width, pixelBytes);
-        turn_rows(spare, stride, rows + j * stride, stride, stride, 1, width, pixelBytes);
-    }
 }
 
 }  // namespace
@@ -255,29 +257,24 @@ int tiffDibImage::buildFromRecord(const KvoImageRecord& record)
     return 1;
 }
 
-int tiffDibImage::buildBilevelFromRecord(KvoImageRecord& record)
+int tiffDibImage::buildBilevelFromRecord(const KvoImageRecord& record)
 {
     setHeader(record.header);
     m_bits.clear();
     const BITMAPINFOHEADER* h = header();
     unsigned size = getImageSize();
-    size_t stride = getRowBytes();
-    if (!record.bits || size == 0 || h->biHeight <= 0 || stride * static_cast<size_t>(h->biHeight) > size)
+    if (!record.bits || size == 0 || h->biHeight <= 0)
         return 0;
-    int bytes = h->biBitCount == 16 ? 2 : h->biBitCount == 24 ? 3 : 0;
-    std::vector<BYTE> spare(stride);
-    turn_rows_in_place(record.bits, stride, static_cast<size_t>(h->biHeight), static_cast<size_t>(h->biWidth), bytes,
-                       spare.data());
-    convertToBilevelFrom(record.bits, size);
+    convertToBilevelFrom(record.bits, size, true);
     return m_bits.empty() ? 0 : 1;
 }
 
 void tiffDibImage::convertToBilevel()
 {
-    convertToBilevelFrom(m_bits.data(), m_bits.size());
+    convertToBilevelFrom(m_bits.data(), m_bits.size(), false);
 }
 
-void tiffDibImage::convertToBilevelFrom(const BYTE* bits, size_t size)
+void tiffDibImage::convertToBilevelFrom(const BYTE* bits, size_t size, bool bottomUp)
 {
     BITMAPINFOHEADER* h = header();
     if (!h || !bits || size == 0 || h->biWidth <= 0 || h->biHeight <= 0)
@@ -285,8 +282,15 @@ void tiffDibImage::convertToBilevelFrom(const BYTE* bits, size_t size)
     // GetDIBits and CreateDIBitmap read whole rows.
     if (size < dib_image_bytes(h->biWidth, h->biHeight, h->biBitCount, tiff_max_image_bytes))
         return;
+    // The device bitmap is made from top-down rows read as bottom-up ones, so
+    // it holds the picture upside down and GetDIBits gives top-down rows back.
+    // Bottom-up rows give that bitmap when they are read as top-down ones.
+    std::vector<BYTE> info = m_header;
+    auto* given = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    if (bottomUp)
+        given->biHeight = -given->biHeight;
     HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBitmap(screen, h, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(m_header.data()),
+    HBITMAP colour = CreateDIBitmap(screen, given, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(info.data()),
                                     DIB_RGB_COLORS);
     if (colour) {
         HBITMAP mono = CreateBitmap(h->biWidth, h->biHeight, 1, 1, nullptr);

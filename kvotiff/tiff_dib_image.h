@@ -53,10 +53,12 @@ public:
     int buildFromRecord(const KvoImageRecord& record);
     // One bit a pixel: 1 where the pixel is white, 0 elsewhere.
     void convertToBilevel();
-    // The two steps at once, for a bilevel save: the record's rows are turned
-    // over where they are (the record is freed after) and converted from
-    // there, without a copy of the colour image. 0 when no bilevel rows result.
-    int buildBilevelFromRecord(KvoImageRecord& record);
+    // The two steps at once, for a bilevel save: the record's rows are
+    // converted where they lie, as GDI takes them (bottom-up), without a
+    // turned copy of the colour image; they give the rows buildFromRecord and
+    // convertToBilevel give, and the record is left as it was. 0 when no
+    // bilevel rows result.
+    int buildBilevelFromRecord(const KvoImageRecord& record);
     // 24 bits a pixel (blue, green, red) from 1, 4 or 8 bits through the
     // palette; other depths: rows dropped, answer 0.
     int convertTo24(const LOGPALETTE* palette);
@@ -71,8 +73,9 @@ protected:
     // (false, `to` untouched, without a header or rows to turn).
     bool turnedRows(const BYTE* from, size_t fromSize, int swap, std::vector<BYTE>& to);
     int rebuildFrom(HBITMAP bitmap);
-    // convertToBilevel of the rows at `bits` (`size` bytes) with this header.
-    void convertToBilevelFrom(const BYTE* bits, size_t size);
+    // convertToBilevel of the rows at `bits` (`size` bytes) with this header,
+    // top-down (the image's own order) or bottom-up (a view's record).
+    void convertToBilevelFrom(const BYTE* bits, size_t size, bool bottomUp);
     void setHeader(const BITMAPINFOHEADER& header);
 
     std::vector<BYTE> m_header;  // BITMAPINFOHEADER, then the colour table

@@ -221,7 +221,9 @@ int tiff_application_core::fetchBand(int band, int rows)
         return 0;
     }
     tiffCaptureImage image;
-    int ok = image.buildFromRecord(record);
+    // A bilevel band is converted from the view's rows where they lie.
+    int ok = m_colourMode == colourBilevel && record.header.biBitCount != 1 ? image.buildBilevelFromRecord(record)
+                                                                             : image.buildFromRecord(record);
     delete[] record.bits;
     const BITMAPINFOHEADER* h = getHeader();
     // A band of another width would not fit the rows of this file.

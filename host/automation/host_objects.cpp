@@ -50,7 +50,7 @@ BYTE* KvoHostView::rows(int first, int count) const
 {
     RECT client{};
     GetClientRect(m_window, &client);
-    auto* out = new BYTE[row_bytes_24(client.right) * static_cast<size_t>(count)];
+    BYTE* out = AllocateImageRows(row_bytes_24(client.right) * static_cast<size_t>(count));
     GetWindowRows(m_window, first, count, out);
     return out;
 }

@@ -1,7 +1,9 @@
 #include "afx_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -59,6 +61,19 @@ namespace {
 {
     AfxThrowFileException(CFileException::OsErrorToException(err), err, path);
 }
+
+// One read of up to `count` bytes, at `offset` or (when negative) where the
+// file stands; 0 at the end of the file.
+size_t read_once(int fd, char* to, size_t count, off_t offset, const CString& path)
+{
+    for (;;) {
+        ssize_t n = offset < 0 ? ::read(fd, to, count) : ::pread(fd, to, count, offset);
+        if (n >= 0)
+            return static_cast<size_t>(n);
+        if (errno != EINTR)
+            throw_os_error(errno, path);
+    }
+}
 }  // namespace
 
 CFile::~CFile()
@@ -67,12 +82,18 @@ CFile::~CFile()
         ::close(m_fd);
 }
 
+namespace {
+const size_t read_block_bytes = 256 * 1024;
+}
+
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
+    m_readOnly = false;
+    m_blockBytes = 0;
     int flags = O_CLOEXEC;
     switch (openFlags & 0x3) {
     case modeWrite:
@@ -92,9 +113,9 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     }
     int fd = ::open(fileName ? fileName : "", flags, 0666);
     int err = errno;
+    struct stat st {};
     // A directory opens for reading on Linux; MFC refuses it.
     if (fd >= 0) {
-        struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
             ::close(fd);
             fd = -1;
@@ -117,25 +138,61 @@ BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
     }
     m_fd = fd;
     m_path = fileName;
+    m_readOnly = (openFlags & 0x3) == modeRead;
+    m_position = 0;
+    m_blockStart = 0;
+    m_blockBytes = 0;
+    m_block.reset();
+    // A block never holds more than the file did when it was opened.
+    m_blockCapacity = std::min<size_t>(read_block_bytes, std::max<off_t>(st.st_size, 1));
     return TRUE;
+}
+
+UINT CFile::readBuffered(char* out, UINT count)
+{
+    size_t done = 0;
+    while (done < count) {
+        if (m_blockBytes && m_position >= m_blockStart && m_position < m_blockStart + m_blockBytes) {
+            size_t at = static_cast<size_t>(m_position - m_blockStart);
+            size_t part = std::min<size_t>(m_blockBytes - at, count - done);
+            std::memcpy(out + done, m_block.get() + at, part);
+            done += part;
+            m_position += part;
+            continue;
+        }
+        // What a block would not serve goes straight to the caller's buffer.
+        bool direct = count - done >= m_blockCapacity;
+        if (!direct && !m_block)
+            m_block.reset(new char[m_blockCapacity]);
+        char* to = direct ? out + done : m_block.get();
+        size_t want = direct ? count - done : m_blockCapacity;
+        size_t n = read_once(m_fd, to, want, static_cast<off_t>(m_position), m_path);
+        if (n == 0)
+            break;
+        if (direct) {
+            done += n;
+            m_position += n;
+        } else {
+            m_blockStart = m_position;
+            m_blockBytes = n;
+        }
+    }
+    return static_cast<UINT>(done);
 }
 
 UINT CFile::Read(void* buffer, UINT count)
 {
     if (m_fd < 0)
         AfxThrowFileException(CFileException::invalidFile, EBADF, m_path);
-    size_t done = 0;
     auto* out = static_cast<char*>(buffer);
+    if (m_readOnly)
+        return readBuffered(out, count);
+    size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(m_fd, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw_os_error(errno, m_path);
-        }
+        size_t n = read_once(m_fd, out + done, count - done, -1, m_path);
         if (n == 0)
             break;
-        done += static_cast<size_t>(n);
+        done += n;
     }
     return static_cast<UINT>(done);
 }
@@ -164,6 +221,16 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
     int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     if (from > end)
         AfxThrowFileException(CFileException::badSeek, EINVAL, m_path);
+    if (m_readOnly) {
+        // The position is the file object's own; the system's is not used.
+        LONGLONG base = from == begin ? 0 : from == current ? static_cast<LONGLONG>(m_position)
+                                                             : static_cast<LONGLONG>(GetLength());
+        LONGLONG at = 0;
+        if (__builtin_add_overflow(base, offset, &at) || at < 0)
+            AfxThrowFileException(CFileException::badSeek, EINVAL, m_path);
+        m_position = static_cast<ULONGLONG>(at);
+        return m_position;
+    }
     off_t at = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (at < 0)
         throw_os_error(errno, m_path);
@@ -185,6 +252,9 @@ void CFile::Close()
     if (m_fd >= 0) {
         int rc = ::close(m_fd);
         m_fd = -1;
+        m_readOnly = false;
+        m_blockBytes = 0;
+        m_block.reset();
         if (rc != 0 && errno != EINTR)
             throw_os_error(errno, m_path);
     }

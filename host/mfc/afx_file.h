@@ -6,6 +6,8 @@
 #include "afx_object.h"
 #include "afx_string.h"
 
+#include <memory>
+
 class KVOAFX_API CException : public CObject {
 public:
     void Delete() { delete this; }
@@ -95,6 +97,16 @@ public:
     const CString& GetFilePath() const { return m_path; }
 
 private:
+    // A file opened for reading only is read in large blocks: reads and seeks
+    // within a block need no call to the system.
+    UINT readBuffered(char* out, UINT count);
+
     int m_fd = -1;
     CString m_path;
+    bool m_readOnly = false;
+    ULONGLONG m_position = 0;  // of a read-only file
+    std::unique_ptr<char[]> m_block;
+    size_t m_blockCapacity = 0;
+    ULONGLONG m_blockStart = 0;
+    size_t m_blockBytes = 0;
 };

@@ -4,12 +4,57 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const COLORREF white = RGB(255, 255, 255);
 const COLORREF black = RGB(0, 0, 0);
+
+// Pixel memory of surfaces. Surfaces of big images come and go with every
+// conversion of one (a device bitmap made from a view's image and deleted
+// after); as a display driver keeps its memory, the last large block given
+// back is kept for the next large surface it holds, instead of new pages from
+// the system (which are cleared first) every time.
+const size_t large_block = 4u << 20;
+
+// Left to the end of the process (no destructor), so that a surface released
+// late in the process's exit still finds it.
+struct kept_block {
+    BYTE* data;
+    size_t bytes;
+} kept = {nullptr, 0};
+
+struct block_release {
+    size_t bytes = 0;
+    void operator()(BYTE* data) const
+    {
+        if (bytes < large_block || bytes < kept.bytes) {
+            delete[] data;
+            return;
+        }
+        delete[] kept.data;
+        kept.data = data;
+        kept.bytes = bytes;
+    }
+};
+
+std::unique_ptr<BYTE[], block_release> surface_block(size_t bytes)
+{
+    // A kept block serves a surface that uses at least half of it.
+    if (kept.data && bytes >= large_block && bytes <= kept.bytes && kept.bytes / 2 <= bytes) {
+        std::unique_ptr<BYTE[], block_release> block(kept.data, block_release{kept.bytes});
+        kept.data = nullptr;
+        kept.bytes = 0;
+        return block;
+    }
+    return std::unique_ptr<BYTE[], block_release>(AllocateImageRows(bytes), block_release{bytes});
+}
 
 // Pixels in rows, top row first, as the transfers want them: a colour surface
 // holds blue, green and red bytes a pixel, a monochrome one a bit a pixel
@@ -19,7 +64,7 @@ struct surface {
     int height = 0;
     int bpp = 24;
     size_t stride = 0;
-    std::unique_ptr<BYTE[]> data;
+    std::unique_ptr<BYTE[], block_release> data;
 
     // With `initialise` false the rows are left for the caller to write in
     // full (no pass over memory that is written again at once).
@@ -30,7 +75,8 @@ struct surface {
         bpp = bits;
         stride = bpp == 1 ? (static_cast<size_t>(width) + 7) / 8 : static_cast<size_t>(width) * 3;
         size_t bytes = stride * static_cast<size_t>(height);
-        data.reset(new BYTE[bytes]);
+        data.reset();
+        data = surface_block(bytes);
         if (!initialise)
             return;
         if (bpp == 1) {
@@ -85,6 +131,53 @@ bool is_white(COLORREF c)
 {
     // Nearest of black and white, for colour written into one bit.
     return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 >= 128 * 100;
+}
+
+// Sixteen pixels (48 bytes) a step: `groups` steps from `p`, each giving two
+// bytes of a monochrome row at `out`, a bit a pixel (the first in the high
+// bit): 1 where the pixel's blue, green and red bytes are `b`, `g` and `r`.
+void match_pixels16(const BYTE* p, int groups, BYTE b, BYTE g, BYTE r, BYTE* out)
+{
+#if defined(__SSE2__)
+    // Bit j of a 12-bit index says whether byte j of four pixels matched; the
+    // entry has a bit for each pixel whose three bytes did, the first high.
+    static const auto nibbles = [] {
+        struct table {
+            BYTE bits[4096];
+        } t{};
+        for (unsigned m = 0; m < 4096; ++m)
+            for (unsigned k = 0; k < 4; ++k)
+                if (((m >> (3 * k)) & 7) == 7)
+                    t.bits[m] |= static_cast<BYTE>(8 >> k);
+        return t;
+    }();
+    BYTE pattern[48];
+    for (int i = 0; i < 48; i += 3) {
+        pattern[i] = b;
+        pattern[i + 1] = g;
+        pattern[i + 2] = r;
+    }
+    const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+    for (int n = 0; n < groups; ++n, p += 48, out += 2) {
+        auto matched = [&](int at, __m128i want) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want))));
+        };
+        uint64_t m = matched(0, p0) | matched(16, p1) << 16 | matched(32, p2) << 32;
+        out[0] = static_cast<BYTE>(nibbles.bits[m & 0xFFF] << 4 | nibbles.bits[(m >> 12) & 0xFFF]);
+        out[1] = static_cast<BYTE>(nibbles.bits[(m >> 24) & 0xFFF] << 4 | nibbles.bits[(m >> 36) & 0xFFF]);
+    }
+#else
+    for (int n = 0; n < 16 * groups; ++n, p += 3) {
+        BYTE bit = static_cast<BYTE>(0x80 >> (n % 8));
+        if (p[0] == b && p[1] == g && p[2] == r)
+            out[n / 8] |= bit;
+        else
+            out[n / 8] &= static_cast<BYTE>(~bit);
+    }
+#endif
 }
 
 }  // namespace
@@ -288,9 +381,15 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
             const BYTE* p = from->row(fy) + 3 * static_cast<size_t>(sx + first);
             BYTE* out = to->row(ty);
             int i = first;
-            // Whole bytes of eight pixels at a time where the target starts one.
+            // Whole bytes of eight pixels at a time where the target starts one
+            // (sixteen at a time where the processor compares them at once).
             if ((x + i) % 8 == 0) {
                 BYTE* byte = out + (x + i) / 8;
+                int sixteens = (last - i) / 16;
+                match_pixels16(p, sixteens, bb, bg, br, byte);
+                i += 16 * sixteens;
+                p += 48 * static_cast<size_t>(sixteens);
+                byte += 2 * static_cast<size_t>(sixteens);
                 for (; i + 8 <= last; i += 8, p += 24) {
                     unsigned bits = 0;
                     for (int k = 0; k < 8; ++k) {
@@ -477,6 +576,20 @@ COLORREF GetWindowPixel(HWND window, int x, int y)
     if (window && x >= 0 && y >= 0 && x < window->client.width && y < window->client.height)
         return window->client.at(x, y);
     return 0;
+}
+
+BYTE* AllocateImageRows(size_t bytes)
+{
+    const size_t large = 4u << 20;
+    BYTE* rows = new BYTE[bytes];
+    if (bytes >= large) {
+        uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        uintptr_t first = (reinterpret_cast<uintptr_t>(rows) + page - 1) & ~(page - 1);
+        uintptr_t last = (reinterpret_cast<uintptr_t>(rows) + bytes) & ~(page - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // advice: failure is harmless
+    }
+    return rows;
 }
 
 int gdi_live_objects()

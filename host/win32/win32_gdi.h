@@ -9,6 +9,8 @@
 
 #include "win32_types.h"
 
+#include <cstddef>
+
 #pragma pack(push, 2)
 struct BITMAPINFOHEADER {
     DWORD biSize;
@@ -119,6 +121,12 @@ KVOWIN32_API COLORREF GetWindowPixel(HWND window, int x, int y);
 // hands them over: bottom-up 24-bit device-independent rows (the last of the
 // rows first), padded to 32 bits. FALSE for rows outside the window.
 KVOWIN32_API BOOL GetWindowRows(HWND window, int firstRow, int rowCount, BYTE* bits);
+
+// Memory for image rows, from operator new[] (the receiver frees it with
+// delete[]). Blocks of several megabytes come to the process as fresh pages;
+// they are asked for as huge pages where the system has them, which makes
+// their first use and their release several times cheaper.
+KVOWIN32_API BYTE* AllocateImageRows(size_t bytes);
 
 // Live handles, for tests that check nothing is left behind.
 KVOWIN32_API int gdi_live_objects();

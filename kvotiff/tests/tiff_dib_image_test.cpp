@@ -60,6 +60,27 @@ TEST(TiffDibImage, TurnsASmall24BitImageOverAndSwapsChannels)
     EXPECT_EQ(image.rows(), back) << "swap flag 1 only reverses the rows";
 }
 
+// The pixel swap at every length around its eight-pixel steps: each pixel's
+// first and third byte exchanged, nothing written past the pixels, and `in`
+// read only within its pixels (AddressSanitizer sees the exact-size buffer).
+TEST(TiffDibImage, SwapsTheOuterBytesOfEveryPixelAtEveryLength)
+{
+    for (size_t pixels = 0; pixels <= 70; ++pixels) {
+        std::vector<BYTE> in(3 * pixels);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<BYTE>(i * 37 + 11);
+        std::vector<BYTE> out(3 * pixels + 16, 0xA5);
+        dib_swap_pixels3(in.data(), out.data(), pixels);
+        for (size_t x = 0; x < pixels; ++x) {
+            ASSERT_EQ(out[3 * x], in[3 * x + 2]) << pixels << " pixels, pixel " << x;
+            ASSERT_EQ(out[3 * x + 1], in[3 * x + 1]) << pixels << " pixels, pixel " << x;
+            ASSERT_EQ(out[3 * x + 2], in[3 * x]) << pixels << " pixels, pixel " << x;
+        }
+        for (size_t i = 3 * pixels; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0xA5) << pixels << " pixels: byte " << i << " written past them";
+    }
+}
+
 TEST(TiffDibImage, TurnOverSwapsSixteenBitPixelsAndToleratesShortRows)
 {
     tiffCaptureImage image;
@@ -208,9 +229,9 @@ TEST(TiffDibImage, BuildsFromAViewRecord)
     EXPECT_EQ(image.buildFromRecord(record), 0);
 }
 
-// A bilevel save converts the view's record where it lies: its rows end up
-// turned over as buildFromRecord would copy them, and the bilevel rows are
-// those of buildFromRecord followed by convertToBilevel.
+// A bilevel save converts the view's record where it lies: the bilevel rows
+// are those of buildFromRecord followed by convertToBilevel, and the record's
+// rows are left as the view gave them.
 TEST(TiffDibImage, BuildsBilevelFromARecordWhereItLies)
 {
     const BYTE w = 255;
@@ -233,15 +254,15 @@ TEST(TiffDibImage, BuildsBilevelFromARecordWhereItLies)
         record.bits = copy.data();
         tiffCaptureImage expected;
         ASSERT_EQ(expected.buildFromRecord(record), 1);
-        std::vector<BYTE> turned = expected.rows();
         expected.convertToBilevel();
+        const std::vector<BYTE> given = rows;
 
         record.bits = rows.data();
         tiffCaptureImage image;
         ASSERT_EQ(image.buildBilevelFromRecord(record), 1) << height;
         EXPECT_EQ(image.header()->biBitCount, 1) << height;
         EXPECT_EQ(image.rows(), expected.rows()) << height;
-        EXPECT_EQ(rows, turned) << height << ": the record's rows turned over where they lie";
+        EXPECT_EQ(rows, given) << height << ": the record's rows are not changed";
         for (int y = 0; y < height; ++y)
             EXPECT_EQ(image.rows()[4 * static_cast<size_t>(y)], 0x80 >> (y % 3)) << height << " row " << y;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +20,69 @@ TEST(CFile, WritesSeeksAndReadsBack)
     EXPECT_EQ(f.Read(buf, 8), 4u);
     EXPECT_EQ(std::string(buf, 4), "cdef");
     EXPECT_EQ(f.Seek(-1, CFile::end), 5u);
+    f.Close();
+    std::remove(path);
+}
+
+// A file opened for reading only is read in blocks: reads of every size, at
+// positions reached by every kind of seek, give the file's bytes, a read at
+// the end gives what is left, and seeks keep their errors.
+TEST(CFile, ReadsWhatTheFileHoldsAfterAnySeek)
+{
+    const char* path = "cfile_blocks.bin";
+    std::string content(1024 * 1024 + 123, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 131 + i / 4099);
+    {
+        CFile w;
+        ASSERT_TRUE(w.Open(path, CFile::modeCreate | CFile::modeReadWrite));
+        w.Write(content.data(), static_cast<UINT>(content.size()));
+        w.Close();
+    }
+    CFile f;
+    ASSERT_TRUE(f.Open(path, CFile::shareExclusive | CFile::modeRead));
+    EXPECT_EQ(f.GetLength(), content.size());
+    uint32_t seed = 99;
+    ULONGLONG at = 0;
+    std::string got;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        size_t size = seed % 7 == 0 ? 300000 + seed % 5000 : seed % 20000;  // some longer than a block
+        switch ((seed >> 8) % 4) {
+        case 0:
+            at = (seed >> 4) % (content.size() + 10);
+            EXPECT_EQ(f.Seek(static_cast<LONGLONG>(at), CFile::begin), at);
+            break;
+        case 1: {
+            LONGLONG back = static_cast<LONGLONG>((seed >> 4) % 70000) - 35000;
+            if (static_cast<LONGLONG>(at) + back < 0)
+                back = 0;
+            at = static_cast<ULONGLONG>(static_cast<LONGLONG>(at) + back);
+            EXPECT_EQ(f.Seek(back, CFile::current), at);
+            break;
+        }
+        case 2:
+            at = content.size() - (seed >> 4) % 50000;
+            EXPECT_EQ(f.Seek(static_cast<LONGLONG>(at) - static_cast<LONGLONG>(content.size()), CFile::end), at);
+            break;
+        default:
+            break;  // go on from where the last read ended
+        }
+        got.assign(size, '\x7f');
+        UINT n = f.Read(&got[0], static_cast<UINT>(size));
+        size_t left = at < content.size() ? content.size() - at : 0;
+        ASSERT_EQ(n, std::min(size, left)) << "read " << i << " at " << at;
+        ASSERT_TRUE(got.compare(0, n, content, static_cast<size_t>(std::min<ULONGLONG>(at, content.size())), n) == 0)
+            << "read " << i << " at " << at;
+        at += n;
+    }
+    try {
+        f.Seek(-1, CFile::begin);
+        FAIL() << "seek before the start must raise";
+    } catch (CFileException* ex) {
+        EXPECT_EQ(ex->m_cause, CFileException::badSeek);
+        ex->Delete();
+    }
     f.Close();
     std::remove(path);
 }
