@@ -78,6 +78,14 @@ void moCommonBendData_c::set(const moCommonBendData_c& other, moSheetMetalCommon
     m_useParentRadius = other.m_useParentRadius;
 }
 
+void moCommonBendData_c::setOwnAllowanceData(moBendAllowData_c* data)
+{
+    if (data == m_allowData)
+        return;
+    delete m_allowData;
+    m_allowData = data;
+}
+
 moDisplayDim_c* moCommonBendData_c::getOwnRadiusDim() const
 {
     return m_useParentRadius != 1 ? m_radiusDim : nullptr;

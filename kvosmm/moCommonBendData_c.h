@@ -52,6 +52,8 @@ public:
     void setUseParentAllowance(int on) { m_useParentAllowance = on; }
     void setUseParentRadius(int on) { m_useParentRadius = on; }
     moBendAllowData_c* getOwnAllowanceData() const { return m_allowData; }
+    // Takes allowance data of its own (owned; what it had goes).
+    KVOSMM_API void setOwnAllowanceData(moBendAllowData_c* data);
     moDisplayDim_c* getRadiusDim() const { return m_radiusDim; }
     moSheetMetalCommon_c* getParent() const { return m_parent; }
 

@@ -17,6 +17,11 @@ moFixedFaceInFlat_c::~moFixedFaceInFlat_c()
     delete m_face;
 }
 
+gcFace_w* moFixedFaceInFlat_c::getFace() const
+{
+    return m_face ? m_face->getFace(1) : nullptr;
+}
+
 void moFixedFaceInFlat_c::setFaceRef(moCompFace_c* face)
 {
     if (face == m_face)

@@ -5,6 +5,7 @@
 #include "afx.h"
 #include "kvosmm_api.h"
 
+class gcFace_w;
 class moCompBEntRef_c;
 class moCompFace_c;
 class moOneBend_c;
@@ -39,6 +40,8 @@ public:
         y = m_marker[1];
     }
     moCompFace_c* getFaceRef() const { return m_face; }
+    // The face of the reference (null without one).
+    KVOSMM_LOCAL gcFace_w* getFace() const;
     KVOSMM_LOCAL void setFaceRef(moCompFace_c* face);
     // Drops the bend when it is deleted (state 2) or no longer filed in a history.
     KVOSMM_LOCAL void clearDeletedBend();

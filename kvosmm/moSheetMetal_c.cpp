@@ -35,6 +35,11 @@ double moSheetMetal_c::getThickness() const
     return m_storedThickness > 0.0 && m_thicknessDim ? m_thicknessDim->getValue() : 0.0;
 }
 
+gcFace_w* moSheetMetal_c::getFixedFace() const
+{
+    return m_fixedFace ? m_fixedFace->getFace() : nullptr;
+}
+
 moDisplayDim_c* moSheetMetal_c::getThicknessDim() const
 {
     return m_thicknessDim;

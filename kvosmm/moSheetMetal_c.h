@@ -36,6 +36,8 @@ public:
     moDisplayDim_c* getReliefRatioDim() const { return m_reliefDim; }
 
     moFixedFaceInFlat_c* getFixedFaceRecord() const { return m_fixedFace; }
+    // The geometric face of the fixed-face record's reference; null without one.
+    gcFace_w* getFixedFace() const;
     KVOSMM_LOCAL void setFixedFaceRecord(moFixedFaceInFlat_c* record);
 
     // Links the thickness to every extrusion of the model; 1 when all linked.

@@ -30,6 +30,17 @@ struct gcEdge_w::free_curve {
 
 // --------------------------------------------------------------- entities
 
+// Out of line: the classes' virtual tables and types live in this library only.
+gcEnt_w::~gcEnt_w() = default;
+gcTopEnt_w::~gcTopEnt_w() = default;
+gcFace_w::~gcFace_w() = default;
+gcLoop_w::~gcLoop_w() = default;
+gcCoEdge_w::~gcCoEdge_w() = default;
+gcVertex_w::~gcVertex_w() = default;
+gcSurface_w::~gcSurface_w() = default;
+gcPlane_w::~gcPlane_w() = default;
+gcCylinder_w::~gcCylinder_w() = default;
+
 int gcTopEnt_w::closestPointOn(const mgPoint_c& p, mgPoint_c& on) const
 {
     occt_shape shape;

@@ -25,7 +25,7 @@ class gcVertex_w;
 class KVOGC_API gcEnt_w {
 public:
     enum entType_e { bodyType = 0, faceType = 1, loopType = 2, coedgeType = 3, edgeType = 4, vertexType = 5 };
-    virtual ~gcEnt_w() = default;
+    virtual ~gcEnt_w();
     virtual entType_e getType() const = 0;
     // The handle value: unique among the bodies of the process, kept by copies.
     int getNodeId() const { return m_nodeId; }
@@ -53,6 +53,7 @@ private:
 
 class KVOGC_API gcTopEnt_w : public gcEnt_w {
 public:
+    ~gcTopEnt_w() override;
     // The point of the entity nearest to p; 0 when there is none.
     int closestPointOn(const mgPoint_c& p, mgPoint_c& on) const;
 
@@ -63,7 +64,7 @@ protected:
 // A face's surface, as plain values.
 class KVOGC_API gcSurface_w {
 public:
-    virtual ~gcSurface_w() = default;
+    virtual ~gcSurface_w();
     // Nonzero when the face's normal runs against the surface's own.
     int oppositeSense() const { return m_opposite; }
 
@@ -74,6 +75,7 @@ protected:
 
 class KVOGC_API gcPlane_w : public gcSurface_w {
 public:
+    ~gcPlane_w() override;
     // The plane with the face's normal.
     void getPlane(mgPlane_c& plane) const { plane = m_plane; }
 
@@ -84,6 +86,7 @@ private:
 
 class KVOGC_API gcCylinder_w : public gcSurface_w {
 public:
+    ~gcCylinder_w() override;
     const mgPoint_c& origin() const { return m_origin; }
     const mgUnitVector_c& axis() const { return m_axis; }
     double radius() const { return m_radius; }
@@ -97,6 +100,7 @@ private:
 
 class KVOGC_API gcFace_w : public gcTopEnt_w {
 public:
+    ~gcFace_w() override;
     entType_e getType() const override { return faceType; }
     // The next face of its body in body order; null after the last.
     gcFace_w* getNextInBody() const;
@@ -146,6 +150,7 @@ private:
 
 class KVOGC_API gcLoop_w : public gcEnt_w {
 public:
+    ~gcLoop_w() override;
     entType_e getType() const override { return loopType; }
     gcFace_w* face() const { return m_face; }
     int isOuter() const { return m_outer; }
@@ -166,6 +171,7 @@ private:
 
 class KVOGC_API gcCoEdge_w : public gcEnt_w {
 public:
+    ~gcCoEdge_w() override;
     entType_e getType() const override { return coedgeType; }
     // The start and end points as the loop runs; answers 2 (0 without vertices).
     int getEndPts(mgPoint_c& start, mgPoint_c& end) const;
@@ -240,6 +246,7 @@ private:
 
 class KVOGC_API gcVertex_w : public gcTopEnt_w {
 public:
+    ~gcVertex_w() override;
     entType_e getType() const override { return vertexType; }
     mgPoint_c point() const;
     int getCoEdges(gcEntityList_c& list) const;

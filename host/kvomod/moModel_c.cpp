@@ -85,3 +85,28 @@ gcBody_w* moModel_c::regenerate(gcBody_w* body, utStatus_c& status, bool replace
     }
     return body;
 }
+
+namespace {
+// The model's values are shown as they are held (metres, radians, numbers).
+const moUnit_c length_unit{"m", 1.0}, angle_unit{"rad", 1.0}, float_unit{"", 1.0}, number_unit{"", 1.0};
+}  // namespace
+
+const moUnit_c* moModel_c::getDefaultLengthUnit() const
+{
+    return &length_unit;
+}
+
+const moUnit_c* moModel_c::getDefaultAngleUnit() const
+{
+    return &angle_unit;
+}
+
+const moUnit_c* moModel_c::getDefaultFloatNumberUnit() const
+{
+    return &float_unit;
+}
+
+const moUnit_c* moModel_c::getDefaultNumberUnit() const
+{
+    return &number_unit;
+}

@@ -45,6 +45,12 @@ private:
     std::vector<moParameter_c*> m_params;
 };
 
+// A unit of the model's values: what one model unit is shown as.
+struct KVOMOD_API moUnit_c {
+    const char* name;
+    double scale;  // model units per shown unit
+};
+
 class KVOMOD_API moModel_c : public moConcept_c {
     DECLARE_DYNAMIC(moModel_c)
 public:
@@ -53,6 +59,18 @@ public:
     ~moModel_c() override;
 
     moSharedParams_c* getSharedParams() { return &m_shared; }
+    // The default units of lengths, angles, plain and whole numbers.
+    const moUnit_c* getDefaultLengthUnit() const;
+    const moUnit_c* getDefaultAngleUnit() const;
+    const moUnit_c* getDefaultFloatNumberUnit() const;
+    const moUnit_c* getDefaultNumberUnit() const;
+    // The feature at the current position (the first rolled-back one); null
+    // when the history is rolled forward.
+    moFeature_c* getCurrentPosition() const { return getRollbackPosition(); }
+    // The document that files the model (the host's), null outside one.
+    CObject* document() const { return m_document; }
+    void setDocument(CObject* document) { m_document = document; }
+
     // Deletes every feature of the history and every unfiled object.
     void clearHistory();
     // Keeps an object a loaded document held outside the history (a feature
@@ -78,4 +96,5 @@ public:
 private:
     moSharedParams_c m_shared;
     std::vector<CObject*> m_unfiled;
+    CObject* m_document = nullptr;
 };

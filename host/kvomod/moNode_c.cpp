@@ -14,6 +14,9 @@ int moNode_c::update(moUpdateEngine_c* engine)
 moConcept_c::~moConcept_c()
 {
     deleteAllFeatures();
+    // Dependents that never got filed are this concept's to free.
+    for (moFeature_c* f : m_pending)
+        delete f;
 }
 
 void moConcept_c::deleteAllFeatures()
@@ -108,6 +111,34 @@ int moConcept_c::addNewFeature(moFeature_c* feature, moFeaturePosition_t positio
     }
     m_features.insert(at, feature);
     feature->setOwner(this);
+    // Its dependents waiting to be filed follow it now.
+    std::vector<moFeature_c*> pending;
+    pending.swap(feature->m_pending);
+    for (moFeature_c* dependent : pending)
+        feature->addFeature(dependent, nullptr, 0);
+    return 1;
+}
+
+int moConcept_c::addFeature(moFeature_c* feature, moFeaturePosition_t, int)
+{
+    if (!feature || feature->getOwner())
+        return 0;
+    if (!IsKindOf(RUNTIME_CLASS(moFeature_c)))
+        return addNewFeature(feature, nullptr, 1);
+    moConcept_c* list = static_cast<moFeature_c*>(this)->getOwner();
+    if (!list) {
+        m_pending.push_back(feature);
+        return 1;
+    }
+    // After this feature and the dependents filed after it before.
+    int at = list->indexOf(static_cast<moFeature_c*>(this)) + 1;
+    while (at < list->getFeatureCount() &&
+           std::find(m_dependents.begin(), m_dependents.end(), list->getFeatureAt(at)) != m_dependents.end())
+        ++at;
+    moFeaturePosition_t before = at < list->getFeatureCount() ? list->getFeaturePosition(list->getFeatureAt(at)) : nullptr;
+    if (!list->addNewFeature(feature, before, 1))
+        return 0;
+    m_dependents.push_back(feature);
     return 1;
 }
 

@@ -51,6 +51,11 @@ public:
     // Answers 0 when the feature is null or already filed somewhere.
     int addNewFeature(moFeature_c* feature, moFeaturePosition_t position, int flag);
     int addFeature(moFeature_c* feature) { return addNewFeature(feature, nullptr, 1); }
+    // Files `feature` as a dependent of this concept: asked on a model, at the
+    // end of its history; asked on a feature, in the history right after it
+    // (and after its dependents filed before), or, while the feature is not
+    // filed yet, as soon as it is. The position and the flag are accepted and unused.
+    int addFeature(moFeature_c* feature, moFeaturePosition_t position, int flag);
     // Puts `feature` into the deleted state (state word 2). It stays in the
     // list, owned, so references to it stay valid; queries pass over it.
     int deleteFeature(moFeature_c* feature, int flag);
@@ -75,6 +80,8 @@ protected:
 private:
     int indexOf(const moFeature_c* feature) const;
     std::vector<moFeature_c*> m_features;
+    std::vector<moFeature_c*> m_pending;     // dependents waiting for this feature to be filed
+    std::vector<moFeature_c*> m_dependents;  // dependents filed after it
 };
 
 // Regenerates nodes; collects the status of what it regenerated.

@@ -14,6 +14,21 @@ moProfileFeature_c::~moProfileFeature_c()
     delete m_sketch;
 }
 
+moProfileFeature_c::moProfileFeature_c(moFeature_c* owner, moComponent_c*, moRefPlane_c* plane, sgSketch*, int)
+    : moModelFeature_c(owner ? owner->getModelOwner() : nullptr), m_sketch(new sgSketch), m_plane(plane)
+{
+    m_sketch->setOwner(this);
+    setSketchXforms();
+}
+
+void moProfileFeature_c::setSketchXforms()
+{
+    const mgPlane_c plane = m_plane ? m_plane->getPlane() : mgPlane_c();
+    moProfileFeature_c placed(getModelOwner(), plane.getPoint(), plane.getNormal().vector(), mgVector_c(1, 0, 0));
+    m_toSketch = placed.m_toSketch;
+    m_toModel = placed.m_toModel;
+}
+
 moProfileFeature_c::moProfileFeature_c(moModel_c* model, const mgPoint_c& origin, const mgVector_c& normal,
                                        const mgVector_c& xDirection)
     : moModelFeature_c(model), m_sketch(new sgSketch)

@@ -7,3 +7,4 @@
 #include "afx_message.h"
 #include "afx_coll.h"
 #include "afx_archive.h"
+#include "afx_dialog.h"
