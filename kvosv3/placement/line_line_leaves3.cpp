@@ -105,10 +105,13 @@ int line_check_lp(const line3& w, const line3& l0, const vector3& p1)
     return pack_branch_codes(&bit1, &bit0, 1);
 }
 
-int line_solve_lp_keep_direction(line3& w, const line3& l0, const vector3& p1, double x0, double x1, int s0,
-                                 int bit)
+int line_solve_lp_keep_direction(line3& w, const line3& l0, const vector3& p1, double x0, double x1, int drag,
+                                 int s0, int bit)
 {
-    return w.move_to_separation_and_distance(l0, p1, signed_value(x0, s0), x1, bit) == -1 ? 3 : 0;
+    if (w.move_to_separation_and_distance(l0, p1, signed_value(x0, s0), x1, bit) != -1)
+        return 0;
+    // A drag keeps at least the distance from the point.
+    return drag ? line_solve_p(w, p1, x1) : 3;
 }
 
 int line_solve_lp(line3& w, const line3& l0, const vector3& p1, double x0, double x1, int drag, int s0, int branch)
@@ -117,7 +120,7 @@ int line_solve_lp(line3& w, const line3& l0, const vector3& p1, double x0, doubl
     int bit0 = 0;
     const int bit1 = unpack_branch_code(&branch, &bit0, 1) > 0 ? 1 : 0;
     bit0 = bit0 > 0 ? 1 : 0;
-    if (line_solve_lp_keep_direction(w, l0, p1, x0, x1, s0, bit0) == 0)
+    if (line_solve_lp_keep_direction(w, l0, p1, x0, x1, 0, s0, bit0) == 0)
         return 0;
     // A drag entry keeps the best place found so far.
     const int failed = drag ? 0 : 1;

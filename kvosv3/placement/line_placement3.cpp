@@ -305,12 +305,7 @@ int line_placement_solve(placement_set& set)
     // One motion carries the old line onto the new one: a translation of its
     // point, then a turn of its direction (a half turn about an axis the
     // entries offer when the direction reversed).
-    unit_vector3 axis;
-    const bool reversed = std::fabs(dot3(before.direction, c.w.direction) + 1.0) < res_angular3();
-    const bool has_axis = reversed && half_turn_axis(set, axis);
-    rigid_transform3 motion;
-    motion.move_line_onto(before.point, before.direction, c.w.point, c.w.direction, has_axis ? &axis : nullptr);
-    set.geometry->transform(motion);
+    move_onto_solved_axis(set, before.point, before.direction, c.w.point, c.w.direction);
     return result;
 }
 

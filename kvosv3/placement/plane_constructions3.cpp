@@ -181,3 +181,14 @@ int half_turn_axis(const placement_set& set, unit_vector3& out)
     out.set_normalised(kept_g - dot3(d, kept_g) * d);
     return 1;
 }
+
+void move_onto_solved_axis(placement_set& set, const vector3& old_point, const unit_vector3& old_direction,
+                           const vector3& new_point, const unit_vector3& new_direction)
+{
+    unit_vector3 axis;
+    const bool reversed = std::fabs(dot3(old_direction, new_direction) + 1.0) < res_angular3();
+    const bool has_axis = reversed && half_turn_axis(set, axis);
+    rigid_transform3 motion;
+    motion.move_line_onto(old_point, old_direction, new_point, new_direction, has_axis ? &axis : nullptr);
+    set.geometry->transform(motion);
+}

@@ -8,6 +8,13 @@
 #include "placement/carriers3.h"
 #include "placement/placement_set.h"
 
+// The plane placer's entry order: each entry's other_kind becomes its class
+// (3 an angular constraint, a circle or a plane; 1 a line or cylinder; 0 a
+// point or sphere) and the entry sifts forward: angular entries first, then
+// class 3, 1, 0; otherwise stable.
+void order_plane_entries(placement_set& set);
+void sift_plane_entry(placement_set& set, int i);
+
 int place_plane_at_point_distance(plane3& w, const vector3& a, double value, int side);
 int place_plane_at_line_distance(plane3& w, const line3& l, double value, int side);
 int place_plane_at_plane_distance(plane3& w, const plane3& x, double value, int side);
@@ -29,3 +36,8 @@ int plane_two_lines_side(const plane3& w, const line3& l1, const line3& l2, int 
 // The axis of a half turn of the placed geometry's direction: the entries'
 // directions most nearly perpendicular to it. 1 with the axis, 0 without.
 int half_turn_axis(const placement_set& set, unit_vector3& out);
+// Moves the set's geometry by the motion that carries the old axis (point and
+// direction) onto the new one, turning about half_turn_axis when the direction
+// reversed.
+void move_onto_solved_axis(placement_set& set, const vector3& old_point, const unit_vector3& old_direction,
+                           const vector3& new_point, const unit_vector3& new_direction);

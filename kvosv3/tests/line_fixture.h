@@ -101,6 +101,19 @@ public:
         const vector3 on = s + uniform(-3, 3) * u;
         return {line(on - uniform(-2, 2) * e, e), ZEM3_INTERSECT, 0.0};
     }
+    // An angle from a direction (a line record along it) to the solution's.
+    line_entry angle_entry(const unit_vector3& u, const unit_vector3& a0, int class_number = 0)
+    {
+        return {line(random_vector(3), a0, class_number), ZEM3_ANGLE, line_reference::angle(u, a0)};
+    }
+    // A plane parallel to the solution line, the line on its positive side.
+    line_entry plane_entry(const vector3& s, const unit_vector3& u, int class_number = 0)
+    {
+        const vector3 n = line_reference::unit(line_reference::cross(u, random_direction()));
+        const double v = uniform(0.5, 3);
+        const vector3 in_plane = line_reference::cross(n, random_vector(2));
+        return {record(ZEM3_PLANE, s - v * n + in_plane, n, 1.0, class_number), ZEM3_DISTANCE, v};
+    }
 
     void fill(placement_set& set, geometry_cache3* placed, const line_problem& pr, int code)
     {
@@ -128,7 +141,12 @@ public:
         const vector3 d = placed->direction();
         for (const line_entry& e : pr.entries) {
             const test_geometry& g = of(e);
-            if (g.kind == ZEM3_POINT)
+            if (e.kind == ZEM3_ANGLE) {
+                EXPECT_NEAR(line_reference::angle(d, g.direction), e.value, 1e-7) << name << " angle";
+            } else if (g.kind == ZEM3_PLANE) {
+                EXPECT_NEAR(line_reference::dot(line_reference::unit(d), g.direction), 0.0, 1e-9) << name << " in plane";
+                EXPECT_NEAR(line_reference::dot(p - g.point, g.direction), e.value, 1e-7) << name << " plane";
+            } else if (g.kind == ZEM3_POINT)
                 EXPECT_NEAR(line_reference::point_distance(p, d, g.point), e.value, 1e-7) << name;
             else
                 EXPECT_NEAR(line_reference::line_distance(p, d, g.point, g.direction), e.value, 1e-7) << name;
