@@ -91,6 +91,9 @@ public:
     // distance is the member's value); none for every other d_node.
     virtual distance_group_node* distance_group_link() { return nullptr; }
     virtual int skip_check() { return 0; }
+    // 1 for the drag edge the staged dragging places between a dragged
+    // geometry and its partner; 0 for every other d_node.
+    virtual int is_drag_edge() { return 0; }
     virtual int rigid_class();
 
     // The node that owns the first entry (the first end) and the second end.

@@ -3,6 +3,7 @@
 // midpoint, copy, help-line distance with its attachments, and ring members.
 // The expansions that make and use them fill in their remaining behaviour.
 
+#include "interface/zem_codes.h"
 #include "model/d_node.h"
 
 class distance_group_node;
@@ -113,4 +114,16 @@ public:
     ring_d_node* next;
     int active = 1;
     g_node* owner = nullptr;
+};
+
+// The internal distance between a dragged geometry and its drag partner,
+// recognised by the constructions and the numeric solver; its maker gives
+// the dimension (a distance of value 0 for the staged dragging).
+class drag_edge : public d_node {
+public:
+    drag_edge(internal_dimension* dimension, g_node* first, g_node* second, node_list* list)
+        : d_node(dimension, first, second, list, ZEM_DISTANCE)
+    {
+    }
+    int is_drag_edge() override { return 1; }
 };

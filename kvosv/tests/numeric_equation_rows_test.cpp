@@ -10,6 +10,8 @@
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
+#include "model/internal_dimension.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/v_node.h"
@@ -278,6 +280,36 @@ TEST_F(equation_rows, an_equation_with_a_variable_held_by_a_pair_goes_to_the_var
         EXPECT_EQ(s.term_list_for(e), bounded ? nullptr : &s.active_terms);
         s.drag_as_equation = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A drag edge answers the drag-edge query (a plain distance does not): its
+// term is the objective while a drag is not posed as an equation, an active
+// row otherwise.
+TEST_F(equation_rows, a_drag_edge_is_the_objective_unless_the_drag_is_an_equation)
+{
+    point p1(0, 0), p2(3, 4);
+    g_node* a = SOLVadd_g(&system_, &p1);
+    g_node* b = SOLVadd_g(&system_, &p2);
+    // The edge owns its dimension, as the staged dragging hands it over.
+    auto* edge = new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), a, b, &core()->internal_d_node_list);
+    dimension* record = SOLVnewDimension(ZEM_DISTANCE, 5.0);
+    d_node* plain = make_test_d_node(&core()->d_node_list, a, b, ZEM_DISTANCE, record);
+    EXPECT_EQ(edge->is_drag_edge(), 1);
+    EXPECT_EQ(plain->is_drag_edge(), 0);
+    EXPECT_EQ(edge->d_type, ZEM_DISTANCE);
+    numeric_subsystem& s = subsystem();
+    s.drag_as_equation = 0;
+    EXPECT_EQ(s.term_list_for(edge), &s.objective_list);
+    EXPECT_EQ(s.term_list_for(plain), &s.active_terms);
+    s.drag_as_equation = 1;
+    EXPECT_EQ(s.term_list_for(edge), &s.active_terms);
+    s.drag_as_equation = 0;
+    edge->erase();
+    SOLVdeleteDim(record);
 }
 
 }  // namespace

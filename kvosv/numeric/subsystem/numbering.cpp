@@ -116,7 +116,7 @@ void numeric_subsystem::set_up_entries()
         d_node* d = c.constraint->as_d_node();
         if (!d)
             continue;
-        if (interim_is_drag_edge(d))
+        if (d->is_drag_edge())
             variant = 1;
         for (g_node* end : {d->first_g_node(), d->second_g_node()})
             if (end && end->kind() == ZEM_SET && !end->numeric_entry) {
@@ -175,7 +175,7 @@ term_list* numeric_subsystem::term_list_for(constraint_node* c)
         return &active_terms;
     }
     if (d_node* d = c->as_d_node())
-        if (interim_is_drag_edge(d))
+        if (d->is_drag_edge())
             return drag_as_equation ? &active_terms : &objective_list;
     return &active_terms;
 }

@@ -273,7 +273,7 @@ int numeric_subsystem::must_leave()
             continue;
         if (d->d_type == ZEM_DEPENDENCE || is_composite_ring(d))
             return 1;
-        if (interim_is_drag_edge(d))
+        if (d->is_drag_edge())
             variant = 1;
     }
     if (member_count() == 1 && members[0].node && members[0].node->kind() == ZEM_SET && constraints.empty())
@@ -297,7 +297,7 @@ int numeric_subsystem::requires_numeric()
         d_node* d = d_node_of(c);
         if (!d)
             continue;
-        if (is_symmetry_edge(d) || d->distance_group_link() || interim_is_drag_edge(d))
+        if (is_symmetry_edge(d) || d->distance_group_link() || d->is_drag_edge())
             return 1;
         g_node* first = d->first_g_node();
         g_node* second = d->second_g_node();

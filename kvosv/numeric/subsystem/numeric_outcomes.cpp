@@ -91,7 +91,7 @@ void numeric_subsystem::transfer_to_cluster(g_node_list* member_list, g_node_lis
     for (numeric_constraint_entry& c : constraints) {
         if (!c.constraint)
             continue;
-        if (d_node* d = c.constraint->as_d_node(); d && interim_is_drag_edge(d))
+        if (d_node* d = c.constraint->as_d_node(); d && d->is_drag_edge())
             variant = 1;
         c.constraint->set_status_and_retire(7);
         c.constraint->hide_outside(this);

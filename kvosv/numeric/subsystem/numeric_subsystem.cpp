@@ -227,7 +227,7 @@ void numeric_subsystem::collect_members()
         filter.rings.get(rings[i], i);
     for (const numeric_constraint_entry& e : constraints)
         if (d_node* d = e.constraint ? e.constraint->as_d_node() : nullptr)
-            if (interim_is_drag_edge(d))
+            if (d->is_drag_edge())
                 variant = 1;
 }
 
