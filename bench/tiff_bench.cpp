@@ -8,13 +8,15 @@
 // compression. Opens read each file the save wrote into the host's document;
 // the reference is libtiff's TIFFReadScanline loop over the same file. Each
 // case runs five times; the table at the end gives every pair's median CPU and
-// wall-clock times and their ratios (CPU time is the steadier measure on a
-// shared machine).
+// wall-clock times and their ratios, and the ratio of the least CPU times of
+// the five (CPU time is the steadier measure on a shared machine, and its
+// least value the one other processes disturb least).
 
 #include "afx_message.h"
 #include "kvo_host_objects.h"
 #include "kvotiff.h"
 #include "tiff_application.h"
+#include "tiff_dib_image.h"
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -235,22 +237,172 @@ void open_libtiff(benchmark::State& state, const save_mode& m)
     }
 }
 
+// Steps that the saves and opens are made of and that libtiff's loops do not
+// have, each timed alone on the same drawing: what a mode's time above its
+// reference is made of.
+
+// The host's view handing its whole image over: a record of 36 MB of rows the
+// view allocates and fills and the add-in frees (as every whole save does).
+void step_view_record(benchmark::State& state)
+{
+    bench_host& h = host();
+    h.view->banded = false;
+    for (auto _ : state) {
+        KvoImageRecord* record = nullptr;
+        h.view->GetImage(&record);
+        delete[] record->bits;
+        delete record;
+    }
+}
+
+// A view record fetched once, outside the timing.
+struct held_record {
+    KvoImageRecord* record = nullptr;
+    held_record() { host().view->GetImage(&record); }
+    ~held_record()
+    {
+        delete[] record->bits;
+        delete record;
+    }
+};
+
+// The colour save's one copy: the record's rows turned top-down into RGB
+// order, into the memory of the image held before.
+void step_held_image_copy(benchmark::State& state)
+{
+    held_record r;
+    std::vector<BYTE> held;
+    for (auto _ : state) {
+        tiffCaptureImage image;
+        image.rows().swap(held);
+        image.buildFromRecord(*r.record);
+        held.swap(image.rows());
+    }
+}
+
+// The bilevel save's conversion through GDI (device bitmap, monochrome copy,
+// GetDIBits), from the record's rows.
+void step_bilevel_conversion(benchmark::State& state)
+{
+    held_record r;
+    for (auto _ : state) {
+        tiffCaptureImage image;
+        image.buildBilevelFromRecord(*r.record);
+        benchmark::DoNotOptimize(image.rows().data());
+    }
+}
+
+// A banded bilevel save's bands: 19 bands of 163 rows (the strips of 81,920
+// bytes of bilevel rows), each allocated and filled by the view and freed by
+// the add-in.
+const int band_rows = 81920 / (((width + 31) / 32) * 4);
+const int band_count = (height + band_rows - 1) / band_rows;
+
+// Band `band` of the view, which answers bands in order after its image
+// information.
+KvoImageRecord fetch_band(KvoHostView* view, int band)
+{
+    KvoImageRecord record{};
+    if (band == 0)
+        view->GetImageInfo(&record);
+    record.bits = nullptr;
+    view->GetImageBand(&record, std::min(band_rows, height - band * band_rows), band);
+    return record;
+}
+
+void step_view_bands(benchmark::State& state)
+{
+    bench_host& h = host();
+    h.view->banded = true;
+    for (auto _ : state)
+        for (int b = 0; b < band_count; ++b)
+            delete[] fetch_band(h.view, b).bits;
+    h.view->banded = false;
+}
+
+// The GDI conversion of every band (fetched once, outside the timing).
+void step_band_conversions(benchmark::State& state)
+{
+    bench_host& h = host();
+    h.view->banded = true;
+    std::vector<KvoImageRecord> bands;
+    for (int b = 0; b < band_count; ++b)
+        bands.push_back(fetch_band(h.view, b));
+    h.view->banded = false;
+    for (auto _ : state)
+        for (const KvoImageRecord& band : bands) {
+            tiffCaptureImage image;
+            image.buildBilevelFromRecord(band);
+            benchmark::DoNotOptimize(image.rows().data());
+        }
+    for (KvoImageRecord& band : bands)
+        delete[] band.bits;
+}
+
+// The open's 24-bit bottom-up bitmap: 3,000 rows of 4,000 blue-green-red
+// pixels written from a file row, into the memory of the image held before.
+void step_bitmap_rows(benchmark::State& state)
+{
+    std::vector<BYTE> row(static_cast<size_t>(width) * 3, 0x7F);
+    std::vector<BYTE> bitmap(row.size() * height);
+    for (auto _ : state) {
+        for (int y = 0; y < height; ++y)
+            dib_swap_pixels3(row.data(), &bitmap[(height - 1 - static_cast<size_t>(y)) * row.size()], width);
+        benchmark::DoNotOptimize(bitmap.data());
+    }
+}
+
+// The host document taking the opened bitmap (its own copy of the rows).
+void step_document_copy(benchmark::State& state)
+{
+    std::vector<BYTE> bits(static_cast<size_t>(width) * 3 * height, 0x7F);
+    BITMAP image{0, width, height, 0, 1, 24, bits.data()};
+    KvoHostDocument* doc = host().app->activeDocument();
+    for (auto _ : state)
+        doc->SetImage(&image);
+}
+
+const struct {
+    const char* name;
+    void (*run)(benchmark::State&);
+    const char* part;
+} steps[] = {
+    {"step/host-view-record", step_view_record, "whole saves: the host's record"},
+    {"step/held-image-copy", step_held_image_copy, "whole colour saves: the one copy"},
+    {"step/bilevel-conversion", step_bilevel_conversion, "whole bilevel saves: GDI"},
+    {"step/host-view-bands", step_view_bands, "banded bilevel saves: the host's bands"},
+    {"step/band-conversions", step_band_conversions, "banded bilevel saves: GDI"},
+    {"step/bitmap-rows", step_bitmap_rows, "opens: the 24-bit bitmap"},
+    {"step/host-document-copy", step_document_copy, "opens: the host's copy"},
+};
+
 // Keeps every run's time, to print the pairs side by side at the end.
 class pair_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred &&
-                (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : r.repetitions <= 1))
-                times[r.run_name.function_name] = {r.GetAdjustedCPUTime(), r.GetAdjustedRealTime()};
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            bool single = r.run_type != Run::RT_Aggregate && r.repetitions <= 1;
+            figures& f = times[r.run_name.function_name];
+            if (single || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")) {
+                f.cpu = r.GetAdjustedCPUTime();
+                f.real = r.GetAdjustedRealTime();
+            }
+            if (single || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min"))
+                f.leastCpu = r.GetAdjustedCPUTime();
+        }
     }
-    struct median {
-        double cpu;
-        double real;
+    // Medians, and the least CPU time of the repetitions (what a run costs
+    // when other processes disturb it least).
+    struct figures {
+        double cpu = 0;
+        double real = 0;
+        double leastCpu = 0;
     };
-    std::map<std::string, median> times;
+    std::map<std::string, figures> times;
 };
 
 std::vector<char> file_bytes(const std::string& path)
@@ -277,7 +429,12 @@ void timed(benchmark::internal::Benchmark* b)
         b->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(1);
         return;
     }
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 struct pair_case {
@@ -296,6 +453,8 @@ void register_benchmarks(std::vector<pair_case>& pairs)
                 timed(b);
             pairs.push_back({base, &m, banded});
         }
+    for (const auto& step : steps)
+        timed(benchmark::RegisterBenchmark(step.name, step.run));
     for (const save_mode& m : save_modes) {
         std::string base = std::string("open/") + m.name;
         for (auto* b : {benchmark::RegisterBenchmark((base + "/ours").c_str(), open_ours, m),
@@ -328,8 +487,8 @@ int main(int argc, char** argv)
     // CPU time (the process's own, its kernel time for page faults and file
     // writes included) is the steadier measure on a shared machine.
     // A save's file is compared byte for byte with libtiff's.
-    std::printf("\n%-30s %21s %21s %15s  %s\n", "4000 x 3000 drawing", "ours: cpu, wall (ms)", "libtiff: cpu, wall",
-                "ratio: cpu, wall", "bytes");
+    std::printf("\n%-30s %21s %21s %23s  %s\n", "4000 x 3000 drawing", "ours: cpu, wall (ms)", "libtiff: cpu, wall",
+                "ratio: cpu, wall, least", "bytes");
     int status = 0;
     for (const pair_case& c : pairs) {
         const std::string& base = c.base;
@@ -342,8 +501,14 @@ int main(int argc, char** argv)
         const char* bytes = c.save ? compare_files(*c.save, c.banded) : "";
         if (std::string(bytes) == "DIFFER")
             status = 1;
-        std::printf("%-30s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f  %s\n", base.c_str(), o.cpu, o.real, l.cpu, l.real,
-                    o.cpu / l.cpu, o.real / l.real, bytes);
+        std::printf("%-30s %10.1f %10.1f %10.1f %10.1f %7.2f %7.2f %7.2f  %s\n", base.c_str(), o.cpu, o.real, l.cpu,
+                    l.real, o.cpu / l.cpu, o.real / l.real, o.leastCpu / l.leastCpu, bytes);
+    }
+    std::printf("\n%-30s %21s  %s\n", "steps", "cpu, wall (ms)", "in");
+    for (const auto& step : steps) {
+        auto t = reporter.times.find(step.name);
+        if (t != reporter.times.end())
+            std::printf("%-30s %10.1f %10.1f  %s\n", step.name, t->second.cpu, t->second.real, step.part);
     }
     tiff_delete_app();
     benchmark::Shutdown();

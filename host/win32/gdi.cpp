@@ -21,7 +21,7 @@ const COLORREF black = RGB(0, 0, 0);
 // after); as a display driver keeps its memory, the last large block given
 // back is kept for the next large surface it holds, instead of new pages from
 // the system (which are cleared first) every time.
-const size_t large_block = 4u << 20;
+const size_t large_block = 1u << 20;
 
 // Left to the end of the process (no destructor), so that a surface released
 // late in the process's exit still finds it.
