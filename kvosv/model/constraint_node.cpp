@@ -150,6 +150,11 @@ void constraint_node::restore_change_level(int keep)
         change_level = 2;
 }
 
+void constraint_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
+{
+    run_walk(begin_walk_ends(filter, bits), filter, bits);
+}
+
 void constraint_node::end_traversal(traversal_filter* filter)
 {
     traverse_ends(nullptr, filter->mark.bit());

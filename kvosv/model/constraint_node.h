@@ -5,8 +5,10 @@
 // application's record, the first incidence entry and the variable binding.
 
 #include "containers/node_link.h"
+#include "model/graph_walk.h"
 
 #include <cstdint>
+#include <memory>
 
 class dimension_end;
 class incidence_entry;
@@ -44,7 +46,11 @@ public:
     virtual e_node* as_e_node() { return nullptr; }
     virtual double residual(void*) { return 0.0; }
     virtual void requeue_ends(g_node_list*) {}
-    virtual void traverse_ends(traversal_filter*, std::uint32_t) {}
+    // The walk over the constraint's ends (g_node::traverse's walk, entered
+    // here); a kind of constraint answers begin_walk_ends with the step that
+    // walks its ends, or null for none.
+    void traverse_ends(traversal_filter* filter, std::uint32_t bits);
+    virtual std::unique_ptr<walk_step> begin_walk_ends(traversal_filter*, std::uint32_t) { return nullptr; }
     virtual int measure(double*) { return 0; }
     virtual int measure_through_root(double* out) { return measure(out); }
     virtual int accepts_variable(v_node*) { return 0; }

@@ -106,15 +106,47 @@ void d_node::requeue_ends(g_node_list* queue)
             requeue_resolvable(g->top_node(), queue);
 }
 
-void d_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
+namespace {
+
+// The first end's node, come from the first entry, then the second end's,
+// come from its partner.
+class d_node_ends_walk : public walk_step {
+public:
+    explicit d_node_ends_walk(d_node* d) : d_(d) {}
+    int next(walk_descent& out) override
+    {
+        if (step_ == 0) {
+            step_ = 1;
+            if (g_node* a = d_->first_entry->node()) {
+                out.node = a;
+                out.come_from = d_->first_entry;
+                return 1;
+            }
+        }
+        if (step_ == 1) {
+            step_ = 2;
+            if (d_->first_entry && d_->first_entry->partner)
+                if (g_node* b = d_->first_entry->partner->node()) {
+                    out.node = b;
+                    out.come_from = d_->first_entry->partner;
+                    return 1;
+                }
+        }
+        return 0;
+    }
+
+private:
+    d_node* d_;
+    int step_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<walk_step> d_node::begin_walk_ends(traversal_filter*, std::uint32_t)
 {
     if (!first_entry)
-        return;
-    if (g_node* a = first_entry->node())
-        a->traverse(filter, first_entry, bits);
-    if (first_entry->partner)
-        if (g_node* b = first_entry->partner->node())
-            b->traverse(filter, first_entry->partner, bits);
+        return nullptr;
+    return std::make_unique<d_node_ends_walk>(this);
 }
 
 int d_node::measure_through_root(double* out) { return replacing ? root()->measure(out) : measure(out); }

@@ -30,7 +30,7 @@ public:
     void requeue_value_holder(g_node_list* queue) override;
     void requeue_ends(g_node_list* queue) override;
     d_node* as_d_node() override { return this; }
-    void traverse_ends(traversal_filter* filter, std::uint32_t bits) override;
+    std::unique_ptr<walk_step> begin_walk_ends(traversal_filter* filter, std::uint32_t bits) override;
     int measure_through_root(double* out) override;
     void set_status_and_retire(int code) override;
     void requeue_if_unbound(g_node_list* queue) override;

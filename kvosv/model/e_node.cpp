@@ -189,15 +189,37 @@ int e_node::solve_for(equation_term* t, double& x)
     return 1;
 }
 
-void e_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
+namespace {
+
+// The variable of each term the filter follows.
+class e_node_terms_walk : public walk_step {
+public:
+    e_node_terms_walk(e_node* e, traversal_filter* filter) : e_(e), filter_(filter) {}
+    int next(walk_descent& out) override
+    {
+        while (i_ < e_->term_count()) {
+            equation_term* t = e_->term(i_++);
+            if (!filter_ || filter_->follow_variable(t)) {
+                out.node = t->variable();
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+private:
+    e_node* e_;
+    traversal_filter* filter_;
+    int i_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<walk_step> e_node::begin_walk_ends(traversal_filter* filter, std::uint32_t bits)
 {
     if (!enter_walk(*this, filter, bits, [&] { return filter->visit_constraint(this); }))
-        return;
-    for (int i = 0; i < terms.count(); ++i) {
-        equation_term* t = term(i);
-        if (!filter || filter->follow_variable(t))
-            t->variable()->traverse(filter, nullptr, bits);
-    }
+        return nullptr;
+    return std::make_unique<e_node_terms_walk>(this, filter);
 }
 
 int e_node::accepts_variable(v_node* v)

@@ -25,7 +25,7 @@ public:
     void set_status_and_hide(int code) override;
     e_node* as_e_node() override { return this; }
     double residual(void*) override;
-    void traverse_ends(traversal_filter* filter, std::uint32_t bits) override;
+    std::unique_ptr<walk_step> begin_walk_ends(traversal_filter* filter, std::uint32_t bits) override;
     int accepts_variable(v_node* v) override;
     void set_status_and_retire(int code) override { status = code; }
     void hide_outside(numeric_subsystem*) override;

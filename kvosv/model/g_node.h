@@ -9,6 +9,7 @@
 // defined; 10-12 unknown (12: never evaluated).
 
 #include "containers/node_link.h"
+#include "model/graph_walk.h"
 #include "model/transform2.h"
 
 #include <cstdint>
@@ -110,7 +111,15 @@ public:
     virtual void prepare_members() {}
     virtual int owns_constraint(constraint_node*) { return 0; }
     virtual void force_status(int code) { status = code; }
-    virtual void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits);
+    // The one graph walk: from this node, depth first in list order, where
+    // the filter lets it go (without a filter, over the nodes that still
+    // carry the bits, clearing them). It runs on a stack of its own; a kind
+    // of node walks in its own way by answering begin_walk: the entry test
+    // (the mark and the filter's visit), then the step that runs its body
+    // (model/graph_walk.h), or null to stop there.
+    void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits);
+    virtual std::unique_ptr<walk_step> begin_walk(traversal_filter* filter, incidence_entry* come_from,
+                                                  std::uint32_t bits);
     virtual int output_results();
     virtual void report_status();
     virtual void update_transform();

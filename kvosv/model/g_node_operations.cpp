@@ -191,79 +191,218 @@ void g_node::count_statistics()
         ++state->frozen_geometries;
 }
 
+namespace {
+
+// The walk body of a g_node, a step at a time: its incidence entries (the
+// far node, then a bound variable or a distance member's group), its members,
+// the node it copies, its linked node, its composite, its owner, the
+// variables of its second list, and the rings it sits on.
+class g_node_walk : public walk_step {
+public:
+    g_node_walk(g_node* g, traversal_filter* filter, incidence_entry* come_from)
+        : g_(g), filter_(filter), come_from_(come_from)
+    {
+    }
+
+    int next(walk_descent& out) override
+    {
+        for (;;) {
+            switch (phase_) {
+            case entries_start:
+                entries_.start(g_->incidence.get());
+                phase_ = entries;
+                break;
+            case entries:
+                if (!far_done_) {
+                    node_link* n = entries_.take();
+                    if (!n) {
+                        phase_ = members;
+                        break;
+                    }
+                    e_ = static_cast<incidence_entry*>(n);
+                    if (e_ == come_from_)
+                        break;
+                    d_ = e_->constraint->as_d_node();
+                    if (d_ && d_->joins_set_members())
+                        break;
+                    far_done_ = 1;
+                    if (e_->partner && (!filter_ || filter_->follow_entry(e_)))
+                        if (g_node* far = e_->partner->node()) {
+                            out.node = far;
+                            out.come_from = e_->partner;
+                            return 1;
+                        }
+                }
+                far_done_ = 0;
+                if (incidence_entry* link = e_->constraint->variable_link) {
+                    if (!filter_ || filter_->follow_variable(link))
+                        if (v_node* v = e_->constraint->variable()) {
+                            out.node = v;
+                            return 1;
+                        }
+                } else if (incidence_entry* group = d_ ? d_->group_entry() : nullptr) {
+                    // A distance member leads on to its group node.
+                    if (g_node* owner = group->owner_list()->owner) {
+                        out.node = owner;
+                        out.come_from = group;
+                        return 1;
+                    }
+                }
+                break;
+            case members:
+                while (g_->members && g_->members[member_]) {
+                    const int i = member_++;
+                    if (!filter_ || filter_->follow_member(g_->members[i])) {
+                        out.node = g_->members[i];
+                        return 1;
+                    }
+                }
+                phase_ = source;
+                break;
+            case source:
+                phase_ = linked;
+                if (g_node* s = g_->source_node())
+                    if (!filter_ || filter_->follow_linked(g_)) {
+                        out.node = s;
+                        return 1;
+                    }
+                break;
+            case linked:
+                phase_ = composite;
+                if (g_node* l = g_->linked_node())
+                    if (!filter_ || filter_->follow_base(g_)) {
+                        out.node = l;
+                        return 1;
+                    }
+                break;
+            case composite:
+                phase_ = owner;
+                if (g_->composite)
+                    if (!filter_ || filter_->follow_owner_composite(g_)) {
+                        out.node = g_->composite;
+                        return 1;
+                    }
+                break;
+            case owner:
+                phase_ = second_start;
+                if (g_node* o = g_->owner_node())
+                    if (!filter_ || filter_->follow_owner(o)) {
+                        out.node = o;
+                        return 1;
+                    }
+                break;
+            case second_start:
+                second_.start(g_->second_incidence.get());
+                phase_ = second;
+                break;
+            case second: {
+                incidence_entry* e = second_.take();
+                if (!e) {
+                    phase_ = rings_start;
+                    break;
+                }
+                if (filter_)
+                    filter_->notice_second_entry(e->constraint);
+                if (incidence_entry* link = e->constraint->variable_link)
+                    if (!filter_ || filter_->follow_variable(link))
+                        if (v_node* v = e->constraint->variable()) {
+                            out.node = v;
+                            return 1;
+                        }
+                break;
+            }
+            case rings_start:
+                rings_.start(g_->incidence.get());
+                phase_ = rings;
+                break;
+            case rings:
+                // Ring members lead on to the ring's next member.
+                if (!head_) {
+                    node_link* n = rings_.take();
+                    if (!n)
+                        return 0;
+                    auto* e = static_cast<incidence_entry*>(n);
+                    d_node* d = e->constraint->as_d_node();
+                    if (!d || !d->is_ring_member())
+                        break;
+                    if (filter_) {
+                        if (g_node* next = filter_->continue_from_edge(e)) {
+                            out.node = next;
+                            return 1;
+                        }
+                        break;
+                    }
+                    head_ = d->ring_next();
+                    if (!head_)
+                        break;
+                    if (g_node* first = head_->first_g_node()) {
+                        out.node = first;
+                        return 1;
+                    }
+                }
+                {
+                    d_node* head = head_;
+                    head_ = nullptr;
+                    if (g_node* second_end = head->second_g_node()) {
+                        out.node = second_end;
+                        return 1;
+                    }
+                }
+                break;
+            }
+        }
+    }
+
+private:
+    enum phase {
+        entries_start,
+        entries,
+        members,
+        source,
+        linked,
+        composite,
+        owner,
+        second_start,
+        second,
+        rings_start,
+        rings
+    };
+    g_node* g_;
+    traversal_filter* filter_;
+    incidence_entry* come_from_;
+    int phase_ = entries_start;
+    list_cursor entries_;
+    incidence_entry* e_ = nullptr;
+    d_node* d_ = nullptr;
+    int far_done_ = 0;  // the entry's far node has been handed out
+    int member_ = 0;
+    active_entry_cursor second_;
+    list_cursor rings_;
+    d_node* head_ = nullptr;  // a ring head whose second end is still to walk
+};
+
+}  // namespace
+
 void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
+{
+    run_walk(begin_walk(filter, come_from, bits), filter, bits);
+}
+
+std::unique_ptr<walk_step> g_node::begin_walk(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
 {
     if (filter) {
         std::uint32_t bit = filter->mark.bit();
         if (!bit || (marks & bit))
-            return;
+            return nullptr;
         marks |= bit;
         if (!filter->visit(this))
-            return;
+            return nullptr;
     } else {
         if (!bits || (marks & bits) == 0)
-            return;
+            return nullptr;
         marks &= ~bits;
     }
-    for_each_entry(incidence.get(), [&](incidence_entry* e) {
-        if (e == come_from)
-            return;
-        d_node* d = e->constraint->as_d_node();
-        if (d && d->joins_set_members())
-            return;
-        if (e->partner && (!filter || filter->follow_entry(e)))
-            if (g_node* far = e->partner->node())
-                far->traverse(filter, e->partner, bits);
-        if (incidence_entry* link = e->constraint->variable_link) {
-            if (!filter || filter->follow_variable(link))
-                if (v_node* v = e->constraint->variable())
-                    v->traverse(filter, nullptr, bits);
-        } else if (incidence_entry* group = d ? d->group_entry() : nullptr) {
-            // A distance member leads on to its group node.
-            if (g_node* owner = group->owner_list()->owner)
-                owner->traverse(filter, group, bits);
-        }
-    });
-    for (int i = 0; members && members[i]; ++i)
-        if (!filter || filter->follow_member(members[i]))
-            members[i]->traverse(filter, nullptr, bits);
-    if (g_node* s = source_node())
-        if (!filter || filter->follow_linked(this))
-            s->traverse(filter, nullptr, bits);
-    if (g_node* l = linked_node())
-        if (!filter || filter->follow_base(this))
-            l->traverse(filter, nullptr, bits);
-    if (composite)
-        if (!filter || filter->follow_owner_composite(this))
-            composite->traverse(filter, nullptr, bits);
-    if (g_node* owner = owner_node())
-        if (!filter || filter->follow_owner(owner))
-            owner->traverse(filter, nullptr, bits);
-    for_each_active_entry(second_incidence.get(), [&](incidence_entry* e) {
-        if (filter)
-            filter->notice_second_entry(e->constraint);
-        if (incidence_entry* link = e->constraint->variable_link)
-            if (!filter || filter->follow_variable(link))
-                if (v_node* v = e->constraint->variable())
-                    v->traverse(filter, nullptr, bits);
-    });
-    // Ring members lead on to the ring's next member.
-    for_each_entry(incidence.get(), [&](incidence_entry* e) {
-        d_node* d = e->constraint->as_d_node();
-        if (!d || !d->is_ring_member())
-            return;
-        if (filter) {
-            if (g_node* n = filter->continue_from_edge(e))
-                n->traverse(filter, nullptr, bits);
-            return;
-        }
-        if (d_node* head = d->ring_next()) {
-            if (g_node* n = head->first_g_node())
-                n->traverse(nullptr, nullptr, bits);
-            if (g_node* n = head->second_g_node())
-                n->traverse(nullptr, nullptr, bits);
-        }
-    });
+    return std::make_unique<g_node_walk>(this, filter, come_from);
 }
 
 int g_node::output_results()

@@ -64,10 +64,33 @@ void r_node::set_status_and_hide(int)
 
 g_node* r_node::g_node_of() const { return first_entry ? first_entry->node() : nullptr; }
 
-void r_node::traverse_ends(traversal_filter* filter, std::uint32_t bits)
+namespace {
+
+// The one geometry the dimension is on.
+class r_node_end_walk : public walk_step {
+public:
+    explicit r_node_end_walk(g_node* g) : g_(g) {}
+    int next(walk_descent& out) override
+    {
+        if (!g_)
+            return 0;
+        out.node = g_;
+        g_ = nullptr;
+        return 1;
+    }
+
+private:
+    g_node* g_;
+};
+
+}  // namespace
+
+std::unique_ptr<walk_step> r_node::begin_walk_ends(traversal_filter*, std::uint32_t)
 {
-    if (g_node* g = g_node_of())
-        g->traverse(filter, nullptr, bits);
+    g_node* g = g_node_of();
+    if (!g)
+        return nullptr;
+    return std::make_unique<r_node_end_walk>(g);
 }
 
 int r_node::measure(double* out)

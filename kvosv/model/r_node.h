@@ -25,7 +25,7 @@ public:
     // when a numeric subsystem is given.
     double residual(void* subsystem) override;
     void requeue_ends(g_node_list* queue) override;
-    void traverse_ends(traversal_filter* filter, std::uint32_t bits) override;
+    std::unique_ptr<walk_step> begin_walk_ends(traversal_filter* filter, std::uint32_t bits) override;
     int measure(double* out) override;
     void set_status_and_retire(int code) override;
     void requeue_if_unbound(g_node_list* queue) override;

@@ -378,15 +378,77 @@ void v_node::count_statistics()
         ++current_system::state->variables;
 }
 
-void v_node::traverse(traversal_filter* filter, incidence_entry*, std::uint32_t bits)
+namespace {
+
+// On from a variable through each use the filter follows to the ends of the
+// constraint using it.
+class v_node_walk : public walk_step {
+public:
+    v_node_walk(incidence_list* terms, traversal_filter* filter) : filter_(filter) { uses_.start(terms); }
+    int next(walk_descent& out) override
+    {
+        while (node_link* n = uses_.take()) {
+            auto* entry = static_cast<incidence_entry*>(n);
+            if (filter_ && !filter_->follow_variable_use(entry))
+                continue;
+            out.ends = entry->constraint;
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    traversal_filter* filter_;
+    list_cursor uses_;
+};
+
+// On over the group's accepted member entries to both ends of each member
+// distance (both read before the first is walked).
+class distance_group_walk : public walk_step {
+public:
+    distance_group_walk(incidence_list* members, traversal_filter* filter) : filter_(filter)
+    {
+        members_.start(members);
+    }
+    int next(walk_descent& out) override
+    {
+        for (;;) {
+            while (end_ < 2) {
+                g_node* g = ends_[end_++];
+                if (g) {
+                    out.node = g;
+                    return 1;
+                }
+            }
+            node_link* n = members_.take();
+            if (!n)
+                return 0;
+            auto* e = static_cast<incidence_entry*>(n);
+            if (filter_ && !filter_->follow_group_member(e))
+                continue;
+            d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+            if (!d)
+                continue;
+            ends_[0] = d->first_g_node();
+            ends_[1] = d->second_g_node();
+            end_ = 0;
+        }
+    }
+
+private:
+    traversal_filter* filter_;
+    list_cursor members_;
+    g_node* ends_[2] = {nullptr, nullptr};
+    int end_ = 2;
+};
+
+}  // namespace
+
+std::unique_ptr<walk_step> v_node::begin_walk(traversal_filter* filter, incidence_entry*, std::uint32_t bits)
 {
     if (!enter_walk(*this, filter, bits, [&] { return filter->visit(this); }))
-        return;
-    for_each_entry(terms.get(), [&](incidence_entry* entry) {
-        if (filter && !filter->follow_variable_use(entry))
-            return;
-        entry->constraint->traverse_ends(filter, bits);
-    });
+        return nullptr;
+    return std::make_unique<v_node_walk>(terms.get(), filter);
 }
 
 int v_node::output_results()
@@ -537,30 +599,22 @@ void distance_group_node::start_from_members()
         distance = sum / n;
 }
 
-void distance_group_node::traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
+std::unique_ptr<walk_step> distance_group_node::begin_walk(traversal_filter* filter, incidence_entry* come_from,
+                                                           std::uint32_t bits)
 {
     if (filter) {
         const std::uint32_t bit = filter->mark.bit();
         if (!bit || (marks & bit))
-            return;
+            return nullptr;
         marks |= bit;
         if (!come_from || !filter->visit_group(come_from))
-            return;
+            return nullptr;
     } else {
         if (!bits || (marks & bits) == 0)
-            return;
+            return nullptr;
         marks &= ~bits;
     }
-    for_each_entry(group_members.get(), [&](incidence_entry* e) {
-        if (filter && !filter->follow_group_member(e))
-            return;
-        d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
-        if (!d)
-            return;
-        for (g_node* end : {d->first_g_node(), d->second_g_node()})
-            if (end)
-                end->traverse(filter, nullptr, bits);
-    });
+    return std::make_unique<distance_group_walk>(group_members.get(), filter);
 }
 
 void distance_group_node::scale_values(double factor)

@@ -35,7 +35,8 @@ public:
     void mark_under_defined() override;
     void reset_for_evaluation() override;
     void count_statistics() override;
-    void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits) override;
+    std::unique_ptr<walk_step> begin_walk(traversal_filter* filter, incidence_entry* come_from,
+                                          std::uint32_t bits) override;
     int output_results() override;
     void report_status() override;
     void update_transform() override;
@@ -93,7 +94,8 @@ public:
     // Entered through a member's entry: the filter's group question decides
     // whether the walk goes on, then over the accepted member entries to both
     // ends of each member distance.
-    void traverse(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits) override;
+    std::unique_ptr<walk_step> begin_walk(traversal_filter* filter, incidence_entry* come_from,
+                                          std::uint32_t bits) override;
     // The group's one freedom is its common distance.
     void apply_freedom_step(const double* step, int) override
     {
