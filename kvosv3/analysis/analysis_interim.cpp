@@ -1,6 +1,5 @@
-// Interim: the analysis, evaluation and numeric solving are not built yet.
-// Each entry answers "nothing done" or "cannot place"; the equation system of
-// one node is never well posed.
+// Interim: the analysis, evaluation and numeric solving of clusters are not
+// built yet. Each entry answers "nothing done" or "cannot place".
 
 #include "analysis/analysis_services3.h"
 
@@ -30,18 +29,8 @@ g_node* find_node_to_place(g_node*, int, int, g_node*, int* out_index)
     return nullptr;
 }
 int placement_rule_applies(g_node*) { return 0; }
-int place_numerically(d_node*) { return 0; }
 void mark_contradiction(g_node*, g_node*, int) {}
 
-list_equation_system::list_equation_system(g_node* g, pointer_stack3*, node_list_holder3*) : node_(g) {}
-list_equation_system::~list_equation_system() = default;
-int list_equation_system::check(double*)
-{
-    (void)node_;
-    return 0;
-}
-int list_equation_system::solve() { return 0; }
-void list_equation_system::set_status(int) {}
 
 g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)
 {

@@ -4,6 +4,7 @@
 // g_node operations of the rigid-set solving are declared with the g_node.
 
 #include "model/node_list3.h"
+#include "analysis/walk_equation_system.h"
 #include "model/pointer_stack3.h"
 
 #include <cstdint>
@@ -72,22 +73,6 @@ int placement_rule_applies(g_node* g);
 int place_numerically(d_node* d);
 void mark_contradiction(g_node* a, g_node* b, int mode);
 
-// The numeric equation system of one node and its constraints.
-class list_equation_system {
-public:
-    list_equation_system(g_node* g, pointer_stack3* entries, node_list_holder3* list);
-    ~list_equation_system();
-    list_equation_system(const list_equation_system&) = delete;
-    list_equation_system& operator=(const list_equation_system&) = delete;
-    // 1 when the system is well posed (with an out value, after the full
-    // status evaluation).
-    int check(double* value);
-    int solve();
-    void set_status(int code);
-
-private:
-    g_node* node_;
-};
 
 // The node the analysis pairs with g (a walk over the graph from it, or the
 // given node's own search); the index of the pairing in *out_index.

@@ -16,6 +16,14 @@
 
 #include <deque>
 
+// A node the engine made for itself (placed by the engine, not an
+// application's geometry).
+class engine_g_node : public g_node {
+public:
+    engine_g_node(void* g, node_list_holder3* list) : g_node(g, list, 0) {}
+    int is_engine_node() const override { return 1; }
+};
+
 // Public, so that table rows (lambdas given the fixture) can build graphs.
 class graph_test : public kit_test {
 public:

@@ -12,13 +12,6 @@ namespace {
 
 using namespace line_reference;
 
-// A node the engine made for itself (it is placed, not an application's).
-class engine_node : public g_node {
-public:
-    engine_node(void* g, node_list_holder3* list) : g_node(g, list, 0) {}
-    int is_engine_node() const override { return 1; }
-};
-
 class MatedNode3 : public graph_test {};
 
 TEST_F(MatedNode3, ThroughOnePointAndAtADistanceFromAnother)
@@ -28,7 +21,7 @@ TEST_F(MatedNode3, ThroughOnePointAndAtADistanceFromAnother)
     a->toggle_fixed();
     b->toggle_fixed();
     records.emplace_back(ZEM3_LINE, vector3(0, 0, 0), vector3(0, 1, 0));
-    g_node* l = new engine_node(&records.back(), &geometries);
+    g_node* l = new engine_g_node(&records.back(), &geometries);
     join(l, a, ZEM3_COINCIDENT)->reset();
     join(l, b, ZEM3_DISTANCE, 5.0)->reset();
     l->set_status(7);
@@ -58,7 +51,7 @@ TEST_F(MatedNode3, MatedOntoFixedGeometryWithTheirParallelCompanions)
         g_node* f = add(t.kind, t.fixed_point, t.fixed_direction);
         f->toggle_fixed();
         records.emplace_back(t.kind, vector3(4, -1, 0), vector3(1, 0, 0.2));
-        g_node* n = new engine_node(&records.back(), &geometries);
+        g_node* n = new engine_g_node(&records.back(), &geometries);
         join(n, f, ZEM3_PARALLEL)->reset();
         join(n, f, t.mate)->reset();
         n->set_status(7);

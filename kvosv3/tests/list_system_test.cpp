@@ -1,0 +1,190 @@
+// The equation system of one geometry node and its constraints: variables and
+// rows by kind, what it refuses, the rank test, the solve and its failure, and
+// the node placement's numeric fallback through it.
+
+#include "graph_fixture.h"
+
+#include "analysis/analysis_services3.h"
+#include "analysis/walk_equation_system.h"
+#include "line_fixture.h"
+#include "model/pointer_stack3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace line_reference;
+
+class ListSystem3 : public graph_test {
+public:
+    g_node* fixed(int kind, vector3 p, vector3 d = {0, 0, 1}, double r = 1.0)
+    {
+        g_node* g = add(kind, p, d, r);
+        g->toggle_fixed();
+        return g;
+    }
+    g_node* moving(int kind, vector3 p, vector3 d = {0, 0, 1}, double r = 1.0)
+    {
+        records.emplace_back(kind, p, d, r);
+        return new engine_g_node(&records.back(), &geometries);
+    }
+    // The node's attached entries in list order.
+    static void entries_of(g_node* g, pointer_stack3& out)
+    {
+        int n = 0;
+        for (incidence_entry3_iterator it(g->incidence()); it.current() && n < g->degree; it.next(), ++n)
+            out.push(it.current());
+    }
+};
+
+TEST_F(ListSystem3, VariablesAndRowsByKind)
+{
+    {  // a point at a distance from a fixed point: 3 variables, 1 equation
+        g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+        g_node* p = moving(ZEM3_POINT, {1, 1, 1});
+        join(p, a, ZEM3_DISTANCE, 4.0)->reset();
+        pointer_stack3 entries;
+        entries_of(p, entries);
+        list_equation_system system(p, &entries, nullptr);
+        double conditioning = -1.0;
+        EXPECT_EQ(system.check(&conditioning), 1);
+        EXPECT_GT(conditioning, 0.0);
+        EXPECT_EQ(system.variable_count(), 3);
+        EXPECT_EQ(system.equation_count(), 1);
+        ASSERT_EQ(system.solve(), 1);
+        EXPECT_NEAR(length(p->geometry.position()), 4.0, 1e-8);
+    }
+    {  // a sphere concentric with a fixed cylinder: its foot's parameter, 3 rows
+        g_node* c = fixed(ZEM3_CYLINDER, {0, 0, 0}, {0, 0, 1}, 2.0);
+        g_node* s = moving(ZEM3_SPHERE, {0.5, 0.2, 3}, {0, 0, 1}, 1.0);
+        join(s, c, ZEM3_CONCENTRIC)->reset();
+        pointer_stack3 entries;
+        entries_of(s, entries);
+        list_equation_system system(s, &entries, nullptr);
+        EXPECT_EQ(system.check(nullptr), 1);
+        EXPECT_EQ(system.own_parameter_count(), 1);
+        EXPECT_EQ(system.equation_count(), 3);
+        EXPECT_EQ(system.variable_count(), 4);
+        double conditioning = 0.0;
+        ASSERT_EQ(system.check(&conditioning), 1);
+        ASSERT_EQ(system.solve(), 1);
+        const vector3 q = s->geometry.position();
+        EXPECT_NEAR(std::hypot(q.x, q.y), 0.0, 1e-8);
+    }
+    {  // a line: six variables and the two extra rows
+        g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+        g_node* l = moving(ZEM3_LINE, {3, 0, 0}, {0, 0, 1});
+        join(l, a, ZEM3_DISTANCE, 2.0)->reset();
+        pointer_stack3 entries;
+        entries_of(l, entries);
+        list_equation_system system(l, &entries, nullptr);
+        EXPECT_EQ(system.check(nullptr), 1);
+        EXPECT_EQ(system.variable_count(), 6);
+        EXPECT_EQ(system.extra_row_count(), 2);
+        EXPECT_EQ(system.equation_count(), 3);
+        double conditioning = 0.0;
+        ASSERT_EQ(system.check(&conditioning), 1);
+        ASSERT_EQ(system.solve(), 1);
+        EXPECT_NEAR(point_distance(l->geometry.position(), l->geometry.direction(), {0, 0, 0}), 2.0, 1e-8);
+        EXPECT_NEAR(length(l->geometry.direction()), 1.0, 1e-12);
+    }
+}
+
+TEST_F(ListSystem3, KindsWithoutResidualsAreRefused)
+{
+    struct row {
+        const char* name;
+        int partner_kind;
+        int d_type;
+    };
+    const row table[] = {
+        {"a circle partner", ZEM3_CIRCLE, ZEM3_DISTANCE},
+        {"a radius", ZEM3_POINT, ZEM3_RADIUS},
+        {"a tangent", ZEM3_PLANE, ZEM3_TANGENT},
+        {"an intersect", ZEM3_LINE, ZEM3_INTERSECT},
+    };
+    for (const row& t : table) {
+        g_node* f = fixed(t.partner_kind, {0, 0, 0});
+        g_node* p = moving(ZEM3_POINT, {1, 1, 1});
+        join(p, f, t.d_type, 1.0)->reset();
+        pointer_stack3 entries;
+        entries_of(p, entries);
+        list_equation_system system(p, &entries, nullptr);
+        double conditioning = -1.0;
+        EXPECT_EQ(system.check(nullptr), 0) << t.name;
+        EXPECT_EQ(system.check(&conditioning), 0) << t.name;
+        EXPECT_EQ(conditioning, 0.0) << t.name;
+        EXPECT_EQ(system.solve(), 0) << t.name;
+        EXPECT_EQ(p->geometry.set_transforms[0].is_identity(), 1) << t.name;
+    }
+}
+
+TEST_F(ListSystem3, RankDeficientAndFailingSystems)
+{
+    {  // twice the same distance: accepted, conditioning 0
+        g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+        g_node* p = moving(ZEM3_POINT, {1, 1, 1});
+        join(p, a, ZEM3_DISTANCE, 2.0)->reset();
+        join(p, a, ZEM3_DISTANCE, 2.0)->reset();
+        pointer_stack3 entries;
+        entries_of(p, entries);
+        list_equation_system system(p, &entries, nullptr);
+        double conditioning = -1.0;
+        EXPECT_EQ(system.check(&conditioning), 1);
+        EXPECT_EQ(conditioning, 0.0);
+    }
+    {  // distances no point meets: the solve fails and the point stays
+        g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+        g_node* b = fixed(ZEM3_POINT, {10, 0, 0});
+        g_node* p = moving(ZEM3_POINT, {1, 2, 0.5});
+        join(p, a, ZEM3_DISTANCE, 1.0)->reset();
+        join(p, b, ZEM3_DISTANCE, 1.0)->reset();
+        pointer_stack3 entries;
+        entries_of(p, entries);
+        list_equation_system system(p, &entries, nullptr);
+        double conditioning = 0.0;
+        ASSERT_EQ(system.check(&conditioning), 1);
+        EXPECT_EQ(system.solve(), 0);
+        EXPECT_NEAR(distance(p->geometry.position(), {1, 2, 0.5}), 0.0, 1e-12);
+    }
+}
+
+TEST_F(ListSystem3, NodePlacementFallsBackToTheNumericSolve)
+{
+    // A point at distances from two skew lines has no closed form: the node
+    // placement solves it numerically and the nodes take status 9.
+    g_node* l1 = fixed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0});
+    g_node* l2 = fixed(ZEM3_LINE, {0, 0, 3}, {0, 1, 0});
+    g_node* p = moving(ZEM3_POINT, {0.5, 0.5, 1.0});
+    join(p, l1, ZEM3_DISTANCE, 2.0)->reset();
+    join(p, l2, ZEM3_DISTANCE, 1.5)->reset();
+    p->set_status(7);
+    EXPECT_EQ(p->evaluate(0, 0), 1);
+    EXPECT_EQ(p->status(), 9);
+    const vector3 q = p->geometry.position();
+    EXPECT_NEAR(point_distance({0, 0, 0}, {1, 0, 0}, q), 2.0, 1e-8);
+    EXPECT_NEAR(point_distance({0, 0, 3}, {0, 1, 0}, q), 1.5, 1e-8);
+}
+
+TEST_F(ListSystem3, TheNumericStrategyPlacesTheEndThatMayMove)
+{
+    g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+    g_node* b = fixed(ZEM3_POINT, {5, 0, 0});
+    g_node* p = moving(ZEM3_POINT, {2, 3, 0});
+    d_node* first = join(a, p, ZEM3_DISTANCE, 3.0);
+    first->reset();
+    join(p, b, ZEM3_DISTANCE, 4.0)->reset();
+    EXPECT_EQ(place_numerically(first), 1);
+    const vector3 q = p->geometry.position();
+    EXPECT_NEAR(length(q), 3.0, 1e-8);
+    EXPECT_NEAR(distance(q, {5, 0, 0}), 4.0, 1e-8);
+    // Both ends pinned, or no constraint: nothing to place.
+    d_node* between = join(a, b, ZEM3_DISTANCE, 5.0);
+    between->reset();
+    EXPECT_EQ(place_numerically(between), 0);
+    EXPECT_EQ(place_numerically(nullptr), 0);
+}
+
+}  // namespace
