@@ -20,6 +20,12 @@
 void order_line_entries(placement_set& set);
 void sift_line_entry(placement_set& set, int i);
 
+// Whether every entry value of the set is a finite number: a set with one
+// that is not places nothing (measure -3.0, check -3, solve 5).
+bool entry_values_finite(const placement_set& set);
+// Whether a solved line (point and direction) is made of finite numbers.
+bool line_finite(const line3& w);
+
 // Coincident, concentric and the engine's kind 10.
 int is_coincidence_kind(int d_type);
 // Coincident and concentric only.

@@ -169,6 +169,23 @@ int outcome_solve(line_outcome o)
 
 }  // namespace
 
+bool entry_values_finite(const placement_set& set)
+{
+    for (int i = 0; i < set.count; ++i)
+        if (!std::isfinite(set.value(i)))
+            return false;
+    return true;
+}
+
+bool line_finite(const line3& w)
+{
+    const double parts[6] = {w.point.x, w.point.y, w.point.z, w.direction.x, w.direction.y, w.direction.z};
+    for (double v : parts)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 bool line_case3::is(const char* pattern) const
 {
     return std::strlen(pattern) == static_cast<size_t>(count) && std::strncmp(letters, pattern, count) == 0;
@@ -204,6 +221,8 @@ void order_line_entries(placement_set& set)
 
 double line_placement_measure(placement_set& set)
 {
+    if (!entry_values_finite(set))
+        return -3.0;
     const line_case3 c = make_case(set);
     const line_outcome o = classify(c);
     if (o != line_outcome::leaf)
@@ -230,6 +249,8 @@ double line_placement_measure(placement_set& set)
 
 int line_placement_check(placement_set& set)
 {
+    if (!entry_values_finite(set))
+        return -3;
     const line_case3 c = make_case(set);
     const line_outcome o = classify(c);
     set.freedoms = o == line_outcome::empty ? 4 : line_freedoms(c);
@@ -293,6 +314,8 @@ int line_placement_solve(placement_set& set)
 {
     if (!set.geometry)
         return 6;
+    if (!entry_values_finite(set))
+        return 5;
     line_case3 c = make_case(set);
     const line_outcome o = classify(c);
     if (o != line_outcome::leaf)
@@ -301,6 +324,9 @@ int line_placement_solve(placement_set& set)
     const int result = solve_leaf(c);
     if (result != 0 && result != 4)
         return result;
+    // Geometry that is no number is no place to move to.
+    if (!line_finite(c.w) || !line_finite(before))
+        return 1;
 
     // One motion carries the old line onto the new one: a translation of its
     // point, then a turn of its direction (a half turn about an axis the

@@ -345,6 +345,8 @@ double plane_placement_measure(placement_set& set)
 {
     if (set.count <= 0)
         return 2.0;
+    if (!entry_values_finite(set))
+        return -3.0;
     const plane_case c = make_case(set);
     plane_answer out{};
     return outside_table(c, out) ? out.measure : plane_measure_case(c);
@@ -356,6 +358,8 @@ int plane_placement_check(placement_set& set)
         set.freedoms = 3;
         return 0;
     }
+    if (!entry_values_finite(set))
+        return -3;
     const plane_case c = make_case(set);
     set.freedoms = plane_freedoms(c);
     plane_answer out{};
@@ -368,6 +372,8 @@ int plane_placement_solve(placement_set& set)
         return 0;
     if (!set.geometry)
         return 6;
+    if (!entry_values_finite(set))
+        return 5;
     plane_case c = make_case(set);
     plane_answer out{};
     if (outside_table(c, out))
@@ -376,6 +382,8 @@ int plane_placement_solve(placement_set& set)
     const int result = plane_solve_case(c);
     if (result != 0 && result != 4)
         return result;
+    if (!line_finite(line3(c.w.point, c.w.direction)) || !line_finite(line3(before.point, before.direction)))
+        return 1;
     move_onto_solved_axis(set, before.point, before.direction, c.w.point, c.w.direction);
     return result;
 }

@@ -63,6 +63,8 @@ bool circle_through_points(placement_set& set, round_operation op, through_point
     }
     const line3 before(c.point, c.direction);
     out.code = one ? circle_solve_p(c, a0) : circle_solve_pp(c, a0, a1, set.value(0), set.value(1), set.branch_code());
+    if ((out.code == 0 || out.code == 4) && !(line_finite(line3(c.point, c.direction)) && line_finite(before)))
+        out.code = 1;
     if (out.code == 0 || out.code == 4)
         move_axis_onto(*set.geometry, before, c.point, c.direction);
     return true;
@@ -198,6 +200,8 @@ double circle_placement_measure(placement_set& set)
 {
     if (set.count <= 0)
         return 2.0;
+    if (!entry_values_finite(set))
+        return -3.0;
     order_line_entries(set);
     through_points_answer out;
     if (circle_through_points(set, round_operation::measure, out))
@@ -216,6 +220,8 @@ int circle_placement_check(placement_set& set)
         set.freedoms = 5;
         return 0;
     }
+    if (!entry_values_finite(set))
+        return -3;
     order_line_entries(set);
     through_points_answer out;
     if (circle_through_points(set, round_operation::check, out))
@@ -236,6 +242,8 @@ int circle_placement_solve(placement_set& set)
         return 0;
     if (!set.geometry)
         return 6;
+    if (!entry_values_finite(set))
+        return 5;
     order_line_entries(set);
     through_points_answer out;
     if (circle_through_points(set, round_operation::solve, out))
@@ -260,7 +268,8 @@ int circle_placement_solve(placement_set& set)
     axis.set_from_g_node(*set.geometry);
     vector3 foot;
     axis.project_point(foot, reference->position());
-    move_axis_onto(*set.geometry, axis, foot, axis.direction);
+    if (line_finite(line3(foot, axis.direction)) && line_finite(axis))
+        move_axis_onto(*set.geometry, axis, foot, axis.direction);
     return result;
 }
 

@@ -427,6 +427,43 @@ TEST_F(LinePlacement3, AReversingSolveTurnsAboutTheHalfTurnAxis)
     EXPECT_EQ(half_turn_axis(set, axis), 0);
 }
 
+TEST_F(LinePlacement3, ValuesThatAreNoNumbersPlaceNothing)
+{
+    // A value or a position that is not finite (an application's bad answer)
+    // gives no motion: the placers answer as for an unreadable value.
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    for (double bad : {nan, inf, -inf}) {
+        geometry_cache3* placed = line({1, 0, 0}, {0, 0, 1});
+        placement_set set;
+        set.init(placed, 4, 0, 0);
+        set.push(point({0, 0, 0}), ZEM3_DISTANCE, bad, 0, nullptr, 0, vector3(), 0);
+        EXPECT_EQ(line_placement_measure(set), -3.0);
+        EXPECT_EQ(line_placement_check(set), -3);
+        EXPECT_EQ(line_placement_solve(set), 5);
+        EXPECT_EQ(placed->set_transforms[0].is_identity(), 1);
+        geometry_cache3* x = record(ZEM3_PLANE, {0, 0, 0}, {0, 0, 1});
+        set.init(x, 4, 0, 0);
+        set.push(point({0, 0, 1}), ZEM3_DISTANCE, bad, 0, nullptr, 0, vector3(), 0);
+        EXPECT_EQ(plane_placement_measure(set), -3.0);
+        EXPECT_EQ(plane_placement_check(set), -3);
+        EXPECT_EQ(plane_placement_solve(set), 5);
+        EXPECT_EQ(x->set_transforms[0].is_identity(), 1);
+        geometry_cache3* c = record(ZEM3_CIRCLE, {0, 0, 0}, {0, 0, 1});
+        set.init(c, 4, 0, 0);
+        set.push(point({0, 0, 1}), ZEM3_DISTANCE, bad, 0, nullptr, 0, vector3(), 0);
+        EXPECT_EQ(circle_placement_solve(set), 5);
+        EXPECT_EQ(c->set_transforms[0].is_identity(), 1);
+    }
+    // A partner whose position is no number: the solve answers without moving.
+    geometry_cache3* placed = line({1, 0, 0}, {0, 0, 1});
+    placement_set set;
+    set.init(placed, 4, 0, 0);
+    set.push(point({nan, 0, 0}), ZEM3_DISTANCE, 2.0, 0, nullptr, 0, vector3(), 0);
+    EXPECT_NE(line_placement_solve(set), 0);
+    EXPECT_EQ(placed->set_transforms[0].is_identity(), 1);
+}
+
 TEST_F(LinePlacement3, PairPlacementsOntoAPlane)
 {
     geometry_cache3* x = record(ZEM3_PLANE, {0, 0, 2}, {0, 0, 1});
