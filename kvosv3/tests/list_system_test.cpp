@@ -92,6 +92,29 @@ TEST_F(ListSystem3, VariablesAndRowsByKind)
     }
 }
 
+TEST_F(ListSystem3, AnglesHoldAfterTheSolve)
+{
+    // A line perpendicular to a fixed line (the node keeps no value for a right
+    // angle: its target is the cosine of one) and at an angle to another.
+    g_node* z = fixed(ZEM3_LINE, {0, 0, 0}, {0, 0, 1});
+    g_node* x = fixed(ZEM3_LINE, {0, 5, 0}, {1, 0, 0});
+    g_node* a = fixed(ZEM3_POINT, {1, 1, 1});
+    g_node* l = moving(ZEM3_LINE, {3, 0, 0}, unit({0.3, 0.5, 0.8}));
+    join(l, z, ZEM3_PERPENDICULAR)->reset();
+    join(l, x, ZEM3_ANGLE, 1.0)->reset();
+    join(l, a, ZEM3_DISTANCE, 2.0)->reset();
+    pointer_stack3 entries;
+    entries_of(l, entries);
+    list_equation_system system(l, &entries, nullptr);
+    double conditioning = 0.0;
+    ASSERT_EQ(system.check(&conditioning), 1);
+    ASSERT_EQ(system.solve(), 1);
+    const vector3 d = l->geometry.direction();
+    EXPECT_NEAR(dot(d, {0, 0, 1}), 0.0, 1e-9);
+    EXPECT_NEAR(angle(d, {1, 0, 0}), 1.0, 1e-9);
+    EXPECT_NEAR(point_distance(l->geometry.position(), d, {1, 1, 1}), 2.0, 1e-8);
+}
+
 TEST_F(ListSystem3, KindsWithoutResidualsAreRefused)
 {
     struct row {
