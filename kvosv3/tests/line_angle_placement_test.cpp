@@ -105,11 +105,11 @@ TEST_F(LineAnglePlacement3, PatternsSolveOntoTheirAnglesAndDistances)
         {"A A Q Q", [dir](T& t, const vector3& s, const unit_vector3& u) {
              return line_problem{{t.angle_entry(u, dir(t)), t.angle_entry(u, dir(t)), t.plane_entry(s, u),
                                   t.plane_entry(s, u)}}; }, {}},
-        {"A Q", [dir](T& t, const vector3& s, const unit_vector3& u) {
+        {"A Q", [](T& t, const vector3& s, const unit_vector3& u) {
              return t.with_plane(s, u, {}); }, {}},
-        {"A Q P", [dir](T& t, const vector3& s, const unit_vector3& u) {
+        {"A Q P", [](T& t, const vector3& s, const unit_vector3& u) {
              return t.with_plane(s, u, {t.point_entry(s, u)}); }, {}},
-        {"A Q P P", [dir](T& t, const vector3& s, const unit_vector3& u) {
+        {"A Q P P", [](T& t, const vector3& s, const unit_vector3& u) {
              return t.with_plane(s, u, {t.point_entry(s, u), t.point_entry(s, u)}); }, {}},
         {"A Q L", [dir](T& t, const vector3& s, const unit_vector3& u) {
              return t.with_plane(s, u, {t.line_entry_for(s, u, dir(t))}); }, {}},
@@ -129,7 +129,7 @@ TEST_F(LineAnglePlacement3, PatternsSolveOntoTheirAnglesAndDistances)
              return t.with_plane(s, u, {t.meeting_line(s, u, dir(t)), t.line_entry_for(s, u, dir(t))}); }, {}},
         // One angle turns the line parallel to the first plane only: off the
         // second plane's directions it is no closed form (4).
-        {"A Q Q", [dir](T& t, const vector3& s, const unit_vector3& u) {
+        {"A Q Q", [](T& t, const vector3& s, const unit_vector3& u) {
              return t.with_plane(s, u, {t.plane_entry(s, u)}); }, {4}},
     };
     for (const angle_pattern_case& c : cases) {
