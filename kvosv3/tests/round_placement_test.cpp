@@ -7,6 +7,8 @@
 
 #include "interface/zem3_codes.h"
 #include "math/constants.h"
+#include "model/dimension_cache3.h"
+#include "placement/round_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,31 @@ TEST_F(RoundPlacement3, CircleAxisThroughTheLinePlacer)
         line3(centre, c->direction()).project_point(foot, {2, 3, 4});
         EXPECT_NEAR(distance(centre, foot), 0.0, 1e-12);
         EXPECT_NEAR(centre.z, 4.0, 1e-12);
+    }
+    {  // in a coincident plane, touching a line: the circle passes where the line
+       // crosses the plane
+        geometry_cache3* c = circle({5, 5, 3}, {0, 0, 1}, 2.0);
+        placement_set set;
+        set.init(c, 4, 0, 0);
+        set.push(record(ZEM3_PLANE, {7, -2, 0}, {0, 0, 1}), ZEM3_COINCIDENT, 0.0, 0, nullptr, 0, vector3(), 0);
+        set.push(line({1, 0, 0}, {0.3, 0.2, 1}), tangent_pair_type3, 0.0, 0, nullptr, 0, vector3(), 0);
+        ASSERT_EQ(circle_placement_solve(set), 0);
+        EXPECT_NEAR(c->position().z, 0.0, 1e-12);
+        EXPECT_NEAR(distance(c->position(), {1, 0, 0}), 2.0, 1e-9);
+        EXPECT_NEAR(c->direction().z, 1.0, 1e-15);
+    }
+    {  // another circle crosses the plane twice: the crossing nearer the placed one
+        geometry_cache3* placed = circle({0, 4, 1}, {0, 0, 1}, 1.0);
+        geometry_cache3* x = record(ZEM3_PLANE, {0, 0, 0}, {0, 0, 1}, 1.0, 3);
+        geometry_cache3* other = record(ZEM3_CIRCLE, {0, 0, 0}, {1, 0, 0}, 3.0);
+        vector3 crossing;
+        ASSERT_EQ(circle_crossing_point(crossing, *placed, *x, *other), 1);
+        EXPECT_NEAR(distance(crossing, {0, 3, 0}), 0.0, 1e-12);
+        // A circle of the plane's own class, or one that misses the plane: none.
+        geometry_cache3* same = record(ZEM3_CIRCLE, {0, 0, 0}, {1, 0, 0}, 3.0, 3);
+        EXPECT_EQ(circle_crossing_point(crossing, *placed, *x, *same), 0);
+        geometry_cache3* above = record(ZEM3_CIRCLE, {0, 0, 5}, {1, 0, 0}, 3.0);
+        EXPECT_EQ(circle_crossing_point(crossing, *placed, *x, *above), 0);
     }
     {  // only line-like and angular entries: one freedom more than the line's
         geometry_cache3* c = circle({1, 1, 1}, {0, 0, 1}, 1.0);
