@@ -74,9 +74,11 @@ std::unique_ptr<FH_Curve3D> ST_SurfCrvBase::curve_3d_curve()
     return curve_3d->make_fh_curve();
 }
 
+// A seam's 3D curve is the edge's curve as a surface curve's is: files of
+// other systems bound every periodic face with one.
 std::unique_ptr<FH_Curve3D> ST_SeamCrvNode::make_fh_curve()
 {
-    st_unsupported_curve(*this);
+    return curve_3d_curve();
 }
 
 std::unique_ptr<FH_Curve3D> ST_IntersectionCurveNode::make_fh_curve()

@@ -50,7 +50,7 @@ public:
     std::unique_ptr<FH_Curve3D> make_fh_curve() override { return curve_3d_curve(); }
 };
 
-// SEAM_CURVE: read and written as a surface curve; never converted.
+// SEAM_CURVE: read, written and converted as a surface curve (its 3D curve).
 class ST_SeamCrvNode : public ST_SurfCrvBase {
     ST_ENTITY_CLASS(ST_SeamCrvNode)
 public:

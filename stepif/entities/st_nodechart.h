@@ -84,6 +84,10 @@ public:
     // A complex instance leaves out a partial entity without class.
     void pass_over_component(const std::string& keyword, const ST_RecNode& holder);
     const std::vector<st_read_warning>& warnings() const { return warnings_; }
+    // Set by a reader that builds the solids alone (an import): a shape
+    // representation whose items all have no class keeps none, with its
+    // warning, instead of refusing the file.
+    bool reads_for_solids = false;
 
     // FH_NodeTable
     bool holds(long index) const override;

@@ -61,7 +61,7 @@ int ST_ShapeRepNode::read(ST_StrToken& token, ST_NodeChart& chart)
                 left_out = number;
         }
     }
-    if (left_out >= 0 && items.n_obj() == 0) {
+    if (left_out >= 0 && items.n_obj() == 0 && !chart.reads_for_solids) {
         // Written in the words of a reference that cannot be resolved.
         const std::string entity = chart.entity_without_class(left_out);
         const std::string item = "#" + std::to_string(left_out);

@@ -13,6 +13,7 @@ ST_ENTITY_ALSO(ST_AdvancedFace, surface, st_entity_factory(), "FACE_SURFACE", "F
 ST_ENTITY_DEFINE(ST_FaceBound, st_entity_factory(), "FACE_BOUND", "FCBND", nullptr)
 ST_ENTITY_DEFINE(ST_LoopNode, st_entity_factory(), "EDGE_LOOP", "EDGLP", nullptr)
 ST_ENTITY_DEFINE(ST_PolyLoopNode, st_entity_factory(), "POLY_LOOP", "PLYLP", nullptr)
+ST_ENTITY_DEFINE(ST_VertexLoopNode, st_entity_factory(), "VERTEX_LOOP", "VRTLP", nullptr)
 ST_ENTITY_DEFINE(ST_OrientedEdge, st_entity_factory(), "ORIENTED_EDGE", "ORNEDG", nullptr)
 ST_ENTITY_DEFINE(ST_EdgeNode, st_entity_factory(), "EDGE_CURVE", "EDGCRV", nullptr)
 ST_ENTITY_DEFINE(ST_VertexNode, st_entity_factory(), "VERTEX_POINT", "VRTPNT", nullptr)
@@ -20,6 +21,7 @@ ST_VIEW_OF(ST_ShellBase, ST_ShellNode)
 ST_VIEW_OF(ST_ShellBase, ST_OrientedClosedShellNode)
 ST_VIEW_OF(ST_LoopBase, ST_LoopNode)
 ST_VIEW_OF(ST_LoopBase, ST_PolyLoopNode)
+ST_VIEW_OF(ST_LoopBase, ST_VertexLoopNode)
 
 FH_CatDesc& ST_FaceBound::outer_descriptor()
 {
@@ -272,6 +274,25 @@ BL_Array<FH_Bs3Curve> ST_LoopNode::curves() const
         list.add(edge->curve());
     }
     return list;
+}
+
+int ST_VertexLoopNode::read(ST_StrToken& token, ST_NodeChart& chart)
+{
+    ST_RecNode::read(token, chart);
+    loop_vertex = st_node_as<ST_VertexNode>(st_read_ref(token, chart));
+    return 1;
+}
+
+void ST_VertexLoopNode::write(BL_OStream& out, ST_NodeChart& chart)
+{
+    write_head(*this, descriptor().primary_name(), out, chart);
+    st_write_ref(out, chart, loop_vertex);
+    out << " ) ;\n";
+}
+
+void ST_VertexLoopNode::debug(BL_OStream& out) const
+{
+    out << static_cast<const FH_Object*>(this) << ":\n\t" << static_cast<const FH_Object*>(loop_vertex) << "\n";
 }
 
 int ST_PolyLoopNode::read(ST_StrToken& token, ST_NodeChart& chart)

@@ -151,6 +151,19 @@ public:
     Cltn<ST_PointNode*> polygon{Ptr_obj_hndlr()};
 };
 
+// VERTEX_LOOP: the loop of a face bounded at a single point (a sphere's
+// pole, a cone's apex); it has no edge.
+class ST_VertexLoopNode : public ST_LoopBase {
+    ST_ENTITY_CLASS(ST_VertexLoopNode)
+public:
+    int read(ST_StrToken& token, ST_NodeChart& chart) override;
+    void write(BL_OStream& out, ST_NodeChart& chart) override;
+    void debug(BL_OStream& out) const override;
+    // None: the loop has no edge.
+    BL_Array<FH_Bs3Curve> curves() const override { return BL_Array<FH_Bs3Curve>(); }
+    ST_VertexNode* loop_vertex = nullptr;
+};
+
 // FACE_BOUND, also read from FACE_OUTER_BOUND records; written FACE_OUTER_BOUND
 // when the outer flag is set (by the export, or by reading a FACE_OUTER_BOUND).
 class ST_FaceBound : public ST_RecNode {

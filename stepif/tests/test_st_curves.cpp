@@ -620,7 +620,7 @@ TEST_F(Curves, CurvesOnSurfacesReadTheirReferencesAndWriteThemBack)
     EXPECT_EQ(line->type(), FH_LINE_CURVE);
     EXPECT_EQ(static_cast<const FH_Line&>(*line).point(), FH_Pt3(1, 2, 3));
     EXPECT_EQ(st_posted([&] { convert(21); }), "ST_UNSUPPORTED_CURVE_TYPE");
-    EXPECT_EQ(st_posted([&] { convert(22); }), "ST_UNSUPPORTED_CURVE_TYPE");
+    EXPECT_EQ(convert(22)->type(), FH_LINE_CURVE);  // a seam's 3D curve
     EXPECT_EQ(st_posted([&] { convert(23); }), "ST_UNSUPPORTED_CURVE_TYPE");
     EXPECT_EQ(convert(24)->type(), FH_LINE_CURVE);
     EXPECT_EQ(at<ST_SeamCrvNode>(22)->associated_geometry_entry(0), nullptr);  // a pcurve has no surface view

@@ -31,8 +31,13 @@ TEST_F(Topology, RecordTextsAndReadingForms)
          "#17=CLOSED_SHELL('',(#15,#16));\n"
          "#18=OPEN_SHELL('',());\n"
          "#19=ORIENTED_CLOSED_SHELL('',*,#17,.F.);\n"
-         "#20=POLY_LOOP('',(#1,#2,#1));\n");
+         "#20=POLY_LOOP('',(#1,#2,#1));\n"
+         "#21=VERTEX_LOOP('',#3);\n#22=FACE_BOUND('',#21,.T.);\n");
     EXPECT_STREQ(at<ST_RecNode>(18)->name().long_name(), "CLOSED_SHELL");
+    // A face bound at a single point: its loop has no edge.
+    EXPECT_EQ(at<ST_VertexLoopNode>(21)->loop_vertex, at<ST_VertexNode>(3));
+    EXPECT_EQ(at<ST_FaceBound>(22)->bound, at<ST_LoopBase>(21));
+    EXPECT_EQ(at<ST_FaceBound>(22)->bound->curves().size(), 0);
     EXPECT_STREQ(at<ST_RecNode>(16)->name().long_name(), "ADVANCED_FACE");
     EXPECT_EQ(at<ST_FaceBound>(11)->outer, 1);
     EXPECT_EQ(at<ST_FaceBound>(12)->outer, 0);
@@ -61,6 +66,7 @@ TEST_F(Topology, RecordTextsAndReadingForms)
         {18, "#18 = CLOSED_SHELL ( 'NONE', ( ) ) ;\n"},
         {19, "#19 = ORIENTED_CLOSED_SHELL ( 'NONE', *, #17, .F. ) ;\n"},
         {20, "#20 = POLY_LOOP ( 'NONE', ( #1, #2, #1 ) ) ;\n"},
+        {21, "#21 = VERTEX_LOOP ( 'NONE', #3 ) ;\n"},
     };
     for (const expected& c : cases)
         EXPECT_EQ(st_written(chart, chart.rec_node(c.record - 1)), c.text);
@@ -143,6 +149,7 @@ TEST_F(Topology, WrongKindsOfReferencesAreRefused)
 {
     const char* const cases[] = {
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=EDGE_LOOP('',(#1));\n",
+        "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_LOOP('',#1);\n",
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=FACE_BOUND('',#1,.T.);\n",
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=CLOSED_SHELL('',(#1));\n",
         "#1=CLOSED_SHELL('',());\n#2=ORIENTED_CLOSED_SHELL('',*,#2,.T.);\n",  // an oriented shell of itself

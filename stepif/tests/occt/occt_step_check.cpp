@@ -1,6 +1,5 @@
 #include "occt_step_check.h"
 
-#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -65,12 +64,15 @@ occt_step_report occt_step_check(const std::string& path, bool precise_volume)
         report.volume = properties.Mass();
         for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) {
             GProp_GProps solid;
-            BRepGProp::VolumeProperties(it.Current(), solid);
+            if (precise_volume)
+                BRepGProp::VolumePropertiesGK(it.Current(), solid, 1e-7);
+            else
+                BRepGProp::VolumeProperties(it.Current(), solid);
             report.solid_volume += solid.Mass();
         }
         if (precise_volume) {
             GProp_GProps precise;
-            BRepGProp::VolumeProperties(BRepBuilderAPI_NurbsConvert(shape).Shape(), precise, 1e-9);
+            BRepGProp::VolumePropertiesGK(shape, precise, 1e-7);
             report.volume_precise = precise.Mass();
         }
         report.valid = BRepCheck_Analyzer(shape).IsValid();

@@ -16,11 +16,12 @@ struct occt_step_report {
     int edges = 0;
     int vertices = 0;
     double volume = 0.0;
-    // The volume of the solids alone (an open shell's "volume" is meaningless).
+    // The volume of the solids alone (an open shell's "volume" is
+    // meaningless); integrated as volume_precise is when that is asked for.
     double solid_volume = 0.0;
-    // When asked for: the volume integrated adaptively, to a relative 1e-9,
-    // over the shapes' NURBS form. The default integration above is off by up
-    // to 1% on swept and B-spline faces; this one takes seconds on large files.
+    // When asked for: the volume by Gauss-Kronrod integration to a relative
+    // 1e-7. The default integration above is off by up to 1% on swept and
+    // B-spline faces.
     double volume_precise = 0.0;
     bool valid = false;
 };
