@@ -10,4 +10,10 @@ extern "C" {
 // case kept). 1 when the file was written and the export succeeded; 0 when
 // the file cannot be opened or the export failed, the error log telling why.
 KVOSTEP_API int stepfilesave(const char* path);
+// The open callback: reads the file at the path (cut just after ".stp" in its
+// file name, case kept) and builds its solids and assemblies in the import
+// application object: one part per solid, one assembly per assembly
+// representation. 1 when the file was read and built; 0 when it cannot be
+// opened or the import failed, the error log telling why.
+KVOSTEP_API int stepfileopen(const char* path);
 }

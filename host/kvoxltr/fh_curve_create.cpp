@@ -184,9 +184,11 @@ FH_Bs3Curve joined(const FH_Bs3Curve& first, const FH_Bs3Curve& second)
     return curve;
 }
 
+// Its ends are one point (also for a periodic curve written with knots beyond
+// its ends, whose first and last control points differ).
 bool is_closed(const FH_Bs3Curve& curve)
 {
-    return (curve.control_plgn().front().point() - curve.control_plgn().back().point()).norm() <= FH_Prop::pos_fuzz();
+    return (curve.evaluate(curve.start()) - curve.evaluate(curve.end())).norm() <= FH_Prop::pos_fuzz();
 }
 
 // Unit vectors of the parabola's axis and vertex tangent.

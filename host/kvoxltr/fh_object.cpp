@@ -65,6 +65,15 @@ int FH_InfoBase::test(const FH_Marker& marker) const
     return object(marker) ? 1 : 0;
 }
 
+int FH_InfoBase::holds(const FH_Marker& marker) const
+{
+    const BL_Stack<Entry>& list = entries();
+    for (int i = list.n_entry() - 1; i >= 0; --i)
+        if (list.var(i).marker == marker)
+            return 1;
+    return 0;
+}
+
 FH_Object* FH_InfoBase::object(const FH_Marker& marker) const
 {
     const BL_Stack<Entry>& list = entries();

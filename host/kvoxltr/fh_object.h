@@ -69,7 +69,10 @@ public:
     FH_InfoBase& operator=(const FH_InfoBase&) = delete;
 
     void mark(const FH_Marker& marker, FH_Object* object, bool owned = false);
+    // 1 when a (non-null) object is attached under the marker.
     int test(const FH_Marker& marker) const;
+    // 1 when anything is attached under the marker, a null object included.
+    int holds(const FH_Marker& marker) const;
     // The object last attached under the marker, null when none.
     FH_Object* object(const FH_Marker& marker) const;
     // Detaches the object last attached under the marker (destroying it when owned).

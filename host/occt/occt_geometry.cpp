@@ -87,15 +87,32 @@ void occt_knots(const FH_KnotSeq& seq, TColStd_Array1OfReal& knots, TColStd_Arra
     }
 }
 
+// A B-spline with knots beyond its ends (a periodic one made non-periodic,
+// or one written so by other systems) is taken as its clamped segment over
+// its range, as files and the kernel's tools want it.
+void clamp_ends(const Handle(Geom_BSplineCurve)& curve)
+{
+    if (curve->Multiplicity(1) <= curve->Degree() || curve->Multiplicity(curve->NbKnots()) <= curve->Degree())
+        curve->Segment(curve->FirstParameter(), curve->LastParameter());
+}
+
+void clamp_ends(const Handle(Geom_BSplineSurface)& surface)
+{
+    const int u_degree = surface->UDegree(), v_degree = surface->VDegree();
+    if (surface->UMultiplicity(1) <= u_degree || surface->UMultiplicity(surface->NbUKnots()) <= u_degree ||
+        surface->VMultiplicity(1) <= v_degree || surface->VMultiplicity(surface->NbVKnots()) <= v_degree) {
+        double u1, u2, v1, v2;
+        surface->Bounds(u1, u2, v1, v2);
+        surface->Segment(u1, u2, v1, v2);
+    }
+}
+
 std::unique_ptr<FH_Curve3D> fh_bspline(Handle(Geom_BSplineCurve) curve)
 {
     curve = Handle(Geom_BSplineCurve)::DownCast(curve->Copy());
-    // A periodic curve made non-periodic keeps knots beyond its ends; its
-    // segment over its own range is clamped, as files want it.
     if (curve->IsPeriodic())
         curve->SetNotPeriodic();
-    if (curve->Multiplicity(1) <= curve->Degree() || curve->Multiplicity(curve->NbKnots()) <= curve->Degree())
-        curve->Segment(curve->FirstParameter(), curve->LastParameter());
+    clamp_ends(curve);
     TColStd_Array1OfReal knots(1, curve->NbKnots());
     TColStd_Array1OfInteger mults(1, curve->NbKnots());
     curve->Knots(knots);
@@ -113,13 +130,7 @@ std::unique_ptr<FH_Surface3D> fh_bspline(Handle(Geom_BSplineSurface) surface)
         surface->SetUNotPeriodic();
     if (surface->IsVPeriodic())
         surface->SetVNotPeriodic();
-    const int u_degree = surface->UDegree(), v_degree = surface->VDegree();
-    if (surface->UMultiplicity(1) <= u_degree || surface->UMultiplicity(surface->NbUKnots()) <= u_degree ||
-        surface->VMultiplicity(1) <= v_degree || surface->VMultiplicity(surface->NbVKnots()) <= v_degree) {
-        double u1, u2, v1, v2;
-        surface->Bounds(u1, u2, v1, v2);
-        surface->Segment(u1, u2, v1, v2);
-    }
+    clamp_ends(surface);
     TColStd_Array1OfReal uk(1, surface->NbUKnots()), vk(1, surface->NbVKnots());
     TColStd_Array1OfInteger um(1, surface->NbUKnots()), vm(1, surface->NbVKnots());
     surface->UKnots(uk);
@@ -152,9 +163,11 @@ Handle(Geom_BSplineCurve) occt_bspline(const FH_Bs3Curve& curve)
         poles(i + 1) = pnt(p.point());
         weights(i + 1) = p.w();
     }
-    if (curve.is_rational())
-        return new Geom_BSplineCurve(poles, weights, knots, mults, curve.degree());
-    return new Geom_BSplineCurve(poles, knots, mults, curve.degree());
+    Handle(Geom_BSplineCurve) kernel = curve.is_rational()
+                                           ? new Geom_BSplineCurve(poles, weights, knots, mults, curve.degree())
+                                           : new Geom_BSplineCurve(poles, knots, mults, curve.degree());
+    clamp_ends(kernel);
+    return kernel;
 }
 
 Handle(Geom_BSplineSurface) occt_bspline(const FH_Bs3Surface& surface)
@@ -173,9 +186,12 @@ Handle(Geom_BSplineSurface) occt_bspline(const FH_Bs3Surface& surface)
             poles(i + 1, j + 1) = pnt(p.point());
             weights(i + 1, j + 1) = p.w();
         }
-    if (surface.is_rational())
-        return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, surface.u_degree(), surface.v_degree());
-    return new Geom_BSplineSurface(poles, uk, vk, um, vm, surface.u_degree(), surface.v_degree());
+    Handle(Geom_BSplineSurface) kernel =
+        surface.is_rational()
+            ? new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, surface.u_degree(), surface.v_degree())
+            : new Geom_BSplineSurface(poles, uk, vk, um, vm, surface.u_degree(), surface.v_degree());
+    clamp_ends(kernel);
+    return kernel;
 }
 
 Handle(Geom_Curve) basis_of(Handle(Geom_Curve) curve)

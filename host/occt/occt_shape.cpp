@@ -1,7 +1,6 @@
 #include "occt_bridge.h"
 #include "occt_geometry.h"
 
-#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -57,7 +56,7 @@ occt_measure occt_measure_of(const occt_shape& handle, bool precise)
         measure.vertices = count(shape, TopAbs_VERTEX);
         GProp_GProps properties;
         if (precise)
-            BRepGProp::VolumeProperties(BRepBuilderAPI_NurbsConvert(shape).Shape(), properties, 1e-9);
+            BRepGProp::VolumePropertiesGK(shape, properties, 1e-7);
         else
             BRepGProp::VolumeProperties(shape, properties);
         measure.volume = properties.Mass();

@@ -39,10 +39,9 @@ struct occt_measure {
     double volume = 0.0;
     bool valid = false;
 };
-// The volume by the kernel's default integration, or, precise, integrated
-// adaptively to an estimated relative 1e-9 over the shape's NURBS form (the
-// default one is off by up to 1% on swept and B-spline faces; the precise one
-// takes seconds on a large shape).
+// The volume by the kernel's default integration, or, precise, by its
+// Gauss-Kronrod integration to a relative 1e-7 (the default one is off by up
+// to 1% on swept and B-spline faces).
 KVOOCCT_API occt_measure occt_measure_of(const occt_shape& shape, bool precise = false);
 
 // The shape placed by the transform (rotation and translation; the scale must

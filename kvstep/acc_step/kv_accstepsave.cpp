@@ -5,9 +5,9 @@
 #include "entities/st_admindata.h"
 #include "entities/st_assemblyusage.h"
 #include "kv_errorlog.h"
+#include "kv_steppath.h"
 #include "kvif_application.h"
 
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -38,13 +38,6 @@ KvSt_StepSaveApp& save_applet()
 {
     static KvSt_StepSaveApp applet;
     return applet;
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string file_name_of(const std::string& path)
@@ -272,9 +265,7 @@ int save_step_file(const KV_ProcName& path)
 
 std::string kvst_save_path(const std::string& chosen)
 {
-    const std::size_t name_start = chosen.find_last_of("/\\") == std::string::npos ? 0 : chosen.find_last_of("/\\") + 1;
-    const std::size_t at = lower(chosen.substr(name_start)).find(".stp");
-    return at == std::string::npos ? chosen : chosen.substr(0, name_start + at + 4);
+    return kvst_cut_after_extension(chosen, ".stp");
 }
 
 int stepfilesave(const char* path)

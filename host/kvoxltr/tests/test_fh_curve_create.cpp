@@ -183,6 +183,40 @@ TEST(Bs3CurveCreate, BetweenTwoPointsTheRunFollowsTheCurveAndCrossesTheSeamsOfCl
     EXPECT_EQ(from_seam.n_cp(), loop.n_cp());
 }
 
+// A closed cubic as other systems write periodic curves: uniform knots
+// beyond its ends and its first control points repeated at the end.
+TEST(Bs3CurveCreate, APeriodicCurveWrittenWithKnotsBeyondItsEndsIsClosedAcrossItsSeam)
+{
+    FH_KnotSeq knots(3);
+    knots.add(0.0, 0);
+    for (int k = 1; k <= 10; ++k)
+        knots.add(k, 1);
+    knots.add(11.0, 0);
+    const FH_Pt3 p[] = {{0, 0, 0}, {4, -1, 0}, {6, 3, 1}, {2, 6, 0}, {-2, 3, 0}};
+    FH_4dCPvector points;
+    for (int i = 0; i < 8; ++i)
+        points.emplace_back(p[i % 5], 1.0);
+    const FH_Bs3Curve periodic(knots, points, 0);
+    ASSERT_EQ(periodic.sanity(), 1);
+    EXPECT_EQ(periodic.start(), 3.0);
+    EXPECT_EQ(periodic.end(), 8.0);
+    EXPECT_LT(distance(periodic.evaluate(3.0), periodic.evaluate(8.0)), 1e-12);
+    const FH_Pt3 q1 = periodic.evaluate(7.5), q2 = periodic.evaluate(3.5);
+    const FH_Bs3Curve across = FH_Bs3Curve::create(periodic, q1, q2);
+    EXPECT_LT(distance(across.evaluate(across.start()), q1), 1e-9);
+    EXPECT_LT(distance(across.evaluate(across.end()), q2), 1e-9);
+    EXPECT_NEAR(length_of(across), length_of(FH_Bs3Curve::create(periodic, FH_Domain(7.5, 8.0))) +
+                                       length_of(FH_Bs3Curve::create(periodic, FH_Domain(3.0, 3.5))),
+                1e-5);
+    // All the way round from a point off the seam, and its own range cut clamped.
+    const FH_Bs3Curve round = FH_Bs3Curve::create(periodic, q2, q2);
+    EXPECT_NEAR(length_of(round), length_of(periodic), 1e-4);
+    const FH_Bs3Curve clamped = FH_Bs3Curve::create(periodic, FH_Domain(3.0, 8.0));
+    EXPECT_EQ(clamped.knots().mult(0), 3);
+    for (double t : {3.0, 4.2, 6.6, 8.0})
+        EXPECT_LT(distance(clamped.evaluate(t), periodic.evaluate(t)), 1e-12) << t;
+}
+
 TEST(Bs3CurveCreate, ReverseTurnsTheCurveRoundOverTheSameRange)
 {
     FH_Bs3Curve turned = rational;

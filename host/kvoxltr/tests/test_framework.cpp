@@ -136,6 +136,11 @@ TEST(FH_InfoBase, AttachesInOrderAndDiscards)
     EXPECT_TRUE(y.info().test(FH_Marker(a)));
     y.info().discard(FH_Marker(a));
     EXPECT_FALSE(y.info().test(FH_Marker(a)));
+    // A null object attached: held, though no object tests present.
+    y.info().mark(FH_Marker(a), nullptr);
+    EXPECT_FALSE(y.info().test(FH_Marker(a)));
+    EXPECT_TRUE(y.info().holds(FH_Marker(a)));
+    EXPECT_FALSE(y.info().holds(FH_Marker(FH_CatDesc("C"))));
 }
 
 TEST(FH_StrToken, SeparatorSwapReturnsThePreviousSet)

@@ -42,7 +42,7 @@ const occt_test_solid& occt_test_solid_named(const std::string& name);
 // circle of radius 0.004 (with its vertex), in that order.
 TopoDS_Shape occt_test_disc_without_vertices(bool empty_wire, bool inner_circle);
 
-// The volume in cubic metres, integrated adaptively to a relative 1e-9 over
-// the shape's NURBS form (the kernel's default integration is off by up to 1%
-// on swept faces, and its adaptive one on extrusions of periodic curves).
+// The volume in cubic metres by the kernel's Gauss-Kronrod integration to a
+// relative 1e-7 (its default integration is off by up to 1% on swept and
+// B-spline faces).
 double occt_volume(const TopoDS_Shape& shape);

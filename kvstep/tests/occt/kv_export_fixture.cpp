@@ -36,6 +36,56 @@ FH_Transf kv_placement(double degrees, const FH_Pt3& move)
                      move, 1.0, 0, 0, 0);
 }
 
+namespace {
+
+// The bodies under a component, placed by the transforms down to them.
+void place(const Kv_DesComponent* component, const FH_Transf& at, kv_import_summary& summary, bool precise)
+{
+    if (!component->is_assembly()) {
+        const auto* part = static_cast<const KV_DesPart*>(component);
+        if (!part->body() || part->body()->shape().is_null())
+            return;
+        const occt_measure measure = occt_measure_of(occt_placed(part->body()->shape(), at), precise);
+        ++summary.placed_bodies;
+        summary.solids += measure.solids;
+        summary.faces += measure.faces;
+        if (measure.solids)
+            summary.volume += measure.volume;
+        summary.valid = summary.valid && measure.valid;
+        return;
+    }
+    for (const KV_DesAssembly::placed& entry : static_cast<const KV_DesAssembly*>(component)->components())
+        place(entry.component, at.mult(entry.transform), summary, precise);
+}
+
+}  // namespace
+
+kv_import_summary kv_summarize_import(bool precise)
+{
+    kv_import_summary summary;
+    for (const auto& made : KV_DesPartMgr::TheMgr().made()) {
+        if (made->released()) {
+            ++summary.released;
+            continue;
+        }
+        (made->is_assembly() ? summary.assemblies : summary.parts)++;
+        if (made->closed())
+            continue;  // a component: reached through its assembly
+        (made->is_assembly() ? summary.open_assemblies : summary.open_parts)++;
+        place(made.get(), FH_Transf(), summary, precise);
+    }
+    return summary;
+}
+
+std::vector<Kv_DesComponent*> kv_made_since(std::size_t first)
+{
+    std::vector<Kv_DesComponent*> list;
+    const auto& made = KV_DesPartMgr::TheMgr().made();
+    for (std::size_t i = first; i < made.size(); ++i)
+        list.push_back(made[i].get());
+    return list;
+}
+
 std::string kv_last_log()
 {
     const KV_ErrorLogHandler* log = KV_ErrorLogHandler::last();

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers of the export and import tests: the host's model put into the
-// export application object, and what a written Part 21 file holds, read as
-// text (independent of the add-in's own reader).
+// export application object, what the import application object holds after
+// an import, and what a written Part 21 file holds, read as text (independent
+// of the add-in's own reader).
 
 #include "kv_access.h"
+#include "kv_build.h"
+#include "occt_shape.h"
 
 #include <TopoDS_Shape.hxx>
 
@@ -19,6 +22,25 @@ std::vector<std::shared_ptr<IBody>> kv_set_part(const std::string& name, const s
 std::shared_ptr<KV_AccPart> kv_part_of(const std::vector<TopoDS_Shape>& shapes);
 // A rigid placement: a turn by `degrees` about z, then a move.
 FH_Transf kv_placement(double degrees, const FH_Pt3& move);
+
+// What an import built: the parts and assemblies that stay open (top-level
+// assemblies, parts that are no component; components are closed), their
+// bodies placed as the assemblies place them.
+struct kv_import_summary {
+    int parts = 0;             // parts made and kept (not released)
+    int assemblies = 0;
+    int released = 0;
+    int open_parts = 0;        // parts that are no component
+    int open_assemblies = 0;   // top-level assemblies
+    int placed_bodies = 0;     // bodies of the open parts and assemblies, each placement counted
+    int solids = 0, faces = 0; // of the placed bodies
+    double volume = 0.0;       // of the placed solids, in cubic metres
+    bool valid = true;         // every placed body passes the kernel's checks
+};
+// Precise: volumes by Gauss-Kronrod integration (see occt_measure_of).
+kv_import_summary kv_summarize_import(bool precise = false);
+// The import application object's components in the order made, from `first` on.
+std::vector<Kv_DesComponent*> kv_made_since(std::size_t first);
 
 // The last transfer's error log: "ok=1", or "ok=0" and each entry's code,
 // number, message and place.
