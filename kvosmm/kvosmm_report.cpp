@@ -5,6 +5,7 @@
 #include "moFlattenBends_c.h"
 #include "moOneBend_c.h"
 #include "moProcessBends_c.h"
+#include "moSheetMetal_c.h"
 
 void kvosmm_bend_allowance(const kvosmm_allowance_query& q, kvosmm_allowance_answer& answer)
 {
@@ -42,4 +43,37 @@ moOneBend_c* kvosmm_add_line_bend(moSheetMetalBendGroup_c* group, moProfileFeatu
     }
     bend->setNeedsUpdate(0, 1);
     return bend;
+}
+
+void kvosmm_find_bends(moFlattenBends_c* flatten, gcBody_w* body, kvosmm_bend_search& answer)
+{
+    answer = kvosmm_bend_search();
+    if (!flatten)
+        return;
+    utStatus_c found;
+    flatten->findBends(&found, body);
+    answer.searchId = found.getMessageId();
+    answer.searchSeverity = found.getSeverity();
+    if (found.isOk()) {
+        utStatus_c tracked;
+        flatten->trackBends(&tracked, body);
+        answer.trackId = tracked.getMessageId();
+        answer.trackSeverity = tracked.getSeverity();
+    }
+    moSheetMetalCommon_c* root = flatten->getRootSheetMetal();
+    if (root && root->IsKindOf(RUNTIME_CLASS(moSheetMetal_c)))
+        answer.thickness = static_cast<moSheetMetal_c*>(root)->getStoredThickness();
+    for (gcBendData_c* record : flatten->getBendDataArray()) {
+        moOneBend_c* bend = moOneBend_c::fromRecord(record);
+        if (!bend)
+            continue;
+        bend->takeBendData(record);
+        kvosmm_found_bend b;
+        b.angle = bend->getAngle();
+        b.radius = record->getRadius();
+        b.sense = bend->getBendSense();
+        b.relief[0] = bend->getRelief(0);
+        b.relief[1] = bend->getRelief(1);
+        answer.bends.push_back(b);
+    }
 }

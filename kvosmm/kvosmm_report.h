@@ -1,11 +1,16 @@
 #pragma once
 // Diagnostic entries of the sheet-metal library for the demo host: the bend
-// allowance in force for one bend under given allowance settings, and a bend
-// made on a line of a bend sketch as the fold makes one.
+// allowance in force for one bend under given allowance settings, a bend
+// made on a line of a bend sketch as the fold makes one, and the flatten's
+// bend search with its bend tracking on a body.
 
 #include "kvosmm_api.h"
 
+#include <vector>
+
+class gcBody_w;
 class mgPoint_c;
+class moFlattenBends_c;
 class moOneBend_c;
 class moProfileFeature_c;
 class moSheetMetalBendGroup_c;
@@ -36,3 +41,22 @@ KVOSMM_API void kvosmm_bend_allowance(const kvosmm_allowance_query& query, kvosm
 KVOSMM_API moOneBend_c* kvosmm_add_line_bend(moSheetMetalBendGroup_c* group, moProfileFeature_c* sketch,
                                              const mgPoint_c& start, const mgPoint_c& end, int fixedSide,
                                              double angle, int order);
+
+struct kvosmm_found_bend {
+    double angle = 0.0;  // radians
+    double radius = 0.0;
+    int sense = 0;
+    int relief[2] = {0, 0};
+};
+
+struct kvosmm_bend_search {
+    double thickness = 0.0;  // the root feature's stored thickness afterwards
+    int searchId = 0, searchSeverity = 0;
+    int trackId = 0, trackSeverity = 0;  // the tracking runs after a search that did not fail
+    std::vector<kvosmm_found_bend> bends;  // in bend order, as their features took the records
+};
+
+// Runs the flatten's bend search on `body` (the body of the flatten's part)
+// and, when it did not fail, the bend tracking; each bend feature then takes
+// its record's data.
+KVOSMM_API void kvosmm_find_bends(moFlattenBends_c* flatten, gcBody_w* body, kvosmm_bend_search& answer);

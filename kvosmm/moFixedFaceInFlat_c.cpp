@@ -1,5 +1,6 @@
 #include "moFixedFaceInFlat_c.h"
 
+#include "gcBendData_c.h"
 #include "moCompBEntRef_c.h"
 #include "moOneBend_c.h"
 #include "sm_archive.h"
@@ -59,4 +60,14 @@ void moFixedFaceInFlat_c::Serialize(CArchive& ar)
         setFaceRef(face);
         ar >> m_marker[0] >> m_marker[1];
     }
+}
+
+gcFace_w* moFixedFaceInFlat_c::getBendSideFace(const std::vector<gcBendData_c*>& records) const
+{
+    if (!m_bend)
+        return nullptr;
+    const gcBendData_c* record = m_bend->findBendData(records);
+    if (!record)
+        return nullptr;
+    return m_bend->getBendSense() ? record->getBendRegionFace(0) : record->getBendRegionOtherFace(0);
 }

@@ -5,6 +5,9 @@
 #include "afx.h"
 #include "kvosmm_api.h"
 
+#include <vector>
+
+class gcBendData_c;
 class gcFace_w;
 class moCompBEntRef_c;
 class moCompFace_c;
@@ -43,6 +46,9 @@ public:
     // The face of the reference (null without one).
     KVOSMM_LOCAL gcFace_w* getFace() const;
     KVOSMM_LOCAL void setFaceRef(moCompFace_c* face);
+    // The face of the bend's side: its record's side-0 region face (bend
+    // sense nonzero) or side-0 other face (sense 0); null without a bend or record.
+    KVOSMM_LOCAL gcFace_w* getBendSideFace(const std::vector<gcBendData_c*>& records) const;
     // Drops the bend when it is deleted (state 2) or no longer filed in a history.
     KVOSMM_LOCAL void clearDeletedBend();
     // The bend (null when deleted), the side, the face reference and the marker.

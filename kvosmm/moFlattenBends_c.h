@@ -9,6 +9,10 @@
 #include <vector>
 
 class gcBendData_c;
+class gcCoEdge_w;
+class gcEntityList_c;
+class gcFace_w;
+class mgPlane_c;
 class moSheetMetal_c;
 
 
@@ -30,6 +34,46 @@ public:
     KVOSMM_LOCAL void addBendData(gcBendData_c* record);
     KVOSMM_LOCAL void clearBendData();
 
+    // The bend search on the incoming body: the fixed face's plane (the next
+    // sketch moved onto it, the flat normal its normal), the thickness across
+    // the sheet, the bends of the body matched to the bend features (made,
+    // linked or removed) and ordered outward from the fixed face into the
+    // bend-data list. Answers the status (also into `status`).
+    KVOSMM_LOCAL utStatus_c findBends(utStatus_c* status, gcBody_w* body);
+    // The plane of the root's fixed face (normal the face's); 0 with 20000
+    // (no face) or 20014 (not planar) in `status`.
+    KVOSMM_LOCAL int getFixedFacePlane(utStatus_c* status, mgPlane_c& plane, gcFace_w*& face);
+    // Moves the sketch that follows onto the plane.
+    KVOSMM_LOCAL void resetNextSketchPlane(const mgPlane_c& plane);
+    // The bend feature of a record, found or made on the coedge (face).
+    KVOSMM_LOCAL moOneBend_c* bendForEdge(gcCoEdge_w* coedge, gcBendData_c* record);
+    KVOSMM_LOCAL moOneBend_c* bendForFace(gcFace_w* face, gcBendData_c* record);
+    KVOSMM_LOCAL static moOneBend_c* findExistingBendOwner(const gcBendData_c* record);
+    KVOSMM_LOCAL static moOneBend_c* oneBendOwnerOfFace(const gcFace_w* face);
+    // The faces next to both, in the first one's neighbour order; answers how many.
+    KVOSMM_LOCAL static int commonNeighbours(const gcFace_w* a, const gcFace_w* b, gcEntityList_c& list);
+    // Orders the records outward from the fixed face into the bend-data list
+    // (which takes those it orders).
+    KVOSMM_LOCAL utStatus_c orderBendsFromFixedFace(utStatus_c* status, const std::vector<gcBendData_c*>& records,
+                                                    gcFace_w* fixed);
+    // The first bend at the fixed face: which of the four face tests took it
+    // goes to `test` (1 fixed, 2 other fixed, 3 moving, 4 other moving).
+    KVOSMM_LOCAL gcBendData_c* findFirstBend(const std::vector<gcBendData_c*>& records, gcFace_w* fixed,
+                                             gcEntityList_c& A, gcEntityList_c& B, int flag, int& test);
+    // Tries the four rules on a record; answers the rule that took it (1 to 4) or 0.
+    KVOSMM_LOCAL int acceptBend(gcBendData_c* record, gcEntityList_c& A, gcEntityList_c& B);
+    KVOSMM_LOCAL void intersectBendEnds(std::vector<gcBendData_c*> records);
+    // How the last ordering took each record: the first bend's face test,
+    // then each rule, in bend-data order.
+    const std::vector<int>& getOrderLog() const { return m_orderLog; }
+
+    // The bend tracking and automatic reliefs on the body the search ran on.
+    KVOSMM_LOCAL utStatus_c trackBends(utStatus_c* status, gcBody_w* body);
+    KVOSMM_LOCAL void startTrackingFrom(int index);
+    KVOSMM_LOCAL utStatus_c updateCoedgesAfter(utStatus_c* status, gcBody_w* body, int index);
+    KVOSMM_LOCAL utStatus_c updateBendCoedges(utStatus_c* status, int index, gcBody_w* body);
+    KVOSMM_LOCAL int addAutoReliefs(gcBendData_c* record, int index, moOneBend_c* bend, int number);
+
     // The one-face sheet of the fixed face the last regeneration made.
     gcBody_w* getFlatBody() const { return m_flatBody; }
     int getFlatDone() const { return m_flatDone; }
@@ -48,6 +92,7 @@ public:
 
 private:
     std::vector<gcBendData_c*> m_bendData;
+    std::vector<int> m_orderLog;
     mgUnitVector_c m_flatNormal;
     gcBody_w* m_flatBody = nullptr;
     int m_tessellation = 0;

@@ -1,11 +1,14 @@
 #include "moOneBend_c.h"
 
+#include "gcAttrib_w.h"
 #include "gcBendData_c.h"
+#include "gcBody_w.h"
 #include "moCompBEntRef_c.h"
 #include "moDisplayDim_c.h"
 #include "moFlattenBends_c.h"
 #include "moProcessBends_c.h"
 #include "moProfileFeature_c.h"
+#include "moSurfaceId_c.h"
 #include "sgSketch.h"
 #include "sm_archive.h"
 #include "sm_messages.h"
@@ -172,6 +175,80 @@ moCompFace_c* moOneBend_c::getFaceRef() const
 {
     return m_entity && m_entity->IsKindOf(RUNTIME_CLASS(moCompFace_c)) ? static_cast<moCompFace_c*>(m_entity)
                                                                         : nullptr;
+}
+
+void moOneBend_c::setEntity(CObject* entity)
+{
+    if (entity == m_entity)
+        return;
+    delete m_entity;
+    m_entity = entity;
+}
+
+void moOneBend_c::fillBendData(gcBendData_c* record)
+{
+    if (!record)
+        return;
+    record->setUnBendData(this);
+    record->setRadius(getCommonBendData().getBendRadius());
+    if (getType() == lineBend) {
+        record->setAngle(getAngle());
+        record->setSense(m_sense);
+    }
+}
+
+void moOneBend_c::takeBendData(const gcBendData_c* record)
+{
+    if (!record)
+        return;
+    iSetAngle(record->getAngle());
+    m_sense = record->getSense();
+    if (getType() == faceBend)
+        getCommonBendData().setBendRadius(record->getRadius());
+}
+
+gcBendData_c* moOneBend_c::findBendData(const std::vector<gcBendData_c*>& records) const
+{
+    for (gcBendData_c* record : records)
+        if (record && record->getUnBendData() == this)
+            return record;
+    return nullptr;
+}
+
+int moOneBend_c::assignReliefFaceIds(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,
+                                     gcEntityList_c* remaining, int n)
+{
+    std::vector<gcAttrib_w*> marks;
+    if (!body || !gcAttrib_w::getAllFromBody(body, &gcFaceIdAttrib_w::fromEdgeId_ad, marks))
+        return 0;
+    for (gcAttrib_w* mark : marks) {
+        gcEnt_w* entity = mark->entity();
+        if (!entity || entity->getType() != gcEnt_w::faceType)
+            return 0;
+        auto* face = static_cast<gcFace_w*>(entity);
+        const long long index = gcPointerAttrib_w::getPointer(mark) + 200000LL * n;
+        moSurfaceId_c::ptr id = moSurfaceId_c::makeUnBendSurfId(this, 6, static_cast<int>(index));
+        moFace::assignId(face, id);
+        ids.push_back(id);
+        if (remaining)
+            remaining->remove(face);
+    }
+    return 1;
+}
+
+void moOneBend_c::getUserEntities(gcBody_w* body, gcEntityList_c& faces, gcEntityList_c& edges)
+{
+    if (!body)
+        return;
+    if (moCompEdge_c* ref = getEdgeRef()) {
+        gcCoEdge_w* coedge = ref->getCoEdge();
+        if (coedge && coedge->face() && coedge->face()->getBody() == body)
+            edges.addUnique(coedge->edge());
+    } else if (moCompFace_c* ref = getFaceRef()) {
+        gcFace_w* face = ref->getFace(1);
+        if (face && face->getBody() == body)
+            faces.addUnique(face);
+    }
 }
 
 int moOneBend_c::getSketchLineId() const

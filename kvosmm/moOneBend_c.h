@@ -7,14 +7,19 @@
 #include "moSheetMetalCommon_c.h"
 #include "suArrays.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class gcBendData_c;
+class gcBody_w;
+class gcEntityList_c;
 class mgPoint_c;
 class moCompEdge_c;
 class moCompFace_c;
 class moProfileFeature_c;
 class moSheetMetalBendGroup_c;
+class moSurfaceId_c;
 class sgLineHandle;
 
 class KVOSMM_API moOneBend_c : public moSheetMetalCommon_c {
@@ -44,6 +49,8 @@ public:
     moDisplayDim_c* getAngleDim() const { return m_angleDim; }
     moDisplayDim_c* getOrderDim() const { return m_orderDim; }
     CObject* getEntity() const { return m_entity; }
+    // Takes a new entity (owned; the old one is deleted).
+    KVOSMM_LOCAL void setEntity(CObject* entity);
     KVOSMM_LOCAL moCompEdge_c* getEdgeRef() const;
     KVOSMM_LOCAL moCompFace_c* getFaceRef() const;
     sgLineHandle* getSketchLine() const { return m_line; }
@@ -61,6 +68,20 @@ public:
     int getBendId() const { return m_bendId; }
     void setBendId(int id) { m_bendId = id; }
 
+    // The kernel's record takes this bend, the bend radius in force and, for
+    // a sketch-line bend, the angle and bend sense.
+    KVOSMM_LOCAL void fillBendData(gcBendData_c* record);
+    // The record's angle and sense become the bend's, and for a face bend its radius.
+    KVOSMM_LOCAL void takeBendData(const gcBendData_c* record);
+    // The first record of the list whose bend is this one, null when none.
+    KVOSMM_LOCAL gcBendData_c* findBendData(const std::vector<gcBendData_c*>& records) const;
+    // The ids of a relief's faces: every face of `body` carrying the face-id
+    // attribute fromEdgeId_ad (value p) gets the unbend id (this bend, 6,
+    // p + 200000 x n), collected into `ids`, and leaves `remaining`. 0 when
+    // there is no such face.
+    KVOSMM_LOCAL int assignReliefFaceIds(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,
+                                         gcEntityList_c* remaining, int n);
+
     // Draws the bend's line in the profile's sketch between two model points:
     // moves its line when it still exists, else makes one.
     KVOSMM_LOCAL void updateSketchLine(moProfileFeature_c* profile, const mgPoint_c& start, const mgPoint_c& end);
@@ -71,6 +92,9 @@ public:
     void addParentFeatures(suObList& list) override;
     int getDimMin(moDisplayDim_c* dim, double& min) override;
     void getDDims(suObList& list) override;
+    // The edge of its edge reference (when on a face of `body`) or the face of
+    // its face reference (when of `body`), each added once.
+    KVOSMM_LOCAL void getUserEntities(gcBody_w* body, gcEntityList_c& faces, gcEntityList_c& edges) override;
     // The common part, the sketch of the bend's line, the entity, the angle and
     // order dimensions (raw values before 474), sense, id, reserved word, fixed
     // side (from 479), relief flags (from 599) and the line's own record.

@@ -1,4 +1,542 @@
 #include "gcBendData_c.h"
 
+#include "gcAttrib_w.h"
+#include "gcBody_w.h"
+#include "gcTopology_w.h"
+#include "occt_kernel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <set>
+
+namespace {
+// Lengths in the body's units (metres): points closer than this coincide.
+constexpr double length_tolerance = 1e-7;
+// How far past a bend end and into a flange the relief test looks.
+constexpr double probe_step = 1e-6;
+// Directions within this of one another (sine or cosine) are parallel.
+constexpr double direction_tolerance = 1e-6;
+
+std::atomic<int> next_tag{1};
+
+// Tracking roles: the mark on a face is tag x 8 + role.
+enum role_e { role_inner = 0, role_outer = 1, role_region0 = 2, role_other0 = 4 };
+
+occt_xyz xyz(const mgPoint_c& p)
+{
+    return {p.x(), p.y(), p.z()};
+}
+
+occt_xyz xyz(const mgVector_c& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+
+const gcCylinder_w* cylinder_of(const gcFace_w* face)
+{
+    return face && face->isValid() && face->isCylindrical() ? static_cast<const gcCylinder_w*>(face->getSurface())
+                                                           : nullptr;
+}
+
+mgVector_c plane_normal(const gcFace_w* face)
+{
+    mgPlane_c plane;
+    static_cast<const gcPlane_w*>(face->getSurface())->getPlane(plane);
+    return plane.getNormal().vector();
+}
+
+mgPoint_c edge_mid(const gcEdge_w* edge)
+{
+    mgPoint_c p;
+    mgUnitVector_c t;
+    edge->getMidData(p, t);
+    return p;
+}
+
+// The unit direction from the axis to p, at right angles to the axis.
+mgVector_c radial(const mgPoint_c& origin, const mgUnitVector_c& axis, const mgPoint_c& p)
+{
+    const mgPoint_c foot = mgLine_c(origin, axis.vector()).pointPerp(p);
+    const mgVector_c r = p - foot;
+    return r.isNull(1e-15) ? r : r / r.length();
+}
+
+// The straight edges of a cylinder face that run along its axis, in loop order.
+std::vector<gcEdge_w*> axial_edges(const gcFace_w* face, const gcCylinder_w* cylinder)
+{
+    std::vector<gcEdge_w*> out;
+    gcEntityList_c coedges;
+    face->getCoEdges(coedges);
+    for (gcEnt_w* c : coedges.items()) {
+        gcEdge_w* edge = static_cast<gcCoEdge_w*>(c)->edge();
+        if (!edge->isLinear() || std::find(out.begin(), out.end(), edge) != out.end())
+            continue;
+        mgPoint_c s, e;
+        edge->getEndPts(s, e);
+        const mgVector_c d = e - s;
+        if (d.length() > length_tolerance && d.cross(cylinder->axis().vector()).length() / d.length() < direction_tolerance)
+            out.push_back(edge);
+    }
+    return out;
+}
+
+// The planar face across `edge` from the cylinder face, when it is tangent to
+// the cylinder there; null otherwise.
+gcFace_w* tangent_plane(const gcEdge_w* edge, const gcFace_w* face, const gcCylinder_w* cylinder)
+{
+    gcFace_w* other = edge->getOtherFace(face);
+    if (!other || other == face || !other->isPlanar())
+        return nullptr;
+    const mgVector_c r = radial(cylinder->origin(), cylinder->axis(), edge_mid(edge));
+    return std::fabs(std::fabs(plane_normal(other).dot(r)) - 1.0) < direction_tolerance ? other : nullptr;
+}
+
+// The angle of r about the axis, measured from r0, in [0, 2 pi).
+double angle_about(const mgUnitVector_c& axis, const mgVector_c& r0, const mgVector_c& r)
+{
+    const double a = std::atan2(axis.vector().cross(r0).dot(r), r0.dot(r));
+    return a < 0 ? a + 2 * M_PI : a;
+}
+
+gcFace_w* face_with_mark(gcBody_w* body, const gcAttribDef_c* def, long long value)
+{
+    std::vector<gcAttrib_w*> marks;
+    gcAttrib_w::getAllFromBody(body, def, marks);
+    for (gcAttrib_w* a : marks)
+        if (a->getValue() == value && a->entity() && a->entity()->getType() == gcEnt_w::faceType)
+            return static_cast<gcFace_w*>(a->entity());
+    return nullptr;
+}
+
+bool alive(const gcEnt_w* e, const gcBody_w* body)
+{
+    return e && e->isValid() && (!body || e->getBody() == body);
+}
+}  // namespace
+
 // Out of line: the record's virtual table and type live in this library only.
-gcBendData_c::~gcBendData_c() = default;
+gcBendData_c::~gcBendData_c()
+{
+    for (gcBendData_c* adj : m_adj)
+        delete adj;
+}
+
+gcBendData_c* gcBendData_c::makeCylindrical(gcFace_w* inner, gcFace_w* outer)
+{
+    const gcCylinder_w* cylinder = cylinder_of(inner);
+    if (!cylinder)
+        return nullptr;
+    const std::vector<gcEdge_w*> edges = axial_edges(inner, cylinder);
+    if (edges.size() != 2)
+        return nullptr;
+    gcFace_w* regions[2] = {tangent_plane(edges[0], inner, cylinder), tangent_plane(edges[1], inner, cylinder)};
+    if (!regions[0] || !regions[1])
+        return nullptr;
+    auto* record = new gcBendData_c(cylindricalBend);
+    record->m_inner = inner;
+    record->m_outer = cylinder_of(outer) ? outer : nullptr;
+    record->m_axisOrigin = cylinder->origin();
+    record->m_axisDir = cylinder->axis();
+    record->m_radius = cylinder->radius();
+    record->m_tag = next_tag++;
+    for (int k = 0; k < 2; ++k) {
+        side_s& s = record->m_side[k];
+        s.innerEdge = edges[static_cast<size_t>(k)];
+        s.region = regions[k];
+        s.coedge = s.innerEdge->getCoEdgeOnFace(s.region);
+    }
+    // The span: from side 0's tangent line to side 1's, the way through the face.
+    const mgVector_c r0 = radial(cylinder->origin(), cylinder->axis(), edge_mid(edges[0]));
+    const mgVector_c r1 = radial(cylinder->origin(), cylinder->axis(), edge_mid(edges[1]));
+    mgPoint_c p;
+    mgUnitVector_c n;
+    inner->getPointOnSurf(p, n);
+    const double a1 = angle_about(cylinder->axis(), r0, r1);
+    const double am = angle_about(cylinder->axis(), r0, radial(cylinder->origin(), cylinder->axis(), p));
+    record->m_angle = am < a1 ? a1 : 2 * M_PI - a1;
+    record->takeOuterSides();
+    return record;
+}
+
+void gcBendData_c::takeOuterSides()
+{
+    const gcCylinder_w* cylinder = cylinder_of(m_outer);
+    for (side_s& s : m_side) {
+        s.other = nullptr;
+        s.outerEdge = nullptr;
+    }
+    if (!cylinder || !m_side[0].innerEdge || !m_side[1].innerEdge)
+        return;
+    for (gcEdge_w* edge : axial_edges(m_outer, cylinder)) {
+        const mgVector_c r = radial(m_axisOrigin, m_axisDir, edge_mid(edge));
+        for (side_s& s : m_side)
+            if (!s.outerEdge && r.dot(radial(m_axisOrigin, m_axisDir, edge_mid(s.innerEdge))) > 1.0 - direction_tolerance) {
+                s.outerEdge = edge;
+                s.other = tangent_plane(edge, m_outer, cylinder);
+            }
+    }
+}
+
+gcBody_w* gcBendData_c::getBody() const
+{
+    return m_inner ? m_inner->getBody() : nullptr;
+}
+
+gcCoEdge_w* gcBendData_c::getBendCoedge(int side) const
+{
+    return side == 0 || side == 1 ? m_side[side].coedge : nullptr;
+}
+
+gcFace_w* gcBendData_c::getBendRegionFace(int side) const
+{
+    return side == 0 || side == 1 ? m_side[side].region : nullptr;
+}
+
+gcFace_w* gcBendData_c::getBendRegionOtherFace(int side) const
+{
+    return side == 0 || side == 1 ? m_side[side].other : nullptr;
+}
+
+gcEdge_w* gcBendData_c::getInnerEdge(int side) const
+{
+    return side == 0 || side == 1 ? m_side[side].innerEdge : nullptr;
+}
+
+gcEdge_w* gcBendData_c::getOuterEdge(int side) const
+{
+    return side == 0 || side == 1 ? m_side[side].outerEdge : nullptr;
+}
+
+double gcBendData_c::getEndParam(int end) const
+{
+    double lo = 0.0, hi = 0.0;
+    bool any = false;
+    for (const side_s& s : m_side) {
+        if (!s.innerEdge || !s.innerEdge->isValid())
+            continue;
+        mgPoint_c a, b;
+        s.innerEdge->getEndPts(a, b);
+        for (const mgPoint_c& p : {a, b}) {
+            const double t = (p - m_axisOrigin).dot(m_axisDir.vector());
+            lo = any ? std::min(lo, t) : t;
+            hi = any ? std::max(hi, t) : t;
+            any = true;
+        }
+    }
+    return end == 0 ? lo : hi;
+}
+
+void gcBendData_c::addAdjBend(gcBendData_c* bend)
+{
+    if (bend && bend != this && std::find(m_adj.begin(), m_adj.end(), bend) == m_adj.end())
+        m_adj.push_back(bend);
+}
+
+void gcBendData_c::sortAdjBends()
+{
+    std::stable_sort(m_adj.begin(), m_adj.end(), [this](const gcBendData_c* a, const gcBendData_c* b) {
+        auto start = [this](const gcBendData_c* r) {
+            return (r->m_axisOrigin - m_axisOrigin).dot(m_axisDir.vector()) + r->getEndParam(0) *
+                                                                                  r->m_axisDir.vector().dot(m_axisDir.vector());
+        };
+        return start(a) < start(b);
+    });
+}
+
+void gcBendData_c::alignSidesOnAdjacentBends()
+{
+    if (!m_side[0].innerEdge)
+        return;
+    const mgVector_c r0 = radial(m_axisOrigin, m_axisDir, edge_mid(m_side[0].innerEdge));
+    for (gcBendData_c* adj : m_adj) {
+        if (!adj->m_side[0].innerEdge || !adj->m_side[1].innerEdge)
+            continue;
+        const double own = r0.dot(radial(m_axisOrigin, m_axisDir, edge_mid(adj->m_side[0].innerEdge)));
+        const double other = r0.dot(radial(m_axisOrigin, m_axisDir, edge_mid(adj->m_side[1].innerEdge)));
+        if (other > own)
+            std::swap(adj->m_side[0], adj->m_side[1]);
+    }
+}
+
+void gcBendData_c::swapFixedAndMoving()
+{
+    std::swap(m_side[0], m_side[1]);
+    for (gcBendData_c* adj : m_adj)
+        std::swap(adj->m_side[0], adj->m_side[1]);
+}
+
+int gcBendData_c::isFixedFace(const gcFace_w* face) const
+{
+    gcEntityList_c list;
+    getAllBendRegionFaces(0, list);
+    return face && list.isIn(face);
+}
+
+int gcBendData_c::isOtherFixedFace(const gcFace_w* face) const
+{
+    gcEntityList_c list;
+    getAllBendRegionOtherFaces(0, list);
+    return face && list.isIn(face);
+}
+
+int gcBendData_c::isMovingFace(const gcFace_w* face) const
+{
+    gcEntityList_c list;
+    getAllBendRegionFaces(1, list);
+    return face && list.isIn(face);
+}
+
+int gcBendData_c::isOtherMovingFace(const gcFace_w* face) const
+{
+    gcEntityList_c list;
+    getAllBendRegionOtherFaces(1, list);
+    return face && list.isIn(face);
+}
+
+void gcBendData_c::getAllBendRegionFaces(int side, gcEntityList_c& list) const
+{
+    if (gcFace_w* f = getBendRegionFace(side))
+        list.addUnique(f);
+    for (const gcBendData_c* adj : m_adj)
+        if (gcFace_w* f = adj->getBendRegionFace(side))
+            list.addUnique(f);
+}
+
+void gcBendData_c::getAllBendRegionOtherFaces(int side, gcEntityList_c& list) const
+{
+    if (gcFace_w* f = getBendRegionOtherFace(side))
+        list.addUnique(f);
+    for (const gcBendData_c* adj : m_adj)
+        if (gcFace_w* f = adj->getBendRegionOtherFace(side))
+            list.addUnique(f);
+}
+
+double gcBendData_c::thickness() const
+{
+    const gcCylinder_w* inner = cylinder_of(m_inner);
+    const gcCylinder_w* outer = cylinder_of(m_outer);
+    return inner && outer ? outer->radius() - inner->radius() : 0.0;
+}
+
+int gcBendData_c::howManyIntersectingEnds() const
+{
+    return m_intersecting[0] + m_intersecting[1];
+}
+
+void gcBendData_c::intersectEnds(gcBendData_c* other, double ratio)
+{
+    if (!other || other == this)
+        return;
+    const double reach = std::max(thickness(), other->thickness()) * (1.0 + std::max(ratio, 0.0)) + length_tolerance;
+    auto near_other = [&](const mgPoint_c& p) {
+        for (const gcFace_w* f : {other->m_inner, other->m_outer}) {
+            mgPoint_c on;
+            if (alive(f, nullptr) && f->closestPointOn(p, on) && on.distance(p) <= reach)
+                return true;
+        }
+        return false;
+    };
+    for (int e = 0; e < 2; ++e) {
+        if (m_intersecting[e])
+            continue;
+        if (!m_side[0].innerEdge || !m_side[1].innerEdge)
+            return;
+        const mgPoint_c p0 = tangentEnd(0, e), p1 = tangentEnd(1, e);
+        if (!near_other(p0) && !near_other(p1))
+            continue;
+        m_intersecting[e] = 1;
+        // The other's end nearest to this one meets it too.
+        if (other->m_side[0].innerEdge) {
+            const mgPoint_c mid = p0 + (p1 - p0) * 0.5;
+            const int near = other->tangentEnd(0, 0).distance(mid) <= other->tangentEnd(0, 1).distance(mid) ? 0 : 1;
+            other->m_intersecting[near] = 1;
+        }
+    }
+}
+
+int gcBendData_c::isValid() const
+{
+    gcBody_w* body = getBody();
+    if (!alive(m_inner, nullptr) || (m_outer && !alive(m_outer, body)))
+        return 0;
+    for (const side_s& s : m_side) {
+        if (!alive(s.region, body) || !alive(s.coedge, body) || !alive(s.innerEdge, body))
+            return 0;
+        if (s.other && !alive(s.other, body))
+            return 0;
+    }
+    for (const gcBendData_c* adj : m_adj)
+        if (!adj->isValid())
+            return 0;
+    return 1;
+}
+
+void gcBendData_c::startTracking()
+{
+    const long long base = static_cast<long long>(m_tag) * 8;
+    auto mark = [&](gcFace_w* f, int role) {
+        if (alive(f, nullptr))
+            gcAttrib_w::create(f, &gcPointerAttrib_w::trackFace_ad, base + role, false);
+    };
+    mark(m_inner, role_inner);
+    mark(m_outer, role_outer);
+    mark(m_side[0].region, role_region0);
+    mark(m_side[1].region, role_region0 + 1);
+    for (gcBendData_c* adj : m_adj)
+        adj->startTracking();
+}
+
+void gcBendData_c::startTrackingOFFaces()
+{
+    const long long base = static_cast<long long>(m_tag) * 8;
+    for (int k = 0; k < 2; ++k)
+        if (alive(m_side[k].other, nullptr))
+            gcAttrib_w::create(m_side[k].other, &gcPointerAttrib_w::trackFace2_ad, base + role_other0 + k, false);
+    for (gcBendData_c* adj : m_adj)
+        adj->startTrackingOFFaces();
+}
+
+int gcBendData_c::updateCoedges(gcBody_w* body)
+{
+    if (!body)
+        return 0;
+    const long long base = static_cast<long long>(m_tag) * 8;
+    auto again = [&](gcFace_w*& f, const gcAttribDef_c* def, int role) {
+        if (!f)
+            return true;
+        if (!alive(f, body))
+            f = face_with_mark(body, def, base + role);
+        return f != nullptr;
+    };
+    if (!again(m_inner, &gcPointerAttrib_w::trackFace_ad, role_inner) ||
+        !again(m_outer, &gcPointerAttrib_w::trackFace_ad, role_outer))
+        return 0;
+    for (int k = 0; k < 2; ++k) {
+        side_s& s = m_side[k];
+        if (!again(s.region, &gcPointerAttrib_w::trackFace_ad, role_region0 + k))
+            return 0;
+        gcEdge_w* edge = s.region->commonEdge(m_inner);
+        if (!edge)
+            return 0;
+        s.innerEdge = edge;
+        s.coedge = edge->getCoEdgeOnFace(s.region);
+        if (!s.coedge)
+            return 0;
+    }
+    if (m_outer) {
+        gcFace_w* others[2] = {m_side[0].other, m_side[1].other};
+        takeOuterSides();
+        // An other face made anew is found by its mark when the cylinder no longer borders it.
+        for (int k = 0; k < 2; ++k)
+            if (!m_side[k].other && others[k])
+                m_side[k].other = face_with_mark(body, &gcPointerAttrib_w::trackFace2_ad, base + role_other0 + k);
+    }
+    for (gcBendData_c* adj : m_adj)
+        if (!adj->updateCoedges(body))
+            return 0;
+    return 1;
+}
+
+int gcBendData_c::updateOFFaces(double T)
+{
+    if (!m_outer || !alive(m_outer, nullptr))
+        return 0;
+    takeOuterSides();
+    for (const side_s& s : m_side) {
+        if (!s.other || !s.region || !s.region->isPlanar())
+            return 0;
+        if (T > 0) {
+            mgPoint_c p;
+            mgUnitVector_c n;
+            s.other->getPointOnSurf(p, n);
+            mgPlane_c plane;
+            static_cast<const gcPlane_w*>(s.region->getSurface())->getPlane(plane);
+            if (std::fabs(std::fabs(plane.distance(p)) - T) > std::max(length_tolerance, T * 1e-6))
+                return 0;
+        }
+    }
+    for (gcBendData_c* adj : m_adj)
+        if (!adj->updateOFFaces(T))
+            return 0;
+    return 1;
+}
+
+mgVector_c gcBendData_c::intoFlange(int side) const
+{
+    const side_s& s = m_side[side];
+    const mgVector_c n = plane_normal(s.region);
+    mgVector_c d = m_axisDir.vector().cross(n);
+    d = d / d.length();
+    mgPoint_c q;
+    mgUnitVector_c qn;
+    s.region->getPointOnSurf(q, qn);
+    return (q - edge_mid(s.innerEdge)).dot(d) < 0 ? -d : d;
+}
+
+mgPoint_c gcBendData_c::tangentEnd(int side, int end) const
+{
+    mgPoint_c a, b;
+    m_side[side].innerEdge->getEndPts(a, b);
+    const double ta = (a - m_axisOrigin).dot(m_axisDir.vector()), tb = (b - m_axisOrigin).dot(m_axisDir.vector());
+    return (ta <= tb) == (end == 0) ? a : b;
+}
+
+int gcBendData_c::needsRelief(int end) const
+{
+    if (end != 0 && end != 1)
+        return needsRelief(0) || needsRelief(1) ? 1 : 0;
+    if (m_intersecting[end])
+        return 0;
+    for (int k = 0; k < 2; ++k) {
+        const side_s& s = m_side[k];
+        if (!alive(s.region, nullptr) || !s.region->isPlanar() || !alive(s.innerEdge, nullptr))
+            continue;
+        const mgVector_c out = end == 0 ? -m_axisDir.vector() : m_axisDir.vector();
+        const mgPoint_c q = tangentEnd(k, end) + (out + intoFlange(k)) * probe_step;
+        if (s.region->isPointOn(q, probe_step / 10) == 1)
+            return 1;
+    }
+    return 0;
+}
+
+int gcBendData_c::addAutoRelief(int end, double ratio, gcBody_w** newBody)
+{
+    if (newBody)
+        *newBody = nullptr;
+    const double T = thickness();
+    const double w = ratio * T;
+    gcBody_w* body = getBody();
+    if ((end != 0 && end != 1) || !(w > 0) || !body || !isValid())
+        return 0;
+    std::set<int> before;
+    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody())
+        before.insert(f->getNodeId());
+    const mgVector_c out = end == 0 ? -m_axisDir.vector() : m_axisDir.vector();
+    const double margin = T * 0.01;
+    std::vector<occt_shape> tools;
+    for (int k = 0; k < 2; ++k) {
+        const side_s& s = m_side[k];
+        const mgPoint_c p = tangentEnd(k, end);
+        const mgVector_c d = intoFlange(k);
+        if (s.region->isPointOn(p + (out + d) * probe_step, probe_step / 10) != 1)
+            continue;
+        const mgVector_c n = plane_normal(s.region);
+        tools.push_back(occt_box(xyz(p + n * margin), xyz(out * w), xyz(d * w), xyz(n * -(T + 2 * margin))));
+    }
+    for (const occt_shape& tool : tools) {
+        if (tool.is_null())
+            return 0;
+        gcBody_w* cutter = gcBody_w::fromShape(tool);
+        const int failed = cutter ? body->subtract(cutter) : 1;
+        if (cutter)
+            cutter->destroy(0);
+        if (failed)
+            return 0;
+    }
+    int j = 0;
+    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody())
+        if (!before.count(f->getNodeId()))
+            gcAttrib_w::create(f, &gcFaceIdAttrib_w::fromEdgeId_ad, 100 * end + j++);
+    return 1;
+}

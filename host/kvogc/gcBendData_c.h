@@ -2,10 +2,28 @@
 // The kernel's record of one bend of a sheet-metal body: the bend it stands
 // for, its angle and radius (its first two doubles) and the offset of its
 // bend line after them, the bend sense, the skip mark and the kernel type.
+//
+// A cylindrical bend (the finder's) also knows its faces: the inner cylinder
+// (radius r) and the outer one (r + T), and per side k (0 the fixed side, 1
+// the moving side) its bend-region face (the flange face tangent to the inner
+// cylinder), its other face (the flange face tangent to the outer cylinder)
+// and its bend coedge (the coedge, in the region face's loop, of the edge the
+// region face shares with the inner cylinder). Collinear pieces of the same
+// bend (split by a relief or a cut) are the adjacent bends of one record,
+// which owns them. End 0 of a bend is the end where its axis starts, end 1
+// the other.
 
+#include "gcEntityList_c.h"
 #include "kvogc_api.h"
+#include "mgPoint_c.h"
+
+#include <vector>
 
 class CObject;
+class gcBody_w;
+class gcCoEdge_w;
+class gcEdge_w;
+class gcFace_w;
 
 class KVOGC_API gcBendData_c {
 public:
@@ -35,7 +53,100 @@ public:
     void setSkipMark(int s) { m_skip = s; }
     type_e getType() const { return m_type; }
 
+    // A cylindrical bend of the inner and outer cylinder faces (the outer may
+    // be null) with the region faces and edges of sides 0 and 1 taken from the
+    // inner cylinder's two straight edges in its loop order; null unless the
+    // inner face is a cylinder with a planar face tangent to it along each of
+    // two straight edges. The angle is the cylinders' angular span, the radius
+    // the inner one's.
+    static gcBendData_c* makeCylindrical(gcFace_w* inner, gcFace_w* outer);
+
+    gcBody_w* getBody() const;
+    gcFace_w* getInnerFace() const { return m_inner; }
+    gcFace_w* getOuterFace() const { return m_outer; }
+    gcCoEdge_w* getBendCoedge(int side) const;
+    gcFace_w* getBendRegionFace(int side) const;
+    gcFace_w* getBendRegionOtherFace(int side) const;
+    // The straight edge of the inner (outer) cylinder on side k.
+    gcEdge_w* getInnerEdge(int side) const;
+    gcEdge_w* getOuterEdge(int side) const;
+    // The axis of the cylinders (a point and the unit direction).
+    const mgPoint_c& getAxisOrigin() const { return m_axisOrigin; }
+    const mgUnitVector_c& getAxisDir() const { return m_axisDir; }
+    // Where the bend lies along its axis (end 0 and end 1, from the axis origin).
+    double getEndParam(int end) const;
+
+    // The adjacent bends (owned): the other pieces of this bend.
+    const std::vector<gcBendData_c*>& getAdjBends() const { return m_adj; }
+    int getNumAdjBends() const { return static_cast<int>(m_adj.size()); }
+    void addAdjBend(gcBendData_c* bend);
+    // Puts the adjacent bends in order along the axis.
+    void sortAdjBends();
+    // Gives every adjacent bend its side 0 on the side where this bend has its own.
+    void alignSidesOnAdjacentBends();
+    // Exchanges sides 0 and 1 (of the adjacent bends too).
+    void swapFixedAndMoving();
+    // Whether `face` is side 0's region face (fixed), side 0's other face, side
+    // 1's region face (moving) or side 1's other face, of this bend or of an
+    // adjacent bend.
+    int isFixedFace(const gcFace_w* face) const;
+    int isOtherFixedFace(const gcFace_w* face) const;
+    int isMovingFace(const gcFace_w* face) const;
+    int isOtherMovingFace(const gcFace_w* face) const;
+    // Side k's region (other) faces of this bend and its adjacent bends, added
+    // to the list without repeats.
+    void getAllBendRegionFaces(int side, gcEntityList_c& list) const;
+    void getAllBendRegionOtherFaces(int side, gcEntityList_c& list) const;
+
+    // Ends that meet another bend (0, 1 or 2).
+    int howManyIntersectingEnds() const;
+    int isIntersectingEnd(int end) const { return end == 0 || end == 1 ? m_intersecting[end] : 0; }
+    // Marks the ends of this bend and of `other` that meet: an end meets the
+    // other bend when its tangent-line end points lie within T (1 + ratio) of
+    // the other's cylinders, T the radii's difference.
+    void intersectEnds(gcBendData_c* other, double ratio);
+
+    // Whether the faces and coedges the record holds still exist.
+    int isValid() const;
+    // Marks the region faces and cylinders (tracking attributes) so that they
+    // are found again after an operation made them anew.
+    void startTracking();
+    // Marks the other faces the same way.
+    void startTrackingOFFaces();
+    // Finds the faces again on `body` (by the marks when they were made anew)
+    // and takes the coedges anew from them; 0 when one is missing.
+    int updateCoedges(gcBody_w* body);
+    // Takes the other faces anew from the outer cylinder; 0 when one is
+    // missing or does not lie T from its region face.
+    int updateOFFaces(double T);
+
+    // Whether end `end` (-1: either) stops inside a flange face rather than at
+    // a free side, and is not an end that meets another bend.
+    int needsRelief(int end) const;
+    // Cuts the relief of end `end`: on every side whose flange goes on past
+    // that end, a notch ratio x T wide along the axis and as deep into the
+    // flange from the tangent line, through the sheet. The faces it makes carry
+    // the face-id attribute fromEdgeId_ad (value 100 x end + their number).
+    // The body is cut in place (`newBody` receives null). 0 when the kernel
+    // failed or the width is not above 0.
+    int addAutoRelief(int end, double ratio, gcBody_w** newBody);
+
 private:
+    struct side_s {
+        gcFace_w* region = nullptr;
+        gcFace_w* other = nullptr;
+        gcCoEdge_w* coedge = nullptr;
+        gcEdge_w* innerEdge = nullptr;
+        gcEdge_w* outerEdge = nullptr;
+    };
+    // The other face on each side from the outer cylinder's straight edges.
+    void takeOuterSides();
+    // The unit direction, in side k's region face, from the tangent line into the flange.
+    mgVector_c intoFlange(int side) const;
+    // The end point, at end e, of side k's inner tangent line.
+    mgPoint_c tangentEnd(int side, int end) const;
+    double thickness() const;
+
     double m_angle = 0.0;
     double m_radius = 0.0;
     double m_lineOffset = 0.0;
@@ -43,4 +154,13 @@ private:
     int m_skip = 0;
     type_e m_type = cylindricalBend;
     CObject* m_bend = nullptr;
+
+    gcFace_w* m_inner = nullptr;
+    gcFace_w* m_outer = nullptr;
+    side_s m_side[2];
+    mgPoint_c m_axisOrigin;
+    mgUnitVector_c m_axisDir;
+    std::vector<gcBendData_c*> m_adj;
+    int m_intersecting[2] = {0, 0};
+    int m_tag = 0;  // the value of its tracking marks
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <set>
 #include <string>
 
@@ -111,12 +112,21 @@ gcBody_w* gcBody_w::fromShape(const occt_shape& shape)
 
 void gcBody_w::rebuildDerived()
 {
-    // Vertices, loops and coedges are made again from the current index; the
-    // old ones stay at their addresses, no longer valid.
-    for (auto& owned : m_owned)
+    // Vertices and loops are made again from the current index; the old ones
+    // stay at their addresses, no longer valid. A coedge whose face and edge
+    // both live on, run the same way, is kept (in its face's new loop).
+    std::map<std::tuple<const gcFace_w*, const gcEdge_w*, int>, gcCoEdge_w*> kept;
+    for (auto& owned : m_owned) {
+        if (owned->getType() == gcEnt_w::coedgeType && owned->m_valid) {
+            auto* c = static_cast<gcCoEdge_w*>(owned.get());
+            const gcFace_w* face = c->m_loop ? c->m_loop->m_face : nullptr;
+            if (face && face->m_valid && c->m_edge && c->m_edge->m_valid)
+                kept.emplace(std::make_tuple(face, c->m_edge, c->m_forward), c);
+        }
         if (owned->getType() == gcEnt_w::vertexType || owned->getType() == gcEnt_w::loopType ||
             owned->getType() == gcEnt_w::coedgeType)
             owned->m_valid = 0;
+    }
     m_vertices.clear();
     for (int v = 0; v < m_index.n_vertices(); ++v) {
         auto* vertex = new gcVertex_w(this, next_node_id());
@@ -135,10 +145,19 @@ void gcBody_w::rebuildDerived()
             loop->m_face = face;
             loop->m_outer = m_index.loop_outer(face->m_index, l) ? 1 : 0;
             for (const occt_coedge_ref& ref : m_index.loop_coedges(face->m_index, l)) {
-                auto* coedge = new gcCoEdge_w(this, next_node_id());
-                m_owned.emplace_back(coedge);
+                gcEdge_w* edge = m_edges.at(static_cast<size_t>(ref.edge));
+                gcCoEdge_w* coedge = nullptr;
+                auto it = kept.find(std::make_tuple(face, edge, ref.forward));
+                if (it != kept.end()) {
+                    coedge = it->second;
+                    coedge->m_valid = 1;
+                    kept.erase(it);
+                } else {
+                    coedge = new gcCoEdge_w(this, next_node_id());
+                    m_owned.emplace_back(coedge);
+                }
                 coedge->m_loop = loop;
-                coedge->m_edge = m_edges.at(static_cast<size_t>(ref.edge));
+                coedge->m_edge = edge;
                 coedge->m_forward = ref.forward;
                 coedge->m_edge->m_coedges.push_back(coedge);
                 loop->m_coedges.push_back(coedge);

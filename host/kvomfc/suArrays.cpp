@@ -33,6 +33,8 @@ int suObArray::remove(const CObject* p)
     return removed;
 }
 
+suObList::~suObList() = default;
+
 int suObList::addUnique(CObject* p)
 {
     if (Find(p))

@@ -22,6 +22,9 @@ public:
 
 class KVOMFC_API suObList : public CObList {
 public:
+    suObList() = default;
+    // Out of line: the list's virtual table lives in this library only.
+    ~suObList() override;
     // Adds p at the tail unless it is already an element; nonzero when added.
     int addUnique(CObject* p);
 };

@@ -17,9 +17,13 @@ void moCompBEntRef_c::Serialize(CArchive& ar)
 }
 
 namespace {
+// The part's body, or while the part regenerates the body its features are working on.
 gcBody_w* current_body(const moComponent_c* component)
 {
-    return component && component->part() ? component->part()->getBody() : nullptr;
+    if (!component || !component->part())
+        return nullptr;
+    const moPart_c* part = component->part();
+    return part->getWorkingBody() ? part->getWorkingBody() : part->getBody();
 }
 
 gcFace_w* face_with_id(const gcBody_w* body, const std::shared_ptr<moSurfaceId_c>& id)

@@ -1,7 +1,11 @@
 #include "moFeature_c.h"
 
-#include "moModel_c.h"
+#include "gcBody_w.h"
 #include "moArchiveHelper_c.h"
+#include "moModel_c.h"
+#include "moSurfaceId_c.h"
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(moFeature_c, moConcept_c)
 IMPLEMENT_DYNAMIC(moModelFeature_c, moFeature_c)
@@ -37,6 +41,40 @@ gcBody_w* moBodyFeature_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
 {
     return body;
 }
+
+moBodyFeature_c::~moBodyFeature_c() = default;
+
+void moBodyFeature_c::iPostFaceIds(gcBody_w* body)
+{
+    m_posted.clear();
+    if (!body) {
+        m_idList.clear();
+        return;
+    }
+    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody()) {
+        const std::shared_ptr<moSurfaceId_c> id = moFace::getSurfaceId(f);
+        if (!id)
+            continue;
+        auto same = [&](const std::shared_ptr<moSurfaceId_c>& x) { return x->equals(*id); };
+        if (std::any_of(m_idList.begin(), m_idList.end(), same) &&
+            std::none_of(m_posted.begin(), m_posted.end(), same))
+            m_posted.push_back(id);
+    }
+}
+
+void mo_addToFeatIdList(moBodyFeature_c* feature, const moBodyFeature_c::surfaceIdList& ids)
+{
+    if (!feature)
+        return;
+    for (const std::shared_ptr<moSurfaceId_c>& id : ids) {
+        if (!id)
+            continue;
+        auto& list = feature->m_idList;
+        if (std::none_of(list.begin(), list.end(), [&](const std::shared_ptr<moSurfaceId_c>& x) { return x->equals(*id); }))
+            list.push_back(id);
+    }
+}
+
 
 void moFeature_c::Serialize(CArchive& ar)
 {

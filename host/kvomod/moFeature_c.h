@@ -5,11 +5,15 @@
 
 #include "moNode_c.h"
 
+#include <memory>
+#include <vector>
+
 class gcBody_w;
 class gcEntityList_c;
 class gcFace_w;
 class moDisplayDim_c;
 class moModel_c;
+class moSurfaceId_c;
 
 // What a face-id assignment is handed (the kernel's face lists of a feature).
 class KVOMOD_API moSurfaceIdHelper_c {
@@ -105,10 +109,28 @@ protected:
 class KVOMOD_API moBodyFeature_c : public moModelFeature_c {
     DECLARE_DYNAMIC(moBodyFeature_c)
 public:
+    using surfaceIdList = std::vector<std::shared_ptr<moSurfaceId_c>>;
+    ~moBodyFeature_c() override;
     // The feature's body from the body the features before it made. The base
     // answers the incoming body.
     virtual gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int);
 
+    // The surface ids the feature gave faces (its id list, see mo_addToFeatIdList).
+    const surfaceIdList& getFeatIdList() const { return m_idList; }
+    // Completes a face-id assignment: the ids of the list that faces of
+    // `body` carry become the feature's posted face ids. A null body clears
+    // the list and the posted ids.
+    virtual void iPostFaceIds(gcBody_w* body);
+    const surfaceIdList& getPostedFaceIds() const { return m_posted; }
+
 protected:
     explicit moBodyFeature_c(moModel_c* model) : moModelFeature_c(model) {}
+
+private:
+    friend KVOMOD_API void mo_addToFeatIdList(moBodyFeature_c*, const surfaceIdList&);
+    surfaceIdList m_idList, m_posted;
 };
+
+// Adds the ids (without repeats of an equal id) to the feature's id list.
+KVOMOD_API void mo_addToFeatIdList(moBodyFeature_c* feature, const moBodyFeature_c::surfaceIdList& ids);
+

@@ -75,7 +75,9 @@ gcBody_w* moModel_c::regenerate(gcBody_w* body, utStatus_c& status, bool replace
         if (f->getState() == moFeature_c::stateDeleted || !f->IsKindOf(RUNTIME_CLASS(moBodyFeature_c)))
             continue;
         utStatus_c own;
+        m_working = body;
         gcBody_w* out = static_cast<moBodyFeature_c*>(f)->iRegenGeom(body, 0, &own, 0);
+        m_working = nullptr;
         if (replaceBodies && out != body && body)
             body->destroy(0);
         body = out;

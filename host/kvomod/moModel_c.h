@@ -92,9 +92,13 @@ public:
     // `replaceBodies` the model owns the bodies: a body a feature replaces
     // with another is destroyed.
     gcBody_w* regenerate(gcBody_w* body, utStatus_c& status, bool replaceBodies = false);
+    // While the history regenerates: the body handed to the feature being
+    // regenerated (the one its references find their entities in); null otherwise.
+    gcBody_w* getWorkingBody() const { return m_working; }
 
 private:
     moSharedParams_c m_shared;
     std::vector<CObject*> m_unfiled;
     CObject* m_document = nullptr;
+    gcBody_w* m_working = nullptr;
 };

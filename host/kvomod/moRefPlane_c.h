@@ -16,14 +16,27 @@ public:
         : m_point(point), m_normal(normal), m_plane(plane)
     {
     }
+    virtual ~moFixedRefPlnData_c();
     const mgPoint_c& point() const { return m_point; }
     const mgUnitVector_c& normal() const { return m_normal; }
     moRefPlane_c* plane() const { return m_plane; }
 
-private:
+protected:
     mgPoint_c m_point;
     mgUnitVector_c m_normal;
     moRefPlane_c* m_plane;
+};
+
+// Plane data given in model coordinates, which the model may set anew.
+class KVOMOD_API moAbsoluteRefPlnData_c : public moFixedRefPlnData_c {
+public:
+    using moFixedRefPlnData_c::moFixedRefPlnData_c;
+    ~moAbsoluteRefPlnData_c() override;
+    void reset(const mgPoint_c& point, const mgUnitVector_c& normal)
+    {
+        m_point = point;
+        m_normal = normal;
+    }
 };
 
 class KVOMOD_API moRefPlane_c : public CObject {
@@ -34,6 +47,9 @@ public:
     // Takes the plane data (owned).
     void setData(moFixedRefPlnData_c* data) { m_data.reset(data); }
     const moFixedRefPlnData_c* getData() const { return m_data.get(); }
+    // The plane's data as absolute data: data of another kind (or none) is
+    // first replaced by absolute data of the same plane.
+    moAbsoluteRefPlnData_c* getAbsoluteData();
     mgPlane_c getPlane() const;
     mgUnitVector_c getNormal() const { return getPlane().getNormal(); }
 

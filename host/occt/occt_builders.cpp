@@ -3,6 +3,8 @@
 #include "occt_bridge.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -17,6 +19,7 @@
 #include <gp_Ax2.hxx>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -92,4 +95,86 @@ occt_shape occt_sheetmetal_plate()
 {
     const double mm = 0.001;
     return occt_wrap(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60 * mm, 40 * mm, 2 * mm).Shape());
+}
+
+occt_shape occt_bent_profile(const double* lengths, const double* angles, int bends, double w, double t, double r)
+{
+    // Both boundaries of the section walked together in the xz plane: side A
+    // (the lower one at the start) and side B = A + t n, with d the walking
+    // direction and n its left normal. A bend turning left (towards n) has
+    // its centre at B + r n; one turning right at A - r n.
+    struct xz {
+        double x, z;
+    };
+    auto at = [](xz p) { return gp_Pnt(p.x, 0, p.z); };
+    xz a{0, 0}, d{1, 0}, n{0, 1};
+    xz b{a.x + t * n.x, a.z + t * n.z};
+    std::vector<TopoDS_Edge> sideA, sideB;
+    for (int i = 0; i <= bends; ++i) {
+        const double L = lengths[i];
+        const xz a1{a.x + L * d.x, a.z + L * d.z}, b1{b.x + L * d.x, b.z + L * d.z};
+        sideA.push_back(BRepBuilderAPI_MakeEdge(at(a), at(a1)).Edge());
+        sideB.push_back(BRepBuilderAPI_MakeEdge(at(b), at(b1)).Edge());
+        a = a1;
+        b = b1;
+        if (i == bends)
+            break;
+        const double th = angles[i];
+        const bool left = th > 0;
+        const xz c = left ? xz{b.x + r * n.x, b.z + r * n.z} : xz{a.x - r * n.x, a.z - r * n.z};
+        // Turning d by th about the centre: points rotate the same way.
+        const double cs = std::cos(th), sn = std::sin(th);
+        auto turn = [&](xz p) {
+            const double px = p.x - c.x, pz = p.z - c.z;
+            return xz{c.x + cs * px - sn * pz, c.z + sn * px + cs * pz};
+        };
+        const xz a2 = turn(a), b2 = turn(b);
+        // A turn to the left is counter-clockwise in (x, z): about -y by the right-hand rule.
+        const gp_Dir axis(0, left ? -1 : 1, 0);
+        const gp_Pnt centre = at(c);
+        const double ra = std::hypot(a.x - c.x, a.z - c.z), rb = std::hypot(b.x - c.x, b.z - c.z);
+        sideA.push_back(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(centre, axis, gp_Dir(gp_Vec(centre, at(a)))), ra), at(a),
+                                                at(a2))
+                            .Edge());
+        sideB.push_back(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(centre, axis, gp_Dir(gp_Vec(centre, at(b)))), rb), at(b),
+                                                at(b2))
+                            .Edge());
+        a = a2;
+        b = b2;
+        d = xz{cs * d.x - sn * d.z, sn * d.x + cs * d.z};
+        n = xz{-d.z, d.x};
+    }
+    BRepBuilderAPI_MakeWire wire;
+    for (const TopoDS_Edge& e : sideA)
+        wire.Add(e);
+    wire.Add(BRepBuilderAPI_MakeEdge(at(a), at(b)).Edge());
+    for (auto it = sideB.rbegin(); it != sideB.rend(); ++it)
+        wire.Add(*it);
+    wire.Add(BRepBuilderAPI_MakeEdge(at(xz{0, t}), at(xz{0, 0})).Edge());
+    BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
+    BRepPrimAPI_MakePrism prism(face.Face(), gp_Vec(0, w, 0));
+    return occt_wrap(prism.Shape());
+}
+
+occt_shape occt_sheetmetal_z()
+{
+    const double mm = 0.001, lengths[] = {40 * mm, 30 * mm, 40 * mm}, angles[] = {M_PI / 2, -M_PI / 2};
+    return occt_bent_profile(lengths, angles, 2, 20 * mm, 2 * mm, 3 * mm);
+}
+
+occt_shape occt_sheetmetal_u()
+{
+    const double mm = 0.001, lengths[] = {40 * mm, 30 * mm, 40 * mm}, angles[] = {M_PI / 2, M_PI / 2};
+    return occt_bent_profile(lengths, angles, 2, 20 * mm, 2 * mm, 3 * mm);
+}
+
+occt_shape occt_sheetmetal_wide_bracket()
+{
+    const double mm = 0.001;
+    TopoDS_Shape shape = occt_unwrap(occt_sheetmetal_bracket());
+    for (double y : {-5 * mm, 20 * mm})
+        shape = BRepAlgoAPI_Fuse(shape, BRepPrimAPI_MakeBox(gp_Pnt(-40 * mm, y, 0), 40 * mm, 5 * mm, 2 * mm).Shape()).Shape();
+    ShapeUpgrade_UnifySameDomain unify(shape, Standard_True, Standard_True, Standard_False);
+    unify.Build();
+    return occt_wrap(unify.Shape());
 }

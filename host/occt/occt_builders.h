@@ -19,3 +19,20 @@ KVOOCCT_API occt_shape occt_sheetmetal_bracket();
 KVOOCCT_API occt_shape occt_bent_sheet(double a, double b, double w, double t, double r, double angle);
 // The sheet-metal plate: 60 x 40 x 2 mm on z = 0 to 2 (6 faces, 4800 mm3).
 KVOOCCT_API occt_shape occt_sheetmetal_plate();
+
+// A sheet of flanges and bends, in metres: flanges of the given lengths (to
+// the bends' tangent lines) joined by bends of the given angles (radians;
+// positive turns towards the sheet's upper side, which then is the bend's
+// inner side), inner radius r, thickness t, width w along y. The first flange
+// lies on z = 0 to t from x = 0 along +x. `lengths` has one more entry than `angles`.
+KVOOCCT_API occt_shape occt_bent_profile(const double* lengths, const double* angles, int bends, double w, double t,
+                                         double r);
+// The Z part and the U channel: the bracket's section (thickness 2 mm, inner
+// radius 3 mm, width 20 mm), flanges 40, 30 and 40 mm, two 90 degree bends
+// turning opposite ways (Z) or the same way (U).
+KVOOCCT_API occt_shape occt_sheetmetal_z();
+KVOOCCT_API occt_shape occt_sheetmetal_u();
+// The bracket with its first flange 30 mm wide (y from -5 to 25 mm), its bend
+// and second flange 20 mm wide between: both bend ends stop inside the first
+// flange.
+KVOOCCT_API occt_shape occt_sheetmetal_wide_bracket();

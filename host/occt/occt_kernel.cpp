@@ -25,6 +25,7 @@
 #include <BRepLib.hxx>
 #include <BRepOffsetAPI_MakeOffsetShape.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
@@ -54,6 +55,7 @@
 #include <gp_Trsf.hxx>
 
 #include <cmath>
+#include <utility>
 #include <map>
 #include <set>
 
@@ -594,6 +596,24 @@ occt_operation occt_sheet(const std::vector<occt_shape>& faces)
                 history->AddModified(s, sewing.Modified(s));
         }
         return finish(sewing.SewedShape(), history);
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+}
+
+occt_shape occt_box(const occt_xyz& corner, const occt_xyz& u, const occt_xyz& v, const occt_xyz& w)
+{
+    try {
+        gp_Vec a = vec(u), b = vec(v), c = vec(w);
+        const double eps = 1e-12;
+        if (a.Magnitude() < eps || b.Magnitude() < eps || c.Magnitude() < eps)
+            return {};
+        // The kernel's box runs x, y, z in the right hand: (a, b, c) with a
+        // left-handed triple is the same box taken as (b, a, c).
+        if (a.Crossed(b).Dot(c) < 0)
+            std::swap(a, b);
+        BRepPrimAPI_MakeBox box(gp_Ax2(pnt(corner), gp_Dir(c), gp_Dir(a)), a.Magnitude(), b.Magnitude(), c.Magnitude());
+        return occt_wrap(box.Shape());
     } catch (const Standard_Failure&) {
         return {};
     }

@@ -116,6 +116,9 @@ KVOOCCT_API occt_operation occt_shell(const occt_shape& solid, const std::vector
 KVOOCCT_API occt_operation occt_prism(const occt_shape& profile, const occt_xyz& v);
 // The faces sewn into one sheet.
 KVOOCCT_API occt_operation occt_sheet(const std::vector<occt_shape>& faces);
+// The box from `corner` with the edge vectors u, v, w (at right angles to one
+// another, in either hand); null when one is zero.
+KVOOCCT_API occt_shape occt_box(const occt_xyz& corner, const occt_xyz& u, const occt_xyz& v, const occt_xyz& w);
 KVOOCCT_API occt_shape occt_cylinder_solid(const occt_xyz& start, const occt_xyz& dir, double radius, double length);
 KVOOCCT_API occt_shape occt_segment(const occt_xyz& a, const occt_xyz& b);
 // The arc about `centre` from `start` to `end`, turning about `axis` by the right-hand rule.

@@ -18,7 +18,19 @@ TEST(KernelOperations, SolidsOfTheRightVolumes)
     EXPECT_NEAR(hole->volume(), M_PI * r * r * (c + 2 * mm), 1e-15);
     gcFace_w* top = planar_face(*block, mgVector_c(0, 0, 1), mgPoint_c(0, 0, c));
     top->setTrackingId(3);
+    gcEntityList_c outline;
+    ASSERT_EQ(top->getCoEdges(outline), 4);
+    gcEntityList_c loops;
+    top->getLoops(loops);
     ASSERT_EQ(block->subtract(hole.get()), 0);
+    // The top's outline lives on, coedge by coedge; its loop is made anew.
+    gcEntityList_c after;
+    EXPECT_EQ(top->getCoEdges(after), 5);
+    for (gcEnt_w* c : outline.items()) {
+        EXPECT_TRUE(c->isValid());
+        EXPECT_TRUE(after.isIn(c));
+    }
+    EXPECT_FALSE(loops[0]->isValid());
     EXPECT_NEAR(block->volume(), a * b * c - M_PI * r * r * c, 1e-12 * a * b * c);
     EXPECT_EQ(block->faceCount(), 7);
     EXPECT_EQ(block->getFaceFromTrackingId(3), top);  // the top kept its handle and its id

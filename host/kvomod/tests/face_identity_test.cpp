@@ -2,6 +2,7 @@
 #include "moCompBEntRef_c.h"
 #include "moPart_c.h"
 #include "moPartDoc_c.h"
+#include "moProfileFeature_c.h"
 #include "moSurfaceId_c.h"
 #include "occt_builders.h"
 
@@ -84,5 +85,82 @@ TEST(FaceIdentity, ReferencesResolveInTheRegeneratedBody)
     // A reference without a part answers the face it was made from while it exists.
     moCompFace_c loose(found, nullptr);
     EXPECT_EQ(loose.getFace(1), found);
+}
+
+// A feature after the imported body that looks its references up while the
+// part regenerates: they resolve in the body it is handed.
+class looking_feature : public moBodyFeature_c {
+public:
+    looking_feature(moModel_c* model, moCompFace_c* ref) : moBodyFeature_c(model), m_ref(ref) {}
+    gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c*, int) override
+    {
+        handed = body;
+        found = m_ref->getFace(1);
+        working = getModelOwner()->getWorkingBody();
+        return body;
+    }
+    moCompFace_c* m_ref;
+    gcBody_w* handed = nullptr;
+    gcBody_w* working = nullptr;
+    gcFace_w* found = nullptr;
+};
+
+TEST(FaceIdentity, ReferencesResolveInTheBodyBeingRegenerated)
+{
+    bracket_part b;
+    moCompFace_c ref(b.part.getBody()->getFirstFace(), b.part.getSelfComponent());
+    auto* looking = new looking_feature(&b.part, &ref);
+    b.part.addFeature(looking);
+    EXPECT_EQ(b.part.getWorkingBody(), nullptr);
+    utStatus_c status;
+    gcBody_w* body = b.part.regenerateBody(status);
+    ASSERT_NE(looking->handed, nullptr);
+    EXPECT_EQ(looking->working, looking->handed);
+    ASSERT_NE(looking->found, nullptr);
+    EXPECT_EQ(looking->found->getBody(), looking->handed);
+    EXPECT_EQ(body, looking->handed);
+    EXPECT_EQ(b.part.getWorkingBody(), nullptr);
+}
+
+// The feature's id list: ids added once; posting keeps those its body's faces carry.
+TEST(FaceIdentity, IdListsArePostedOnABody)
+{
+    bracket_part b;
+    gcBody_w* body = b.part.getBody();
+    gcFace_w* first = body->getFirstFace();
+    moSurfaceId_c::ptr own = moSurfaceId_c::makeUnBendSurfId(b.imported, 6, 4);
+    moSurfaceId_c::ptr absent = moSurfaceId_c::makeUnBendSurfId(b.imported, 6, 5);
+    moFace::assignId(first, own);
+    mo_addToFeatIdList(b.imported, {own, absent, moSurfaceId_c::makeUnBendSurfId(b.imported, 6, 4), nullptr});
+    ASSERT_EQ(b.imported->getFeatIdList().size(), 2u);
+    EXPECT_TRUE(b.imported->getPostedFaceIds().empty());
+    b.imported->iPostFaceIds(body);
+    ASSERT_EQ(b.imported->getPostedFaceIds().size(), 1u);
+    EXPECT_TRUE(b.imported->getPostedFaceIds()[0]->equals(*own));
+    mo_addToFeatIdList(nullptr, {own});
+    b.imported->iPostFaceIds(nullptr);
+    EXPECT_TRUE(b.imported->getFeatIdList().empty());
+    EXPECT_TRUE(b.imported->getPostedFaceIds().empty());
+}
+
+// A sketch placed anew on a plane through absolute plane data.
+TEST(FaceIdentity, AbsolutePlaneDataMovesASketch)
+{
+    moPart_c part;
+    auto* plane = new moRefPlane_c(nullptr, nullptr);
+    plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, 1), mgUnitVector_c(0, 0, 1), plane));
+    auto* sketch = new moProfileFeature_c(nullptr, nullptr, plane, nullptr, 0);
+    part.addFeature(sketch);
+    sketch->setSketchXforms();
+    moAbsoluteRefPlnData_c* data = plane->getAbsoluteData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(plane->getAbsoluteData(), data);
+    EXPECT_TRUE(data->point().isEqual(mgPoint_c(0, 0, 1)));
+    data->reset(mgPoint_c(0, 0, 2), mgUnitVector_c(1, 0, 0));
+    sketch->setSketchXforms();
+    EXPECT_TRUE(sketch->getSketchToModelXform().apply(mgPoint_c(0, 0, 0)).isEqual(mgPoint_c(0, 0, 2)));
+    const mgPoint_c up = sketch->getSketchToModelXform().apply(mgPoint_c(0, 0, 1));
+    EXPECT_TRUE((up - mgPoint_c(0, 0, 2)).isSameDirection(mgVector_c(1, 0, 0)));
+    EXPECT_TRUE(plane->getNormal().vector().isSameDirection(mgVector_c(1, 0, 0)));
 }
 }  // namespace

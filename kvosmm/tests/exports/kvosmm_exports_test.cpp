@@ -15,6 +15,7 @@ TEST(kvosmm_exports, the_feature_classes_the_bend_data_records_and_the_diagnosti
     const std::set<std::string> expected = {
         "kvosmm_add_line_bend(moSheetMetalBendGroup_c*, moProfileFeature_c*, mgPoint_c const&, mgPoint_c const&, int, double, int)",
         "kvosmm_bend_allowance(kvosmm_allowance_query const&, kvosmm_allowance_answer&)",
+        "kvosmm_find_bends(moFlattenBends_c*, gcBody_w*, kvosmm_bend_search&)",
         "moBendAllowData_c::getAllowance() const",
         "moBendAllowData_c::getKfactor() const",
         "moBendAllowData_c::getTableName(CString&) const",
@@ -159,7 +160,6 @@ TEST(kvosmm_exports, the_feature_classes_the_bend_data_records_and_the_diagnosti
         "typeinfo for moUnBendData_c",
         "typeinfo for moUnbend_c",
         "typeinfo for suObArray",
-        "typeinfo for suObList",
         "typeinfo name for moBend_c",
         "typeinfo name for moFixedFaceInFlat_c",
         "typeinfo name for moFlattenBends_c",
@@ -173,7 +173,6 @@ TEST(kvosmm_exports, the_feature_classes_the_bend_data_records_and_the_diagnosti
         "typeinfo name for moUnBendData_c",
         "typeinfo name for moUnbend_c",
         "typeinfo name for suObArray",
-        "typeinfo name for suObList",
         "vtable for moBend_c",
         "vtable for moFixedFaceInFlat_c",
         "vtable for moFlattenBends_c",
