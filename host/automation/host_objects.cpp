@@ -198,6 +198,24 @@ HRESULT KvoHostApplication::get_Revision(int* value)
     return S_OK;
 }
 
+HRESULT KvoHostApplication::RegisterFileSaveType(BSTR callback, BSTR filter, int flag, VARIANT_BOOL* done)
+{
+    calls.push_back("RegisterFileSaveType");
+    fileTypes.push_back({true, KvoTextFromOle(callback), KvoTextFromOle(filter), flag});
+    if (done)
+        *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT KvoHostApplication::RegisterFileOpenType(BSTR callback, BSTR filter, VARIANT_BOOL* done)
+{
+    calls.push_back("RegisterFileOpenType");
+    fileTypes.push_back({false, KvoTextFromOle(callback), KvoTextFromOle(filter), 0});
+    if (done)
+        *done = VARIANT_TRUE;
+    return S_OK;
+}
+
 void KvoHostApplication::setActiveDocument(KvoHostDocument* document)
 {
     if (document)

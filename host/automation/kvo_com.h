@@ -52,6 +52,9 @@ constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0,
 
 typedef char16_t OLECHAR;
 typedef OLECHAR* BSTR;
+typedef short VARIANT_BOOL;
+#define VARIANT_TRUE static_cast<VARIANT_BOOL>(-1)
+#define VARIANT_FALSE static_cast<VARIANT_BOOL>(0)
 
 struct IUnknown {
     virtual HRESULT QueryInterface(const IID& iid, void** out) = 0;

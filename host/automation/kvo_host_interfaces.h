@@ -53,6 +53,11 @@ struct IKvoMain : IDispatch {
     // The application's revision number; left as the caller preset it when
     // the application has none to tell.
     virtual HRESULT get_Revision(int* revision) = 0;
+    // Registers a file type the application saves (or opens) through an
+    // add-in: the callback text names the add-in's export after its "@"; the
+    // filter is the extension, a line feed and the description.
+    virtual HRESULT RegisterFileSaveType(BSTR callback, BSTR filter, int flag, VARIANT_BOOL* done) = 0;
+    virtual HRESULT RegisterFileOpenType(BSTR callback, BSTR filter, VARIANT_BOOL* done) = 0;
 
 protected:
     ~IKvoMain() = default;

@@ -76,6 +76,8 @@ public:
 
     HRESULT get_ActiveDocument(IKvoDocument** document) override;
     HRESULT get_Revision(int* revision) override;
+    HRESULT RegisterFileSaveType(BSTR callback, BSTR filter, int flag, VARIANT_BOOL* done) override;
+    HRESULT RegisterFileOpenType(BSTR callback, BSTR filter, VARIANT_BOOL* done) override;
 
     // The active document (a reference is taken; null: none).
     void setActiveDocument(KvoHostDocument* document);
@@ -88,6 +90,14 @@ public:
 
     // The revision the application tells (none: the query leaves the caller's value).
     std::optional<int> revision;
+    // The file types add-ins registered, in order.
+    struct file_type {
+        bool save;
+        std::string callback;
+        std::string filter;
+        int flag;
+    };
+    std::vector<file_type> fileTypes;
     std::vector<std::string> calls;
 
 protected:

@@ -16,6 +16,9 @@ typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
 typedef const char* LPCTSTR;
 typedef char* LPTSTR;
+// A loaded module (a shared object's handle).
+typedef void* HMODULE;
+typedef HMODULE HINSTANCE;
 
 #ifndef TRUE
 #define TRUE 1

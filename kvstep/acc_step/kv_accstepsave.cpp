@@ -5,6 +5,7 @@
 #include "entities/st_admindata.h"
 #include "entities/st_assemblyusage.h"
 #include "kv_errorlog.h"
+#include "kv_stepapplet.h"
 #include "kv_steppath.h"
 #include "kvif_application.h"
 
@@ -25,25 +26,44 @@ BL_Free_Store& model_chart_store()
     return store;
 }
 
-// The export applet: the export records lie on top of the entity factory
-// while it is in force.
+// The export applet: it registers the save type, and the export records lie
+// on top of the entity factory while it is in force.
 class KvSt_StepSaveApp : public KV_AccessApplet {
 public:
-    FH_CatDesc name() const override { return FH_CatDesc("kv_stepsave_app"); }
+    FH_CatDesc name() const override { return descriptor(); }
+    void register_file_type(IKvoMain* application) override
+    {
+        if (!application)
+            return;
+        BSTR callback = SysAllocString(u"DOZEDOVED@stepfilesave");
+        BSTR filter = SysAllocString(u"stp\nSTP files (*.stp)");
+        VARIANT_BOOL done = VARIANT_FALSE;
+        application->RegisterFileSaveType(callback, filter, 1, &done);
+        SysFreeString(callback);
+        SysFreeString(filter);
+    }
     void begin() override { st_entity_factory().push(&kvst_export_line()); }
     void end() override { st_entity_factory().pop(); }
+
+    static FH_CatDesc& descriptor()
+    {
+        static FH_CatDesc desc("kv_stepsave_app");
+        return desc;
+    }
 };
 
-KvSt_StepSaveApp& save_applet()
-{
-    static KvSt_StepSaveApp applet;
-    return applet;
-}
+FH_ObjRslv save_app_registration(kv_access_applets(), KvSt_StepSaveApp::descriptor(),
+                                 &kvst_applet<KvSt_StepSaveApp>::create);
 
 std::string file_name_of(const std::string& path)
 {
     const std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+KvSt_StepSaveApp& save_applet()
+{
+    return kvst_applet<KvSt_StepSaveApp>::get();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "entities/st_placement.h"
 #include "entities/st_shaperep.h"
 #include "kv_errorlog.h"
+#include "kvif_application.h"
+#include "kv_stepapplet.h"
 #include "kv_steppath.h"
 
 #include <algorithm>
@@ -13,18 +15,38 @@
 
 namespace {
 
-// The import applet: nothing to do around an import.
+// The import applet: it registers the open type; nothing to do around an
+// import.
 class KvSt_StepOpenApp : public KV_DesignApplet {
 public:
-    FH_CatDesc name() const override { return FH_CatDesc("kv_stepopen_app"); }
+    FH_CatDesc name() const override { return descriptor(); }
+    void register_file_type(IKvoMain* application) override
+    {
+        if (!application)
+            return;
+        BSTR callback = SysAllocString(u"KVOSTEP@stepfileopen");
+        BSTR filter = SysAllocString(u"stp\nSTEP files (*.stp)");
+        VARIANT_BOOL done = VARIANT_FALSE;
+        application->RegisterFileOpenType(callback, filter, &done);
+        SysFreeString(callback);
+        SysFreeString(filter);
+    }
     void begin() override {}
     void end() override {}
+
+    static FH_CatDesc& descriptor()
+    {
+        static FH_CatDesc desc("kv_stepopen_app");
+        return desc;
+    }
 };
+
+FH_ObjRslv open_app_registration(kv_design_applets(), KvSt_StepOpenApp::descriptor(),
+                                 &kvst_applet<KvSt_StepOpenApp>::create);
 
 KvSt_StepOpenApp& open_applet()
 {
-    static KvSt_StepOpenApp applet;
-    return applet;
+    return kvst_applet<KvSt_StepOpenApp>::get();
 }
 
 // The representations a walk is inside of: a representation met again on

@@ -1,15 +1,15 @@
 // "kvohost step-export FILE [part|assembly]": puts the bundled part (a block
 // with a through hole and one rounded edge) or an assembly of two of them side
 // by side into the export application object, exports it through the STEP
-// add-in's save callback, and prints the file's header and the entities our
-// reader finds; on a failed export, the logged code and message.
+// add-in's save callback (the one its install registered), and prints the
+// file's header and the entities our reader finds; on a failed export, the
+// logged code and message.
 
 #include "host_command.h"
+#include "step_addin.h"
 
 #include "kv_access.h"
-#include "kv_errorlog.h"
 #include "kv_stepreport.h"
-#include "kvstep.h"
 #include "occt_builders.h"
 
 #include <cstdio>
@@ -35,25 +35,19 @@ void set_model(bool assembly)
     KV_AccPartMgr::TheMgr().set_assembly("pair", pair);
 }
 
-// The export's outcome as the error log has it.
-void print_log()
-{
-    const KV_ErrorLogHandler* log = KV_ErrorLogHandler::last();
-    if (!log)
-        return;
-    for (const KV_LogEntry& entry : log->entries())
-        std::printf("  logged %s (%u) \"%s\"%s%s\n", entry.code.c_str(), entry.number, entry.message.c_str(),
-                    entry.where.empty() ? "" : " at ", entry.where.c_str());
-}
-
 int export_model(const std::string& path, bool assembly)
 {
+    const step_addin& addin = load_step_addin();
+    if (!addin.save) {
+        std::printf("the STEP add-in is not loaded: %s\n", addin.error.c_str());
+        return 1;
+    }
     set_model(assembly);
-    const int answer = stepfilesave(path.c_str());
+    const int answer = addin.save(path.c_str());
     std::printf("stepfilesave(\"%s\") = %d (%s)\n", path.c_str(), answer,
                 assembly ? "two blocks side by side" : "the block");
     if (!answer) {
-        print_log();
+        print_step_log();
         return 1;
     }
     std::string report;

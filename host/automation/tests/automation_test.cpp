@@ -15,6 +15,8 @@ public:
         return E_FAIL;
     }
     HRESULT get_Revision(int*) override { return S_OK; }
+    HRESULT RegisterFileSaveType(BSTR, BSTR, int, VARIANT_BOOL*) override { return S_OK; }
+    HRESULT RegisterFileOpenType(BSTR, BSTR, VARIANT_BOOL*) override { return S_OK; }
 
 protected:
     ~fake_main() override { --main_objects; }
@@ -83,5 +85,25 @@ TEST(HostApplication, TheRevisionQueryAnswersWhatTheHostSetsAndElseLeavesThePres
     EXPECT_EQ(revision, 7);
     EXPECT_EQ(app->get_Revision(nullptr), E_POINTER);
     EXPECT_EQ(app->calls, (std::vector<std::string>{"get_Revision", "get_Revision", "get_Revision"}));
+    app->Release();
+}
+
+TEST(HostApplication, RecordsTheFileTypesAddInsRegister)
+{
+    auto* app = new KvoHostApplication;
+    BSTR callback = KvoSysAllocStringFromText("ADDIN@save");
+    BSTR filter = KvoSysAllocStringFromText("ext\nEXT files (*.ext)");
+    VARIANT_BOOL done = VARIANT_FALSE;
+    EXPECT_EQ(app->RegisterFileSaveType(callback, filter, 1, &done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
+    EXPECT_EQ(app->RegisterFileOpenType(callback, filter, nullptr), S_OK);
+    SysFreeString(callback);
+    SysFreeString(filter);
+    ASSERT_EQ(app->fileTypes.size(), 2u);
+    EXPECT_TRUE(app->fileTypes[0].save);
+    EXPECT_EQ(app->fileTypes[0].callback, "ADDIN@save");
+    EXPECT_EQ(app->fileTypes[0].filter, "ext\nEXT files (*.ext)");
+    EXPECT_EQ(app->fileTypes[0].flag, 1);
+    EXPECT_FALSE(app->fileTypes[1].save);
     app->Release();
 }

@@ -10,6 +10,7 @@
 #include "fh_geom.h"
 #include "fh_object.h"
 #include "kv_procname.h"
+#include "kvif_application.h"
 #include "occt_shape.h"
 
 #include <memory>
@@ -298,10 +299,8 @@ struct KVOXLTR_MODEL_API Kvif_AccessApp {
     static int active();
 };
 
-// An add-in's export applet: what it does around one export.
-class KVOXLTR_MODEL_API KV_AccessApplet : public FH_Object {
+// An add-in's export applet.
+class KVOXLTR_MODEL_API KV_AccessApplet : public KV_Applet {
 public:
     ~KV_AccessApplet() override;
-    virtual void begin() = 0;
-    virtual void end() = 0;
 };

@@ -11,6 +11,7 @@
 #include "fh_curve.h"
 #include "fh_object.h"
 #include "kv_procname.h"
+#include "kvif_application.h"
 #include "occt_shape.h"
 
 #include <memory>
@@ -197,11 +198,9 @@ struct KVOXLTR_MODEL_API Kvif_DesignApp {
 };
 
 // An add-in's import applet.
-class KVOXLTR_MODEL_API KV_DesignApplet : public FH_Object {
+class KVOXLTR_MODEL_API KV_DesignApplet : public KV_Applet {
 public:
     ~KV_DesignApplet() override;
-    virtual void begin() = 0;
-    virtual void end() = 0;
 };
 
 // A framework surface or curve scaled about the origin (null for a kind the

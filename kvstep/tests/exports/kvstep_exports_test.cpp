@@ -11,6 +11,8 @@
 TEST(kvstep_exports, the_entry_points_and_the_diagnostics_of_the_demo_host)
 {
     const std::set<std::string> expected = {
+        "InitUserDLL3",
+        "RunKvoStepDLL",
         "stepfileopen",
         "stepfilesave",
         "kvstep_copy_report(char const*, char const*, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >&)",
