@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -88,6 +89,12 @@ TEST(AddInInstall, RegistersTheTwoFileTypesWhoseCallbacksNameTheExports)
             << name;
     }
     dlclose(library);
+    // The framework made the add-in's two applets from their registrations.
+    std::vector<std::string> names;
+    for (const FH_Object* applet : KvifApplication::TheApp().applets())
+        names.push_back(applet->name().long_name());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "kv_stepsave_app"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "kv_stepopen_app"), 1);
     // Installing again makes no second applet.
     const std::size_t applets = KvifApplication::TheApp().applets().size();
     EXPECT_EQ(InitUserDLL3(app), 97001);
@@ -152,6 +159,31 @@ TEST_F(BatchEntry, AWriteLoadsTheResourcesAndExportsToThePathInItsOwnCase)
     EXPECT_EQ(file.count("MANIFOLD_SOLID_BREP"), 1);
     EXPECT_EQ(file.file_name.at(0), "Batch-Out.step");
     EXPECT_EQ(kvoigs_host().gets, 0);
+}
+
+// The batch path is cut just after ".step" in its file name only: a folder
+// named with ".step" stays whole, and the case is kept.
+TEST_F(BatchEntry, APathIsCutAfterStepInItsFileNameOnly)
+{
+    mkdir("Batch.step.d", 0755);
+    const struct {
+        const char* command;
+        const char* written;
+    } cases[] = {
+        {"x Batch.step.d/Out.STEP.bak w D", "Batch.step.d/Out.STEP"},
+        {"x Batch.step.d/Two Words.Step w D", "Batch.step.d/Two Words.Step"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::remove(c.written);
+        int answer = 0;
+        run(c.command, app_, answer);
+        EXPECT_EQ(answer, 1);
+        EXPECT_TRUE(exists(c.written));
+        EXPECT_EQ(KV_ErrorLogHandler::last()->path(), c.written);
+        EXPECT_EQ(KV_ErrorLogHandler::last()->ok(), 1) << kv_last_log();
+    }
+    EXPECT_FALSE(exists("Batch.step"));
 }
 
 TEST_F(BatchEntry, ACommandOfTwoWordsWritesNothingAndAnswersOne)

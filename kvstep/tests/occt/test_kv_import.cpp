@@ -18,12 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,22 +94,49 @@ TEST(ImportTrimmedSurfaces, TheBoxIsSixPlanesOfOneCircuitOfFourCurvesWithTheSens
     EXPECT_EQ(senses, file_senses);
 }
 
+namespace {
+
+// Writes a test solid (in metres) by OpenCASCADE's own writer in AP203, its
+// lengths given in millimetres and the file's unit named (OpenCASCADE labels
+// the lengths it is given with that unit; it does not convert them).
+bool write_with_occt(const TopoDS_Shape& shape, const std::string& path, const char* unit)
+{
+    gp_Trsf to_mm;
+    to_mm.SetScale(gp_Pnt(0, 0, 0), 1000.0);
+    STEPControl_Writer writer;
+    Interface_Static::SetCVal("write.step.schema", "AP203");
+    Interface_Static::SetCVal("write.step.unit", unit);
+    const TopoDS_Shape in_mm = BRepBuilderAPI_Transform(shape, to_mm, Standard_True).Shape();
+    const bool written =
+        writer.Transfer(in_mm, STEPControl_AsIs) == IFSelect_RetDone && writer.Write(path.c_str()) == IFSelect_RetDone;
+    Interface_Static::SetCVal("write.step.unit", "MM");
+    return written;
+}
+
+// The imported box of 40 x 30 x 20 file units: its first plane reached the
+// framework in metres, each coordinate of its origin 0 or an edge's length.
+void expect_box_plane_in_metres(double metres_per_unit)
+{
+    const KV_DesPart* part = only_part();
+    ASSERT_TRUE(part && part->body() && part->body()->first_surface());
+    ASSERT_EQ(part->body()->first_surface()->type(), 1);
+    const FH_Pt3 origin = static_cast<const FH_Plane&>(*part->body()->first_surface()).origin();
+    for (double c : {origin.x(), origin.y(), origin.z()})
+        EXPECT_TRUE(c == 0.0 || std::fabs(c - 40 * metres_per_unit) < 1e-12 ||
+                    std::fabs(c - 30 * metres_per_unit) < 1e-12 || std::fabs(c - 20 * metres_per_unit) < 1e-12)
+            << c;
+}
+
+}  // namespace
+
 // Solids written by OpenCASCADE's own writer (AP203, millimetres) come in
 // with its faces and volume, their lengths scaled into metres.
 TEST(ImportUnits, FilesInMillimetresAreScaledIntoMetres)
 {
-    gp_Trsf to_mm;
-    to_mm.SetScale(gp_Pnt(0, 0, 0), 1000.0);
     for (const occt_test_solid& solid : occt_test_solids()) {
         SCOPED_TRACE(solid.name);
         const std::string path = "occt-" + solid.name + ".stp";
-        {
-            STEPControl_Writer writer;
-            Interface_Static::SetCVal("write.step.schema", "AP203");
-            const TopoDS_Shape in_mm = BRepBuilderAPI_Transform(solid.shape, to_mm, Standard_True).Shape();
-            ASSERT_EQ(writer.Transfer(in_mm, STEPControl_AsIs), IFSelect_RetDone);
-            ASSERT_EQ(writer.Write(path.c_str()), IFSelect_RetDone);
-        }
+        ASSERT_TRUE(write_with_occt(solid.shape, path, "MM"));
         ASSERT_EQ(import(path), 1) << kv_last_log();
         const kv_import_summary summary = kv_summarize_import();
         EXPECT_EQ(summary.solids, 1);
@@ -122,14 +148,27 @@ TEST(ImportUnits, FilesInMillimetresAreScaledIntoMetres)
     }
     // The box of 40 x 30 x 20 mm: its planes are handed over in metres.
     ASSERT_EQ(import("occt-box.stp"), 1) << kv_last_log();
-    const KV_DesPart* part = only_part();
-    ASSERT_TRUE(part && part->body() && part->body()->first_surface());
-    ASSERT_EQ(part->body()->first_surface()->type(), 1);
-    const FH_Pt3 origin = static_cast<const FH_Plane&>(*part->body()->first_surface()).origin();
-    for (double c : {origin.x(), origin.y(), origin.z()})
-        EXPECT_TRUE(c == 0.0 || std::fabs(c - 0.04) < 1e-12 || std::fabs(c - 0.03) < 1e-12 ||
-                    std::fabs(c - 0.02) < 1e-12)
-            << c;
+    expect_box_plane_in_metres(0.001);
+}
+
+// The box with inches as the file's unit (40 x 30 x 20 inches): the planes
+// are handed over in metres, each length of the file multiplied by 0.0254,
+// and the solid is the one OpenCASCADE reads.
+TEST(ImportUnits, AFileInInchesIsScaledByTheInch)
+{
+    ASSERT_TRUE(write_with_occt(occt_test_solid_named("box").shape, "occt-box-inch.stp", "INCH"));
+    const kv_step_text file = kv_read_step_text("occt-box-inch.stp");
+    ASSERT_NE(file.text.find("'INCH'"), std::string::npos) << "the file is not in inches";
+    ASSERT_NE(file.text.find("CARTESIAN_POINT('',(40.,0.,20.))"), std::string::npos) << file.text;
+    ASSERT_EQ(import("occt-box-inch.stp"), 1) << kv_last_log();
+    expect_box_plane_in_metres(0.0254);
+    const kv_import_summary summary = kv_summarize_import();
+    EXPECT_EQ(summary.solids, 1);
+    EXPECT_EQ(summary.faces, 6);
+    const double cubic_inch = 0.0254 * 0.0254 * 0.0254;
+    EXPECT_NEAR(summary.volume, 24000 * cubic_inch, 24000 * cubic_inch * 1e-9);
+    const occt_step_report occt = occt_step_check("occt-box-inch.stp");
+    EXPECT_NEAR(summary.volume * 1e9, occt.solid_volume, occt.solid_volume * 1e-9);
 }
 
 TEST(ImportFailures, AFileWithoutSolidsAnUnopenablePathAndACycleAreRefused)
@@ -150,6 +189,31 @@ TEST(ImportFailures, AFileWithoutSolidsAnUnopenablePathAndACycleAreRefused)
     EXPECT_EQ(import("no-such-file.stp"), 0);
     EXPECT_EQ(KV_ErrorLogHandler::last(), log);
     EXPECT_EQ(stepfileopen(nullptr), 0);
+}
+
+// The open callback's path keeps its case and is cut just after ".stp" in
+// its file name only (compared without case); without ".stp" it is used whole.
+TEST(ImportPath, KeepsItsCaseAndIsCutAfterStpInTheFileNameOnly)
+{
+    kv_set_part("box", {occt_test_solid_named("box").shape});
+    mkdir("Imports.stp.d", 0755);
+    const struct {
+        const char* given;
+        const char* read;
+    } cases[] = {
+        {"Import-Case.STP", "Import-Case.STP"},
+        {"Imports.stp.d/Part.Stp.bak", "Imports.stp.d/Part.Stp"},
+        {"Imports.stp.d/Part.step", "Imports.stp.d/Part.step"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        ASSERT_EQ(stepfilesave(c.read), 1) << kv_last_log();
+        ASSERT_EQ(import(c.given), 1) << kv_last_log();
+        EXPECT_EQ(KV_ErrorLogHandler::last()->path(), c.read);
+        EXPECT_TRUE(only_part());
+    }
+    // Lower-cased, the first path names no file.
+    EXPECT_EQ(import("import-case.stp"), 0);
 }
 
 namespace {
