@@ -39,6 +39,7 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
 #include <ShapeFix_Shape.hxx>
+#include <ShapeFix_ShapeTolerance.hxx>
 #include <ShapeFix_Solid.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -554,7 +555,23 @@ occt_operation occt_shell(const occt_shape& solid, const std::vector<occt_shape>
             return {};
         TopTools_ListOfShape args;
         args.Append(occt_unwrap(solid));
-        return finish(thick.Shape(), history_of(args, thick));
+        Handle(BRepTools_History) history = history_of(args, thick);
+        // The walls' edges and vertices come with tolerances of up to a
+        // millimetre, so wide that a later boolean takes faces near them for
+        // touching ones (a cup united with its sheet loses the hole's wall).
+        // They are brought down to what the geometry needs, on a copy, so that
+        // no shape the argument shares is changed.
+        TopTools_ListOfShape made;
+        made.Append(thick.Shape());
+        BRepBuilderAPI_Copy copy(thick.Shape());
+        TopoDS_Shape result = copy.Shape();
+        ShapeFix_ShapeTolerance().SetTolerance(result, Precision::Confusion());
+        BRepLib::SameParameter(result, Precision::Confusion(), Standard_True);
+        BRepLib::UpdateTolerances(result);
+        if (!valid_solid_result(result))
+            return finish(thick.Shape(), history);
+        history->Merge(made, copy);
+        return finish(result, history);
     } catch (const Standard_Failure&) {
         return {};
     }
