@@ -59,6 +59,14 @@ private:
     std::map<const ST_RecNode*, bool> busy_;
 };
 
+// The record a cycle is reported at: a container built from context-dependent
+// shapes has no record of its own and names the representation it stands for.
+const ST_RecNode* reported_record(const ST_RepItemBase* representation)
+{
+    const auto* container = dynamic_cast<const ST_ShpRepContainer*>(representation);
+    return container && container->source ? container->source : representation;
+}
+
 ST_RepItemBase* as_representation(ST_RecNode* node)
 {
     ST_RepItemBase* item = st_rep_item_of(node);
@@ -67,7 +75,7 @@ ST_RepItemBase* as_representation(ST_RecNode* node)
 
 void mark_participants(ST_RepItemBase* representation, walk_marks& marks)
 {
-    const st_walk_guard guard(representation, marks.busy(representation));
+    const st_walk_guard guard(reported_record(representation), marks.busy(representation));
     auto* rep = static_cast<ST_BrepShapeRep*>(representation);
     for (int i = 0; i < rep->items.n_obj(); ++i) {
         ST_RepItemBase* item = rep->item(i);
@@ -84,7 +92,7 @@ void create_assembly_walk(ST_RepItemBase* representation, KV_DesPartMgr& manager
 {
     if (representation->info().holds(kvst_part_marker()))
         return;
-    const st_walk_guard guard(representation, marks.busy(representation));
+    const st_walk_guard guard(reported_record(representation), marks.busy(representation));
     auto* rep = static_cast<ST_BrepShapeRep*>(representation);
     KV_DesAssembly* assembly = manager.create_new_assembly();
     for (int i = 0; i < rep->items.n_obj(); ++i) {

@@ -383,6 +383,38 @@ TEST(ImportAssemblies, ContextDependentShapesChildFirstGiveTheStructureOfParentF
     EXPECT_EQ(structures[1], structures[0]);
 }
 
+// Context-dependent shapes (child first) that place a and b in each other,
+// under a top that places a, with b placing the part: refused with
+// BL_MALFORMED_PTR, not followed forever.
+TEST(ImportFailures, ContextDependentShapesInACycleAreRefused)
+{
+    const auto relation = [](int number, const char* child, const char* parent) {
+        const std::string record = "#" + std::to_string(number);
+        return record + " =( REPRESENTATION_RELATIONSHIP('',''," + child + "," + parent +
+               ") REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#9010) SHAPE_REPRESENTATION_RELATIONSHIP() );\n" +
+               "#" + std::to_string(number + 1) + " = CONTEXT_DEPENDENT_SHAPE_REPRESENTATION(" + record + ",$);\n";
+    };
+    const std::string path = box_file_with(
+        "cdsr-cycle.stp",
+        "#9001 = CARTESIAN_POINT('',(0.,0.,0.));\n#9002 = DIRECTION('',(0.,0.,1.));\n"
+        "#9003 = DIRECTION('',(1.,0.,0.));\n#9004 = AXIS2_PLACEMENT_3D('',#9001,#9002,#9003);\n"
+        "#9005 = SHAPE_REPRESENTATION('a',(#9004),$CTX);\n#9006 = SHAPE_REPRESENTATION('b',(#9004),$CTX);\n"
+        "#9007 = SHAPE_REPRESENTATION('part',(#9004),$CTX);\n#9009 = SHAPE_REPRESENTATION('top',(#9004),$CTX);\n"
+        "#9008 = SHAPE_REPRESENTATION_RELATIONSHIP('','',#9007,$BREP);\n"
+        "#9011 = SHAPE_REPRESENTATION_RELATIONSHIP('','',#9005,$BREP);\n"
+        "#9012 = SHAPE_REPRESENTATION_RELATIONSHIP('','',#9006,$BREP);\n"
+        "#9010 = ITEM_DEFINED_TRANSFORMATION('','',#9004,#9004);\n" +
+            relation(9020, "#9005", "#9009") + relation(9022, "#9006", "#9005") + relation(9024, "#9005", "#9006") +
+            relation(9026, "#9007", "#9006"));
+    EXPECT_EQ(import(path), 0);
+    const KV_ErrorLogHandler* log = KV_ErrorLogHandler::last();
+    ASSERT_TRUE(log && !log->entries().empty());
+    EXPECT_EQ(log->entries()[0].code, "BL_MALFORMED_PTR") << kv_last_log();
+    // Named at the representation met again on its own way down: a.
+    EXPECT_EQ(log->entries()[0].where, "representations refer to each other in a cycle through #9005");
+    EXPECT_EQ(log->ok(), 0);
+}
+
 TEST(ImportAssemblies, ASubAssemblyUsedTwiceIsBuiltOnceAndAddedTwice)
 {
     const std::string path = std::string(KVO_SHARED_TESTDATA) + "/step/assembly-9parts.stp";
