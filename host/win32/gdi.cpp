@@ -17,42 +17,47 @@ const COLORREF white = RGB(255, 255, 255);
 const COLORREF black = RGB(0, 0, 0);
 
 // Pixel memory of surfaces. Surfaces of big images come and go with every
-// conversion of one (a device bitmap made from a view's image and deleted
-// after); as a display driver keeps its memory, the last large block given
-// back is kept for the next large surface it holds, instead of new pages from
-// the system (which are cleared first) every time.
+// conversion of one (a device bitmap made from a view's image or band and
+// deleted after); as a display driver keeps its memory, the last two large
+// blocks given back are kept for the next large surfaces they hold (a whole
+// image's and a band's, when both kinds of conversion take turns), instead of
+// new pages from the system (which are cleared first) every time.
 const size_t large_block = 1u << 20;
+const int kept_blocks = 2;
 
 // Left to the end of the process (no destructor), so that a surface released
-// late in the process's exit still finds it.
+// late in the process's exit still finds them. The most recent first.
 struct kept_block {
     BYTE* data;
     size_t bytes;
-} kept = {nullptr, 0};
+} kept[kept_blocks] = {};
 
 struct block_release {
     size_t bytes = 0;
     void operator()(BYTE* data) const
     {
-        if (bytes < large_block || bytes < kept.bytes) {
+        if (bytes < large_block) {
             delete[] data;
             return;
         }
-        delete[] kept.data;
-        kept.data = data;
-        kept.bytes = bytes;
+        delete[] kept[kept_blocks - 1].data;
+        for (int i = kept_blocks - 1; i > 0; --i)
+            kept[i] = kept[i - 1];
+        kept[0] = {data, bytes};
     }
 };
 
 std::unique_ptr<BYTE[], block_release> surface_block(size_t bytes)
 {
     // A kept block serves a surface that uses at least half of it.
-    if (kept.data && bytes >= large_block && bytes <= kept.bytes && kept.bytes / 2 <= bytes) {
-        std::unique_ptr<BYTE[], block_release> block(kept.data, block_release{kept.bytes});
-        kept.data = nullptr;
-        kept.bytes = 0;
-        return block;
-    }
+    for (int i = 0; i < kept_blocks && bytes >= large_block; ++i)
+        if (kept[i].data && bytes <= kept[i].bytes && kept[i].bytes / 2 <= bytes) {
+            std::unique_ptr<BYTE[], block_release> block(kept[i].data, block_release{kept[i].bytes});
+            for (int j = i; j + 1 < kept_blocks; ++j)
+                kept[j] = kept[j + 1];
+            kept[kept_blocks - 1] = {nullptr, 0};
+            return block;
+        }
     return std::unique_ptr<BYTE[], block_release>(AllocateImageRows(bytes), block_release{bytes});
 }
 
