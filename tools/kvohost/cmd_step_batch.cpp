@@ -27,10 +27,12 @@ int run_batch(const std::string& command)
     }
     std::vector<char> buffer(256, '\0');
     std::strncpy(buffer.data(), command.c_str(), buffer.size() - 1);
+    const KV_ErrorLogHandler* before = step_log_before();
     const int answer = addin.batch(buffer.data(), addin.application);
     std::printf("RunKvoStepDLL(\"%s\") = %d, the buffer afterwards: \"%s\"\n", command.c_str(), answer,
                 buffer.data());
-    print_step_log();
+    if (answer == 1)
+        print_step_log(before);
     return answer == 1 ? 0 : 1;
 }
 

@@ -43,11 +43,12 @@ int export_model(const std::string& path, bool assembly)
         return 1;
     }
     set_model(assembly);
+    const KV_ErrorLogHandler* before = step_log_before();
     const int answer = addin.save(path.c_str());
     std::printf("stepfilesave(\"%s\") = %d (%s)\n", path.c_str(), answer,
                 assembly ? "two blocks side by side" : "the block");
     if (!answer) {
-        print_step_log();
+        print_step_log(before);
         return 1;
     }
     std::string report;

@@ -90,12 +90,13 @@ int import_file(const std::string& path)
         return 1;
     }
     KV_DesPartMgr::TheMgr().clear();
+    const KV_ErrorLogHandler* before = step_log_before();
     const int answer = addin.open(path.c_str());
     std::printf("stepfileopen(\"%s\") = %d\n", path.c_str(), answer);
     print_made();
     print_placed_total();
     if (!answer) {
-        print_step_log();
+        print_step_log(before);
         return 1;
     }
     return 0;

@@ -62,11 +62,18 @@ const step_addin& load_step_addin()
     return addin;
 }
 
-void print_step_log()
+const KV_ErrorLogHandler* step_log_before()
+{
+    return KV_ErrorLogHandler::last();
+}
+
+void print_step_log(const KV_ErrorLogHandler* before)
 {
     const KV_ErrorLogHandler* log = KV_ErrorLogHandler::last();
-    if (!log)
+    if (!log || log == before) {
+        std::printf("  nothing logged: the file could not be opened\n");
         return;
+    }
     for (const KV_LogEntry& entry : log->entries())
         std::printf("  logged %s (%u) \"%s\"%s%s\n", entry.code.c_str(), entry.number, entry.message.c_str(),
                     entry.where.empty() ? "" : " at ", entry.where.c_str());

@@ -20,5 +20,11 @@ struct step_addin {
 // Loaded once; later calls answer the same.
 const step_addin& load_step_addin();
 
-// The last transfer's logged errors, one line each ("  logged CODE (n) "message" at place").
-void print_step_log();
+class KV_ErrorLogHandler;
+
+// The error log a transfer will replace: the one in place before it.
+const KV_ErrorLogHandler* step_log_before();
+// The transfer's logged errors, one line each ("  logged CODE (n) "message" at
+// place"); when the transfer made no log of its own (the log in place is still
+// `before`), a line saying that the file could not be opened.
+void print_step_log(const KV_ErrorLogHandler* before);
