@@ -6,7 +6,6 @@
 #include "model/g_node.h"
 #include "placement/rigid_transform3.h"
 
-std::uint64_t collect_nodes_to_place(g_node*, g_node*, node_list_holder3*, int) { return 0; }
 void evaluation_pass::run(int) {}
 int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, node_list_holder3*,
                     node_list_holder3*)
@@ -15,20 +14,10 @@ int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, 
 }
 int collect_cluster3(set_g_node3*, pointer_stack3&, pointer_stack3&) { return 0; }
 int cluster_rank_check(pointer_stack3&, double*) { return 0; }
-int find_linking_node(g_node*, pointer_stack3*, pointer_stack3*, g_node** out, int, d_node**)
-{
-    if (out)
-        *out = nullptr;
-    return 0;
-}
-g_node* find_reachable_node(g_node*, int) { return nullptr; }
-g_node* find_node_to_place(g_node*, int, int, g_node*, int* out_index)
-{
-    if (out_index)
-        *out_index = 0;
-    return nullptr;
-}
-int placement_rule_applies(g_node*) { return 0; }
+// No engine-made point node or replica exists yet: a coincidence group is
+// not solved as one, and a direction is not split.
+int solve_coincidence_group3(node_list_holder3*, g_node*, int) { return 0; }
+g_node* split_direction3(g_node*) { return nullptr; }
 void mark_contradiction(g_node*, g_node*, int) {}
 
 

@@ -17,6 +17,7 @@ class traversal_filter3;
 class pointer_stack3;
 class rigid_transform3;
 class placement_set;
+class node_mark3;
 
 class g_node : public node_base3 {
 public:
@@ -62,9 +63,33 @@ public:
     int invert_set_transform();
     void settle_second_list();
 
-    // The rigid-set solving (answers "cannot place" until the analysis exists).
+    // The resolve loop (analysis/rigid_classify3.cpp, analysis/placement_step3.cpp):
+    // classify answers 3 for a passive member, 1 when a case applies (the
+    // measure stored unless forced), else -1 (an active member: its set's
+    // answer); solve answers 1 when the node was placed.
     virtual int classify(int forced);
     virtual int solve(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter);
+    // Status 7, the constraints settled and their partners' entries detached;
+    // 0 when the check fails (a result below 0 other than -3).
+    int settle(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter, int split,
+               int skip_check);
+    // The freedoms the node keeps under its attached constraints, or -1; the
+    // check's branch code (the check result) in *out and in branch_code.
+    int placement_check(int* out);
+    // Queues the partners that may now be placed (variant 1 skips the node's
+    // label group, 2 its direction class).
+    void queue_neighbours(node_list_holder3* queue, int variant);
+    // Marks the held-back constraints of the stack; answers how many.
+    int choose_held_back(node_mark3& mark, pointer_stack3& stack);
+    int radius_consistent(g_node* reference, node_mark3& mark, int* out, int undo);
+    void propagate_radius(double start, g_node* from, node_mark3& mark, int undo);
+    // The set rules for an active member (placement/): the case and its
+    // classification.
+    int classify_for_set(int forced);
+    int set_rule_case();
+
+    std::int32_t case_code = 1;
+    double placement_measure = 0.0;
 
     virtual void perturb(double t, int with_radius, int translate_only);
     virtual int counts_as_fixed() const { return is_fixed(); }

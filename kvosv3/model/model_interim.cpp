@@ -1,15 +1,11 @@
-// Interim: the rigid-set solving of single geometry nodes belongs to the
-// analysis, which is not built yet: such a node cannot be placed. Variable
-// nodes are not built yet: a bound variable reads as unknown and no variable
-// node is made. The evaluation drivers are not built yet: they evaluate
+// Interim: variable nodes are not built yet: a bound variable reads as
+// unknown and no variable node is made. The evaluation drivers are not built yet: they evaluate
 // nothing, report nothing, and a drag fails.
 
 #include "model/constraint_node3.h"
 #include "model/g_node.h"
 #include "model/system_core3.h"
 
-int g_node::classify(int) { return -1; }
-int g_node::solve(node_list_holder3*, node_list_holder3*, int, int*) { return 0; }
 
 std::int32_t variable_public_status3(void*) { return 0; }
 

@@ -130,6 +130,9 @@ public:
     int is_active_member_of(const g_node* member) const;
     // Places an active member by the set's rules; answers as g_node::evaluate.
     int place_member(g_node* member, int seed, int option);
+    // Places an active member whose case is 34 or 35 by the set's rules: 1
+    // placed, 0 not.
+    int solve_member(g_node* member, node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter);
 
     int move_members_out(node_list3* keep, node_list_holder3* target);
     void mark_from_members();

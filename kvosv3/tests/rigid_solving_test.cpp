@@ -1,0 +1,375 @@
+// The resolve loop's operations on single geometry nodes: case codes and the
+// placement measure, the choice of the node to place, held-back and duplicate
+// constraints, the independence tests, the placement step with its check, and
+// the radius passes.
+
+#include "graph_fixture.h"
+
+#include "analysis/analysis_services3.h"
+#include "analysis/rigid_solving3.h"
+#include "model/pointer_stack3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace kit_reference;
+
+class RigidSolving3 : public graph_test {
+public:
+    g_node* engine(vector3 p)
+    {
+        records.emplace_back(ZEM3_POINT, p);
+        return new engine_g_node(&records.back(), &geometries);
+    }
+    g_node* grounded(vector3 p)
+    {
+        g_node* g = point(p);
+        g->toggle_fixed();
+        return g;
+    }
+    g_node* circle(vector3 p, double r)
+    {
+        g_node* g = add(ZEM3_CIRCLE, p, {0, 0, 1}, r);
+        return g;
+    }
+    d_node* tie(g_node* a, g_node* b, int type, double value = 0.0)
+    {
+        d_node* d = join(a, b, type, value);
+        d->reset();
+        return d;
+    }
+    // A small resolve loop: classify every unsettled node, solve the best
+    // candidate, until none is left or none can be placed; then evaluate the
+    // settled nodes (the placement itself).
+    int resolve(std::vector<g_node*> nodes)
+    {
+        node_list_holder3 solved{&counters}, queue{&counters};
+        int placed = 0;
+        for (;;) {
+            g_node* best = nullptr;
+            for (g_node* n : nodes)
+                if (!n->is_settled() && n->classify(0) == 1 &&
+                    (!best || n->placement_measure > best->placement_measure))
+                    best = n;
+            if (!best)
+                break;
+            int counter = 0;
+            if (!best->solve(nullptr, nullptr, 0, &counter))
+                break;
+            last_counter = counter;
+            ++placed;
+        }
+        for (g_node* n : nodes)
+            if (n->status() == 7)
+                n->evaluate(0, 0);
+        return placed;
+    }
+    int last_counter = -99;
+};
+
+TEST_F(RigidSolving3, CaseCodesOfNodesWithoutFreedomAndOfRefusedNodes)
+{
+    g_node* lone = grounded({1, 2, 3});
+    EXPECT_EQ(lone->classify(0), 1);
+    EXPECT_EQ(lone->case_code, 35);
+    EXPECT_EQ(lone->placement_measure, 2.0);
+
+    g_node* held = grounded({0, 0, 0});
+    g_node* other = grounded({1, 0, 0});
+    tie(held, other, ZEM3_DISTANCE, 1.0);
+    EXPECT_EQ(held->classify(0), -1);
+    EXPECT_EQ(held->case_code, 0);
+
+    g_node* contradicted = point({0, 0, 0});
+    tie(contradicted, grounded({0, 0, 1}), ZEM3_COINCIDENT);
+    contradicted->set_status(1);
+    EXPECT_EQ(contradicted->classify(0), -1);
+    EXPECT_EQ(contradicted->case_code, 0);
+
+    // A forced classification stores no measure.
+    g_node* fresh = grounded({5, 5, 5});
+    fresh->placement_measure = -7.0;
+    EXPECT_EQ(fresh->classify(1), 1);
+    EXPECT_EQ(fresh->placement_measure, -7.0);
+}
+
+TEST_F(RigidSolving3, MeasuresAcceptedByClassification)
+{
+    struct row {
+        double measure;
+        int accepted;
+    };
+    for (row r : {row{2.0, 1}, {0.0, 1}, {-0.49, 1}, {-0.5, 0}, {-0.51, 1}, {-1.0, 1}, {-1.49, 1}, {-1.5, 0},
+                  {-3.0, 0}})
+        EXPECT_EQ(measure_accepted3(r.measure), r.accepted) << r.measure;
+}
+
+TEST_F(RigidSolving3, PositionalCasesOfAPoint)
+{
+    struct row {
+        const char* name;
+        std::function<g_node*(RigidSolving3&)> build;
+        int result;
+        int code;
+    };
+    const std::vector<row> rows = {
+        {"coincident with a grounded point: one identity join", [](RigidSolving3& t) {
+             g_node* p = t.engine({1, 1, 1});
+             t.tie(p, t.grounded({0, 0, 0}), ZEM3_COINCIDENT);
+             return p;
+         }, 1, 18},
+        {"three distances to grounded points", [](RigidSolving3& t) {
+             g_node* p = t.engine({1, 1, 1});
+             t.tie(p, t.grounded({0, 0, 0}), ZEM3_DISTANCE, 1.0);
+             t.tie(p, t.grounded({3, 0, 0}), ZEM3_DISTANCE, 2.5);
+             t.tie(p, t.grounded({0, 3, 0}), ZEM3_DISTANCE, 2.5);
+             return p;
+         }, 1, 34},
+        {"one distance: the position is not determined", [](RigidSolving3& t) {
+             g_node* p = t.engine({1, 1, 1});
+             t.tie(p, t.grounded({0, 0, 0}), ZEM3_DISTANCE, 1.0);
+             return p;
+         }, 1, 34},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_node* p = r.build(*this);
+        EXPECT_EQ(p->classify(0), r.result);
+        EXPECT_EQ(p->case_code, r.code);
+    }
+}
+
+TEST_F(RigidSolving3, TheNodeToPlace)
+{
+    // Equal scores and an equal order: the node created later.
+    g_node* a = point({1, 0, 0});
+    g_node* b = point({1, 0, 0});
+    EXPECT_EQ(choose_node_to_place({a, b}, 1), b);
+    EXPECT_EQ(choose_node_to_place({b, a}, 1), b);
+    // A node without freedom is taken at once; a contradicted node wins over
+    // the others.
+    g_node* g = grounded({2, 0, 0});
+    EXPECT_EQ(choose_node_to_place({a, g, b}, 1), g);
+    a->set_status(1);
+    EXPECT_EQ(choose_node_to_place({b, a}, 1), a);
+    // A higher score wins: constraints inside a set count ten, others one;
+    // angular ones are left out of a positional choice.
+    g_node* c = point({5, 0, 0});
+    g_node* d = point({6, 0, 0});
+    tie(c, grounded({0, 0, 0}), ZEM3_DISTANCE, 1.0);
+    tie(d, grounded({0, 0, 0}), ZEM3_DISTANCE, 1.0);
+    tie(d, grounded({0, 1, 0}), ZEM3_DISTANCE, 1.0);
+    EXPECT_EQ(placement_score(c, 1), 1);
+    EXPECT_EQ(placement_score(d, 1), 2);
+    EXPECT_EQ(choose_node_to_place({d, c}, 1), d);
+    // The walk form gathers the identity group first.
+    g_node* e = point({9, 0, 0});
+    g_node* f = point({9, 0, 0});
+    tie(e, f, ZEM3_COINCIDENT);
+    tie(f, grounded({9, 1, 0}), ZEM3_DISTANCE, 1.0);
+    int start = -1;
+    EXPECT_EQ(find_node_to_place(e, 4, 1, nullptr, &start), f);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
+TEST_F(RigidSolving3, APointOnThreeLinesHoldsBackTheJoinOutsideTheWidestPair)
+{
+    struct row {
+        vector3 d0, d1, d2;
+        int held;
+    };
+    const vector3 x{1, 0, 0}, y{0, 1, 0}, near_x{1, 0.1, 0}, near_y{0.1, 1, 0}, diag{1, 1, 0};
+    for (row r : {row{x, y, near_x, 2}, {near_x, x, y, 0}, {x, near_y, y, 1}, {x, y, {1, 0, 1}, 1},
+                  {x, x, y, 1}, {x, y, y, 2}, {y, diag, y, 0}}) {
+        g_node* p = point({0, 0, 0});
+        entry_list3 list;
+        for (vector3 d : {r.d0, r.d1, r.d2}) {
+            d_node* j = tie(p, line({0, 0, 0}, d), ZEM3_COINCIDENT);
+            list.push_back(j->first_end);
+        }
+        const std::vector<bool> held = held_back_constraints(p, list);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(held[static_cast<std::size_t>(i)], i == r.held) << "row held " << r.held << " at " << i;
+    }
+}
+
+TEST_F(RigidSolving3, DuplicatesAndIndependence)
+{
+    g_node* p = point({0, 0, 0});
+    g_node* q = point({0, 0, 0});
+    g_node* a = grounded({1, 0, 0});
+    g_node* b = grounded({1, 0, 0});
+    for (g_node* g : {p, q})
+        g->geometry.set_label(0, 3);
+    for (g_node* g : {a, b})
+        g->geometry.set_label(0, 4);
+    d_node* on_q = tie(q, a, ZEM3_DISTANCE, 1.0);
+    d_node* on_p = tie(p, b, ZEM3_DISTANCE, 1.0);
+    // The held duplicate whose own end is the node replaces the used one.
+    entry_list3 used{on_q->first_end}, held{on_p->first_end};
+    drop_duplicates(p, used, held, 0);
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0], on_p->first_end);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0], on_q->first_end);
+
+    // Two positional constraints of one own group to one partner group: a
+    // point against two copies of a plane is dependent, against two copies of
+    // a point (two spheres about one centre) it is not.
+    g_node* s = plane({0, 0, 1}, {0, 0, 1});
+    g_node* t = plane({0, 0, 1}, {0, 0, 1});
+    for (g_node* g : {s, t})
+        g->geometry.set_label(0, 5);
+    d_node* ds = tie(p, s, ZEM3_DISTANCE, 1.0);
+    d_node* dt = tie(p, t, ZEM3_DISTANCE, 1.0);
+    EXPECT_EQ(constraints_independent(p, entry_list3{ds->first_end, dt->first_end}, 0), 0);
+    EXPECT_EQ(constraints_independent(p, entry_list3{on_p->first_end, on_q->first_end}, 0), 1);
+    // Angular against positional is always independent; two angles to one
+    // direction class are not.
+    g_node* l = line({0, 0, 0}, {1, 0, 0});
+    g_node* m = line({0, 0, 0}, {0, 1, 0});
+    g_node* n = line({0, 0, 0}, {0, 1, 0});
+    m->geometry.set_label(4, 2);
+    n->geometry.set_label(4, -2);
+    d_node* am = tie(l, m, ZEM3_ANGLE, 1.0);
+    d_node* an = tie(l, n, ZEM3_ANGLE, 1.0);
+    d_node* pos = tie(l, grounded({0, 0, 0}), ZEM3_COINCIDENT);
+    EXPECT_EQ(constraints_independent(l, entry_list3{am->first_end, an->first_end}, 0), 0);
+    EXPECT_EQ(constraints_independent(l, entry_list3{am->first_end, pos->first_end}, 0), 1);
+    EXPECT_EQ(constraints_independent(l, entry_list3{am->first_end, an->first_end}, 1), 1);
+    // Two plane-to-plane distances whose own ends share a direction class.
+    g_node* u = plane({0, 0, 0}, {0, 0, 1});
+    g_node* v = plane({0, 0, 0}, {0, 0, 1});
+    for (g_node* g : {u, v})
+        g->geometry.set_label(4, 6);
+    d_node* du = tie(u, grounded({0, 0, 0}), ZEM3_DISTANCE, 1.0);
+    d_node* dv = tie(u, plane({0, 0, 2}, {0, 0, 1}), ZEM3_DISTANCE, 1.0);
+    d_node* dw = tie(v, plane({0, 0, 3}, {0, 0, 1}), ZEM3_DISTANCE, 1.0);
+    EXPECT_EQ(direction_pairs_independent(entry_list3{du->first_end, dv->first_end}), 1);
+    EXPECT_EQ(direction_pairs_independent(entry_list3{dv->first_end, dw->first_end}), 0);
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
+TEST_F(RigidSolving3, PlacementCheckAndSettle)
+{
+    // Five attached constraints: the check answers -1 and lowers the counter.
+    g_node* crowded = engine({1, 1, 1});
+    for (int i = 0; i < 5; ++i)
+        tie(crowded, grounded({double(i), 0, 0}), ZEM3_DISTANCE, 2.0);
+    int result = 0;
+    EXPECT_EQ(crowded->placement_check(&result), -1);
+    EXPECT_EQ(result, -1);
+    int counter = 0;
+    EXPECT_EQ(crowded->settle(nullptr, nullptr, 0, &counter, 0, 0), 0);
+    EXPECT_EQ(counter, -1);
+    EXPECT_NE(crowded->status(), 7);
+
+    // Two distances leave one freedom; settling detaches the partners' entries.
+    g_node* p = engine({1, 1, 1});
+    g_node* a = grounded({0, 0, 0});
+    g_node* b = grounded({3, 0, 0});
+    d_node* da = tie(p, a, ZEM3_DISTANCE, 2.0);
+    tie(p, b, ZEM3_DISTANCE, 2.0);
+    EXPECT_EQ(p->placement_check(&result), 1);
+    node_list_holder3 solved{&counters};
+    counter = 0;
+    EXPECT_EQ(p->settle(&solved, nullptr, 0, &counter, 0, 0), 1);
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(p->status(), 7);
+    EXPECT_EQ(p->list3(), &solved);
+    EXPECT_EQ(da->status(), 7);
+    EXPECT_EQ(da->second_end()->state, entry_detached);
+    EXPECT_EQ(a->degree, 0);
+    EXPECT_EQ(p->degree, 2);
+    p->move_to_list(&geometries, nullptr);
+
+    // The skip flag stores -2 and counts nothing.
+    g_node* q = engine({0, 0, 0});
+    tie(q, grounded({0, 0, 1}), ZEM3_DISTANCE, 1.0);
+    counter = 0;
+    EXPECT_EQ(q->settle(nullptr, nullptr, 0, &counter, 0, 1), 1);
+    EXPECT_EQ(q->branch_code, -2);
+    EXPECT_EQ(counter, 0);
+}
+
+TEST_F(RigidSolving3, EnginePointsPlacedThroughClassifyAndSolve)
+{
+    {
+        SCOPED_TRACE("coincident with a grounded point");
+        g_node* p = engine({1, 2, 3});
+        g_node* g = grounded({4, 5, 6});
+        tie(p, g, ZEM3_COINCIDENT);
+        EXPECT_EQ(resolve({p}), 1);
+        EXPECT_EQ(p->status(), 9);
+        EXPECT_LT(distance(p->geometry.position(), g->geometry.position()), 1e-12);
+    }
+    {
+        SCOPED_TRACE("three distances to three grounded points");
+        g_node* p = engine({1, 1, 3});
+        const vector3 c[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+        const double r[3] = {3.0, 3.5, 4.0};
+        for (int i = 0; i < 3; ++i)
+            tie(p, grounded(c[i]), ZEM3_DISTANCE, r[i]);
+        EXPECT_EQ(resolve({p}), 1);
+        EXPECT_EQ(last_counter, 0);
+        EXPECT_EQ(p->status(), 9);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(distance(p->geometry.position(), c[i]), r[i], 1e-8);
+    }
+    {
+        SCOPED_TRACE("two distances leave a freedom");
+        g_node* p = engine({1, 1, 3});
+        tie(p, grounded({0, 0, 0}), ZEM3_DISTANCE, 3.0);
+        tie(p, grounded({4, 0, 0}), ZEM3_DISTANCE, 3.5);
+        EXPECT_EQ(resolve({p}), 1);
+        EXPECT_EQ(last_counter, 1);
+    }
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
+TEST_F(RigidSolving3, RadiusPasses)
+{
+    // Radial nodes tied by coincidences: free, without radius node or set, are
+    // consistent with a reference whose radius differs by at most res_l.
+    const double lin = current_context3().res_linear;
+    g_node* reference = circle({0, 0, 0}, 2.0);
+    g_node* a = circle({0, 0, 0}, 2.0 + 0.5 * lin);
+    g_node* b = circle({0, 0, 0}, 2.0);
+    tie(a, b, ZEM3_COINCIDENT);
+    {
+        node_mark3 mark;
+        int flag = 0;
+        EXPECT_EQ(a->radius_consistent(reference, mark, &flag, 0), 1);
+        EXPECT_EQ(flag, 1);
+        EXPECT_TRUE(b->has_mark(mark.bit()));
+        EXPECT_EQ(a->radius_consistent(nullptr, mark, nullptr, 1), 1);
+        EXPECT_FALSE(b->has_mark(mark.bit()));
+    }
+    // A fixed member of the group makes it inconsistent and clears the flag.
+    b->toggle_fixed();
+    {
+        node_mark3 mark;
+        int flag = 1;
+        EXPECT_EQ(a->radius_consistent(reference, mark, &flag, 0), 0);
+        EXPECT_EQ(flag, 0);
+        a->radius_consistent(nullptr, mark, nullptr, 1);
+    }
+    // Propagation gives every settled node of the group the start's radius.
+    a->set_status(7);
+    b->set_status(7);
+    {
+        node_mark3 mark;
+        b->propagate_radius(0.0, nullptr, mark, 0);
+        EXPECT_NEAR(a->geometry.radius(), 2.0, 1e-15);
+        b->propagate_radius(0.0, nullptr, mark, 1);
+    }
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
+}  // namespace
