@@ -83,6 +83,11 @@ public:
     int choose_held_back(node_mark3& mark, pointer_stack3& stack);
     int radius_consistent(g_node* reference, node_mark3& mark, int* out, int undo);
     void propagate_radius(double start, g_node* from, node_mark3& mark, int undo);
+    // Geometry fixed by determined neighbours (analysis/derived_neighbours3.cpp):
+    // the node moved onto it when its constraints there hold (1), or the
+    // constraints it makes redundant suspended, with direction joins in owner.
+    int place_from_determined_neighbours();
+    int settle_redundant_constraints(node_list_holder3* owner);
     // The set rules for an active member (placement/): the case and its
     // classification.
     int classify_for_set(int forced);

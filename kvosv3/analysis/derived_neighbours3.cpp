@@ -1,0 +1,408 @@
+// Geometry that determined neighbours already fix: the point, line or plane
+// they derive, the check of a node's other constraints against it, and the
+// placement of the node onto it or the suspension of the constraints it makes
+// redundant.
+
+#include "analysis/derived_neighbours3.h"
+
+#include "analysis/rigid_solving3.h"
+#include "interface/zem3_codes.h"
+#include "math/constants.h"
+#include "model/constraint_node3.h"
+#include "model/g_node.h"
+#include "model/geometry_cache3.h"
+#include "model/rigid_classes3.h"
+#include "placement/kit_tolerances3.h"
+#include "placement/rigid_transform3.h"
+
+#include <cmath>
+
+namespace {
+
+bool point_like(const g_node* g) { return g->has_kind(point_like_kinds3); }
+bool line_like(const g_node* g) { return g->has_kind(axis_kinds3); }
+bool plane(const g_node* g) { return g->kind() == ZEM3_PLANE; }
+
+int removed_by(d_node* d)
+{
+    return d->freedoms >= 0 ? d->freedoms : d->compute_freedoms_removed();
+}
+
+bool class_holds_determined(g_node* x)
+{
+    if (node_determined3(x))
+        return true;
+    if (!x->has_kind(directed_kinds3) || !x->class_link)
+        return false;
+    rigid_class3* c = static_cast<class_member3*>(x->class_link)->rigid_class();
+    bool found = false;
+    c->members.for_each([&](node_link* l) {
+        if (node_determined3(static_cast<class_member3*>(l)->member))
+            found = true;
+    });
+    return found;
+}
+
+// A trial replaces the choice when its value exceeds the best so far less the
+// angular resolution.
+template <class Derived>
+bool best_trial(Derived& choice, double& best, const geometry_cache3* a, const geometry_cache3* b,
+                const geometry_cache3* c, g_node* const* ends, derived_sources3& out)
+{
+    Derived trial;
+    const double v = c ? trial.build_from(a, b, c) : trial.build_from2(a, b);
+    if (!(v > best - res_angular3()))
+        return false;
+    choice = trial;
+    best = v;
+    out.count = c ? 3 : 2;
+    for (int i = 0; i < out.count; ++i)
+        out.nodes[i] = ends[i];
+    return true;
+}
+
+}  // namespace
+
+int excess_freedoms(g_node* x, d_node** parallel)
+{
+    int sum = 0;
+    d_node* to_determined = nullptr;
+    d_node* to_free = nullptr;
+    for (incidence_entry3_iterator it(x->incidence()); it.current(); it.next()) {
+        d_node* d = it.current()->constraint;
+        g_node* p = partner3(it.current());
+        if (node_determined3(p)) {
+            sum += removed_by(d);
+            if (d->kind() == ZEM3_PARALLEL)
+                to_determined = d;
+        } else if (d->kind() == ZEM3_PARALLEL) {
+            to_free = d;
+        }
+    }
+    d_node* found = to_determined;
+    if (!to_determined && to_free && class_holds_determined(x)) {
+        sum += 2;
+        found = to_free;
+    }
+    if (parallel)
+        *parallel = found;
+    const int e = sum - x->dof();
+    return e > 0 ? e : 0;
+}
+
+int check_against_derived(const geometry_cache3& record, const std::vector<g_node*>& ends,
+                          const std::vector<d_node*>& constraints)
+{
+    for (std::size_t i = 0; i < constraints.size(); ++i) {
+        d_node* d = constraints[i];
+        const bool angular = d->is_angular() != 0;
+        double v = 0.0;
+        if (d->kind() == ZEM3_PERPENDICULAR)
+            v = kvo_half_pi;
+        else if (!d->value(v))
+            v = 0.0;
+        const double m = record.measure(angular ? ZEM3_ANGLE : ZEM3_DISTANCE, ends[i]->geometry);
+        if (angular ? std::fabs(std::fabs(std::cos(v)) - std::fabs(std::cos(m))) > res_angular3()
+                    : std::fabs(v - m) > res_linear3())
+            return 0;
+    }
+    return 1;
+}
+
+int find_point_sources(const std::vector<g_node*>& ends, const std::vector<d_node*>& constraints,
+                       derived_point& out, derived_sources3& sources)
+{
+    const std::size_t n = ends.size();
+    sources = derived_sources3();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!constraints[i]->is_axis_like_join())
+            continue;
+        g_node* s = ends[i];
+        if ((point_like(s) && identical_join3(constraints[i])) || s->kind() == ZEM3_CIRCLE) {
+            derived_point p;
+            if (p.build_from(&s->geometry, nullptr, nullptr) > 0.0) {
+                out = p;
+                sources.count = 1;
+                sources.nodes[0] = s;
+                return 1;
+            }
+            continue;
+        }
+        if (!line_like(s) && !plane(s))
+            continue;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            g_node* t = ends[j];
+            if (!(line_like(t) || plane(t)) || !constraints[j]->is_axis_like_join())
+                continue;
+            if (plane(s) || plane(t)) {
+                for (std::size_t k = j + 1; k < n; ++k) {
+                    g_node* u = ends[k];
+                    if (!plane(u) || !constraints[k]->is_axis_like_join())
+                        continue;
+                    derived_point p;
+                    if (p.build_from(&s->geometry, &t->geometry, &u->geometry) > 0.0) {
+                        out = p;
+                        sources.count = 3;
+                        sources.nodes[0] = s;
+                        sources.nodes[1] = t;
+                        sources.nodes[2] = u;
+                        return 1;
+                    }
+                }
+            } else {
+                derived_point p;
+                if (p.build_from2(&s->geometry, &t->geometry) > 0.0) {
+                    out = p;
+                    sources.count = 2;
+                    sources.nodes[0] = s;
+                    sources.nodes[1] = t;
+                    return 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+int find_line_sources(const std::vector<g_node*>& ends, const std::vector<d_node*>& constraints, g_node* extra,
+                      derived_line& out, derived_sources3& sources)
+{
+    const std::size_t n = ends.size();
+    sources = derived_sources3();
+    for (std::size_t i = 0; i < n; ++i) {
+        g_node* s = ends[i];
+        if (line_like(s) && constraints[i]->is_axis_like_join()) {
+            derived_line l;
+            l.build_from(&s->geometry, nullptr, nullptr);
+            out = l;
+            sources.count = 1;
+            sources.nodes[0] = s;
+            return 1;
+        }
+        if (point_like(s) && extra) {
+            derived_line l;
+            if (l.build_from2(&s->geometry, &extra->geometry) > 0.0) {
+                out = l;
+                sources.count = 1;
+                sources.nodes[0] = s;
+                return 1;
+            }
+        }
+    }
+    double best = 0.0;
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            g_node* s = ends[i];
+            g_node* t = ends[j];
+            if (!constraints[i]->is_axis_like_join() || !constraints[j]->is_axis_like_join())
+                continue;
+            if (!((point_like(s) && point_like(t)) || (plane(s) && plane(t))))
+                continue;
+            g_node* pair[2] = {s, t};
+            any = best_trial(out, best, &s->geometry, &t->geometry, nullptr, pair, sources) || any;
+        }
+    return any && best >= res_linear3() ? 1 : 0;
+}
+
+int find_plane_sources(const std::vector<g_node*>& ends, const std::vector<d_node*>& constraints,
+                       derived_plane& out, derived_sources3& sources)
+{
+    const std::size_t n = ends.size();
+    sources = derived_sources3();
+    double best = 0.0;
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        d_node* c = constraints[i];
+        if (!c->is_coincident_or_concentric())
+            continue;
+        g_node* s = ends[i];
+        if (plane(s) || (s->kind() == ZEM3_CIRCLE && !c->is_axis_like_join())) {
+            g_node* one[1] = {s};
+            derived_plane trial;
+            const double v = trial.build_from(&s->geometry, nullptr, nullptr);
+            if (v > best - res_angular3()) {
+                out = trial;
+                best = v;
+                sources.count = 1;
+                sources.nodes[0] = one[0];
+                any = true;
+            }
+            continue;
+        }
+        for (std::size_t j = i + 1; j < n; ++j) {
+            g_node* t = ends[j];
+            if (!constraints[j]->is_point_like_join())
+                continue;
+            if ((point_like(s) && line_like(t)) || (line_like(s) && point_like(t)) || (line_like(s) && line_like(t))) {
+                g_node* pair[2] = {s, t};
+                any = best_trial(out, best, &s->geometry, &t->geometry, nullptr, pair, sources) || any;
+            } else if (point_like(s) && point_like(t)) {
+                for (std::size_t k = j + 1; k < n; ++k) {
+                    g_node* u = ends[k];
+                    if (!point_like(u) || !constraints[k]->is_axis_like_join())
+                        continue;
+                    g_node* triple[3] = {s, t, u};
+                    any = best_trial(out, best, &s->geometry, &t->geometry, &u->geometry, triple, sources) || any;
+                }
+            }
+        }
+    }
+    return any && best >= res_linear3() ? 1 : 0;
+}
+
+namespace {
+
+// The attached entries of x whose other end is determined and whose
+// constraint passes the test.
+template <class Test>
+void collect_to_determined(g_node* x, std::vector<g_node*>& ends, std::vector<d_node*>& constraints, Test test)
+{
+    int left = x->degree;
+    for (incidence_entry3_iterator it(x->incidence()); it.current() && left > 0; it.next(), --left) {
+        g_node* p = partner3(it.current());
+        d_node* d = it.current()->constraint;
+        if (node_determined3(p) && test(d)) {
+            ends.push_back(p);
+            constraints.push_back(d);
+        }
+    }
+}
+
+// The geometry of x's kind that the neighbours fix (a plane may fall back to
+// a line in it when asked); null when none.
+struct derivation3 {
+    derived_sources3 sources;
+    derived_point point;
+    derived_line line;
+    derived_plane plane;
+    derived_located* found = nullptr;
+    bool line_in_plane = false;
+
+    derived_located* derive(g_node* x, const std::vector<g_node*>& ends, const std::vector<d_node*>& constraints,
+                            bool line_fallback)
+    {
+        if (x->has_kind(point_like_kinds3)) {
+            if (find_point_sources(ends, constraints, point, sources))
+                found = &point;
+        } else if (x->has_kind(axis_kinds3)) {
+            if (find_line_sources(ends, constraints, nullptr, line, sources))
+                found = &line;
+        } else if (x->kind() == ZEM3_PLANE) {
+            if (find_plane_sources(ends, constraints, plane, sources)) {
+                found = &plane;
+            } else if (line_fallback && find_line_sources(ends, constraints, nullptr, line, sources)) {
+                found = &line;
+                line_in_plane = true;
+            }
+        }
+        return found;
+    }
+};
+
+}  // namespace
+
+int g_node::place_from_determined_neighbours()
+{
+    if (node_determined3(this) || kind() == ZEM3_CIRCLE || excess_freedoms(this, nullptr) == 0)
+        return 0;
+    std::vector<g_node*> ends;
+    std::vector<d_node*> constraints;
+    collect_to_determined(this, ends, constraints, [](d_node* d) { return d->is_axis_like_join() != 0; });
+    derivation3 derived;
+    derived_located* found = derived.derive(this, ends, constraints, false);
+    if (!found)
+        return 0;
+    geometry_cache3 record;
+    record.set_internal_data(found);
+    if (!check_against_derived(record, ends, constraints))
+        return 0;
+    const line3& target = found->value;
+    rigid_transform3 motion;
+    if (has_kind(point_like_kinds3))
+        motion.translate_between(geometry.position(), target.point);
+    else
+        motion.move_line_onto(geometry.position(), geometry.direction(), target.point, target.direction, nullptr);
+    if (!motion.is_identity())
+        geometry.transform(motion);
+    return 1;
+}
+
+int add_direction_join(g_node* x, g_node* source, node_list_holder3* owner)
+{
+    if (!owner)
+        return 0;
+    const bool across = (x->has_kind(axis_kinds3) && source->kind() == ZEM3_PLANE) ||
+                        (x->kind() == ZEM3_PLANE && source->has_kind(axis_kinds3));
+    d_node* d = x->make_join(source, across ? ZEM3_PERPENDICULAR : ZEM3_PARALLEL, owner, nullptr);
+    return d ? removed_by(d) : 0;
+}
+
+int g_node::settle_redundant_constraints(node_list_holder3* owner)
+{
+    d_node* P = nullptr;
+    if (kind() == ZEM3_CIRCLE || node_determined3(this) || excess_freedoms(this, &P) == 0)
+        return 0;
+    std::vector<g_node*> ends;
+    std::vector<d_node*> constraints;
+    collect_to_determined(this, ends, constraints, [](d_node* d) { return d->is_coincident_or_concentric() != 0; });
+    derivation3 derived;
+    derived_located* found = derived.derive(this, ends, constraints, true);
+    const derived_sources3& sources = derived.sources;
+    const bool line_in_plane = derived.line_in_plane;
+    if (!found)
+        return 0;
+    std::vector<g_node*> others;
+    std::vector<d_node*> checked;
+    collect_to_determined(this, others, checked, [](d_node*) { return true; });
+    std::vector<g_node*> check_ends;
+    std::vector<d_node*> check_constraints;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (sources.has(others[i]))
+            continue;
+        if (line_in_plane && checked[i]->is_angular())
+            return 0;
+        check_ends.push_back(others[i]);
+        check_constraints.push_back(checked[i]);
+    }
+    geometry_cache3 record;
+    record.set_internal_data(found);
+    if (!check_against_derived(record, check_ends, check_constraints))
+        return 0;
+    for (std::size_t i = 0; i < others.size(); ++i)
+        if (!sources.has(others[i]) && checked[i] != P && !checked[i]->ends_suspended())
+            checked[i]->suspend_ends();
+    bool all_points = true;
+    for (int i = 0; i < sources.count; ++i)
+        if (!point_like(sources.nodes[i]))
+            all_points = false;
+    if (P || has_kind(point_like_kinds3) || all_points)
+        return 1;
+    int sum = 0;
+    std::vector<bool> reached(static_cast<std::size_t>(sources.count), false);
+    auto note = [&](incidence_entry3* e) {
+        for (int i = 0; i < sources.count; ++i)
+            if (partner3(e) == sources.nodes[i])
+                reached[static_cast<std::size_t>(i)] = true;
+    };
+    int left = degree;
+    for (incidence_entry3_iterator it(incidence()); it.current() && left > 0; it.next(), --left)
+        if (!it.current()->constraint->is_angular() && node_determined3(partner3(it.current())))
+            sum += removed_by(it.current()->constraint);
+    angular_visitor3 walk(this, 0, 0);
+    walk.run(1);
+    for (incidence_entry3* e : walk.attached) {
+        if (node_determined3(partner3(e)))
+            sum += removed_by(e->constraint);
+        note(e);
+    }
+    if (kind() == ZEM3_PLANE && sources.count >= 2 && line_like(sources.nodes[0]) && line_like(sources.nodes[1]) &&
+        !sources.nodes[0]->same_rigid_class(*sources.nodes[1]))
+        sum -= 1;
+    for (int i = 0; i < sources.count && sum < dof(); ++i)
+        if (!reached[static_cast<std::size_t>(i)])
+            sum += add_direction_join(this, sources.nodes[i], owner);
+    return 1;
+}
+
+
