@@ -88,6 +88,12 @@ public:
     // constraints it makes redundant suspended, with direction joins in owner.
     int place_from_determined_neighbours();
     int settle_redundant_constraints(node_list_holder3* owner);
+    // Joins inferred through this node (model/path_search3.cpp): between the
+    // far ends of the entry and of the stack's entries from position k on
+    // (the entries leaving the node's cluster when none is given).
+    void infer_joins(incidence_entry3* e0, node_list_holder3* owner, node_list_holder3* queue, pointer_stack3* S,
+                     int k);
+    void infer_all_joins(node_list_holder3* owner, node_list_holder3* queue, pointer_stack3* S);
     // The set rules for an active member (placement/): the case and its
     // classification.
     int classify_for_set(int forced);
