@@ -12,9 +12,11 @@
 #include "model/g_node.h"
 #include "model/geometry_cache3.h"
 #include "model/rigid_classes3.h"
+#include "model/set_g_node3.h"
 #include "placement/kit_tolerances3.h"
 #include "placement/rigid_transform3.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -406,3 +408,122 @@ int g_node::settle_redundant_constraints(node_list_holder3* owner)
 }
 
 
+
+namespace {
+
+// The nodes reached from g over attached identity joins (g first).
+std::vector<g_node*> identity_group(g_node* g)
+{
+    entry_list3 attached, suspended;
+    positional_visitor3 walk(g, &attached, &suspended, nullptr);
+    walk.run(1);
+    return walk.visited;
+}
+
+struct set_triple3 {
+    set_g_node3* set;
+    g_node* reached;
+    incidence_entry3* entry;
+};
+
+// The direction a derived line of x takes in set s: the far end of x's first
+// parallel or identity join into s, else a directed member of x's own set
+// parallel to x.
+g_node* extra_direction(g_node* x, set_g_node3* s)
+{
+    for (incidence_entry3_iterator it(x->incidence()); it.current(); it.next()) {
+        d_node* d = it.current()->constraint;
+        g_node* far = partner3(it.current());
+        if ((d->kind() == ZEM3_PARALLEL || identical_join3(d)) && far->owning_set() == s)
+            return far;
+    }
+    set_g_node3* own = x->owning_set();
+    if (!own)
+        return nullptr;
+    g_node* found = nullptr;
+    node_link3* l = own->members.first3();
+    for (int i = 0; l && i < own->members.active_count && !found; ++i, l = l->next3()) {
+        g_node* m = static_cast<set_membership3*>(l)->member;
+        if (m != x && m->has_kind(directed_kinds3) && m->geometry.directions_parallel(x->geometry))
+            found = m;
+    }
+    return found;
+}
+
+}  // namespace
+
+int g_node::derive_set_members(node_list_holder3* owner)
+{
+    std::vector<set_triple3> triples;
+    for (incidence_entry3_iterator it(incidence()); it.current(); it.next())
+        for (g_node* n : identity_group(partner3(it.current())))
+            if (set_g_node3* s = n->owning_set())
+                triples.push_back({s, n, it.current()});
+    std::vector<set_g_node3*> own_sets;
+    for (g_node* n : identity_group(this))
+        if (set_g_node3* s = n->owning_set())
+            own_sets.push_back(s);
+    std::vector<set_g_node3*> done;
+    int made = 0;
+    for (const set_triple3& t : triples) {
+        set_g_node3* s = t.set;
+        if (std::find(done.begin(), done.end(), s) != done.end() ||
+            std::find(own_sets.begin(), own_sets.end(), s) != own_sets.end())
+            continue;
+        done.push_back(s);
+        std::vector<g_node*> check_ends, source_ends;
+        std::vector<d_node*> check_constraints, source_constraints;
+        for (const set_triple3& u : triples) {
+            if (u.set != s)
+                continue;
+            check_ends.push_back(u.reached);
+            check_constraints.push_back(u.entry->constraint);
+            if (u.entry->constraint->is_axis_like_join()) {
+                source_ends.push_back(u.reached);
+                source_constraints.push_back(u.entry->constraint);
+            }
+        }
+        if (source_ends.empty())
+            continue;
+        derived_sources3 sources;
+        derived_located* found = nullptr;
+        if (has_kind(point_like_kinds3)) {
+            auto* p = new derived_point;
+            if (find_point_sources(source_ends, source_constraints, *p, sources))
+                found = p;
+            else
+                delete p;
+        } else if (has_kind(axis_kinds3)) {
+            auto* l = new derived_line;
+            if (find_line_sources(source_ends, source_constraints, extra_direction(this, s), *l, sources))
+                found = l;
+            else
+                delete l;
+        } else if (kind() == ZEM3_PLANE) {
+            auto* q = new derived_plane;
+            if (find_plane_sources(source_ends, source_constraints, *q, sources))
+                found = q;
+            else
+                delete q;
+        }
+        if (!found)
+            continue;
+        geometry_cache3 record;
+        record.set_internal_data(found);
+        if (!check_against_derived(record, check_ends, check_constraints)) {
+            delete found;
+            continue;
+        }
+        auto* holder = static_cast<node_list_holder3*>(list3());
+        auto* member = new g_node(found, holder, 1);
+        s->join_set(member);
+        if (has_kind(directed_kinds3)) {
+            make_join(member, ZEM3_PARALLEL, owner, nullptr);
+            make_join(member, ZEM3_CONCENTRIC, owner, nullptr);
+        } else {
+            make_join(member, ZEM3_CONCENTRIC, owner, nullptr);
+        }
+        ++made;
+    }
+    return made > 0 ? 1 : 0;
+}

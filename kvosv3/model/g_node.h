@@ -88,6 +88,10 @@ public:
     // constraints it makes redundant suspended, with direction joins in owner.
     int place_from_determined_neighbours();
     int settle_redundant_constraints(node_list_holder3* owner);
+    // For each set two or more of whose members fix a geometry for the node
+    // through its joins: a new internal member carrying it, joined to the node
+    // (a parallel, then a concentric); 1 when one was made.
+    int derive_set_members(node_list_holder3* owner);
     // Joins inferred through this node (model/path_search3.cpp): between the
     // far ends of the entry and of the stack's entries from position k on
     // (the entries leaving the node's cluster when none is given).

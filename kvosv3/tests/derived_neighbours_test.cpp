@@ -5,6 +5,11 @@
 #include "graph_fixture.h"
 
 #include "analysis/derived_neighbours3.h"
+#include "model/set_g_node3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +62,18 @@ TEST_F(DerivedNeighbours3, APointOverDeterminedByCoincidencesMovesOntoThem)
     }
 }
 
+TEST_F(DerivedNeighbours3, APointConcentricWithADeterminedCircleMovesToItsCentre)
+{
+    g_node* p = point({1, 2, 3});
+    g_node* c = ground(add(ZEM3_CIRCLE, {4, 5, 6}, {0, 0, 1}, 2.0));
+    tie(p, c, ZEM3_CONCENTRIC);
+    tie(p, ground(plane({0, 0, 6}, {0, 0, 1})), ZEM3_COINCIDENT);
+    tie(p, ground(plane({4, 0, 0}, {1, 0, 0})), ZEM3_COINCIDENT);
+    ASSERT_GT(excess_freedoms(p, nullptr), 0);
+    EXPECT_EQ(p->place_from_determined_neighbours(), 1);
+    EXPECT_LT(distance(p->geometry.position(), {4, 5, 6}), 1e-12);
+}
+
 TEST_F(DerivedNeighbours3, ALineMovesOntoAConcentricLineOnlyWhenTheOtherConstraintsHoldThere)
 {
     struct row {
@@ -100,6 +117,45 @@ TEST_F(DerivedNeighbours3, RedundantConstraintsToDeterminedNeighboursAreSuspende
     EXPECT_EQ(q->settle_redundant_constraints(&constraints), 0);
     EXPECT_EQ(fails->ends_suspended(), 0);
     EXPECT_EQ(on_q->ends_suspended(), 0);
+}
+
+
+TEST_F(DerivedNeighbours3, ALineOnTwoMembersOfASetGetsADerivedMemberCarryingTheirLine)
+{
+    records.emplace_back(ZEM3_SET);
+    auto* s = new set_g_node3(&records.back(), &geometries, 0);
+    g_node* a = point({1, 0, 0});
+    g_node* b = point({3, 0, 0});
+    s->join_set(a);
+    s->join_set(b);
+    g_node* x = line({0, 1, 0}, {0, 1, 0});
+    tie(x, a, ZEM3_COINCIDENT);
+    tie(x, b, ZEM3_COINCIDENT);
+    EXPECT_EQ(x->derive_set_members(&constraints), 1);
+    // The new member: an internal line along the two points, in the set.
+    g_node* made = nullptr;
+    std::vector<d_node*> joins;
+    x->incidence().for_each([&](node_link* l) {
+        auto* e = static_cast<incidence_entry3*>(l);
+        g_node* far = e->partner->current();
+        if (far != a && far != b) {
+            made = far;
+            joins.push_back(e->constraint);
+        }
+    });
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->has_internal_geometry());
+    EXPECT_EQ(made->kind(), ZEM3_LINE);
+    EXPECT_EQ(made->owning_set(), s);
+    EXPECT_NEAR(std::fabs(made->geometry.direction().x), 1.0, 1e-12);
+    EXPECT_NEAR(made->geometry.position().y, 0.0, 1e-12);
+    ASSERT_EQ(joins.size(), 2u);
+    std::vector<int> kinds{joins[0]->kind(), joins[1]->kind()};
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<int>{ZEM3_CONCENTRIC, ZEM3_PARALLEL}));
+    // Nothing more to derive: the line's own set is now the points' set only
+    // through the new member, and a second sweep makes no second member.
+    EXPECT_EQ(x->derive_set_members(&constraints), 0);
 }
 
 }  // namespace
