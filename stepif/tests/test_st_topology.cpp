@@ -156,8 +156,8 @@ TEST_F(Topology, WrongKindsOfReferencesAreRefused)
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#3=EDGE_CURVE('',#2,#1,$,.T.);\n",
         // An edge whose geometry is a point, or a surface.
         "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#3=EDGE_CURVE('',#2,#2,#1,.T.);\n",
-        "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#4=AXIS2_PLACEMENT_3D('',#1,$,$);\n"
-        "#5=PLANE('',#4);\n#3=EDGE_CURVE('',#2,#2,#5,.T.);\n",
+        ("#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=VERTEX_POINT('',#1);\n#4=AXIS2_PLACEMENT_3D('',#1,$,$);\n"
+         "#5=PLANE('',#4);\n#3=EDGE_CURVE('',#2,#2,#5,.T.);\n"),
     };
     for (const char* data : cases) {
         SCOPED_TRACE(data);
