@@ -25,12 +25,6 @@ public:
         g->toggle_fixed();
         return g;
     }
-    d_node* tie(g_node* a, g_node* b, int type, double value = 0.0)
-    {
-        d_node* d = join(a, b, type, value);
-        d->reset();
-        return d;
-    }
 };
 
 TEST_F(DerivedNeighbours3, ANodeWhoseNeighboursRemoveExactlyItsFreedomsIsLeftAlone)

@@ -47,6 +47,14 @@ public:
         return new d_node(nullptr, a, b, &constraints, &dimensions.back());
     }
 
+    // A constraint made ready for the evaluation (its freedoms counted).
+    d_node* tie(g_node* a, g_node* b, int type, double value = 0.0)
+    {
+        d_node* d = join(a, b, type, value);
+        d->reset();
+        return d;
+    }
+
     void TearDown() override { EXPECT_EQ(node_mark3::word(), 0u); }
 
     test_application app;

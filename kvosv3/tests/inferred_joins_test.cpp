@@ -26,12 +26,6 @@ public:
         while (queue.first3())
             static_cast<g_node*>(queue.first3())->move_to_list(&geometries, nullptr);
     }
-    d_node* tie(g_node* a, g_node* b, int type, double value = 0.0)
-    {
-        d_node* d = join(a, b, type, value);
-        d->reset();
-        return d;
-    }
     // The constraints between a and b, as seen from a.
     std::vector<d_node*> between(g_node* a, g_node* b)
     {

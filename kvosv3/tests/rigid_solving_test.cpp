@@ -37,12 +37,6 @@ public:
         g_node* g = add(ZEM3_CIRCLE, p, {0, 0, 1}, r);
         return g;
     }
-    d_node* tie(g_node* a, g_node* b, int type, double value = 0.0)
-    {
-        d_node* d = join(a, b, type, value);
-        d->reset();
-        return d;
-    }
     // A small resolve loop: classify every unsettled node, solve the best
     // candidate, until none is left or none can be placed; then evaluate the
     // settled nodes (the placement itself).

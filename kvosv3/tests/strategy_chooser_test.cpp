@@ -20,12 +20,6 @@ public:
         g->toggle_fixed();
         return g;
     }
-    d_node* tie(g_node* a, g_node* b, int type, double value = 0.0)
-    {
-        d_node* d = join(a, b, type, value);
-        d->reset();
-        return d;
-    }
     set_g_node3* set()
     {
         records.emplace_back(ZEM3_SET);
