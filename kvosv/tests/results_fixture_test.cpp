@@ -51,6 +51,8 @@ std::string digest_of(const std::string& text)
     return buffer;
 }
 
+// The journal as the evaluation left it. Callers read it before describe(): the status queries
+// write records of their own, and the operands of one expression may be evaluated in either order.
 std::string masked_journal()
 {
     std::ifstream in("zem.jou");
@@ -94,7 +96,8 @@ std::string point_sketch_result(const point_sketch& f, int numeric)
     s.add_point_sketch(f.drawn, f.links, r.points, r.dimensions);
     SOLVjournal(s.system);
     s.evaluate();
-    return describe(s, r) + digest_of(masked_journal());
+    const std::string journal = digest_of(masked_journal());
+    return describe(s, r) + journal;
 }
 
 std::string triangle_and_circle()
@@ -116,7 +119,8 @@ std::string triangle_and_circle()
     r.radii.push_back(s.radius(r.circles[0], 2.5));
     SOLVjournal(s.system);
     s.evaluate();
-    return describe(s, r) + masked_journal();
+    const std::string journal = masked_journal();
+    return describe(s, r) + journal;
 }
 
 // The K3,3 framework: no construction places it, one numeric cluster does.
@@ -154,7 +158,8 @@ std::string symmetric_pair()
     r.dimensions.push_back(s.distance_record(r.points[0], r.points[1], 3.5));
     SOLVjournal(s.system);
     s.evaluate();
-    const std::string text = describe(s, r) + masked_journal();
+    const std::string journal = masked_journal();
+    const std::string text = describe(s, r) + journal;
     SOLVdeleteDim(symmetric);
     return text;
 }
