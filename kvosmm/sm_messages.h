@@ -14,5 +14,8 @@ enum sm_message_id : unsigned {
     sm_str_line_bend = 20022,
     sm_str_form_tool = 20050,
     sm_str_form_tool_instance = 20052,
+    sm_msg_form_tool_not_shelled = 20051,
+    sm_msg_form_tool_without_body = 20060,
+    sm_msg_form_tool_not_united = 20061,
     sm_str_thickness_parameter = 11862,
 };

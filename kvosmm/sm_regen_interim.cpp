@@ -2,7 +2,6 @@
 // body, unchanged, with an OK status.
 
 #include "moFlattenBends_c.h"
-#include "moFormTool_c.h"
 #include "moProcessBends_c.h"
 
 gcBody_w* moFlattenBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
@@ -11,11 +10,6 @@ gcBody_w* moFlattenBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
 }
 
 gcBody_w* moProcessBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
-{
-    return body;
-}
-
-gcBody_w* moFormToolInstance_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
 {
     return body;
 }

@@ -3,8 +3,11 @@
 // imported body) bringing it in; and the component that stands for the part
 // itself, through which references find the faces of its current body.
 
+#include "moFaceVizProps_c.h"
 #include "moModel_c.h"
 #include "occt_shape.h"
+
+#include <memory>
 
 class gcBody_w;
 class moPart_c;
@@ -31,10 +34,14 @@ public:
     // Regenerates the history from nothing; a feature that answers another
     // body than it was given replaces it (the one given is destroyed).
     gcBody_w* regenerateBody(utStatus_c& status);
+    // The visual properties the part keeps for its faces (owned; null: none).
+    moFaceVizProps_c* getFaceVizProps() const { return m_faceVizProps.get(); }
+    void setFaceVizProps(std::unique_ptr<moFaceVizProps_c> props) { m_faceVizProps = std::move(props); }
 
 private:
     gcBody_w* m_body = nullptr;
     moComponent_c m_self;
+    std::unique_ptr<moFaceVizProps_c> m_faceVizProps;
 };
 
 // A body brought into the part from outside (the first feature of a part made

@@ -59,6 +59,8 @@ std::map<UINT, std::string>& string_table()
         {20053, "The fixed region is not parallel to the fixed face."},
         {20054, "Some regions left extra bodies."},
         {20055, "Insert the process-bends feature before adding bends after a flatten."},
+        {20060, "The form tool instance has no tool body; the sheet is left as it is."},
+        {20061, "The formed shells could not be united with the sheet."},
     };
     return table;
 }

@@ -97,6 +97,12 @@ occt_shape occt_sheetmetal_plate()
     return occt_wrap(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60 * mm, 40 * mm, 2 * mm).Shape());
 }
 
+occt_shape occt_form_tool()
+{
+    const double mm = 0.001;
+    return occt_wrap(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -4 * mm), gp_Dir(0, 0, 1)), 5 * mm, 6 * mm).Shape());
+}
+
 occt_shape occt_bent_profile(const double* lengths, const double* angles, int bends, double w, double t, double r)
 {
     // Both boundaries of the section walked together in the xz plane: side A

@@ -19,6 +19,10 @@ KVOOCCT_API occt_shape occt_sheetmetal_bracket();
 KVOOCCT_API occt_shape occt_bent_sheet(double a, double b, double w, double t, double r, double angle);
 // The sheet-metal plate: 60 x 40 x 2 mm on z = 0 to 2 (6 faces, 4800 mm3).
 KVOOCCT_API occt_shape occt_sheetmetal_plate();
+// The form tool: a cylinder of radius 5 mm about the z axis from z = -4 to
+// 2 mm (side, top, bottom: 3 faces). Placed at a point of the plate's lower
+// face it reaches through the plate and 4 mm below it.
+KVOOCCT_API occt_shape occt_form_tool();
 
 // A sheet of flanges and bends, in metres: flanges of the given lengths (to
 // the bends' tangent lines) joined by bends of the given angles (radians;
