@@ -7,6 +7,7 @@
 #include "gcTopology_w.h"
 #include "moFaceVizProps_c.h"
 #include "moFormTool_c.h"
+#include "moPartDoc_c.h"
 #include "moPart_c.h"
 #include "moSurfaceId_c.h"
 #include "occt_builders.h"
@@ -416,23 +417,17 @@ TEST_F(FormTools, AShellingFailureSurvivesTheUnion)
     }
 }
 
-// An instance without a tool body (made by default, or by loading: documents
+// An instance without a tool body (made by default, or loaded: documents
 // store none) answers the body it gets with error 20060 and is destroyed
 // without touching a body.
 TEST_F(FormTools, AnInstanceWithoutAToolBodyAnswersTheIncomingBodyWithAnError)
 {
-    struct row {
-        const char* name;
-        bool loaded;
-    };
-    for (const row& r : {row{"default_made", false}, row{"loaded", true}}) {
-        SCOPED_TRACE(r.name);
+    EXPECT_STRNE(ut_String(20060), "");
+    {
+        SCOPED_TRACE("default_made");
         moPart_c part;
         part.addFeature(new moImported_c(&part, occt_sheetmetal_plate()));
-        moFormToolInstance_c* instance =
-            r.loaded ? static_cast<moFormToolInstance_c*>(RUNTIME_CLASS(moFormToolInstance_c)->CreateObject())
-                     : new moFormToolInstance_c;
-        ASSERT_NE(instance, nullptr);
+        auto* instance = new moFormToolInstance_c;
         EXPECT_EQ(instance->getToolBody(), nullptr);
         part.addFeature(instance);
         utStatus_c status;
@@ -441,12 +436,31 @@ TEST_F(FormTools, AnInstanceWithoutAToolBodyAnswersTheIncomingBodyWithAnError)
         EXPECT_NEAR(body->volume() / mm3, 4800, 1e-6);
         EXPECT_EQ(instance->getLastStatus(), utStatus_c(20060, 2));
         EXPECT_FALSE(status.isOk());
-        EXPECT_STRNE(ut_String(20060), "");
         std::vector<gcBody_w*> shells;
         utStatus_c shelled;
         instance->makeFormedShells(&shelled, body, shells);
         EXPECT_EQ(shelled, utStatus_c(20060, 2));
         EXPECT_TRUE(shells.empty());
+    }
+    {
+        SCOPED_TRACE("loaded");
+        {
+            moModel_c model;
+            model.addFeature(new moFormToolInstance_c(&model, toolPart.getBody()->copy(1, 0),
+                                                      mgPoint_c(30 * mm, 20 * mm, 0), 2 * mm));
+            moPartDoc_c::store("instance.kvp", model, 0);
+        }
+        moPart_c loaded;
+        moPartDoc_c::load("instance.kvp", loaded);
+        ASSERT_EQ(loaded.getFeatureCount(), 1);
+        auto* instance = dynamic_cast<moFormToolInstance_c*>(loaded.getFeatureAt(0));
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->getToolBody(), nullptr);
+        body_ptr sheet(gcBody_w::fromShape(occt_sheetmetal_plate()));
+        utStatus_c status;
+        EXPECT_EQ(instance->iRegenGeom(sheet.get(), 0, &status, 0), sheet.get());
+        EXPECT_EQ(status, utStatus_c(20060, 2));
+        EXPECT_NEAR(sheet->volume() / mm3, 4800, 1e-6);
     }
 }
 }  // namespace
