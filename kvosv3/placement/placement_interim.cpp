@@ -5,7 +5,5 @@
 #include "placement/strategy_chooser3.h"
 
 int set_g_node3::place_member(g_node*, int, int) { return -1; }
-// The distance-chain and angle-loop walks are not built yet: neither finds a
-// constraint implied.
-int distance_chain_walk(d_node*) { return 0; }
+// The angle-loop walk is not built yet: it finds no constraint implied.
 int angle_loop_walk(d_node*) { return 0; }

@@ -8,6 +8,7 @@
 #include "analysis/analysis_services3.h"
 #include "analysis/rigid_solving3.h"
 #include "model/pointer_stack3.h"
+#include "model/set_g_node3.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,42 @@ TEST_F(RigidSolving3, CaseCodesOfNodesWithoutFreedomAndOfRefusedNodes)
     fresh->placement_measure = -7.0;
     EXPECT_EQ(fresh->classify(1), 1);
     EXPECT_EQ(fresh->placement_measure, -7.0);
+}
+
+TEST_F(RigidSolving3, SetMembersThatDoNotCountOrAreSuspended)
+{
+    records.emplace_back(ZEM3_SET);
+    auto* s = new set_g_node3(&records.back(), &geometries, 0);
+    // A passive member: case 67, settled at once into the solved list.
+    g_node* passive = point({0, 0, 0});
+    s->join_set(passive);
+    passive->membership->deactivate();
+    ASSERT_EQ(passive->is_passive_member(), 1);
+    EXPECT_EQ(passive->classify(0), 3);
+    EXPECT_EQ(passive->case_code, 67);
+    node_list_holder3 solved{&counters};
+    int counter = -1;
+    EXPECT_EQ(passive->solve(&solved, nullptr, 0, &counter), 1);
+    EXPECT_EQ(passive->status(), 7);
+    EXPECT_EQ(passive->list3(), &solved);
+    EXPECT_EQ(counter, 0);
+    passive->move_to_list(&geometries, nullptr);
+
+    // A counted but suspended member whose constraints all reach its set
+    // measures 2.0.
+    g_node* m = engine({1, 1, 1});
+    s->join_set(m);
+    m->membership->suspended = 1;
+    ASSERT_EQ(m->is_active_member(), 0);
+    const vector3 c[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    for (const vector3& p : c) {
+        g_node* g = grounded(p);
+        s->join_set(g);
+        tie(m, g, ZEM3_DISTANCE, 3.0);
+    }
+    EXPECT_EQ(m->classify(0), 1);
+    EXPECT_EQ(m->case_code, 34);
+    EXPECT_EQ(m->placement_measure, 2.0);
 }
 
 TEST_F(RigidSolving3, MeasuresAcceptedByClassification)

@@ -98,6 +98,31 @@ TEST_F(StrategyChooser3, WalksOnlySomeConstraintsReach)
     EXPECT_EQ(strategy_distance_chain(tie(p, q, ZEM3_DISTANCE, 1.0)), 0);
 }
 
+TEST_F(StrategyChooser3, ADistanceRepeatedAlongAChainOfAxisJoins)
+{
+    struct row {
+        double second;
+        int implied;
+    };
+    for (row r : {row{2.0, 1}, {2.5, 0}}) {
+        set_g_node3* s = set();
+        g_node* a = point({0, 2, 0});
+        g_node* l = line({0, 0, 0}, {1, 0, 0});
+        g_node* l2 = line({3, 0, 0}, {1, 0, 0});
+        for (g_node* g : {a, l, l2})
+            s->join_set(g);
+        l->geometry.set_label(1, 6);
+        l2->geometry.set_label(1, 6);
+        g_node* b = point({3, 0, 0});
+        d_node* d = tie(a, l, ZEM3_DISTANCE, 2.0);
+        tie(l, b, ZEM3_COINCIDENT);
+        tie(b, l2, ZEM3_CONCENTRIC);
+        tie(l2, a, ZEM3_DISTANCE, r.second);
+        EXPECT_EQ(strategy_distance_chain(d), r.implied) << r.second;
+    }
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
 TEST_F(StrategyChooser3, CommonPartnersAndMatchingMeasures)
 {
     struct row {
