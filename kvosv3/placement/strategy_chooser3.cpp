@@ -17,6 +17,7 @@
 #include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
 #include "model/wrap_periodic.h"
+#include "placement/element_reduction3.h"
 #include "placement/kit_tolerances3.h"
 
 #include <algorithm>
@@ -71,20 +72,6 @@ std::vector<g_node*> nodes_of(const pointer_stack3& s)
     for (int i = s.count() - 1; i >= 0; --i) {
         void* p = nullptr;
         s.get(&p, i);
-        out.push_back(static_cast<g_node*>(p));
-    }
-    return out;
-}
-
-// Elements from the top of a stack.
-std::vector<g_node*> elements_of(const pointer_stack3* s)
-{
-    std::vector<g_node*> out;
-    if (!s)
-        return out;
-    for (int i = 0; i < s->count(); ++i) {
-        void* p = nullptr;
-        s->get(&p, i);
         out.push_back(static_cast<g_node*>(p));
     }
     return out;
@@ -213,7 +200,7 @@ int pair_measures_match(g_node* x, g_node* y, g_node* x2, g_node* y2, int angles
 
 int elements_share_partner(int congruence, pointer_stack3* positional, pointer_stack3* angular, int pinning_code)
 {
-    const std::vector<g_node*> pos = elements_of(positional), angs = elements_of(angular);
+    const std::vector<g_node*> pos = nodes_from_top(positional), angs = nodes_from_top(angular);
     std::vector<g_node*> base;
     bool have_base = false;
     g_node* r = nullptr;
