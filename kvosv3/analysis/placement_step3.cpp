@@ -195,6 +195,19 @@ int g_node::solve(node_list_holder3* solved, node_list_holder3* queue, int mode,
     return ok;
 }
 
+int g_node::take_angular_ties(g_node* proxy)
+{
+    int moved = 0;
+    std::vector<incidence_entry3*> suspended, attached;
+    split_by_state(this, suspended, attached);
+    for (incidence_entry3* e : attached)
+        if (e->constraint->is_angular() && !e->constraint->common_active_set()) {
+            e->move_to(proxy);
+            ++moved;
+        }
+    return moved;
+}
+
 int g_node::settle(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter, int split,
                    int skip_check)
 {

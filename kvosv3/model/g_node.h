@@ -79,6 +79,9 @@ public:
     // Queues the partners that may now be placed (variant 1 skips the node's
     // label group, 2 its direction class).
     void queue_neighbours(node_list_holder3* queue, int variant);
+    // Moves onto the proxy every attached entry whose constraint is angular
+    // and not internal to a set; answers how many.
+    int take_angular_ties(g_node* proxy);
     // Marks the held-back constraints of the stack; answers how many.
     int choose_held_back(node_mark3& mark, pointer_stack3& stack);
     int radius_consistent(g_node* reference, node_mark3& mark, int* out, int undo);

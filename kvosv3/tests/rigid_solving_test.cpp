@@ -364,6 +364,28 @@ TEST_F(RigidSolving3, EnginePointsPlacedThroughClassifyAndSolve)
     EXPECT_EQ(node_mark3::word(), 0u);
 }
 
+TEST_F(RigidSolving3, AProxyTakesTheAngularTiesOutsideSets)
+{
+    records.emplace_back(ZEM3_SET);
+    auto* s = new set_g_node3(&records.back(), &geometries, 0);
+    g_node* element = line({0, 0, 0}, {1, 0, 0});
+    g_node* inside = line({0, 1, 0}, {0, 1, 0});
+    s->join_set(element);
+    s->join_set(inside);
+    g_node* proxy = line({0, 0, 0}, {1, 0, 0});
+    d_node* angle = tie(element, line({0, 0, 0}, {0, 0, 1}), ZEM3_ANGLE, 1.0);
+    d_node* parallel = tie(element, line({5, 0, 0}, {1, 0, 0}), ZEM3_PARALLEL);
+    d_node* internal = tie(element, inside, ZEM3_PERPENDICULAR);
+    d_node* position = tie(element, point({1, 0, 0}), ZEM3_COINCIDENT);
+    EXPECT_EQ(element->take_angular_ties(proxy), 2);
+    EXPECT_EQ(angle->first_current(), proxy);
+    EXPECT_EQ(parallel->first_current(), proxy);
+    EXPECT_EQ(internal->first_current(), element);
+    EXPECT_EQ(position->first_current(), element);
+    EXPECT_EQ(proxy->degree, 2);
+    EXPECT_EQ(element->degree, 2);
+}
+
 TEST_F(RigidSolving3, RadiusPasses)
 {
     // Radial nodes tied by coincidences: free, without radius node or set, are
