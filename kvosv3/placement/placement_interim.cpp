@@ -2,8 +2,5 @@
 // rules is not built yet: such a member cannot be placed.
 
 #include "model/set_g_node3.h"
-#include "placement/strategy_chooser3.h"
 
 int set_g_node3::place_member(g_node*, int, int) { return -1; }
-// The angle-loop walk is not built yet: it finds no constraint implied.
-int angle_loop_walk(d_node*) { return 0; }

@@ -5,7 +5,10 @@
 
 #include "graph_fixture.h"
 
+#include "model/engine_context3.h"
+#include "model/node_factories3.h"
 #include "model/pointer_stack3.h"
+#include "model/rigid_classes3.h"
 #include "model/set_g_node3.h"
 #include "placement/strategy_chooser3.h"
 
@@ -121,6 +124,50 @@ TEST_F(StrategyChooser3, ADistanceRepeatedAlongAChainOfAxisJoins)
         EXPECT_EQ(strategy_distance_chain(d), r.implied) << r.second;
     }
     EXPECT_EQ(node_mark3::word(), 0u);
+}
+
+TEST_F(StrategyChooser3, AGroupedAngleClosingALoopOfParallelsAndSetMembers)
+{
+    struct row {
+        vector3 c_direction;
+        int implied;
+    };
+    for (row r : {row{{0, 1, 0}, 1}, {{1, 1, 0}, 0}}) {
+        SCOPED_TRACE(r.implied);
+        set_g_node3* s = set();
+        set_g_node3* t = set();
+        g_node* a = line({0, 0, 0}, {1, 0, 0});
+        g_node* p = line({0, 0, 0}, {0, 0, 1});
+        g_node* b = line({0, 0, 0}, {0, 1, 0});
+        g_node* c = line({0, 0, 0}, r.c_direction);
+        g_node* d = line({0, 0, 0}, {1, 0, 0});
+        g_node* q = line({0, 0, 0}, {0, 0, 1});
+        for (g_node* g : {a, p})
+            s->join_set(g);
+        for (g_node* g : {c, d, q})
+            t->join_set(g);
+        // Rigid classes: a and d (x), b and c (y), p and q (the pivot, paired
+        // with both).
+        class_registry3 system;
+        rigid_class3* classes[3] = {system.make_class(), system.make_class(), system.make_class()};
+        for (auto [g, i] : {std::pair{a, 0}, {d, 0}, {b, 1}, {c, 1}, {p, 2}, {q, 2}})
+            new class_member3(classes[i], g);
+        pair_table pairs(3);
+        pairs.mark_paired(1, 3);
+        pairs.mark_paired(2, 3);
+        current_context3().pairs = &pairs;
+        for (auto [owner, g] : {std::pair{s, a}, {s, p}, {t, c}, {t, d}, {t, q}})
+            new class_member3(owner->classes.make_class(), g);
+        d_node* angle = d_node_factory3::make_grouped(a, b, &constraints, ZEM3_ANGLE);
+        tie(b, c, ZEM3_PARALLEL);
+        tie(d, a, ZEM3_PARALLEL);
+        EXPECT_EQ(strategy_angle_loop(angle), r.implied);
+        // Without a pivot class the loop can do nothing.
+        current_context3().pairs = nullptr;
+        EXPECT_EQ(strategy_angle_loop(angle), 0);
+        s->classes.clear();
+        t->classes.clear();
+    }
 }
 
 TEST_F(StrategyChooser3, CommonPartnersAndMatchingMeasures)
