@@ -440,14 +440,10 @@ g_node* extra_direction(g_node* x, set_g_node3* s)
     set_g_node3* own = x->owning_set();
     if (!own)
         return nullptr;
-    g_node* found = nullptr;
-    node_link3* l = own->members.first3();
-    for (int i = 0; l && i < own->members.active_count && !found; ++i, l = l->next3()) {
-        g_node* m = static_cast<set_membership3*>(l)->member;
+    for (g_node* m : active_set_members3(own))
         if (m != x && m->has_kind(directed_kinds3) && m->geometry.directions_parallel(x->geometry))
-            found = m;
-    }
-    return found;
+            return m;
+    return nullptr;
 }
 
 }  // namespace

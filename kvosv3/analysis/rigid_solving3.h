@@ -19,6 +19,7 @@ class g_node;
 class incidence_entry3;
 class node_list_holder3;
 class pointer_stack3;
+class set_g_node3;
 
 using entry_list3 = std::vector<incidence_entry3*>;
 
@@ -34,6 +35,8 @@ int node_without_freedom3(const g_node* g);
 // neither missing, a member itself, nor dragged (else !flag).
 int node_known3(const g_node* g, int flag);
 int node_counted_member3(const g_node* g);
+// The members behind a set's active membership records, in holder order.
+std::vector<g_node*> active_set_members3(const set_g_node3* s);
 // Both directed and of one non-zero direction class (the sign is the sense).
 int share_direction_class3(const g_node* a, const g_node* b);
 // Coincident between two nodes of one kind, or concentric between axis

@@ -67,6 +67,15 @@ int node_counted_member3(const g_node* g)
     return g->membership && !g->is_passive_member() ? 1 : 0;
 }
 
+std::vector<g_node*> active_set_members3(const set_g_node3* s)
+{
+    std::vector<g_node*> out;
+    node_link3* l = s->members.first3();
+    for (int i = 0; l && i < s->members.active_count; ++i, l = l->next3())
+        out.push_back(static_cast<set_membership3*>(l)->member);
+    return out;
+}
+
 int share_direction_class3(const g_node* a, const g_node* b)
 {
     if (!a->has_kind(directed_kinds3) || !b->has_kind(directed_kinds3))

@@ -175,14 +175,7 @@ int path_search3::shared_point_rule()
     set_g_node3* sb = b->owning_set();
     if (!sa || !sb || sa == sb)
         return 0;
-    auto active_members = [](set_g_node3* s) {
-        std::vector<g_node*> out;
-        node_link3* l = s->members.first3();
-        for (int i = 0; l && i < s->members.active_count; ++i, l = l->next3())
-            out.push_back(static_cast<set_membership3*>(l)->member);
-        return out;
-    };
-    const std::vector<g_node*> ma = active_members(sa), mb = active_members(sb);
+    const std::vector<g_node*> ma = active_set_members3(sa), mb = active_set_members3(sb);
     bool axes = false, points = false;
     for (g_node* m : ma) {
         if (!axes && line_like(m) && !m->same_rigid_class(*a) && !m->same_rigid_class(*b) && !m->is_settled() &&

@@ -41,15 +41,6 @@ std::vector<g_node*> class_members(rigid_class3* c)
     return out;
 }
 
-std::vector<g_node*> active_members(set_g_node3* s)
-{
-    std::vector<g_node*> out;
-    node_link3* l = s->members.first3();
-    for (int i = 0; l && i < s->members.active_count; ++i, l = l->next3())
-        out.push_back(static_cast<set_membership3*>(l)->member);
-    return out;
-}
-
 struct angle_term3 {
     g_node* pivot = nullptr;
     g_node* first = nullptr;
@@ -199,13 +190,13 @@ private:
     int walk_set_members(g_node* n)
     {
         set_g_node3* s = n->owning_set();
-        for (g_node* m : active_members(s)) {
+        for (g_node* m : active_set_members3(s)) {
             if (m == n || m->is_settled() || (m->membership && m->membership->suspended) || visited_.count(m))
                 continue;
             if (!directed(n) || !directed(m) || n->status() == 1 || m->status() == 1)
                 continue;
             g_node* pivot = nullptr;
-            for (g_node* q : active_members(s))
+            for (g_node* q : active_set_members3(s))
                 if (!pivot && q->same_rigid_class(*pivot_) && q->classes_paired(*n) && q->classes_paired(*m))
                     pivot = q;
             if (!pivot)

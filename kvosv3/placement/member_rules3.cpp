@@ -105,15 +105,6 @@ bool has_grouped_internal(g_node* member)
     return false;
 }
 
-std::vector<g_node*> active_members(set_g_node3* s)
-{
-    std::vector<g_node*> out;
-    node_link3* l = s->members.first3();
-    for (int i = 0; l && i < s->members.active_count; ++i, l = l->next3())
-        out.push_back(static_cast<set_membership3*>(l)->member);
-    return out;
-}
-
 g_node* search_partner(g_node* n, set_g_node3* set, int parallel, std::set<g_node*>& seen, bool& fixed_met)
 {
     if (seen.count(n))
@@ -143,7 +134,7 @@ g_node* find_set_partner(g_node* node, set_g_node3* set, int parallel)
         return found;
     if (!fixed_met)
         return nullptr;
-    for (g_node* m : active_members(set)) {
+    for (g_node* m : active_set_members3(set)) {
         if (m->status() == 7)
             continue;
         if (parallel ? m->same_rigid_class(*node) : m->same_label(*node))

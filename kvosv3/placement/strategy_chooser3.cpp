@@ -107,9 +107,7 @@ std::vector<g_node*> element_cluster(g_node* element, bool parallel)
     set_g_node3* s = pinned ? pinned->owning_set() : nullptr;
     if (!s || !s->is_fixed())
         return out;
-    node_link3* l = s->members.first3();
-    for (int i = 0; l && i < s->members.active_count; ++i, l = l->next3()) {
-        g_node* m = static_cast<set_membership3*>(l)->member;
+    for (g_node* m : active_set_members3(s)) {
         if (m->is_settled() || std::find(out.begin(), out.end(), m) != out.end())
             continue;
         if (parallel ? m->same_rigid_class(*element) : m->same_label(*element))
