@@ -149,4 +149,31 @@ TEST_F(InferredJoins3, PinnedClustersAndSuspendedJoins)
     EXPECT_EQ(node_mark3::word(), 0u);
 }
 
+TEST_F(InferredJoins3, JoinsImpliedThroughAThirdGeometry)
+{
+    // Two lines through one point: an intersection between them is implied.
+    g_node* s = point({0, 0, 0});
+    g_node* l1 = line({0, 0, 0}, {1, 0, 0});
+    g_node* l2 = line({0, 0, 0}, {0, 1, 0});
+    tie(l1, s, ZEM3_COINCIDENT);
+    tie(l2, s, ZEM3_COINCIDENT);
+    EXPECT_EQ(coplanar_axes_search3(l1, l2, ZEM3_INTERSECT).is_implied(), 1);
+    EXPECT_EQ(coplanar_axes_search3(l1, line({0, 0, 1}, {0, 1, 0}), ZEM3_INTERSECT).is_implied(), 0);
+    // A point on a line that lies in a plane: the point-plane coincidence is
+    // implied through the line.
+    g_node* p = point({1, 0, 0});
+    g_node* x = line({0, 0, 0}, {1, 0, 0});
+    g_node* q = plane({0, 0, 0}, {0, 0, 1});
+    d_node* px = tie(p, x, ZEM3_COINCIDENT);
+    d_node* xq = tie(x, q, ZEM3_COINCIDENT);
+    point_surface_search3 search(px->second_end(), xq->first_end, x, &constraints, nullptr);
+    EXPECT_EQ(search.is_implied(), 0);  // from X's own two joins: nothing else ties P to Q
+    g_node* y = line({0, 0, 0}, {1, 0, 0});
+    tie(p, y, ZEM3_COINCIDENT);
+    tie(y, q, ZEM3_COINCIDENT);
+    point_surface_search3 through_y(px->second_end(), xq->first_end, x, &constraints, nullptr);
+    EXPECT_EQ(through_y.is_implied(), 1);  // the second line carries the same incidence
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
 }  // namespace
