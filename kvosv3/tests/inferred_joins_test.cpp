@@ -149,6 +149,51 @@ TEST_F(InferredJoins3, PinnedClustersAndSuspendedJoins)
     EXPECT_EQ(node_mark3::word(), 0u);
 }
 
+TEST_F(InferredJoins3, PairsThatInferNothing)
+{
+    {
+        SCOPED_TRACE("two lines in a plane, already of one rigid class");
+        g_node* x = plane({0, 0, 0}, {0, 0, 1});
+        g_node* a = line({0, 0, 0}, {1, 0, 0});
+        g_node* b = line({0, 1, 0}, {1, 0, 0});
+        a->geometry.set_label(1, 4);
+        b->geometry.set_label(1, 4);
+        tie(a, x, ZEM3_COINCIDENT);
+        tie(b, x, ZEM3_COINCIDENT);
+        x->infer_all_joins(&constraints, &queue, nullptr);
+        EXPECT_TRUE(between(a, b).empty());
+        // Of two classes they get an intersection.
+        b->geometry.set_label(1, 5);
+        x->infer_all_joins(&constraints, &queue, nullptr);
+        ASSERT_EQ(between(a, b).size(), 1u);
+        EXPECT_EQ(between(a, b)[0]->kind(), ZEM3_INTERSECT);
+    }
+    {
+        SCOPED_TRACE("a circle with a point at its centre and a plane through it");
+        g_node* x = add(ZEM3_CIRCLE, {0, 0, 0}, {0, 0, 1}, 2.0);
+        g_node* p = point({0, 0, 0});
+        g_node* q = plane({0, 0, 0}, {0, 0, 1});
+        tie(p, x, ZEM3_CONCENTRIC);
+        tie(x, q, ZEM3_COINCIDENT);
+        x->infer_all_joins(&constraints, &queue, nullptr);
+        EXPECT_TRUE(between(p, q).empty());
+    }
+    {
+        SCOPED_TRACE("an active join of the kind already there");
+        g_node* p = point({1, 0, 0});
+        g_node* x = line({0, 0, 0}, {1, 0, 0});
+        g_node* q = plane({0, 0, 0}, {0, 0, 1});
+        tie(p, x, ZEM3_COINCIDENT);
+        tie(x, q, ZEM3_COINCIDENT);
+        d_node* old = tie(p, q, ZEM3_COINCIDENT);
+        x->infer_all_joins(&constraints, &queue, nullptr);
+        const std::vector<d_node*> now = between(p, q);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0], old);
+    }
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
 TEST_F(InferredJoins3, JoinsImpliedThroughAThirdGeometry)
 {
     // Two lines through one point: an intersection between them is implied.
