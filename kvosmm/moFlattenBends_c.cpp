@@ -1,6 +1,8 @@
 #include "moFlattenBends_c.h"
 
 #include "gcBendData_c.h"
+#include "gcBody_w.h"
+#include "smgRegion_c.h"
 #include "moFixedFaceInFlat_c.h"
 #include "moSheetMetal_c.h"
 #include "moProfileFeature_c.h"
@@ -20,7 +22,11 @@ moFlattenBends_c::moFlattenBends_c() = default;
 
 moFlattenBends_c::~moFlattenBends_c()
 {
+    clearRegions();
     clearBendData();
+    releaseFoldedBody(nullptr);
+    if (m_flatBody)
+        m_flatBody->destroy(0);
 }
 
 int moFlattenBends_c::getFlatNormal(mgUnitVector_c& normal) const
@@ -33,6 +39,13 @@ void moFlattenBends_c::addBendData(gcBendData_c* record)
 {
     if (record)
         m_bendData.push_back(record);
+}
+
+void moFlattenBends_c::clearRegions()
+{
+    for (smgRegion_c* region : m_regions)
+        delete region;
+    m_regions.clear();
 }
 
 void moFlattenBends_c::clearBendData()

@@ -12,8 +12,11 @@ class gcBendData_c;
 class gcCoEdge_w;
 class gcEntityList_c;
 class gcFace_w;
+class gcBendEnd_c;
 class mgPlane_c;
+class mgXform_c;
 class moSheetMetal_c;
+class smgRegion_c;
 
 
 class KVOSMM_API moFlattenBends_c : public moSheetMetalBendGroup_c {
@@ -33,6 +36,7 @@ public:
     int getBendDataCount() const { return static_cast<int>(m_bendData.size()); }
     KVOSMM_LOCAL void addBendData(gcBendData_c* record);
     KVOSMM_LOCAL void clearBendData();
+    KVOSMM_LOCAL void clearRegions();
 
     // The bend search on the incoming body: the fixed face's plane (the next
     // sketch moved onto it, the flat normal its normal), the thickness across
@@ -74,6 +78,36 @@ public:
     KVOSMM_LOCAL utStatus_c updateBendCoedges(utStatus_c* status, int index, gcBody_w* body);
     KVOSMM_LOCAL int addAutoReliefs(gcBendData_c* record, int index, moOneBend_c* bend, int number);
 
+    // The flat regions and the links of every bend side (owned; rebuilt by each regeneration).
+    const std::vector<smgRegion_c*>& getRegions() const { return m_regions; }
+    KVOSMM_LOCAL smgRegion_c* findOrMakeRegion(gcFace_w* a, gcFace_w* b);
+    KVOSMM_LOCAL int makeRegions();
+    KVOSMM_LOCAL smgRegion_c* findFixedRegion();
+    // The rigid transform that lays a bend's moving side into the plane of its
+    // fixed side, its bend edge the flat width away; the identity with the
+    // allowance's status when that is not OK.
+    KVOSMM_LOCAL mgXform_c computeUnbendXform(gcBendData_c* record, utStatus_c* status);
+    // A connecting sheet swept along v (first list: side faces, second: the
+    // two faces made from the sheet); null, lists emptied, when the body fails the check.
+    KVOSMM_LOCAL static gcBody_w* thickenConnectingSheet(gcBody_w* sheet, const mgVector_c& v, gcEntityList_c& first,
+                                                         gcEntityList_c& second);
+    // Faces without an owning feature (counter: also the bend-end faces of code 5, 0).
+    KVOSMM_LOCAL static int countUnidedFaces(gcBody_w* body, int* counter);
+    KVOSMM_LOCAL static int hasFaceWithoutIds(gcBody_w* body);
+    // The one-face sheet of the fixed face as the stored flat body; 0 (20000) without a fixed face.
+    KVOSMM_LOCAL int makeFixedFaceSheet(utStatus_c* status);
+    // Writes the first bend touching the fixed face into the fixed-face record; 0 (20000) when none does.
+    KVOSMM_LOCAL int setFixedFaceBend(utStatus_c* status);
+    // The bend takes the cause's message; `out` an error 20036 with the bend's
+    // name (withName) or a warning 20037. Answers 0.
+    KVOSMM_LOCAL static int reportBendFailure(moOneBend_c* bend, const utStatus_c& cause, utStatus_c* out,
+                                              int withName);
+    // The kernel's hook for the faces of a bend end.
+    KVOSMM_LOCAL static int assignBendEndIds(gcBendEnd_c* end, gcEntityList_c* faces);
+
+    // Destroys the folded body the last regeneration took over (unless it is `incoming`).
+    KVOSMM_LOCAL void releaseFoldedBody(const gcBody_w* incoming);
+
     // The one-face sheet of the fixed face the last regeneration made.
     gcBody_w* getFlatBody() const { return m_flatBody; }
     int getFlatDone() const { return m_flatDone; }
@@ -93,8 +127,10 @@ public:
 private:
     std::vector<gcBendData_c*> m_bendData;
     std::vector<int> m_orderLog;
+    std::vector<smgRegion_c*> m_regions;
     mgUnitVector_c m_flatNormal;
     gcBody_w* m_flatBody = nullptr;
+    gcBody_w* m_foldedBody = nullptr;  // the body the last flat pattern was made from
     int m_tessellation = 0;
     int m_flatDone = 1;
 };

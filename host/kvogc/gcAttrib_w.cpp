@@ -12,6 +12,7 @@ const gcAttribDef_c gcFaceIdAttrib_w::tempSurfId_ad("tempSurfId");
 const gcAttribDef_c gcFaceIdAttrib_w::edgeId_ad("edgeId");
 const gcAttribDef_c gcFaceIdAttrib_w::fromEdgeId_ad("fromEdgeId");
 const gcAttribDef_c gcFaceIdAttrib_w::fromEdgeId2_ad("fromEdgeId2");
+const gcAttribDef_c gcFaceIdAttrib_w::kernelFaceId_ad("kernelFaceId");
 const gcAttribDef_c gcPointerAttrib_w::trackEdge_ad("trackEdge");
 const gcAttribDef_c gcPointerAttrib_w::trackFace_ad("trackFace");
 const gcAttribDef_c gcPointerAttrib_w::trackFace2_ad("trackFace2");

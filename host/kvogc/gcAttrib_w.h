@@ -66,6 +66,8 @@ struct KVOGC_API gcFaceIdAttrib_w {
     static const gcAttribDef_c edgeId_ad;
     static const gcAttribDef_c fromEdgeId_ad;
     static const gcAttribDef_c fromEdgeId2_ad;
+    // The kernel face id a sweep gave a face (gcFace_w::getId answers it).
+    static const gcAttribDef_c kernelFaceId_ad;
 };
 
 // Pointer attributes: their value names an entity or is a number.

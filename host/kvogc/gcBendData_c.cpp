@@ -4,9 +4,11 @@
 #include "gcBody_w.h"
 #include "gcTopology_w.h"
 #include "occt_kernel.h"
+#include "smgRegion_c.h"
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <cmath>
 #include <set>
 
@@ -120,6 +122,9 @@ gcBendData_c::~gcBendData_c()
 {
     for (gcBendData_c* adj : m_adj)
         delete adj;
+    delete m_links[0];
+    delete m_links[1];
+    destroyConnectingSheets();
 }
 
 gcBendData_c* gcBendData_c::makeCylindrical(gcFace_w* inner, gcFace_w* outer)
@@ -397,6 +402,8 @@ void gcBendData_c::startTrackingOFFaces()
         adj->startTrackingOFFaces();
 }
 
+bool gc_kernel_seam(const std::string& operation);
+
 int gcBendData_c::updateCoedges(gcBody_w* body)
 {
     if (!body)
@@ -440,6 +447,8 @@ int gcBendData_c::updateCoedges(gcBody_w* body)
 
 int gcBendData_c::updateOFFaces(double T)
 {
+    if (gc_kernel_seam("updateOFFaces"))
+        return 0;
     if (!m_outer || !alive(m_outer, nullptr))
         return 0;
     takeOuterSides();
@@ -539,4 +548,176 @@ int gcBendData_c::addAutoRelief(int end, double ratio, gcBody_w** newBody)
         if (!before.count(f->getNodeId()))
             gcAttrib_w::create(f, &gcFaceIdAttrib_w::fromEdgeId_ad, 100 * end + j++);
     return 1;
+}
+
+void gcBendData_c::setFixedRegionLink(smgRegionLink_c* link)
+{
+    if (link != m_links[0])
+        delete m_links[0];
+    m_links[0] = link;
+}
+
+void gcBendData_c::setMovingRegionLink(smgRegionLink_c* link)
+{
+    if (link != m_links[1])
+        delete m_links[1];
+    m_links[1] = link;
+}
+
+smgRegion_c* gcBendData_c::getFixedRegion() const
+{
+    return m_links[0] ? m_links[0]->getRegion() : nullptr;
+}
+
+smgRegion_c* gcBendData_c::getMovingRegion() const
+{
+    return m_links[1] ? m_links[1]->getRegion() : nullptr;
+}
+
+void gcBendData_c::getFixedRegions(std::vector<smgRegion_c*>& list) const
+{
+    auto add = [&](smgRegion_c* r) {
+        if (r && std::find(list.begin(), list.end(), r) == list.end())
+            list.push_back(r);
+    };
+    add(getFixedRegion());
+    for (const gcBendData_c* adj : m_adj)
+        add(adj->getFixedRegion());
+}
+
+int gcBendData_c::isMovingRegion(const smgRegion_c* region) const
+{
+    if (!region)
+        return 0;
+    if (getMovingRegion() == region)
+        return 1;
+    for (const gcBendData_c* adj : m_adj)
+        if (adj->getMovingRegion() == region)
+            return 1;
+    return 0;
+}
+
+int gcBendData_c::laidOutEdges(mgPoint_c f[2], mgPoint_c m[2]) const
+{
+    smgRegion_c* fixed = getFixedRegion();
+    smgRegion_c* moving = getMovingRegion();
+    if (!fixed || !moving || !m_side[0].innerEdge || !m_side[1].innerEdge || !m_side[0].innerEdge->isValid() ||
+        !m_side[1].innerEdge->isValid())
+        return 0;
+    const mgPlane_c top(fixed->getTopPoint(), fixed->getTopNormal().vector());
+    for (int e = 0; e < 2; ++e) {
+        f[e] = top.pointPerp(fixed->getXform().apply(tangentEnd(0, e)));
+        m[e] = top.pointPerp(moving->getXform().apply(tangentEnd(1, e)));
+    }
+    return 1;
+}
+
+int gcBendData_c::setFoldUpData(double)
+{
+    mgPoint_c f[2], m[2];
+    if (!laidOutEdges(f, m))
+        return 0;
+    m_lineStart = f[0] + (m[0] - f[0]) * 0.5;
+    m_lineEnd = f[1] + (m[1] - f[1]) * 0.5;
+    m_preBendNormal = mgUnitVector_c(getFixedRegion()->getXform().apply(plane_normal(m_side[0].region)));
+    const mgVector_c across = m[0] - f[0];
+    if (!across.isNull(1e-15))
+        m_fixedToMoving = mgUnitVector_c(across);
+    // The extended line runs over every piece, along this one's direction.
+    m_extStart = m_lineStart;
+    m_extEnd = m_lineEnd;
+    const mgVector_c along = m_lineEnd - m_lineStart;
+    if (along.isNull(1e-15))
+        return 1;
+    const mgVector_c dir = along / along.length();
+    double lo = 0.0, hi = along.length();
+    for (gcBendData_c* adj : m_adj)
+        if (adj->setFoldUpData(0.0))
+            for (const mgPoint_c& p : {adj->m_lineStart, adj->m_lineEnd}) {
+                const double t = (p - m_lineStart).dot(dir);
+                lo = std::min(lo, t);
+                hi = std::max(hi, t);
+            }
+    m_extStart = m_lineStart + dir * lo;
+    m_extEnd = m_lineStart + dir * hi;
+    return 1;
+}
+
+int gcBendData_c::makeConnectingSheets(const smgCSHelper_c& helper)
+{
+    destroyConnectingSheets();
+    m_csW = helper.W;
+    m_csBA = helper.BA;
+    m_csRelief = helper.reliefFlag;
+    if (!(helper.W > length_tolerance))
+        return 0;
+    std::vector<gcBendData_c*> pieces{this};
+    pieces.insert(pieces.end(), m_adj.begin(), m_adj.end());
+    for (gcBendData_c* piece : pieces) {
+        mgPoint_c f[2], m[2];
+        if (!piece->laidOutEdges(f, m)) {
+            destroyConnectingSheets();
+            return 2;
+        }
+        // The flanges lie W apart along the whole bend.
+        const double tol = std::max(length_tolerance * 10, helper.W * 1e-6);
+        if (std::fabs(f[0].distance(m[0]) - helper.W) > tol || std::fabs(f[1].distance(m[1]) - helper.W) > tol) {
+            destroyConnectingSheets();
+            return 2;
+        }
+        const occt_shape face = occt_planar_face({xyz(f[0]), xyz(f[1]), xyz(m[1]), xyz(m[0])});
+        gcBody_w* sheet = face.is_null() ? nullptr : gcBody_w::fromShape(face);
+        if (!sheet) {
+            destroyConnectingSheets();
+            return 2;
+        }
+        // The zone face ids, by the sheet edge each side face is swept from.
+        const struct {
+            mgPoint_c a, b;
+            int code;
+        } sides[] = {{f[0], f[1], gcZoneFixedSide},
+                     {m[1], m[0], gcZoneMovingSide},
+                     {m[0], f[0], gcZoneStartEnd},
+                     {f[1], m[1], gcZoneFarEnd}};
+        gcEntityList_c edges;
+        sheet->getEdges(edges);
+        for (gcEnt_w* e : edges.items()) {
+            auto* edge = static_cast<gcEdge_w*>(e);
+            mgPoint_c s, t;
+            edge->getEndPts(s, t);
+            for (const auto& side : sides)
+                if ((s.isEqual(side.a, length_tolerance * 10) && t.isEqual(side.b, length_tolerance * 10)) ||
+                    (s.isEqual(side.b, length_tolerance * 10) && t.isEqual(side.a, length_tolerance * 10)))
+                    gcAttrib_w::create(edge, &gcFaceIdAttrib_w::edgeId_ad, side.code);
+        }
+        m_sheets.push_back(sheet);
+    }
+    return 1;
+}
+
+void gcBendData_c::destroyConnectingSheets()
+{
+    for (gcBody_w* sheet : m_sheets)
+        sheet->destroy(0);
+    m_sheets.clear();
+}
+
+void gcBendData_c::sortFacesFromBendLine(gcEntityList_c& faces) const
+{
+    const mgVector_c along = m_lineEnd - m_lineStart;
+    const mgVector_c dir = along.isNull(1e-15) ? mgVector_c() : along / along.length();
+    std::vector<std::pair<double, gcEnt_w*>> keyed;
+    for (gcEnt_w* e : faces.items()) {
+        double t = 0.0;
+        if (e && e->getType() == gcEnt_w::faceType) {
+            mgPoint_c lo, hi;
+            if (static_cast<gcFace_w*>(e)->getBBox(lo, hi))
+                t = ((lo + (hi - lo) * 0.5) - m_lineStart).dot(dir);
+        }
+        keyed.emplace_back(t, e);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    faces.clear();
+    for (const auto& k : keyed)
+        faces.add(k.second);
 }

@@ -20,6 +20,9 @@
 #include <vector>
 
 class CObject;
+class smgRegion_c;
+class smgRegionLink_c;
+struct smgCSHelper_c;
 class gcBody_w;
 class gcCoEdge_w;
 class gcEdge_w;
@@ -52,6 +55,7 @@ public:
     int getSkipMark() const { return m_skip; }
     void setSkipMark(int s) { m_skip = s; }
     type_e getType() const { return m_type; }
+    void setType(type_e type) { m_type = type; }
 
     // A cylindrical bend of the inner and outer cylinder faces (the outer may
     // be null) with the region faces and edges of sides 0 and 1 taken from the
@@ -131,7 +135,51 @@ public:
     // failed or the width is not above 0.
     int addAutoRelief(int end, double ratio, gcBody_w** newBody);
 
+    // The flat layout. Side 0's link (fixed) and side 1's (moving, with the
+    // unbend transform), owned.
+    void setFixedRegionLink(smgRegionLink_c* link);
+    void setMovingRegionLink(smgRegionLink_c* link);
+    smgRegionLink_c* getFixedRegionLink() const { return m_links[0]; }
+    smgRegionLink_c* getMovingRegionLink() const { return m_links[1]; }
+    smgRegion_c* getFixedRegion() const;
+    smgRegion_c* getMovingRegion() const;
+    // The fixed regions of this bend and its adjacent bends, added once.
+    void getFixedRegions(std::vector<smgRegion_c*>& list) const;
+    // Whether the region is the moving region of this bend or of an adjacent bend.
+    int isMovingRegion(const smgRegion_c* region) const;
+    // From the laid-out regions (their transforms and the fixed face's plane):
+    // the bend line along the middle of the zone, W wide, in the flat plane;
+    // the extended bend line over all the pieces; the pre-bend normal (the
+    // fixed side's region face laid out: towards the bend's inner side); the
+    // direction from the fixed to the moving side. 0 without laid-out regions.
+    int setFoldUpData(double W);
+    // The flat sheet of each piece's zone, in the flat plane between the two
+    // laid-out flanges (its edges marked with the zone face ids of
+    // smgRegion_c.h); 1 when made, 0 when the zone has no width, 2 when the
+    // flanges do not lie W apart or no sheet could be made.
+    int makeConnectingSheets(const smgCSHelper_c& helper);
+    const std::vector<gcBody_w*>& getConnectingSheets() const { return m_sheets; }
+    void destroyConnectingSheets();
+    // The values the connecting sheets were last asked for with.
+    double getConnectingWidth() const { return m_csW; }
+    double getConnectingAllowance() const { return m_csBA; }
+    int getConnectingReliefFlag() const { return m_csRelief; }
+    const mgPoint_c& getBendLineStart() const { return m_lineStart; }
+    const mgPoint_c& getBendLineEnd() const { return m_lineEnd; }
+    void setBendLineStart(const mgPoint_c& p) { m_lineStart = p; }
+    void setBendLineEnd(const mgPoint_c& p) { m_lineEnd = p; }
+    const mgPoint_c& getExtendedBendLineStart() const { return m_extStart; }
+    const mgPoint_c& getExtendedBendLineEnd() const { return m_extEnd; }
+    const mgUnitVector_c& getPreBendNormal() const { return m_preBendNormal; }
+    void setPreBendNormal(const mgUnitVector_c& n) { m_preBendNormal = n; }
+    const mgUnitVector_c& getFixedToMovingDir() const { return m_fixedToMoving; }
+    void setFixedToMovingDir(const mgUnitVector_c& d) { m_fixedToMoving = d; }
+    // Orders the faces along the bend line from its start (by the middle of each face's box).
+    void sortFacesFromBendLine(gcEntityList_c& faces) const;
+
 private:
+    // The laid-out tangent lines of side 0 and 1 (end 0 first), in the fixed face's plane.
+    int laidOutEdges(mgPoint_c f[2], mgPoint_c m[2]) const;
     struct side_s {
         gcFace_w* region = nullptr;
         gcFace_w* other = nullptr;
@@ -163,4 +211,11 @@ private:
     std::vector<gcBendData_c*> m_adj;
     int m_intersecting[2] = {0, 0};
     int m_tag = 0;  // the value of its tracking marks
+
+    smgRegionLink_c* m_links[2] = {nullptr, nullptr};
+    std::vector<gcBody_w*> m_sheets;
+    double m_csW = 0.0, m_csBA = 0.0;
+    int m_csRelief = 0;
+    mgPoint_c m_lineStart, m_lineEnd, m_extStart, m_extEnd;
+    mgUnitVector_c m_preBendNormal, m_fixedToMoving;
 };

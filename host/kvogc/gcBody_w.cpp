@@ -62,6 +62,12 @@ std::string number(double v)
 }
 }  // namespace
 
+// The seams of the kernel's other sources (the library's own, not exported).
+bool gc_kernel_seam(const std::string& operation)
+{
+    return seam(operation);
+}
+
 void gc_SetCallLog(bool on)
 {
     seams().log_on = on;
@@ -399,7 +405,7 @@ int gcBody_w::uniteMany(std::vector<gcBody_w*>& bodies, int, int& count)
         tools.push_back(b->m_shape);
         others.push_back(b);
     }
-    occt_operation op = occt_boolean(true, m_shape, tools);
+    occt_operation op = occt_boolean(true, m_shape, tools, false);
     if (!op.ok())
         return 1;
     adopt(op, others);
@@ -621,22 +627,32 @@ gcBody_w* gc_GenericSweep(gcBody_w* sheet, const mgVector_c& v, gcEntityList_c* 
     if (!body)
         return nullptr;
     const occt_body_index& index = body->m_index;
-    if (sides)
-        for (gcEdge_w* e : sheet->m_edges)
-            for (const occt_shape& f : op.generated(sheet->m_index.edge(e->kernelIndex()))) {
-                const int i = index.face_index(f);
-                if (i >= 0)
-                    sides->addUnique(body->m_faces[static_cast<size_t>(i)]);
-            }
-    if (caps)
-        for (const occt_shape& cap : {op.first, op.last}) {
-            occt_body_index capIndex(cap);
-            for (int c = 0; c < capIndex.n_faces(); ++c) {
-                const int i = index.face_index(capIndex.face(c));
-                if (i >= 0)
-                    caps->add(body->m_faces[static_cast<size_t>(i)]);
-            }
+    for (gcEdge_w* e : sheet->m_edges) {
+        const gcAttrib_w* code = gcAttrib_w::getFromEntity(e, &gcFaceIdAttrib_w::edgeId_ad);
+        for (const occt_shape& f : op.generated(sheet->m_index.edge(e->kernelIndex()))) {
+            const int i = index.face_index(f);
+            if (i < 0)
+                continue;
+            gcFace_w* face = body->m_faces[static_cast<size_t>(i)];
+            if (code)
+                gcAttrib_w::create(face, &gcFaceIdAttrib_w::kernelFaceId_ad, code->getValue());
+            if (sides)
+                sides->addUnique(face);
         }
+    }
+    const int sheetFace = sheet->m_faces.empty() ? 0 : sheet->m_faces.front()->getNodeId();
+    for (const occt_shape& cap : {op.first, op.last}) {
+        occt_body_index capIndex(cap);
+        for (int c = 0; c < capIndex.n_faces(); ++c) {
+            const int i = index.face_index(capIndex.face(c));
+            if (i < 0)
+                continue;
+            gcFace_w* face = body->m_faces[static_cast<size_t>(i)];
+            gcAttrib_w::create(face, &gcFaceIdAttrib_w::kernelFaceId_ad, sheetFace);
+            if (caps)
+                caps->add(face);
+        }
+    }
     return body;
 }
 

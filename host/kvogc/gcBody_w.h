@@ -48,7 +48,8 @@ public:
     // body is then unchanged).
     int subtract(gcBody_w* tool);
     // Unites the bodies into this one (they are consumed) and reports how many
-    // separate bodies the result holds.
+    // separate bodies the result holds. Faces of the pieces stay apart where
+    // they meet on one surface, each with its own handle and attributes.
     int uniteMany(std::vector<gcBody_w*>& bodies, int, int& count);
     // Hollows the body to a wall of `thickness` outside it, the faces left open.
     int shellBody(const gcEntityList_c& open, double thickness, int, int, unsigned flag);
@@ -118,7 +119,10 @@ public:
 };
 
 // The sheet swept along v into a body; its side faces go to `sides`, the two
-// faces made from the sheet (start, end) to `caps`.
+// faces made from the sheet (start, end) to `caps`. The kernel face id
+// (gcFace_w::getId) of a side face is the value of the face-id attribute
+// edgeId_ad on the sheet edge it was made from, when that edge carries one;
+// the caps' is the handle of the sheet face they were made from.
 KVOGC_API gcBody_w* gc_GenericSweep(gcBody_w* sheet, const mgVector_c& v, gcEntityList_c* sides,
                                     gcEntityList_c* caps, void*);
 // The chain of free edges swept along v into a sheet body.

@@ -214,6 +214,12 @@ void gcFace_w::setTrackingId(int id)
         gcAttrib_w::create(this, &gcPointerAttrib_w::trackFace_ad, id);
 }
 
+int gcFace_w::getId() const
+{
+    const gcAttrib_w* id = gcAttrib_w::getFromEntity(const_cast<gcFace_w*>(this), &gcFaceIdAttrib_w::kernelFaceId_ad);
+    return id ? static_cast<int>(id->getValue()) : getNodeId();
+}
+
 int gcFace_w::getTrackingId() const
 {
     return static_cast<int>(gcPointerAttrib_w::getPointer(

@@ -128,8 +128,9 @@ public:
     int getLoops(gcEntityList_c& list) const;
     int getVerts(gcEntityList_c& list) const;
     int getBBox(mgPoint_c& min, mgPoint_c& max) const;
-    // The kernel's face id (its handle value).
-    int getId() const { return getNodeId(); }
+    // The kernel's face id: the code a sweep gave the face (see
+    // gc_GenericSweep), else its handle value.
+    int getId() const;
     // The tracking id (a pointer attribute on the face; 0 when it has none).
     void setTrackingId(int id);
     int getTrackingId() const;

@@ -1,8 +1,11 @@
 #pragma once
 // The host's status value: a message id and a severity (0 OK, 1 warning,
-// 2 error). A status is OK while it is not an error: a warning is OK.
+// 2 error), and a text when the message was made up of more than its string.
+// A status is OK while it is not an error: a warning is OK.
 
 #include "kvomfc_api.h"
+
+#include <string>
 
 class KVOMFC_API utStatus_c {
 public:
@@ -24,13 +27,19 @@ public:
     {
         m_id = messageId;
         m_severity = severity;
+        m_text.clear();
     }
+    // The message's own text (empty: the string of its id).
+    const std::string& getText() const { return m_text; }
+    void setText(const std::string& text) { m_text = text; }
     void setOk() { set(0, ok); }
 
+    // The same id and severity (the text is not compared).
     bool operator==(const utStatus_c& o) const { return m_id == o.m_id && m_severity == o.m_severity; }
     bool operator!=(const utStatus_c& o) const { return !(*this == o); }
 
 private:
     int m_id = 0;
     int m_severity = ok;
+    std::string m_text;
 };

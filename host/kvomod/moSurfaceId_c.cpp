@@ -4,6 +4,8 @@
 #include "moFeature_c.h"
 #include "suArrays.h"
 
+moSurfaceId_c::~moSurfaceId_c() = default;
+
 moSurfaceId_c::ptr moSurfaceId_c::makeImportedSurfId(const moFeature_c* feature, int index)
 {
     return ptr(new moSurfaceId_c(imported, feature, 0, index, nullptr));
@@ -81,6 +83,17 @@ moSurfaceId_c::ptr moFace::getSurfaceId(const gcFace_w* face)
     gcAttrib_w* a = gcAttrib_w::getFromEntity(const_cast<gcFace_w*>(face), &gcFaceIdAttrib_w::faceId_ad);
     // Only moFace puts data on the face-id attribute: it is a surface id.
     return a ? std::static_pointer_cast<moSurfaceId_c>(a->getData()) : nullptr;
+}
+
+int moFace::getMultiSurfaceId(const gcFace_w* face, int kind)
+{
+    if (!face)
+        return 0;
+    if (kind == 0)
+        return getSurfaceId(face) ? 1 : 0;
+    std::vector<gcAttrib_w*> list;
+    return kind == 1 ? gcAttrib_w::getAllFromEntity(const_cast<gcFace_w*>(face), &gcFaceIdAttrib_w::tempSurfId_ad, list)
+                     : 0;
 }
 
 int moFace::areSurfIdsSame(const gcFace_w* a, const gcFace_w* b)

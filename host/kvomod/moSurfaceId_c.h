@@ -19,6 +19,8 @@ class KVOMOD_API moSurfaceId_c : public gcAttribValue_c {
 public:
     enum origin_e { imported = 0, unbend = 1, bendModified = 2, bendEnd = 3, sketchEntity = 4 };
     using ptr = std::shared_ptr<moSurfaceId_c>;
+    // Out of line, so that the class's type information lives in this library only.
+    ~moSurfaceId_c() override;
 
     static ptr makeImportedSurfId(const moFeature_c* feature, int index);
     static ptr makeUnBendSurfId(const moFeature_c* feature, int kind, int index);
@@ -57,6 +59,9 @@ public:
     static void assignId(gcFace_w* face, const moSurfaceId_c::ptr& id);
     // The face's surface id; null when it has none.
     static moSurfaceId_c::ptr getSurfaceId(const gcFace_w* face);
+    // How many surface ids of a kind the face carries: kind 0 its surface id
+    // (0 or 1), kind 1 its temporary ids (the kernel's tempSurfId_ad).
+    static int getMultiSurfaceId(const gcFace_w* face, int kind);
     static int areSurfIdsSame(const gcFace_w* a, const gcFace_w* b);
     // The feature whose id the face carries (null without one).
     static moFeature_c* featureOwner(const gcFace_w* face);

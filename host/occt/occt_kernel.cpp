@@ -461,7 +461,7 @@ std::vector<occt_shape> occt_operation::generated(const occt_shape& from) const
     return out;
 }
 
-occt_operation occt_boolean(bool unite, const occt_shape& target, const std::vector<occt_shape>& tools)
+occt_operation occt_boolean(bool unite, const occt_shape& target, const std::vector<occt_shape>& tools, bool merge)
 {
     try {
         TopTools_ListOfShape args, tool_list = list_of(tools);
@@ -478,7 +478,7 @@ occt_operation occt_boolean(bool unite, const occt_shape& target, const std::vec
         if (!op->IsDone() || op->HasErrors())
             return {};
         TopoDS_Shape result = op->Shape();
-        if (unite) {
+        if (unite && merge) {
             // Faces of one surface that the fusion left apart are merged back.
             op->SimplifyResult(Standard_True, Standard_True);
             result = op->Shape();
@@ -683,6 +683,27 @@ occt_shape occt_wire(const std::vector<occt_shape>& edges)
     }
 }
 
+occt_shape occt_planar_face(const std::vector<occt_xyz>& polygon)
+{
+    if (polygon.size() < 3)
+        return {};
+    try {
+        BRepBuilderAPI_MakeWire wire;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            BRepBuilderAPI_MakeEdge edge(pnt(polygon[i]), pnt(polygon[(i + 1) % polygon.size()]));
+            if (!edge.IsDone())
+                return {};
+            wire.Add(edge.Edge());
+        }
+        if (!wire.IsDone())
+            return {};
+        BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
+        return face.IsDone() ? occt_wrap(face.Face()) : occt_shape();
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+}
+
 occt_operation occt_split(const occt_shape& body, const std::vector<occt_shape>& curves)
 {
     try {
@@ -806,7 +827,11 @@ occt_operation occt_fix(const occt_shape& body)
     try {
         ShapeFix_Shape fix(occt_unwrap(body));
         fix.Perform();
-        Handle(BRepTools_History) history = new BRepTools_History;
+        // The fixer's context knows what it rebuilt: faces and edges it only
+        // copied are the old ones' images.
+        Handle(BRepTools_History) history = fix.Context().IsNull() ? nullptr : fix.Context()->History();
+        if (history.IsNull())
+            history = new BRepTools_History;
         return finish(fix.Shape(), history);
     } catch (const Standard_Failure&) {
         return {};

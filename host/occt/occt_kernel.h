@@ -102,7 +102,9 @@ public:
 };
 
 // Fuses (unite) or cuts (subtract) the tools from the target.
-KVOOCCT_API occt_operation occt_boolean(bool unite, const occt_shape& target, const std::vector<occt_shape>& tools);
+// With `merge`, faces of one surface that a fusion leaves apart are merged back.
+KVOOCCT_API occt_operation occt_boolean(bool unite, const occt_shape& target, const std::vector<occt_shape>& tools,
+                                        bool merge = true);
 // The separate solids (or shells) of a body.
 KVOOCCT_API std::vector<occt_shape> occt_pieces(const occt_shape& body);
 // A sheet (face or shell) made solid: `along` on the side its normal points to,
@@ -125,6 +127,9 @@ KVOOCCT_API occt_shape occt_segment(const occt_xyz& a, const occt_xyz& b);
 KVOOCCT_API occt_shape occt_arc(const occt_xyz& centre, const occt_xyz& start, const occt_xyz& end,
                                 const occt_xyz& axis);
 KVOOCCT_API occt_shape occt_wire(const std::vector<occt_shape>& edges);
+// The planar face inside the closed polygon of the points (at least three, in
+// order); null when they do not make one.
+KVOOCCT_API occt_shape occt_planar_face(const std::vector<occt_xyz>& polygon);
 KVOOCCT_API occt_shape occt_vertex(const occt_xyz& p);
 // An independent copy of the shape's geometry and topology.
 KVOOCCT_API occt_shape occt_copy(const occt_shape& shape);

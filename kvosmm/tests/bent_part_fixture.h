@@ -54,13 +54,13 @@ public:
     }
 
     // The sheet-metal features with `fixed` (null: none) as fixed face; a
-    // flatten of the given class.
+    // flatten of the given class. The allowance: K-factor 0.45 unless given.
     template <class Flatten = moFlattenBends_c>
-    Flatten* make_sheet_metal(gcFace_w* fixed)
+    Flatten* make_sheet_metal(gcFace_w* fixed, const moBendAllowData_c* allowance = nullptr)
     {
         moBendAllowData_c data(moBendAllowData_c::kFactor, 0.45, 0.0, nullptr, nullptr);
         moCompFace_c ref(fixed, part.getSelfComponent());
-        sm = new moSheetMetal_c(&part, fixed ? &ref : nullptr, 3 * mm, &data);
+        sm = new moSheetMetal_c(&part, fixed ? &ref : nullptr, 3 * mm, allowance ? allowance : &data);
         part.addFeature(sm);
         auto* flatten = new Flatten(&part, sm, -1.0, nullptr);
         fb = flatten;
