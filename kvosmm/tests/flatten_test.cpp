@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -120,6 +121,11 @@ const layout_row layout_rows[] = {
     {"bracket_90_value", 1, 90, 2, 0.4, 5.5 * mm}, {"Z_45_value", 2, 45, 2, 0.4, 4.25 * mm},
     {"bracket_90_table", 1, 90, 0, 0.4, 0},      {"Z_135_table", 2, 135, 0, 0.4, 0},
 };
+
+void PrintTo(const layout_row& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class FlatLayout : public ::testing::TestWithParam<layout_row> {};
 
@@ -337,6 +343,14 @@ TEST(Flatten, RegeneratingAgainAndOlderBends)
         EXPECT_EQ(p.bend(0), b0);
         EXPECT_EQ(p.bend(1), b1);
     }
+    // The newer assigner gives the zones' end faces bend-end ids; the older one unbend ids only.
+    auto bend_end_ids = [](gcBody_w* body) {
+        int n = 0;
+        for (const auto& id : face_ids(body))
+            n += std::get<0>(id) == moSurfaceId_c::bendEnd ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(bend_end_ids(flat), 0);
     // Older bends.
     b0->setCompatibility(0, 0);
     b1->setCompatibility(0, 0);
@@ -345,6 +359,7 @@ TEST(Flatten, RegeneratingAgainAndOlderBends)
     EXPECT_EQ(status, utStatus_c());
     EXPECT_NEAR(area_at(flat, T), area, 1e-15);
     EXPECT_EQ(unowned_faces(flat), 0);
+    EXPECT_EQ(bend_end_ids(flat), 0);
     for (gcBendData_c* r : p.fb->getBendDataArray())
         EXPECT_EQ(r->getConnectingReliefFlag(), 1);
     // The fixed-face record's bend, removed.

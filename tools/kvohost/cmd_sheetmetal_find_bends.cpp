@@ -13,6 +13,7 @@
 #include "moPart_c.h"
 #include "moSheetMetal_c.h"
 #include "occt_builders.h"
+#include "sheetmetal_demo_part.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,21 +26,6 @@ constexpr double mm = 0.001;
 const char* severity_of(const utStatus_c& s)
 {
     return s.getSeverity() == 0 ? "OK" : s.getSeverity() == 1 ? "warning" : "error";
-}
-
-// The planar face of normal +z through (0, 0, 2 mm): the first flange's inner face.
-gcFace_w* first_inner_face(const gcBody_w* body)
-{
-    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody()) {
-        if (!f->isPlanar())
-            continue;
-        mgPlane_c plane;
-        static_cast<const gcPlane_w*>(f->getSurface())->getPlane(plane);
-        if (plane.getNormal().vector().isSameDirection(mgVector_c(0, 0, 1), 1e-9) &&
-            f->isPointOn(mgPoint_c(0, 0, 2 * mm), 1e-9) > 0)
-            return f;
-    }
-    return nullptr;
 }
 
 int find_bends(const std::string& which)
@@ -59,7 +45,7 @@ int find_bends(const std::string& which)
     part.addFeature(new moImported_c(&part, shape));
     utStatus_c status;
     gcBody_w* body = part.regenerateBody(status);
-    gcFace_w* fixed = body ? first_inner_face(body) : nullptr;
+    gcFace_w* fixed = body ? sheetmetal_up_face(body, mgPoint_c(0, 0, 2 * mm)) : nullptr;
     if (!fixed) {
         std::printf("the kernel made no body with a first flange\n");
         return 1;

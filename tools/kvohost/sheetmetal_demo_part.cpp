@@ -1,5 +1,6 @@
 #include "sheetmetal_demo_part.h"
 
+#include "gcBody_w.h"
 #include "kvosmm_report.h"
 #include "moBendAllowData_c.h"
 #include "moDisplayDim_c.h"
@@ -82,4 +83,17 @@ void print_sheetmetal_history(moModel_c& model, const char* indent)
         if (f->IsKindOf(RUNTIME_CLASS(moProcessBends_c)))
             print_sheetmetal_bends(static_cast<moProcessBends_c*>(f), "    ");
     }
+}
+
+gcFace_w* sheetmetal_up_face(const gcBody_w* body, const mgPoint_c& p)
+{
+    for (gcFace_w* f = body ? body->getFirstFace() : nullptr; f; f = f->getNextInBody()) {
+        if (!f->isPlanar())
+            continue;
+        mgPlane_c plane;
+        static_cast<const gcPlane_w*>(f->getSurface())->getPlane(plane);
+        if (plane.getNormal().vector().isSameDirection(mgVector_c(0, 0, 1), 1e-9) && f->isPointOn(p, 1e-9) > 0)
+            return f;
+    }
+    return nullptr;
 }

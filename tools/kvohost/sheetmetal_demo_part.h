@@ -5,8 +5,14 @@
 // feature, built in the host through the sheet-metal library's exports; and
 // the printing of such a history.
 
+class gcBody_w;
+class gcFace_w;
+class mgPoint_c;
 class moModel_c;
 class moProcessBends_c;
+
+// The planar face of the body facing +z on which p lies (inside or on its boundary); null when none.
+gcFace_w* sheetmetal_up_face(const gcBody_w* body, const mgPoint_c& p);
 
 // Builds the part into `model`; answers its process-bends feature.
 moProcessBends_c* build_sheetmetal_demo_part(moModel_c& model);
