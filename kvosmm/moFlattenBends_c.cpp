@@ -24,7 +24,6 @@ moFlattenBends_c::~moFlattenBends_c()
 {
     clearRegions();
     clearBendData();
-    releaseFoldedBody(nullptr);
     if (m_flatBody)
         m_flatBody->destroy(0);
 }

@@ -105,9 +105,6 @@ public:
     // The kernel's hook for the faces of a bend end.
     KVOSMM_LOCAL static int assignBendEndIds(gcBendEnd_c* end, gcEntityList_c* faces);
 
-    // Destroys the folded body the last regeneration took over (unless it is `incoming`).
-    KVOSMM_LOCAL void releaseFoldedBody(const gcBody_w* incoming);
-
     // The one-face sheet of the fixed face the last regeneration made.
     gcBody_w* getFlatBody() const { return m_flatBody; }
     int getFlatDone() const { return m_flatDone; }
@@ -130,7 +127,6 @@ private:
     std::vector<smgRegion_c*> m_regions;
     mgUnitVector_c m_flatNormal;
     gcBody_w* m_flatBody = nullptr;
-    gcBody_w* m_foldedBody = nullptr;  // the body the last flat pattern was made from
     int m_tessellation = 0;
     int m_flatDone = 1;
 };

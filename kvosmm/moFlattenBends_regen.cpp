@@ -272,22 +272,14 @@ int moFlattenBends_c::assignBendEndIds(gcBendEnd_c* end, gcEntityList_c* faces)
     return 1;
 }
 
-void moFlattenBends_c::releaseFoldedBody(const gcBody_w* incoming)
-{
-    if (m_foldedBody && m_foldedBody != incoming)
-        m_foldedBody->destroy(0);
-    m_foldedBody = nullptr;
-}
-
 gcBody_w* moFlattenBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c* status, int)
 {
     utStatus_c local;
     utStatus_c& st = status ? *status : local;
     // The records and regions of the last regeneration point into the body it
-    // flattened, which this one no longer needs.
+    // flattened, which is gone.
     clearRegions();
     clearBendData();
-    releaseFoldedBody(body);
 
     // 1-3
     gcBendEnd_c::pAssignEndIds = &moFlattenBends_c::assignBendEndIds;
@@ -490,14 +482,14 @@ gcBody_w* moFlattenBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c* status, 
             record->setSkipMark(1);
     gcAttrib_w::destroyAllOnBody(united, &gcPointerAttrib_w::trackEdge_ad);
     gcAttrib_w::destroyAllOnBody(united, &gcPointerAttrib_w::trackFace_ad);
+    // (The incoming body is destroyed by the host once the flat pattern replaces it.)
     if (countUnidedFaces(united, nullptr) > 0) {
         united->destroy(0);
         st.set(msg_bends_not_connected, utStatus_c::error);
         return nullptr;
     }
-    // 28. The folded body is taken over: the records point into it until
-    // the next regeneration, which destroys it.
-    m_foldedBody = body;
+    // 28. The host destroys the folded body this flat pattern replaces: the
+    // records keep their values (angles, fold-up data), not its entities.
     if (sketch)
         sketch->setNeedsUpdate(0, 1);
     if (st.isOk())

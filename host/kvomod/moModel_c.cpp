@@ -78,8 +78,9 @@ gcBody_w* moModel_c::regenerate(gcBody_w* body, utStatus_c& status, bool replace
         m_working = body;
         gcBody_w* out = static_cast<moBodyFeature_c*>(f)->iRegenGeom(body, 0, &own, 0);
         m_working = nullptr;
-        if (!replaceBodies || out)
-            body = out;
+        if (replaceBodies && out != body && body)
+            body->destroy(0);
+        body = out;
         f->setLastStatus(own);
         f->setNeedsUpdate(0, 1);
         status.isOk(own);

@@ -89,10 +89,8 @@ public:
     // made, stopping at the rollback position; deleted features are passed
     // over. Each feature keeps its own status (getLastStatus) and is marked up
     // to date; `status` gathers them. Answers the last body. With
-    // `replaceBodies` the model owns the bodies: a feature that answers
-    // another body has taken the one it was given over (it destroyed or kept
-    // it); a feature that answers none failed, and the body it was given goes
-    // on to the next.
+    // `replaceBodies` the model owns the bodies: a body a feature replaces
+    // with another is destroyed.
     gcBody_w* regenerate(gcBody_w* body, utStatus_c& status, bool replaceBodies = false);
     // While the history regenerates: the body handed to the feature being
     // regenerated (the one its references find their entities in); null otherwise.

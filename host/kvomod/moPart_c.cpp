@@ -27,7 +27,7 @@ gcBody_w* moPart_c::regenerateBody(utStatus_c& status)
 
 moImported_c::moImported_c(moModel_c* model, const occt_shape& shape) : moBodyFeature_c(model), m_shape(shape) {}
 
-gcBody_w* moImported_c::iRegenGeom(gcBody_w* given, int, utStatus_c* status, int)
+gcBody_w* moImported_c::iRegenGeom(gcBody_w*, int, utStatus_c* status, int)
 {
     gcBody_w* body = gcBody_w::fromShape(m_shape);
     if (!body) {
@@ -35,9 +35,6 @@ gcBody_w* moImported_c::iRegenGeom(gcBody_w* given, int, utStatus_c* status, int
             status->set(0, utStatus_c::error);
         return nullptr;
     }
-    // The shape replaces whatever came before: the body given is taken over.
-    if (given)
-        given->destroy(0);
     int index = 0;
     for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody())
         moFace::assignId(f, moSurfaceId_c::makeImportedSurfId(this, index++));

@@ -32,7 +32,7 @@ public:
     // The component that is the part itself.
     moComponent_c* getSelfComponent() { return &m_self; }
     // Regenerates the history from nothing; a feature that answers another
-    // body than it was given replaces it (and has taken the one given over).
+    // body than it was given replaces it (the one given is destroyed).
     gcBody_w* regenerateBody(utStatus_c& status);
     // The visual properties the part keeps for its faces (owned; null: none).
     moFaceVizProps_c* getFaceVizProps() const { return m_faceVizProps.get(); }

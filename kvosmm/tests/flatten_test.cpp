@@ -196,14 +196,14 @@ TEST(Flatten, ShortPathsAndFailures)
         const char* name;
         setup_e setup;
         int message, severity;
-        const char* body;  // "folded", "relieved" (less two reliefs of 2 mm3), "flat", "first piece"
+        const char* body;  // "folded" (the incoming body), "none", "flat", "first piece"
         int ready, tessellation;
     };
     const row rows[] = {
         {"a plate", plate, 0, 0, "folded", 0, 0},
         {"no fixed face", noFixedFace, 20000, 2, "folded", 0, 0},
-        {"tracking fails", tracking, 20013, 2, "relieved", 0, 1},
-        {"table not opened", badTable, 20036, 2, "folded", 0, 1},
+        {"tracking fails", tracking, 20013, 2, "none", 0, 1},
+        {"table not opened", badTable, 20036, 2, "none", 0, 1},
         {"beyond the table", beyondTable, 0, 0, "flat", 1, 1},  // laid out by the K-factor rule
         {"extra bodies", extraBodies, 20054, 1, "flat", 1, 1},
         {"unite fails", unite, 20002, 2, "first piece", 1, 1},
@@ -236,16 +236,15 @@ TEST(Flatten, ShortPathsAndFailures)
         const utStatus_c& own = p.fb->getLastStatus();
         EXPECT_EQ(own.getMessageId(), x.message);
         EXPECT_EQ(own.getSeverity(), x.severity);
-        ASSERT_NE(out, nullptr);
         const std::string body = x.body;
-        if (body == "folded")
+        EXPECT_EQ(out == nullptr, body == "none");
+        if (out && body == "folded") {
             EXPECT_NEAR(out->volume(), folded, 1e-15);
-        else if (body == "relieved")
-            EXPECT_NEAR((folded - out->volume()) / (mm * mm * mm), 4.0, 1e-6);
-        else if (body == "flat")
+        } else if (out && body == "flat") {
             EXPECT_NEAR(area_at(out, T) / (mm * mm), 1525.66, 0.005);
-        else  // the first region's slab alone: flange 1, 40 x 20 x 2 mm
+        } else if (out) {  // the first region's slab alone: flange 1, 40 x 20 x 2 mm
             EXPECT_NEAR(out->volume() / (mm * mm * mm), 1600.0, 1e-6);
+        }
         EXPECT_EQ(p.fb->getFlatDone(), x.ready);
         EXPECT_EQ(p.fb->forceBodyToDumpTessellation(), x.tessellation);
         if (x.setup == badTable) {
