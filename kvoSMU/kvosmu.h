@@ -4,6 +4,7 @@
 
 #include "kvosmu_api.h"
 
+class CCmdUI;
 class uiModelDoc_c;
 
 // What `InsertBendsAPI` receives: the fields of the host's record, in its
@@ -18,7 +19,33 @@ struct InsertBendsParams {
     double reliefRatio;     // its ratio
 };
 
+// What `OnUpdateSMCommand` receives: the document and the menu or tool-bar
+// item whose state it sets (the command id is the item's).
+struct SMCommandUpdate {
+    uiModelDoc_c* document;
+    CCmdUI* item;
+};
+
+// What `OnSMCommand` receives.
+struct SMCommandRun {
+    uiModelDoc_c* document;
+    int commandId;
+};
+
 extern "C" {
+// Sets the enabled and checked state of a sheet-metal command's item; always 1.
+KVOSMU_API int OnUpdateSMCommand(SMCommandUpdate* record);
+// Runs a sheet-metal command (flat pattern on and off 33404, before the
+// sheet-metal feature and back 33405, bend order 33406); 0 when the document
+// is no part document with a sheet-metal feature, else 1.
+KVOSMU_API int OnSMCommand(SMCommandRun* record);
+// The module's start-up, which the host calls right after loading it (the
+// module handle dlopen gave): the resource library "kvosmures" of the language
+// folder is loaded and initialised and the sheet-metal classes registered
+// with the host's user interface. 0 refuses the load (nothing stays
+// registered): the host unloads the module. Unloading takes the registrations back.
+KVOSMU_API int KvoSMUAttach(void* module);
+
 // Opens the sheet-metal page to insert bends on the selected face; 1 when
 // opened, 0 when refused (with its message).
 KVOSMU_API int OnInsertUnbend(uiModelDoc_c* document);

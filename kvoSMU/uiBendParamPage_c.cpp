@@ -5,6 +5,7 @@
 #include "moSheetMetalCommon_c.h"
 #include "smu_messages.h"
 #include "uiCommands.h"
+#include "uiEditSheetMetalCmd_c.h"
 #include "uiInsertBendsCmd_c.h"
 #include "uiModelDoc_c.h"
 
@@ -60,7 +61,9 @@ uiFeatureCommand_c* smu_make_page_command(uiModelDoc_c* document, moSheetMetalCo
 {
     if (!feature)
         return new uiInsertBendsCmd_c(document, static_cast<uoSheetMetalDData_c*>(record));
-    return edit_factory() ? edit_factory()(document, feature, record) : nullptr;
+    if (edit_factory())
+        return edit_factory()(document, feature, record);
+    return new uiEditSheetMetalCmd_c(document, feature, record);
 }
 
 uiBendParamPage_c::uiBendParamPage_c(UINT templateId, uiModelDoc_c* document, moSheetMetalCommon_c* feature,

@@ -15,9 +15,9 @@ class moBendAllowData_c;
 class moSheetMetalCommon_c;
 class uiFeatureCommand_c;
 
-// The command a page runs: insert (no feature) or edit definition. The
-// editing command comes with the feature-editing commands; until one is
-// installed an edit page has none.
+// The command a page runs: insert (no feature) or edit definition
+// (uiEditSheetMetalCmd_c). A test may install a factory of its own for the
+// edit command, to see what a page hands over.
 using smu_edit_command_factory = uiFeatureCommand_c* (*)(uiModelDoc_c* document, moSheetMetalCommon_c* feature,
                                                          uoBendDData_c* record);
 void smu_set_edit_command_factory(smu_edit_command_factory factory);

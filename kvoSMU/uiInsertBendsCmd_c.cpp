@@ -10,6 +10,7 @@
 #include "moProfileFeature_c.h"
 #include "moRefPlane_c.h"
 #include "moSheetMetal_c.h"
+#include "smu_context.h"
 #include "smu_messages.h"
 #include "uiModelDoc_c.h"
 #include "uiPages.h"
@@ -136,7 +137,7 @@ utStatus_c insertSheetMetalFeatures(utStatus_c& status, uiModelDoc_c* document, 
 {
     moCommonBendData_c& bend = record->bendData();
     const double radius = bend.getBendRadius();
-    moPart_c* part = uiPartDoc_c::part(uiModelDoc_c::documentOf(document ? document->getPart() : nullptr));
+    moPart_c* part = uiPartDoc_c::part(smu_part_document(document));
     if (!part) {
         status.set(smu_msg_no_fixed_face, utStatus_c::error);
         return status;
@@ -190,7 +191,7 @@ extern "C" int OnInsertUnbend(uiModelDoc_c* document)
 {
     if (!document)
         return 0;
-    moPart_c* part = uiPartDoc_c::part(uiModelDoc_c::documentOf(document->getPart()));
+    moPart_c* part = uiPartDoc_c::part(smu_part_document(document));
     uoSelRequest_c faces(uo_GenSelFACES);
     uoSelectedObj_c* selected = document->getSelectionMan()->getLastSelectedObj(&faces, nullptr);
     if (selected) {

@@ -2,6 +2,10 @@
 
 #include "moBendAllowData_c.h"
 
+IMPLEMENT_DYNAMIC(uoBendDData_c, uoDData_c)
+IMPLEMENT_DYNAMIC(uoSheetMetalDData_c, uoBendDData_c)
+IMPLEMENT_DYNAMIC(uoOneBendDData_c, uoBendDData_c)
+
 namespace {
 // The default allowance: the K-factor rule with K = 0.5.
 const moBendAllowData_c& default_allowance()

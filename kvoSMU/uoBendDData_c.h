@@ -7,6 +7,7 @@
 #include "uoDData_c.h"
 
 class uoBendDData_c : public uoDData_c {
+    DECLARE_DYNAMIC(uoBendDData_c)
 public:
     // No parent, radius 0, allowance of kind 1 with K-factor 0.5.
     uoBendDData_c();
@@ -18,6 +19,7 @@ private:
 };
 
 class uoSheetMetalDData_c : public uoBendDData_c {
+    DECLARE_DYNAMIC(uoSheetMetalDData_c)
 public:
     double thickness = 0.0;  // shown only, applied to nothing
     int autoRelief = 0;
@@ -25,6 +27,7 @@ public:
 };
 
 class uoOneBendDData_c : public uoBendDData_c {
+    DECLARE_DYNAMIC(uoOneBendDData_c)
 public:
     int bendSense = 1;  // 0 or 1
     double angle = 0.0;

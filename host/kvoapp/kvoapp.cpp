@@ -1,6 +1,8 @@
 #include "uoDData_c.h"
 #include "utRecorder_c.h"
 
+IMPLEMENT_DYNAMIC(uoDData_c, CObject)
+
 uoDData_c::~uoDData_c() = default;
 
 utRecorder_c& utRecorder_c::operator<<(const char* text)

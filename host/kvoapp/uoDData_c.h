@@ -6,6 +6,7 @@
 #include "kvoapp_api.h"
 
 class KVOAPP_API uoDData_c : public CObject {
+    DECLARE_DYNAMIC(uoDData_c)
 public:
     // The owner is accepted and unused (edit records of the modules have none).
     explicit uoDData_c(CObject* owner = nullptr) : m_owner(owner) {}

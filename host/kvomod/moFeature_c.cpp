@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <vector>
+
 IMPLEMENT_DYNAMIC(moFeature_c, moConcept_c)
 IMPLEMENT_DYNAMIC(moModelFeature_c, moFeature_c)
 IMPLEMENT_DYNAMIC(moBodyFeature_c, moModelFeature_c)
@@ -20,6 +22,55 @@ moModel_c* moFeature_c::getFiledOwner() const
     if (!c || !c->IsKindOf(RUNTIME_CLASS(moModel_c)))
         return nullptr;
     return static_cast<moModel_c*>(const_cast<moConcept_c*>(c));
+}
+
+namespace {
+// Every live feature of a concept's list and of their lists, depth first.
+void collect_features(const moConcept_c* concept, std::vector<moFeature_c*>& out)
+{
+    for (int i = 0; i < concept->getFeatureCount(); ++i) {
+        moFeature_c* f = concept->getFeatureAt(i);
+        if (f->getState() == moFeature_c::stateDeleted)
+            continue;
+        out.push_back(f);
+        collect_features(f, out);
+    }
+}
+}  // namespace
+
+int moFeature_c::getHardChildren(suObList& children, int recursive, int)
+{
+    moModel_c* model = getFiledOwner();
+    if (!model)
+        return 0;
+    std::vector<moFeature_c*> all;
+    collect_features(model, all);
+    // A feature is a child when one of its parents is this feature or, walking
+    // on, a child found before; repeated until nothing more is found.
+    std::vector<moFeature_c*> found;
+    std::vector<char> taken(all.size(), 0);
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (taken[i] || all[i] == this)
+                continue;
+            suObList parents;
+            all[i]->addParentFeatures(parents);
+            bool child = parents.Find(this) != nullptr;
+            for (size_t j = 0; !child && recursive && j < found.size(); ++j)
+                child = parents.Find(found[j]) != nullptr;
+            if (child) {
+                taken[i] = 1;
+                found.push_back(all[i]);
+                more = recursive != 0;
+            }
+        }
+    }
+    int added = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (taken[i] && children.addUnique(all[i]))
+            ++added;
+    return added;
 }
 
 void moFeature_c::setNeedsUpdate(int state, int)

@@ -50,6 +50,13 @@ public:
     virtual void setNeedsUpdate(int state, int flag);
     virtual void setNeedsReconfigure(int state, int flag);
 
+    // The features that depend on this one (name it among their parents in
+    // addParentFeatures), anywhere in its model's history, sub-features
+    // included; with `recursive`, their dependents too. Deleted features are
+    // passed over; the last argument is accepted and unused. Appended to
+    // `children` in history order; answers how many were appended.
+    int getHardChildren(suObList& children, int recursive, int);
+
     const CString& name() const { return m_name; }
     void setName(const CString& name) { m_name = name; }
     void setUpdateErrorMsg(const CString& text) { m_errorMsg = text; }

@@ -1,3 +1,4 @@
+#include "uiApplication.h"
 #include "uiCommands.h"
 #include "uiModelDoc_c.h"
 #include "uiPages.h"
@@ -17,6 +18,8 @@
 IMPLEMENT_DYNAMIC(uiModelDoc_c, CObject)
 IMPLEMENT_DYNAMIC(uoSelectedObj_c, CObject)
 IMPLEMENT_DYNAMIC(uoSelFace_c, uoSelectedObj_c)
+IMPLEMENT_DYNCREATE(uoSelFeature_c, uoSelectedObj_c)
+IMPLEMENT_DYNCREATE(uoSelBodyFeature_c, uoSelFeature_c)
 
 // ----------------------------------------------------------- documents
 
@@ -44,8 +47,26 @@ moModel_c* uiModelDoc_c::getModel(int) const
 
 void uiModelDoc_c::doRollback(moFeature_c* feature)
 {
-    if (m_part)
-        m_part->setRollbackPosition(feature);
+    if (!m_part)
+        return;
+    m_part->setRollbackPosition(feature);
+    utStatus_c status;
+    m_part->regenerateBody(status);
+}
+
+void uiModelDoc_c::beginFeatureEdit(moFeature_c* feature, CObject* undo)
+{
+    m_editing = feature;
+    m_undo.reset(undo);
+}
+
+void uiModelDoc_c::endFeatureEdit(moFeature_c* feature, int apply, int extra)
+{
+    m_finished.push_back({feature, apply, extra});
+    if (feature == m_editing) {
+        m_editing = nullptr;
+        m_undo.reset();
+    }
 }
 
 void uiModelDoc_c::postProcessFeatureEdit(uiModelDoc_c*, int, int, int, int)
@@ -92,11 +113,129 @@ uoSelectedObj_c* uiSelectionMan_c::getLastSelectedObj(const uoSelRequest_c* requ
     return nullptr;
 }
 
-int uiSelectionMan_c::getAllSelectedObj(std::vector<uoSelectedObj_c*>& list) const
+int uiSelectionMan_c::getAllSelectedObj(std::vector<uoSelectedObj_c*>& list, const uoSelRequest_c* request) const
 {
+    int n = 0;
     for (const auto& o : m_objects)
-        list.push_back(o.get());
-    return static_cast<int>(m_objects.size());
+        if (!request || request->type() == uo_GenSelANY || o->selType() == request->type()) {
+            list.push_back(o.get());
+            ++n;
+        }
+    return n;
+}
+
+namespace {
+struct selection_class {
+    const CRuntimeClass* featureClass;
+    CRuntimeClass* selectionClass;
+};
+
+// Kept to the end of the process: a module unloaded at exit takes its
+// registrations back after the statics of this library are gone.
+std::vector<selection_class>& selection_classes()
+{
+    static auto* classes = new std::vector<selection_class>;
+    return *classes;
+}
+}  // namespace
+
+uoSelFeature_c::~uoSelFeature_c() = default;
+
+void uoSelFeature_c::registerClass(const CRuntimeClass* featureClass, CRuntimeClass* selectionClass)
+{
+    if (!featureClass || !selectionClass || !selectionClass->IsDerivedFrom(RUNTIME_CLASS(uoSelFeature_c)))
+        return;
+    for (selection_class& c : selection_classes())
+        if (c.featureClass == featureClass) {
+            c.selectionClass = selectionClass;
+            return;
+        }
+    selection_classes().push_back({featureClass, selectionClass});
+}
+
+void uoSelFeature_c::unregisterClass(const CRuntimeClass* selectionClass)
+{
+    std::vector<selection_class>& all = selection_classes();
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [&](const selection_class& c) { return c.selectionClass == selectionClass; }),
+              all.end());
+}
+
+CRuntimeClass* uoSelFeature_c::registeredClass(const CRuntimeClass* featureClass)
+{
+    for (const CRuntimeClass* c = featureClass; c; c = c->m_pBaseClass)
+        for (const selection_class& r : selection_classes())
+            if (r.featureClass == c)
+                return r.selectionClass;
+    return nullptr;
+}
+
+int uoSelFeature_c::registeredCount()
+{
+    return static_cast<int>(selection_classes().size());
+}
+
+uoSelFeature_c* uoSelFeature_c::createModelSelFeature(uiModelDoc_c* document, moComponent_c*, moFeature_c* feature,
+                                                      int, const mgPoint_c*)
+{
+    if (!feature)
+        return nullptr;
+    uoSelFeature_c* made = nullptr;
+    if (CRuntimeClass* cls = registeredClass(feature->GetRuntimeClass()))
+        made = static_cast<uoSelFeature_c*>(cls->CreateObject());
+    if (!made)
+        made = new uoSelBodyFeature_c;
+    made->setFeature(feature);
+    made->setDocument(document);
+    return made;
+}
+
+uoSelBodyFeature_c::~uoSelBodyFeature_c() = default;
+
+int uoSelBodyFeature_c::doPopup(uiBaseView_c*, uiPopup_c*)
+{
+    return getFeature() ? 1 : 0;
+}
+
+int uoSelBodyFeature_c::doDelete()
+{
+    moFeature_c* f = getFeature();
+    moConcept_c* owner = f ? f->getOwner() : nullptr;
+    return owner ? owner->deleteFeature(f, 0) : 0;
+}
+
+int uoSelBodyFeature_c::iSupportsAction(int action, void*)
+{
+    moFeature_c* f = getFeature();
+    if (!f)
+        return 0;
+    if (action == actionDelete) {
+        moConcept_c* owner = f->getOwner();
+        return owner && owner->IsKindOf(RUNTIME_CLASS(moModel_c)) ? 1 : 0;
+    }
+    return 1;
+}
+
+uiEditFeatDefCmd_c* uoSelBodyFeature_c::createEditDefCommand(uiModelDoc_c*)
+{
+    return nullptr;
+}
+
+int uoSelBodyFeature_c::editDefinition(uiModelDoc_c* document)
+{
+    uiEditFeatDefCmd_c* command = createEditDefCommand(document);
+    if (!command)
+        return 0;
+    command->startRun();
+    return 1;
+}
+
+int uiPopup_c::appendUniqueItem(int, UINT id, int, const char*)
+{
+    if (std::find(m_items.begin(), m_items.end(), id) != m_items.end())
+        return 0;
+    m_items.push_back(id);
+    return 1;
 }
 
 // ------------------------------------------------------------ commands
@@ -104,7 +243,9 @@ int uiSelectionMan_c::getAllSelectedObj(std::vector<uoSelectedObj_c*>& list) con
 uiBaseCommand_c::~uiBaseCommand_c() = default;
 uiFeatureCommand_c::~uiFeatureCommand_c() = default;
 uiInsertFeatureCommand_c::~uiInsertFeatureCommand_c() = default;
+uiEditFeatDefCmd_c::~uiEditFeatDefCmd_c() = default;
 uiCommandCompanion_c::~uiCommandCompanion_c() = default;
+uiFeatureUndo_c::~uiFeatureUndo_c() = default;
 
 int uiBaseCommand_c::run()
 {
@@ -123,9 +264,88 @@ void uiCommandCompanion_c::takeFeature(moFeature_c* feature, int)
     m_feature = feature;
 }
 
-void uiFeatureCommand_c::finishFeatureEdit(int, int)
+void uiFeatureCommand_c::initFeatureEdit()
 {
+    if (document())
+        document()->beginFeatureEdit(m_feature, createUndoObject());
+}
+
+utStatus_c uiFeatureCommand_c::finishFeatureEdit(int apply, int extra)
+{
+    uiModelDoc_c* doc = document();
+    if (doc)
+        doc->endFeatureEdit(m_feature, apply, extra);
+    if (!apply || !m_feature)
+        return {};
+    m_feature->setNeedsUpdate(1, 1);
+    if (moPart_c* part = doc ? doc->getPart() : nullptr) {
+        utStatus_c all;
+        part->regenerateBody(all);
+    }
+    return m_feature->getLastStatus();
+}
+
+CObject* uiFeatureCommand_c::createUndoObject()
+{
+    return m_feature ? new uiFeatureUndo_c(m_feature) : nullptr;
+}
+
+void uiEditFeatDefCmd_c::startRun()
+{
+    initFeatureEdit();
     done();
+    delete this;
+}
+
+// ---------------------------------------------------------- application
+
+void uiBrowserIconMap::registerIcon(const CRuntimeClass* featureClass, UINT icon1, UINT icon2, UINT icon3, int extra)
+{
+    unregisterIcon(featureClass);
+    m_entries.push_back({featureClass, {icon1, icon2, icon3}, extra});
+}
+
+void uiBrowserIconMap::unregisterIcon(const CRuntimeClass* featureClass)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const entry& e) { return e.featureClass == featureClass; }),
+                    m_entries.end());
+}
+
+const uiBrowserIconMap::entry* uiBrowserIconMap::find(const CRuntimeClass* featureClass) const
+{
+    for (const entry& e : m_entries)
+        if (e.featureClass == featureClass)
+            return &e;
+    return nullptr;
+}
+
+void uiFeatColorMap_c::registerFeatColor(const CRuntimeClass* featureClass, int color)
+{
+    unregisterFeatColor(featureClass);
+    m_entries.push_back({featureClass, color});
+}
+
+void uiFeatColorMap_c::unregisterFeatColor(const CRuntimeClass* featureClass)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const entry& e) { return e.featureClass == featureClass; }),
+                    m_entries.end());
+}
+
+const uiFeatColorMap_c::entry* uiFeatColorMap_c::find(const CRuntimeClass* featureClass) const
+{
+    for (const entry& e : m_entries)
+        if (e.featureClass == featureClass)
+            return &e;
+    return nullptr;
+}
+
+amApplication_c* am_GetApp()
+{
+    // Kept to the end of the process, as the selection classes are.
+    static auto* app = new amApplication_c;
+    return app;
 }
 
 // --------------------------------------------------------------- pages

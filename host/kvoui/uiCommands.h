@@ -45,29 +45,66 @@ private:
 
 class KVOUI_API uiFeatureCommand_c : public uiBaseCommand_c {
 public:
-    using uiBaseCommand_c::uiBaseCommand_c;
+    // On the document and the feature it edits (none when it makes one).
+    explicit uiFeatureCommand_c(uiModelDoc_c* document, moFeature_c* feature = nullptr)
+        : uiBaseCommand_c(document), m_feature(feature)
+    {
+    }
     ~uiFeatureCommand_c() override;
+    moFeature_c* getFeature() const { return m_feature; }
     uiCommandCompanion_c* companion() const { return m_companion; }
     void setCompanion(uiCommandCompanion_c* companion) { m_companion = companion; }
     // Reports a change (operation type, selected object).
     void setEntityChanged(int type, void*) { m_changes.push_back(type); }
     const std::vector<int>& changes() const { return m_changes; }
-    void initFeatureEdit() {}
-    // Ends a feature edit: `apply` 0 drops it; `extra` is handed on.
-    void finishFeatureEdit(int apply, int extra);
+    // Puts the feature into the document's feature-edit state, with the undo
+    // record the command makes.
+    void initFeatureEdit();
+    // Ends the document's feature edit: with `apply` the feature is marked for
+    // update and the part regenerated, and the feature's status answered;
+    // without, nothing changes (OK). `extra` is handed to the document's
+    // record of the edit. The command is not finished here.
+    utStatus_c finishFeatureEdit(int apply, int extra);
+    // The undo record of a feature edit (owned by the document while the edit
+    // lasts); the base makes one naming the feature, null makes none.
+    virtual CObject* createUndoObject();
 
 private:
+    moFeature_c* m_feature;
     uiCommandCompanion_c* m_companion = nullptr;
     std::vector<int> m_changes;
 };
 
 class KVOUI_API uiInsertFeatureCommand_c : public uiFeatureCommand_c {
 public:
-    uiInsertFeatureCommand_c(uiModelDoc_c* document, moFeature_c*) : uiFeatureCommand_c(document) {}
+    uiInsertFeatureCommand_c(uiModelDoc_c* document, moFeature_c* feature) : uiFeatureCommand_c(document, feature) {}
     ~uiInsertFeatureCommand_c() override;
     void setCommandId(UINT id) { m_commandId = id; }
     UINT commandId() const { return m_commandId; }
 
 private:
     UINT m_commandId = 0;
+};
+
+// The command that edits a feature's definition: the host's edit-definition
+// action makes it and calls startRun; a page's apply or cancel makes another
+// that it runs and tells onDialogDone.
+class KVOUI_API uiEditFeatDefCmd_c : public uiFeatureCommand_c {
+public:
+    uiEditFeatDefCmd_c(uiModelDoc_c* document, moFeature_c* feature) : uiFeatureCommand_c(document, feature) {}
+    ~uiEditFeatDefCmd_c() override;
+    // Starts the edit; the command is deleted before this returns (whoever
+    // started it keeps no pointer). The base begins the feature edit.
+    virtual void startRun();
+};
+
+// The undo record a feature edit keeps: the feature it names.
+class KVOUI_API uiFeatureUndo_c : public CObject {
+public:
+    explicit uiFeatureUndo_c(moFeature_c* feature) : m_feature(feature) {}
+    ~uiFeatureUndo_c() override;
+    moFeature_c* getFeature() const { return m_feature; }
+
+private:
+    moFeature_c* m_feature;
 };

@@ -6,6 +6,9 @@
 #include "kvoui_api.h"
 #include "uiSelection.h"
 
+#include <memory>
+#include <vector>
+
 class moComponent_c;
 class moFeature_c;
 class moModel_c;
@@ -28,8 +31,23 @@ public:
     moModel_c* getModel(int second) const;
     int isSecondModelInUse() const { return 0; }
     moPart_c* getPart() const { return m_part; }
-    // Rolls the history back to just before `feature`, or forward to the end (null).
+    // Rolls the history back to just before `feature`, or forward to the end
+    // (null), and regenerates the part: its body is the one the features
+    // before the position make.
     void doRollback(moFeature_c* feature);
+
+    // The feature being edited (its definition), with the edit's undo record
+    // (owned); one edit at a time, a new one ends the one before.
+    void beginFeatureEdit(moFeature_c* feature, CObject* undo);
+    moFeature_c* featureInEdit() const { return m_editing; }
+    CObject* featureEditUndo() const { return m_undo.get(); }
+    // Ends the edit, recording how (applied or not, the extra value).
+    void endFeatureEdit(moFeature_c* feature, int apply, int extra);
+    struct finished_edit {
+        moFeature_c* feature;
+        int applied, extra;
+    };
+    const std::vector<finished_edit>& finishedEdits() const { return m_finished; }
     // The end of a feature edit: the part is regenerated (the flags are accepted).
     void postProcessFeatureEdit(uiModelDoc_c* document, int, int, int, int);
     int postProcessCount() const { return m_postProcessed; }
@@ -42,6 +60,9 @@ private:
     int m_kind;
     moComponent_c* m_target = nullptr;
     int m_postProcessed = 0;
+    moFeature_c* m_editing = nullptr;
+    std::unique_ptr<CObject> m_undo;
+    std::vector<finished_edit> m_finished;
     uiSelectionMan_c m_selection;
 };
 

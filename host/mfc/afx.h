@@ -8,3 +8,4 @@
 #include "afx_coll.h"
 #include "afx_archive.h"
 #include "afx_dialog.h"
+#include "afx_module.h"

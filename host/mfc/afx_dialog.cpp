@@ -1,7 +1,25 @@
 #include "afx_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
+
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+namespace {
+std::vector<CDialog*>& open_dialogs()
+{
+    static std::vector<CDialog*> dialogs;
+    return dialogs;
+}
+
+void forget_dialog(CDialog* dialog)
+{
+    std::vector<CDialog*>& open = open_dialogs();
+    open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+}
+}  // namespace
 
 CWnd::~CWnd() = default;
 
@@ -128,15 +146,82 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate)
     return TRUE;
 }
 
+CDialog::~CDialog()
+{
+    forget_dialog(this);
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (m_created)
+        return FALSE;
+    m_template = templateId;
+    m_parent = parent;
+    m_created = TRUE;
+    open_dialogs().push_back(this);
+    OnInitDialog();
+    return TRUE;
+}
+
+BOOL CDialog::DestroyWindow()
+{
+    if (!m_created)
+        return FALSE;
+    m_created = FALSE;
+    forget_dialog(this);
+    PostNcDestroy();
+    return TRUE;
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);
     return TRUE;
 }
 
-BOOL CDialog::OnCommand(UINT)
+BOOL CDialog::OnCommand(UINT id)
+{
+    if (id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDialog::OnNotify(UINT, UINT)
 {
     return FALSE;
+}
+
+void CDialog::OnOK()
+{
+    if (UpdateData(TRUE))
+        DestroyWindow();
+}
+
+void CDialog::OnCancel()
+{
+    DestroyWindow();
+}
+
+const std::vector<CDialog*>& afx_open_dialogs()
+{
+    return open_dialogs();
+}
+
+void afx_destroy_open_dialogs()
+{
+    // Newest first; a dialog may delete itself, so each is taken off the list first.
+    while (!open_dialogs().empty()) {
+        CDialog* dialog = open_dialogs().back();
+        dialog->OnCancel();
+        if (!open_dialogs().empty() && open_dialogs().back() == dialog)
+            dialog->DestroyWindow();
+    }
 }
 
 void CDialog::clickControl(UINT id)
@@ -178,6 +263,97 @@ CWnd* CDialog::GetDlgItem(UINT id)
     auto it = m_bound.find(id);
     return it != m_bound.end() ? it->second : CWnd::GetDlgItem(id);
 }
+
+CListCtrl::~CListCtrl() = default;
+
+BOOL CListCtrl::DeleteAllItems()
+{
+    m_rows.clear();
+    return TRUE;
+}
+
+int CListCtrl::InsertItem(int i, const char* text)
+{
+    if (i < 0)
+        return -1;
+    const size_t at = std::min(static_cast<size_t>(i), m_rows.size());
+    row r;
+    r.texts.push_back(CString(text ? text : ""));
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), r);
+    return static_cast<int>(at);
+}
+
+CString CListCtrl::GetItemText(int i, int column) const
+{
+    if (!valid(i) || column < 0)
+        return CString();
+    const std::vector<CString>& texts = m_rows[static_cast<size_t>(i)].texts;
+    return static_cast<size_t>(column) < texts.size() ? texts[static_cast<size_t>(column)] : CString();
+}
+
+BOOL CListCtrl::SetItemText(int i, int column, const char* text)
+{
+    if (!valid(i) || column < 0)
+        return FALSE;
+    std::vector<CString>& texts = m_rows[static_cast<size_t>(i)].texts;
+    if (texts.size() <= static_cast<size_t>(column))
+        texts.resize(static_cast<size_t>(column) + 1);
+    texts[static_cast<size_t>(column)] = CString(text ? text : "");
+    return TRUE;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int i) const
+{
+    return valid(i) ? m_rows[static_cast<size_t>(i)].data : 0;
+}
+
+BOOL CListCtrl::SetItemData(int i, DWORD_PTR data)
+{
+    if (!valid(i))
+        return FALSE;
+    m_rows[static_cast<size_t>(i)].data = data;
+    return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int i, UINT mask) const
+{
+    return valid(i) ? m_rows[static_cast<size_t>(i)].state & mask : 0;
+}
+
+BOOL CListCtrl::SetItemState(int i, UINT state, UINT mask)
+{
+    if (!valid(i))
+        return FALSE;
+    UINT& s = m_rows[static_cast<size_t>(i)].state;
+    s = (s & ~mask) | (state & mask);
+    return TRUE;
+}
+
+int CListCtrl::GetNextItem(int i, int flags) const
+{
+    UINT wanted = 0;
+    if (flags & LVNI_SELECTED)
+        wanted |= LVIS_SELECTED;
+    if (flags & LVNI_FOCUSED)
+        wanted |= LVIS_FOCUSED;
+    const int step = (flags & LVNI_ABOVE) ? -1 : 1;
+    if ((flags & (LVNI_ABOVE | LVNI_BELOW)) && !valid(i))
+        return -1;
+    for (int j = i + step; valid(j); j += step)
+        if ((m_rows[static_cast<size_t>(j)].state & wanted) == wanted)
+            return j;
+    return -1;
+}
+
+BOOL CListCtrl::RedrawItems(int first, int last)
+{
+    if (!valid(first) && !valid(last))
+        return FALSE;
+    ++m_redraws;
+    return TRUE;
+}
+
+CCmdUI::~CCmdUI() = default;
 
 CComboBox::~CComboBox() = default;
 CButton::~CButton() = default;

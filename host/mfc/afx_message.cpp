@@ -17,17 +17,17 @@ message_state& state()
 
 }  // namespace
 
-int AfxMessageBox(UINT idPrompt, UINT type, UINT)
+int AfxMessageBox(UINT idPrompt, UINT type, UINT helpId)
 {
-    state().shown.push_back({idPrompt, std::string(), type});
+    state().shown.push_back({idPrompt, std::string(), type, helpId});
     if (state().echo)
         std::fprintf(stderr, "message box: string %u\n", idPrompt);
     return IDOK;
 }
 
-int AfxMessageBox(const char* text, UINT type, UINT)
+int AfxMessageBox(const char* text, UINT type, UINT helpId)
 {
-    state().shown.push_back({0, text ? text : "", type});
+    state().shown.push_back({0, text ? text : "", type, helpId});
     if (state().echo)
         std::fprintf(stderr, "message box: %s\n", text ? text : "");
     return IDOK;

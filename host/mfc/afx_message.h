@@ -17,6 +17,7 @@ struct afx_shown_message {
     UINT id;           // string id, 0 for a text message
     std::string text;  // the text, empty for a string id
     UINT type;
+    UINT helpId;
 };
 
 KVOAFX_API int AfxMessageBox(UINT idPrompt, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));

@@ -1,13 +1,16 @@
 #include "afx_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
+// Kept to the end of the process: modules unloaded at exit take their records
+// out after this library's own statics are gone.
 std::vector<CRuntimeClass*>& class_table()
 {
-    static std::vector<CRuntimeClass*> table;
-    return table;
+    static auto* table = new std::vector<CRuntimeClass*>;
+    return *table;
 }
 }  // namespace
 
@@ -15,9 +18,15 @@ CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObjec
                                        nullptr};
 static AFX_CLASSINIT init_CObject(&CObject::classCObject);
 
-AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* record)
+AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* record) : m_record(record)
 {
     class_table().push_back(record);
+}
+
+AFX_CLASSINIT::~AFX_CLASSINIT()
+{
+    std::vector<CRuntimeClass*>& table = class_table();
+    table.erase(std::remove(table.begin(), table.end(), m_record), table.end());
 }
 
 CObject* CRuntimeClass::CreateObject() const

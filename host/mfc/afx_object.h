@@ -20,9 +20,15 @@ struct KVOAFX_API CRuntimeClass {
     static CRuntimeClass* FromName(const char* name);
 };
 
-// Adds a class record to the by-name table (done by IMPLEMENT_DYNAMIC and friends).
+// Adds a class record to the by-name table (done by IMPLEMENT_DYNAMIC and
+// friends) for as long as the module that holds it is loaded: unloading a
+// module takes its records out again.
 struct KVOAFX_API AFX_CLASSINIT {
     explicit AFX_CLASSINIT(CRuntimeClass* record);
+    ~AFX_CLASSINIT();
+    AFX_CLASSINIT(const AFX_CLASSINIT&) = delete;
+    AFX_CLASSINIT& operator=(const AFX_CLASSINIT&) = delete;
+    CRuntimeClass* m_record;
 };
 
 class KVOAFX_API CObject {

@@ -14,6 +14,7 @@ typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
+typedef uintptr_t DWORD_PTR;
 typedef const char* LPCTSTR;
 typedef char* LPTSTR;
 // A loaded module (a shared object's handle).

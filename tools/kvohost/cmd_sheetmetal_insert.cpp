@@ -4,6 +4,7 @@
 // line and the messages that would have been shown.
 
 #include "host_command.h"
+#include "sheetmetal_module.h"
 
 #include "gcBody_w.h"
 #include "kvosmu.h"
@@ -31,6 +32,8 @@ bool number(const std::string& text, double& v)
 
 int insert(double radius, double k, double allowance, int relief, double ratio, const std::string& table)
 {
+    if (!sheetmetal_module_loaded())
+        return 1;
     moPart_c part;
     part.addFeature(new moImported_c(&part, occt_sheetmetal_plate()));
     utStatus_c status;

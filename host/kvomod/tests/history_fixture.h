@@ -37,6 +37,12 @@ public:
             status->set(m_status, m_status / 10000);
         return m_log->body(in + 1);
     }
+    void addParentFeatures(suObList& list) override
+    {
+        for (moFeature_c* p : parents)
+            list.addUnique(p);
+    }
+    std::vector<moFeature_c*> parents;  // what the feature names as its parents
 
 private:
     regen_log* m_log;

@@ -87,6 +87,38 @@ TEST_F(History, SubFeaturesKnowTheirOwnerAndTheirModel)
     EXPECT_EQ(model.addNewFeature(nullptr, nullptr, 1), 0);
 }
 
+TEST_F(History, HardChildrenAreTheFeaturesThatNameItAsParent)
+{
+    c->parents = {a};
+    s1->parents = {a};
+    d->parents = {c};
+    s2->parents = {d};
+    auto list_names = [](const suObList& list) {
+        std::string out;
+        for (POSITION p = list.GetHeadPosition(); p;)
+            out += static_cast<moFeature_c*>(list.GetNext(p))->name().str() + " ";
+        return out;
+    };
+    struct row {
+        moFeature_c* of;
+        int recursive;
+        const char* children;
+    } rows[] = {{a, 0, "s1 c "}, {a, 1, "s1 s2 c d "}, {c, 0, "d "}, {b, 1, ""}, {s2, 1, ""}};
+    for (const row& r : rows) {
+        suObList children;
+        const int n = r.of->getHardChildren(children, r.recursive, 0);
+        EXPECT_EQ(list_names(children), r.children) << r.of->name().str() << " " << r.recursive;
+        EXPECT_EQ(n, children.GetCount());
+    }
+    // Deleted features are no children; a feature outside any model has none.
+    model.deleteFeature(d, 0);
+    suObList children;
+    EXPECT_EQ(a->getHardChildren(children, 1, 0), 2);
+    EXPECT_EQ(list_names(children), "s1 c ");
+    test_feature_c loose(&model, "loose", &log);
+    EXPECT_EQ(loose.getHardChildren(children, 1, 0), 0);
+}
+
 TEST_F(History, InsertsBeforeAPositionAndRemovesWithoutDeleting)
 {
     auto* e = new test_feature_c(&model, "e", &log);

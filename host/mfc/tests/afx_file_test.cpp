@@ -141,9 +141,14 @@ TEST(AfxMessageBox, RecordsIdsInOrder)
     afx_clear_shown_messages();
     AfxMessageBox(12289u);
     AfxMessageBox("text");
-    ASSERT_EQ(afx_shown_messages().size(), 2u);
+    AfxMessageBox(20001u, MB_ICONEXCLAMATION, 7);
+    ASSERT_EQ(afx_shown_messages().size(), 3u);
     EXPECT_EQ(afx_shown_messages()[0].id, 12289u);
+    EXPECT_EQ(afx_shown_messages()[0].helpId, static_cast<UINT>(-1));
     EXPECT_EQ(afx_shown_messages()[1].text, "text");
+    EXPECT_EQ(afx_shown_messages()[1].helpId, 0u);
+    EXPECT_EQ(afx_shown_messages()[2].type, MB_ICONEXCLAMATION);
+    EXPECT_EQ(afx_shown_messages()[2].helpId, 7u);
     afx_clear_shown_messages();
     {
         CWaitCursor wait;

@@ -49,3 +49,16 @@ TEST(CRuntimeClass, SerialRecordsCarryTheirSchemaAndCreateObjects)
     std::unique_ptr<CObject> other(CRuntimeClass::FromName("exported_record_c")->CreateObject());
     EXPECT_TRUE(other->IsKindOf(RUNTIME_CLASS(exported_record_c)));
 }
+
+// A module's records leave the by-name table when it is unloaded (its
+// AFX_CLASSINIT objects end), so that no lookup reaches an unloaded record.
+TEST(CRuntimeClass, ARecordLeavesTheTableWithItsRegistration)
+{
+    CRuntimeClass record = {"unloaded_c", 8, 0xFFFF, nullptr, RUNTIME_CLASS(CObject)};
+    {
+        AFX_CLASSINIT registration(&record);
+        EXPECT_EQ(CRuntimeClass::FromName("unloaded_c"), &record);
+    }
+    EXPECT_EQ(CRuntimeClass::FromName("unloaded_c"), nullptr);
+    EXPECT_EQ(CRuntimeClass::FromName("sample_c"), RUNTIME_CLASS(sample_c));
+}
