@@ -1,7 +1,7 @@
 // The sheet-metal state commands through their two entry points: the item
-// states by rollback position, the flat pattern and the state before the
-// sheet-metal feature toggled, the bend-order command, and documents the
-// commands do not serve.
+// states by rollback position, the flat pattern (of the plate and of a bent
+// bracket) and the state before the sheet-metal feature toggled, the
+// bend-order command, and documents the commands do not serve.
 
 #include "kvosmu_fixture.h"
 
@@ -165,4 +165,46 @@ TEST_F(Dispatch, TheBendOrderCommandOpensADialogOnASelectedProcessBendsFeature)
     }
     EXPECT_TRUE(afx_shown_messages().empty());
 }
+// On a bent bracket the flat pattern is the flatten's layout: one sheet of
+// the developed length lying in the fixed face's slab (K-factor 0.5 keeps the
+// folded volume), shown until the command is given again.
+TEST_F(Dispatch, TheFlatPatternOfABentBracketIsLaidOutFlat)
+{
+    constexpr double mm = 0.001, T = 2 * mm;
+    open(occt_sheetmetal_bracket());
+    const double folded = part->getBody()->volume();
+    ASSERT_NE(select([&](gcFace_w* f) {
+                  mgPoint_c p;
+                  mgUnitVector_c n;
+                  return f->isPlanar() && f->getPointOnSurf(p, n) && n.z() > 0.99 &&
+                         f->isPointOn(mgPoint_c(0, 0, T), 1e-9) > 0;
+              }),
+              nullptr);
+    InsertBendsParams params{document.get(), 3 * mm, "", 0.5, -1.0, 0, 0.5};
+    ASSERT_EQ(InsertBendsAPI(&params), 1);
+    EXPECT_TRUE(messages().empty());  // the flatten found the bracket's bend
+    ASSERT_EQ(part->getFeatureCount(), 6);
+    auto* flatten = static_cast<moFlattenBends_c*>(part->getFeatureAt(2));
+    auto* processBends = static_cast<moProcessBends_c*>(part->getFeatureAt(4));
+    EXPECT_EQ(flatten->getBendDataCount(), 1);
+    document->getSelectionMan()->clear();
+
+    EXPECT_EQ(run(document.get(), 33404), 1);
+    EXPECT_EQ(part->getCurrentPosition(), processBends);
+    EXPECT_EQ(update(document.get(), 33404), (item_state{1, 1}));
+    gcBody_w* flat = part->getBody();
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->check(), 0);
+    mgPoint_c low, high;
+    ASSERT_TRUE(flat->getBBox(low, high));
+    EXPECT_NEAR(low.z(), 0.0, 1e-6);
+    EXPECT_NEAR(high.z(), T, 1e-6);
+    EXPECT_NEAR(flat->volume(), folded, 1e-6 * folded);
+    // The flat pattern off: forward to the end of the history.
+    EXPECT_EQ(run(document.get(), 33404), 1);
+    EXPECT_EQ(part->getCurrentPosition(), nullptr);
+    EXPECT_EQ(update(document.get(), 33404), (item_state{1, 0}));
+    EXPECT_TRUE(afx_shown_messages().empty());
+}
+
 }  // namespace
