@@ -8,12 +8,24 @@
 
 #include "model/system_core.h"
 
+#include "model/dimension_check.h"
+
 
 d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
 
-int system_core::check(int, g_node*, g_node*, g_node*, double*, g_node*) { return ZEM_CHECK_NOT_EVALUATED; }
-int system_core::check_dimension4(void*, g_node*, g_node*, g_node*, g_node*) { return ZEM_CHECK_NOT_EVALUATED; }
+// The dimension check of a constraint over three or four geometries and of a
+// directed distance: undecided until symmetric, midpoint, equal-distance and
+// directed trial nodes exist.
+int trial_three_geometry_check(system_core&, void*, internal_dimension*, int, g_node*, g_node*, g_node*)
+{
+    return ZEM_CHECK_UNKNOWN;
+}
+int trial_four_geometry_check(system_core&, void*, internal_dimension*, int, g_node*, g_node*, g_node*, g_node*)
+{
+    return ZEM_CHECK_UNKNOWN;
+}
+int check_directed_distance(system_core&, g_node*, g_node*, const double*, g_node*) { return ZEM_CHECK_UNKNOWN; }
 
 int system_core::transform_and_evaluate(int, g_node**, double (*)[3], double*, int, ZEM_drag_res*, int mode)
 {

@@ -1,0 +1,152 @@
+// Whether a further dimension could still take a value of its own, asked of
+// dimension_system after SOLVevaluate: the label tests, and the trials that
+// measure a temporary constraint in the solved and the perturbed solution.
+
+#include "interface/dimension_system.h"
+#include "interface/journal_stream.h"
+#include "model/engine_settings.h"
+#include "model/system_core.h"
+#include "sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct node_counts {
+    int d, r, internal_d, internal_r;
+    bool operator==(const node_counts& o) const
+    {
+        return d == o.d && r == o.r && internal_d == o.internal_d && internal_r == o.internal_r;
+    }
+};
+
+node_counts counts_of(dimension_system* s)
+{
+    system_core* c = s->core();
+    return {c->d_node_list.count(), c->r_node_list.count(), c->internal_d_node_list.count(),
+            c->internal_r_node_list.count()};
+}
+
+int transform_mode(dimension_system* s) { return s->core()->settings()->node_transform_mode; }
+
+// The triangle on a fixed point and line: A fixed, B on the fixed line at 10
+// from A, C at 6 from A and (unless left out) 8 from B.
+struct triangle {
+    sketch_builder s;
+    g_node* a;
+    g_node* l;
+    g_node* b;
+    g_node* c;
+    explicit triangle(int with_bc)
+    {
+        a = s.add_point(0.0, 0.0);
+        l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        b = s.add_point(9.0, 0.7);
+        c = s.add_point(2.0, 3.0);
+        s.fix(a);
+        s.fix(l);
+        s.constrain(ZEM_COINCIDENT, b, l);
+        s.distance(a, b, 10.0);
+        s.distance(a, c, 6.0);
+        if (with_bc)
+            s.distance(b, c, 8.0);
+    }
+};
+
+TEST(dimension_check, answers_through_a_solved_sketch)
+{
+    struct row {
+        const char* what;
+        int with_bc;
+        ZEM_d_type d_type;
+        int first, second;  // 0 a, 1 l, 2 b, 3 c
+        ZEM_check_status expected;
+    };
+    const row rows[] = {
+        {"B-C of the closed triangle is fixed", 1, ZEM_DISTANCE, 2, 3, ZEM_CHECK_NOT_POSSIBLE},
+        {"B-C with C free to turn about A", 0, ZEM_DISTANCE, 2, 3, ZEM_CHECK_POSSIBLE},
+        {"A-C is already dimensioned", 0, ZEM_DISTANCE, 0, 3, ZEM_CHECK_NOT_POSSIBLE},
+        {"C to the line", 0, ZEM_DISTANCE, 3, 1, ZEM_CHECK_POSSIBLE},
+        {"A-B: both ends determined", 0, ZEM_DISTANCE, 0, 2, ZEM_CHECK_NOT_POSSIBLE},
+        {"a symmetry of two points", 0, ZEM_SYMMETRIC, 2, 3, ZEM_CHECK_UNKNOWN},
+        {"a radius between points does not apply", 0, ZEM_RADIUS, 2, 3, ZEM_CHECK_UNKNOWN},
+    };
+    for (const row& r : rows) {
+        triangle t(r.with_bc);
+        g_node* g[] = {t.a, t.l, t.b, t.c};
+        t.s.evaluate();
+        const node_counts before = counts_of(t.s.system);
+        EXPECT_EQ(t.s.system->check(r.d_type, g[r.first], g[r.second], nullptr, nullptr, nullptr), r.expected)
+            << r.what;
+        EXPECT_TRUE(counts_of(t.s.system) == before) << r.what;
+        EXPECT_EQ(transform_mode(t.s.system), 0) << r.what;
+        // The sketch's own statuses are untouched by the trial.
+        EXPECT_EQ(t.s.status(t.b), G_WELL_DEFINED) << r.what;
+    }
+}
+
+TEST(dimension_check, answers_before_analysis_and_for_one_geometry_twice)
+{
+    triangle t(0);
+    EXPECT_EQ(t.s.system->check(ZEM_DISTANCE, t.b, t.c, nullptr, nullptr, nullptr), ZEM_CHECK_NOT_EVALUATED);
+    EXPECT_EQ(t.s.system->check(ZEM_RADIUS, t.c, nullptr, nullptr, nullptr, nullptr), ZEM_CHECK_NOT_EVALUATED);
+    t.s.evaluate();
+    // g1 = g2 answers before the record is read: no callback beyond the
+    // call's own count, as for the same check without a record.
+    dimension record;
+    record.d_type = ZEM_DISTANCE;
+    int calls = journal_stream::current()->call_counter;
+    EXPECT_EQ(t.s.system->check(ZEM_DISTANCE, t.c, t.c, nullptr, nullptr, nullptr), ZEM_CHECK_NOT_POSSIBLE);
+    const int own = journal_stream::current()->call_counter - calls;
+    calls = journal_stream::current()->call_counter;
+    EXPECT_EQ(t.s.system->check_dimension4(&record, t.c, t.c, nullptr, nullptr), ZEM_CHECK_NOT_POSSIBLE);
+    EXPECT_EQ(journal_stream::current()->call_counter - calls, own);
+    calls = journal_stream::current()->call_counter;
+    EXPECT_EQ(t.s.system->check_dimension4(&record, t.a, t.b, nullptr, nullptr), ZEM_CHECK_NOT_POSSIBLE);
+    EXPECT_GT(journal_stream::current()->call_counter - calls, own);
+    // The record is read when the geometries differ.
+    EXPECT_EQ(t.s.system->check_dimension4(&record, t.b, t.c, nullptr, nullptr), ZEM_CHECK_POSSIBLE);
+    EXPECT_EQ(t.s.system->check_dimension4(&record, t.a, t.c, nullptr, nullptr), ZEM_CHECK_NOT_POSSIBLE);
+    EXPECT_EQ(transform_mode(t.s.system), 0);
+}
+
+TEST(dimension_check, labels_decide_between_lines_and_radii_are_tried)
+{
+    sketch_builder s;
+    g_node* fixed_line = s.add_line(0.0, 0.0, 1.0, 0.0);
+    g_node* free_line = s.add_line(0.0, 2.0, 1.0, 0.0);
+    g_node* crossing = s.add_line(3.0, 0.0, 0.0, 1.0);
+    g_node* free_circle = s.add_circle(5.0, 5.0, 1.0);
+    g_node* fixed_circle = s.add_circle(-5.0, 5.0, 1.0);
+    s.fix(fixed_line);
+    s.fix(fixed_circle);
+    s.constrain(ZEM_PARALLEL, fixed_line, free_line);
+    s.evaluate();
+    dimension_system* d = s.system;
+    const node_counts before = counts_of(d);
+    struct row {
+        const char* what;
+        ZEM_d_type d_type;
+        g_node* g1;
+        g_node* g2;
+        ZEM_check_status expected;
+    };
+    const row rows[] = {
+        {"parallel within one parallel label", ZEM_PARALLEL, fixed_line, free_line, ZEM_CHECK_NOT_POSSIBLE},
+        {"coincident parallel lines: a distance", ZEM_COINCIDENT, fixed_line, free_line, ZEM_CHECK_POSSIBLE},
+        {"distance of parallel lines", ZEM_DISTANCE, free_line, fixed_line, ZEM_CHECK_POSSIBLE},
+        {"distance of lines of two labels", ZEM_DISTANCE, free_line, crossing, ZEM_CHECK_UNKNOWN},
+        {"angle of a free line", ZEM_ANGLE, crossing, fixed_line, ZEM_CHECK_POSSIBLE},
+        {"radius of a free circle", ZEM_RADIUS, free_circle, nullptr, ZEM_CHECK_POSSIBLE},
+        {"radius of a fixed circle", ZEM_RADIUS, fixed_circle, nullptr, ZEM_CHECK_NOT_POSSIBLE},
+        {"radius of a line", ZEM_RADIUS, free_line, nullptr, ZEM_CHECK_UNKNOWN},
+        {"concentric circles of two labels", ZEM_CONCENTRIC, free_circle, fixed_circle, ZEM_CHECK_UNKNOWN},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(d->check(r.d_type, r.g1, r.g2, nullptr, nullptr, nullptr), r.expected) << r.what;
+        EXPECT_TRUE(counts_of(d) == before) << r.what;
+        EXPECT_EQ(transform_mode(d), 0) << r.what;
+    }
+}
+
+}  // namespace
