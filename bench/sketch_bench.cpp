@@ -35,14 +35,9 @@ namespace {
 
 enum family { strip, henneberg, henneberg_type1 };
 
-// Every coordinate and distance times f.
 point_sketch scaled(point_sketch s, double f)
 {
-    for (std::vector<family_point>* v : {&s.designed, &s.drawn})
-        for (family_point& p : *v)
-            p = {p.x * f, p.y * f};
-    for (point_sketch::link& l : s.links)
-        l.value *= f;
+    s.scale(f);
     return s;
 }
 

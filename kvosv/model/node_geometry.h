@@ -101,6 +101,9 @@ public:
     virtual void direction(vector2& out, int apply);
     virtual void refresh() {}
     virtual frustum_geometry* underlying_geometry() { return this; }
+    // The application's point as this object holds it, untransformed and
+    // without asking the application: 1 with it in out, 0 when not held.
+    virtual int held_point(vector2&) const { return 0; }
 
     // The node transform of the current mode; null in mode 0.
     transform2* active_transform();
@@ -179,6 +182,11 @@ public:
     void point_position(vector2& out, int apply) override;
     void position(vector2& out, int apply) override { point_position(out, apply); }
     void refresh() override;
+    int held_point(vector2& out) const override
+    {
+        out = point;
+        return 1;
+    }
 
     vector2 point;
 };

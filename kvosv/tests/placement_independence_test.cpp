@@ -2,9 +2,17 @@
 // of 5,000 points (each point at two distances to its two predecessors, the
 // first two fixed) reads well defined at every point as drawn, translated by
 // (1e4, -1e4) and turned by 1 rad about the origin, every distance solved.
+// Nor on how long a chain is: the two solves of an evaluation (the perturbed
+// one and the one reported), which the definedness test compares, place every
+// point of a long strip and of a Henneberg sketch at the same place to the
+// bit, and chains of 10,000 points read well defined to their far end.
 
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/node_geometry.h"
+#include "model/system_core.h"
 #include "tests/sketch_builder.h"
 #include "tests/sketch_families.h"
 
@@ -57,5 +65,81 @@ INSTANTIATE_TEST_SUITE_P(strips, placement_independence,
                                            placement{"translated", 0.0, 1e4, -1e4},
                                            placement{"turned", 1.0, 0.0, 0.0}),
                          [](const ::testing::TestParamInfo<placement>& info) { return std::string(info.param.what); });
+
+// The benchmark's chains: a strip of side 0.1 and a type I Henneberg sketch
+// scaled by 0.1 (inside the model size at 10,000 points).
+struct chain {
+    const char* what;
+    int henneberg;
+    int n;
+    double turn, tx, ty;
+};
+
+point_sketch chain_sketch(const chain& c)
+{
+    point_sketch f = c.henneberg ? henneberg_sketch(c.n, 11, 0.0) : triangulated_strip(c.n, 0.1);
+    if (c.henneberg)
+        f.scale(0.1);
+    f.move_rigidly(c.turn, c.tx, c.ty);
+    return f;
+}
+
+void solve_chain(const chain& c, sketch_builder& s, std::vector<g_node*>& g)
+{
+    const point_sketch f = chain_sketch(c);
+    std::vector<d_node*> d;
+    s.add_point_sketch(f.drawn, f.links, g, d);
+    s.evaluate();
+}
+
+class chain_definedness : public ::testing::TestWithParam<chain> {};
+
+TEST_P(chain_definedness, both_solves_place_every_point_alike)
+{
+    const chain& c = GetParam();
+    sketch_builder s;
+    std::vector<g_node*> g;
+    solve_chain(c, s, g);
+    // Where each point's two node transforms put the application's point.
+    int differing = 0, first = -1;
+    for (std::size_t i = 2; i < g.size(); ++i) {
+        frustum_geometry* geometry = g[i]->frustum();
+        vector2 held, reported, perturbed;
+        ASSERT_TRUE(geometry && geometry->held_point(held));
+        reported = perturbed = held;
+        geometry->first_transform.apply_to_point(reported);
+        geometry->second_transform.apply_to_point(perturbed);
+        if (reported.x != perturbed.x || reported.y != perturbed.y) {
+            if (differing++ == 0)
+                first = static_cast<int>(i);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at point " << first;
+}
+
+class long_chain : public ::testing::TestWithParam<chain> {};
+
+TEST_P(long_chain, reads_well_defined_to_the_far_end)
+{
+    sketch_builder s;
+    std::vector<g_node*> g;
+    solve_chain(GetParam(), s, g);
+    int not_well = 0, first = -1;
+    for (std::size_t i = 2; i < g.size(); ++i)
+        if (s.status(g[i]) != G_WELL_DEFINED && not_well++ == 0)
+            first = static_cast<int>(i);
+    EXPECT_EQ(not_well, 0) << "first at point " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(chains, chain_definedness,
+                         ::testing::Values(chain{"strip", 0, 3000, 0.0, 0.0, 0.0},
+                                           chain{"henneberg", 1, 3000, 0.0, 0.0, 0.0},
+                                           chain{"strip_moved", 0, 3000, 1.0, 1e4, -1e4}),
+                         [](const ::testing::TestParamInfo<chain>& info) { return std::string(info.param.what); });
+
+INSTANTIATE_TEST_SUITE_P(chains, long_chain,
+                         ::testing::Values(chain{"strip", 0, 10000, 0.0, 0.0, 0.0},
+                                           chain{"henneberg", 1, 10000, 0.0, 0.0, 0.0}),
+                         [](const ::testing::TestParamInfo<chain>& info) { return std::string(info.param.what); });
 
 }  // namespace

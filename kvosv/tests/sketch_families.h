@@ -40,6 +40,15 @@ struct point_sketch {
             for (family_point& p : *v)
                 p = {c * p.x - s * p.y + tx, s * p.x + c * p.y + ty};
     }
+    // Every coordinate and every distance times f.
+    void scale(double f)
+    {
+        for (std::vector<family_point>* v : {&designed, &drawn})
+            for (family_point& p : *v)
+                p = {p.x * f, p.y * f};
+        for (link& l : links)
+            l.value *= f;
+    }
     // Free points drawn off their designed place by up to `fraction` of
     // `side` in each coordinate, from a seeded generator.
     void draw_off(double side, double fraction, unsigned seed)

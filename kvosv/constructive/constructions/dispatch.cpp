@@ -843,13 +843,17 @@ int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint
 }  // namespace
 
 int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t,
-                       mirror_composite* frame)
+                       mirror_composite* frame, double* values)
 {
     placement_constraint r0;
     placement_constraint r1;
     const int key = measured_pair(e0, e1, r0, r1);
     if (key < 0)
         return -1;
+    if (values) {
+        values[0] = r0.value;
+        values[1] = r1.value;
+    }
     geometry_proxy p0(*r0.moving);
     geometry_proxy p1(*r1.moving);
     r0.moving = &p0;
@@ -1087,6 +1091,69 @@ int place_concentric_free_circle(g_node* n, incidence_entry* e0, incidence_entry
 
 }  // namespace
 
+namespace {
+
+// A point placed by two distances to two points ends on the meeting point of
+// the two circles about its partners that the construction came to, computed
+// from the partners alone, and its active transform is made anew from the
+// partners' motion (the turn the construction's pre-motion gives it) and the
+// translation that takes the application's point there. Its transform then
+// depends on its partners and on nothing of where it started, so the two
+// solves of an evaluation, which start from different places, agree to the
+// bit along a chain of such points however long; composed onto the start,
+// their rounding differed, grew along the chain and made the far points of a
+// well-defined chain read under defined.
+void settle_on_two_distances(g_node* n, incidence_entry* e0, incidence_entry* e1, int direction,
+                             const double values[2])
+{
+    frustum_geometry* g = n->frustum();
+    transform2* t = g ? g->active_transform() : nullptr;
+    vector2 held;
+    if (n->kind() != ZEM_POINT || !t || !g->held_point(held))
+        return;
+    vector2 p[2];
+    double d[2];
+    incidence_entry* const entries[2] = {e0, e1};
+    for (int i = 0; i < 2; ++i) {
+        d_node* c = d_node_of(entries[i]);
+        g_node* far = entries[i]->other_node();
+        vector2 far_held;
+        if (!c || c->d_type != ZEM_DISTANCE || entries[i]->node() != n || !far || far->kind() != ZEM_POINT ||
+            !far->frustum() || !far->frustum()->held_point(far_held))
+            return;
+        far->frustum()->point_position(p[i], 1);
+        d[i] = std::fabs(values[i]);
+    }
+    // The construction's two meeting points (two_distance_translation with
+    // both ends of the moving point at one place); none near a tangency.
+    const double res = active_settings().res_linear;
+    const vector2 l = p[0] - p[1];
+    const double m = l.length();
+    if (m < res || d[0] + d[1] < m + res || std::fabs(d[0] - d[1]) > m - res)
+        return;
+    const double mm = (d[0] * d[0] - d[1] * d[1]) / (m * m);
+    const vector2 f = p[0] * ((1.0 - mm) / 2.0) + p[1] * ((1.0 + mm) / 2.0);
+    const double prod = (m + d[0] - d[1]) * (m + d[1] - d[0]) * (d[0] + d[1] + m) * (d[0] + d[1] - m);
+    const double h = std::sqrt(prod / (4.0 * m * m * m * m));
+    const vector2 a = f + l.perpendicular() * h;
+    const vector2 b = f - l.perpendicular() * h;
+    vector2 now;
+    g->point_position(now, 1);
+    const vector2& target = (a - now).length() <= (b - now).length() ? a : b;
+    if (!((target - now).length() <= res))
+        return;
+    transform2 placed;
+    if (direction)
+        average_reference_motion(placed, e0, e1);
+    placed.scale1 = t->scale1;
+    placed.scale2 = t->scale2;
+    placed.tx = target.x - (placed.cos * held.x + placed.sin * held.y);
+    placed.ty = target.y - (-placed.sin * held.x + placed.cos * held.y);
+    *t = placed;
+}
+
+}  // namespace
+
 int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int flag)
 {
     g_node* n = e0->node();
@@ -1101,11 +1168,15 @@ int place_from_two(incidence_entry* e0, incidence_entry* e1, int direction, int 
     }
     if (pair_fills_free_circle(n, e0, e1))
         return place_concentric_free_circle(n, e0, e1, direction);
-    const int answer = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test())
-                           ? construct_from_two(e0, e1, n->construction_state, direction, 0, t)
-                           : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);
-    if (answer != -1)
+    double values[2] = {0.0, 0.0};
+    const int plain = flag || !n->has_free_radius() || (e0->circle_end_test() && e1->circle_end_test());
+    const int answer = plain ? construct_from_two(e0, e1, n->construction_state, direction, 0, t, nullptr, values)
+                             : construct_from_two_radius(n, e0, e1, n->construction_state, direction, t);
+    if (answer != -1) {
         n->move_geometry(t);
+        if (plain)
+            settle_on_two_distances(n, e0, e1, direction, values);
+    }
     return answer;
 }
 

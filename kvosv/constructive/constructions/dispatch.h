@@ -77,8 +77,9 @@ void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entr
 // geometry's, or the two far geometries' average, active node transform).
 int construct_from_one(incidence_entry* entry, int state, int direction, int flag, transform2& t,
                        mirror_composite* frame = nullptr);
+// The values it measured for the two constraints go to values when given.
 int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int direction, int flag, transform2& t,
-                       mirror_composite* frame = nullptr);
+                       mirror_composite* frame = nullptr, double* values = nullptr);
 int construct_from_two_radius(g_node* circle, incidence_entry* e0, incidence_entry* e1, int state, int direction,
                               transform2& t, mirror_composite* frame = nullptr);
 int construct_from_three(g_node* node, incidence_entry* e0, incidence_entry* e1, incidence_entry* e2, int state,
