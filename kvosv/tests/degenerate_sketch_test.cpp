@@ -7,6 +7,7 @@
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "tests/sketch_builder.h"
+#include "tests/sketch_families.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,51 @@ TEST(degenerate_sketches, a_redundant_distance_that_holds_or_not)
             EXPECT_NEAR(s.record<point>(3).x, 1.64, 1e-12);
             EXPECT_NEAR(s.record<point>(3).y, 0.76, 1e-12);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One extra distance that holds, in Henneberg sketches whose over-defined part
+// has a rest outside the dependency: the part is solved as a whole on every
+// solving pass, its dependent points and distances read over defined, the
+// distances outside the dependency solved; none reads not changed (before,
+// the second pass marked the whole part again from the solve's terms and
+// every point and distance of it read not changed).
+TEST(degenerate_sketches, an_extra_true_distance_beside_an_independent_rest)
+{
+    struct row {
+        unsigned seed;
+        int a, b;  // the extra distance
+    };
+    const row rows[] = {{2, 8, 5}, {4, 7, 0}, {6, 2, 7}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.seed);
+        point_sketch f = henneberg_sketch(10, r.seed);
+        f.link_points(r.a, r.b);
+        sketch_builder s;
+        std::vector<g_node*> g;
+        std::vector<d_node*> d;
+        s.solve_numerically(f, g, d);
+        int over = 0, solved = 0;
+        for (std::size_t i = 2; i < g.size(); ++i) {
+            const g_node_status k = s.status(g[i]);
+            EXPECT_TRUE(k == G_OVER_DEFINED || k == G_WELL_DEFINED) << i << " " << k;
+        }
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            const d_node_status st = s.status(d[k]);
+            EXPECT_TRUE(st == D_OVER_DEFINED || st == D_SOLVED) << f.links[k].a << "-" << f.links[k].b << " " << st;
+            over += st == D_OVER_DEFINED;
+            solved += st == D_SOLVED;
+            const point& p = s.record<point>(f.links[k].a);
+            const point& q = s.record<point>(f.links[k].b);
+            EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y), f.links[k].value, 1e-8) << k;
+        }
+        EXPECT_GT(over, 0);
+        EXPECT_GT(solved, 0);
+        EXPECT_EQ(s.status(d.back()), D_OVER_DEFINED);
     }
 }
 

@@ -87,6 +87,15 @@ public:
         for (const auto& l : links)
             distances.push_back(distance_record(points[l.a], points[l.b], l.value));
     }
+    // A family sketch (drawn places and links) evaluated with numerical
+    // solving on.
+    template <class Sketch>
+    void solve_numerically(const Sketch& f, std::vector<g_node*>& points, std::vector<d_node*>& distances)
+    {
+        SOLVuseNumericalSolving(system, 1);
+        add_point_sketch(f.drawn, f.links, points, distances);
+        evaluate();
+    }
     // A radius-like dimension (ZEM_RADIUS, ZEM_MAJOR_RADIUS, ZEM_MINOR_RADIUS).
     r_node* radius(g_node* g, double value, int d_type = ZEM_RADIUS)
     {

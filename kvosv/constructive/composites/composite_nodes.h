@@ -8,6 +8,8 @@
 
 #include "model/g_node.h"
 
+#include <vector>
+
 class d_node;
 class g_node_list;
 class incidence_entry;
@@ -98,4 +100,9 @@ public:
     int composite_kind() override { return 4; }
     int solve_cluster(int report, int not_minimum_move, int moved_request) override;
     void mark_under_defined() override;
+
+private:
+    // The statuses the analysis's dependency gave the members, then the
+    // constraints, in subsystem order, as the first solve read them.
+    std::vector<int> dependency_marks;
 };

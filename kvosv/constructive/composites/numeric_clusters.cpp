@@ -176,28 +176,36 @@ int overdefined_cluster_node::solve_cluster(int, int not_minimum_move, int moved
     // reported over defined as before; when they cannot all hold, the members
     // stay where they were and the constraints of the dependency are not
     // consistent. The marks come from the analysis's terms, which the solve
-    // replaces: they are set first and kept through it.
+    // replaces: the first solve reads them and every later pass keeps what it
+    // read (marked again from the solve's terms, every member and constraint
+    // would read not changed).
     mark_under_defined();
     if (subsystem && subsystem->member_count() <= numeric_subsystem::over_determined_member_limit) {
-        std::vector<int> kept;
-        for (numeric_geometry_entry& e : subsystem->members)
-            kept.push_back(e.node ? e.node->status : 0);
-        for (numeric_constraint_entry& c : subsystem->constraints)
-            kept.push_back(c.constraint ? c.constraint->status : 0);
+        if (dependency_marks.empty()) {
+            for (numeric_geometry_entry& e : subsystem->members)
+                dependency_marks.push_back(e.node ? e.node->status : 0);
+            for (numeric_constraint_entry& c : subsystem->constraints)
+                dependency_marks.push_back(c.constraint ? c.constraint->status : 0);
+        }
+        const std::vector<int>& kept = dependency_marks;
         subsystem->set_member_states(7, nullptr);
         subsystem->solve_over_determined = 1;
         const int consistent = subsystem->newton_solve(0, not_minimum_move) == 1;
         subsystem->solve_over_determined = 0;
         std::size_t i = 0;
         // A part dependent throughout is over defined as a whole (3) when its
-        // rows hold together, not consistent (5) when they cannot.
+        // rows hold together, not consistent (5) when they cannot. Otherwise a
+        // constraint outside the dependency (6) was solved with the rest when
+        // they hold together (7), and is not changed when nothing moved.
         const int whole = subsystem->dependent_throughout;
         for (numeric_geometry_entry& e : subsystem->members)
             if (const int k = kept[i++]; e.node)
                 e.node->status = whole ? (consistent ? 3 : 5) : k;
         for (numeric_constraint_entry& c : subsystem->constraints)
             if (const int k = kept[i++]; c.constraint)
-                c.constraint->status = whole ? (consistent ? 3 : 5) : !consistent && k == 3 ? 5 : k;
+                c.constraint->status = whole        ? (consistent ? 3 : 5)
+                                       : consistent ? (k == 6 ? 7 : k)
+                                                    : (k == 3 ? 5 : k);
     }
     if (moved_request)
         moved = 1;

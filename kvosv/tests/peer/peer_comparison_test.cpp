@@ -33,11 +33,9 @@ our_result solve_with_ours(const point_sketch& f)
 {
     our_result out;
     sketch_builder s;
-    SOLVuseNumericalSolving(s.system, 1);
     std::vector<g_node*> g;
     std::vector<d_node*> d;
-    s.add_point_sketch(f.drawn, f.links, g, d);
-    s.evaluate();
+    s.solve_numerically(f, g, d);
     for (std::size_t i = 2; i < g.size(); ++i)
         out.g.push_back(s.status(g[i]));
     for (std::size_t i = 0; i < g.size(); ++i)
@@ -179,6 +177,8 @@ TEST_P(peer_comparison, family_against_the_outside_solver)
                 // distance holds (the 200-point sketch's part is larger).
                 if (z.n <= 50) {
                     EXPECT_EQ(ours.holding, static_cast<int>(ours.d.size()));
+                    // Solved as a whole: nothing of it reads not changed.
+                    EXPECT_EQ(count(ours.g, G_NOT_CHANGED) + count(ours.d, D_NOT_CHANGED), 0);
                 }
             }
             // The balance: two fixed points leave no rigid motion, so what is
