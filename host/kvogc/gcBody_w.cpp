@@ -431,6 +431,17 @@ int gcBody_w::shellBody(const gcEntityList_c& open, double thickness, int, int, 
     return 0;
 }
 
+int gcBody_w::mergeEdge(gcEdge_w* edge)
+{
+    if (seam("merge") || !edge || edge->getBody() != this || !edge->isValid())
+        return 0;
+    occt_operation op = occt_merge_edge(m_shape, m_index.edge(edge->kernelIndex()));
+    if (!op.ok())
+        return 0;
+    adopt(op, {});
+    return 1;
+}
+
 int gcBody_w::mend(int)
 {
     if (seam("mend"))

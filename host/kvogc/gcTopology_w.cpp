@@ -291,6 +291,11 @@ gcEdge_w* gcEdge_w::makeTrimmedCurve() const
     return free_edge(occt_copy(m_free ? m_free->shape : getBody()->m_index.edge(m_index)));
 }
 
+int gcEdge_w::merge(void*)
+{
+    return getBody() && !isFree() ? getBody()->mergeEdge(this) : 0;
+}
+
 void gcEdge_w::destroy()
 {
     if (m_free)

@@ -217,6 +217,11 @@ public:
     // Nonzero when the edge lies in the plane.
     int isOnPlane(const mgPlane_c& plane, double tol) const;
     int getFaces(gcEntityList_c& list) const;
+    // Removes the edge from its body: the faces on either side, on one
+    // surface, become one (the first keeps its handle), and so do the edges
+    // it joined at its ends. The argument is accepted and unused. 1 when the
+    // edge is gone; 0 for a free edge or when its faces lie on different surfaces.
+    int merge(void*);
     // A coedge of the edge; the one in `face`'s loops; the face across the edge from `face`.
     gcCoEdge_w* coEdge() const;
     gcCoEdge_w* getCoEdgeOnFace(const gcFace_w* face) const;

@@ -42,6 +42,7 @@
 #include <ShapeFix_ShapeTolerance.hxx>
 #include <ShapeFix_Solid.hxx>
 #include <Standard_Failure.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -820,6 +821,38 @@ std::vector<occt_shape> occt_capped_rests(const occt_shape& body, const std::vec
         rests.clear();
     }
     return rests;
+}
+
+occt_operation occt_merge_edge(const occt_shape& body, const occt_shape& edge)
+{
+    try {
+        const TopoDS_Shape& shape = occt_unwrap(body);
+        const TopoDS_Shape& gone = occt_unwrap(edge);
+        TopTools_IndexedMapOfShape edges, vertices, ends;
+        TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+        TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+        if (gone.IsNull() || !edges.Contains(gone))
+            return {};
+        TopExp::MapShapes(gone, TopAbs_VERTEX, ends);
+        // Only the faces across this edge may merge, and only the edges that
+        // meet at its ends.
+        ShapeUpgrade_UnifySameDomain unify(shape, Standard_True, Standard_True, Standard_False);
+        for (int i = 1; i <= edges.Extent(); ++i)
+            if (!edges(i).IsSame(gone))
+                unify.KeepShape(edges(i));
+        for (int i = 1; i <= vertices.Extent(); ++i)
+            if (!ends.Contains(vertices(i)))
+                unify.KeepShape(vertices(i));
+        unify.Build();
+        const TopoDS_Shape result = unify.Shape();
+        TopTools_IndexedMapOfShape left;
+        TopExp::MapShapes(result, TopAbs_EDGE, left);
+        if (result.IsNull() || left.Contains(gone))
+            return {};
+        return finish(result, unify.History());
+    } catch (const Standard_Failure&) {
+        return {};
+    }
 }
 
 occt_operation occt_fix(const occt_shape& body)

@@ -143,6 +143,10 @@ KVOOCCT_API std::vector<occt_shape> occt_capped_rests(const occt_shape& body, co
                                                       bool& ok);
 // The body's small defects mended (tolerances, orientation).
 KVOOCCT_API occt_operation occt_fix(const occt_shape& body);
+// The body's edge removed: the faces on either side (on one surface) become
+// one, and the edges it joined at its ends (on one curve) too. Empty when the
+// edge is not the body's or stays (its faces lie on different surfaces).
+KVOOCCT_API occt_operation occt_merge_edge(const occt_shape& body, const occt_shape& edge);
 // The shape moved by x -> M x + t (M a rotation, rows first).
 KVOOCCT_API occt_shape occt_transformed(const occt_shape& body, const double m[3][3], const occt_xyz& t);
 // 0 when the kernel finds the body valid; above 0 otherwise.

@@ -18,15 +18,24 @@ void destroy(std::vector<gcEdge_w*>& edges)
         e->destroy();
 }
 
-TEST(KernelImprint, ALineAcrossAFaceSplitsItInTwo)
+// The plate with its top face (tracking id 4) imprinted by a line across it
+// at x = 20 mm; the new edges go to `made`.
+body_ptr plate_cut_across(gcFace_w*& top, gcEntityList_c& made)
 {
     body_ptr p = plate();
-    gcFace_w* top = planar_face(*p, mgVector_c(0, 0, 1), mgPoint_c(0, 0, 2 * mm));
+    top = planar_face(*p, mgVector_c(0, 0, 1), mgPoint_c(0, 0, 2 * mm));
     top->setTrackingId(4);
     std::vector<gcEdge_w*> line = segments({{mgPoint_c(20 * mm, 0, 2 * mm), mgPoint_c(20 * mm, 40 * mm, 2 * mm)}});
-    gcEntityList_c made;
-    ASSERT_EQ(p->imprintCurves(1, line, mgVector_c(0, 0, -1), made), 0);
+    EXPECT_EQ(p->imprintCurves(1, line, mgVector_c(0, 0, -1), made), 0);
     destroy(line);
+    return p;
+}
+
+TEST(KernelImprint, ALineAcrossAFaceSplitsItInTwo)
+{
+    gcFace_w* top = nullptr;
+    gcEntityList_c made;
+    body_ptr p = plate_cut_across(top, made);
     EXPECT_EQ(p->faceCount(), 7);
     ASSERT_EQ(made.count(), 1);
     auto* edge = static_cast<gcEdge_w*>(made[0]);
@@ -125,3 +134,38 @@ TEST(KernelSeams, CallsAreLoggedAndOneCanBeMadeToFail)
     EXPECT_NEAR(p->volume() / mm3, 4800, 1e-6);  // the failed call left the body
 }
 }  // namespace
+
+// An imprinted line merged away: the top face is whole again (its first piece
+// keeps its handle and attributes); an edge between faces of different
+// surfaces stays.
+TEST(KernelImprint, MergingAnImprintedEdgeAway)
+{
+    gcFace_w* top = nullptr;
+    gcEntityList_c made;
+    body_ptr p = plate_cut_across(top, made);
+    ASSERT_EQ(p->faceCount(), 7);
+    ASSERT_EQ(made.count(), 1);
+    auto* cut = static_cast<gcEdge_w*>(made[0]);
+    gcEntityList_c edgesBefore;
+    const int nEdges = p->getEdges(edgesBefore);
+    EXPECT_EQ(cut->merge(nullptr), 1);
+    EXPECT_FALSE(cut->isValid());
+    EXPECT_EQ(p->faceCount(), 6);
+    gcEntityList_c edgesAfter;
+    // The cut and the two pieces each side edge was split into merge back: 3 fewer.
+    EXPECT_EQ(p->getEdges(edgesAfter), nEdges - 3);
+    EXPECT_TRUE(top->isValid());
+    EXPECT_EQ(top->getTrackingId(), 4);
+    EXPECT_NEAR(top->getArea(-1), 2400 * mm * mm, 1e-12);
+    EXPECT_NEAR(p->volume(), 4800 * mm3, 1e-15);
+    EXPECT_EQ(p->check(), 0);
+    // A plate edge (between the top and a side) stays; a free edge has no body.
+    gcEntityList_c topEdges;
+    top->getEdges(topEdges);
+    ASSERT_GT(topEdges.count(), 0);
+    EXPECT_EQ(static_cast<gcEdge_w*>(topEdges[0])->merge(nullptr), 0);
+    EXPECT_EQ(p->faceCount(), 6);
+    gcEdge_w* free = gcEdge_w::make(mgPoint_c(), mgPoint_c(1 * mm, 0, 0));
+    EXPECT_EQ(free->merge(nullptr), 0);
+    free->destroy();
+}
