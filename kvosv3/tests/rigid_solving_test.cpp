@@ -175,6 +175,39 @@ TEST_F(RigidSolving3, PositionalCasesOfAPoint)
     }
 }
 
+TEST_F(RigidSolving3, APositionCodeSpreadsOverTheIdentityGroup)
+{
+    g_node* p = engine({1, 1, 3});
+    g_node* q = engine({0, 0, 0});
+    tie(p, q, ZEM3_COINCIDENT);
+    const vector3 c[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    const double r[3] = {3.0, 3.5, 4.0};
+    for (int i = 0; i < 3; ++i)
+        tie(p, grounded(c[i]), ZEM3_DISTANCE, r[i]);
+    // p's classification spreads its code and measure over the group; a node
+    // of class 1 keeps its own.
+    EXPECT_EQ(p->classify(0), 1);
+    EXPECT_EQ(p->case_code, 34);
+    EXPECT_EQ(q->case_code, 34);
+    EXPECT_EQ(q->placement_measure, p->placement_measure);
+    EXPECT_EQ(q->classify(0), 1);
+    EXPECT_EQ(q->case_code, 18);  // its one constraint is the identity join
+    const double kept = q->placement_measure;
+    EXPECT_EQ(p->classify(0), 1);
+    EXPECT_EQ(q->case_code, 18);
+    EXPECT_EQ(q->placement_measure, kept);
+    // Solving p settles the group; p lands where its three distances hold.
+    int counter = -1;
+    EXPECT_EQ(p->solve(nullptr, nullptr, 0, &counter), 1);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(p->status(), 7);
+    EXPECT_EQ(q->status(), 7);
+    p->evaluate(0, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(distance(p->geometry.position(), c[i]), r[i], 1e-8);
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
 TEST_F(RigidSolving3, TheNodeToPlace)
 {
     // Equal scores and an equal order: the node created later.
