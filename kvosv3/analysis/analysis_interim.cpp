@@ -18,7 +18,6 @@ int cluster_rank_check(pointer_stack3&, double*) { return 0; }
 // not solved as one, and a direction is not split.
 int solve_coincidence_group3(node_list_holder3*, g_node*, int) { return 0; }
 g_node* split_direction3(g_node*) { return nullptr; }
-void mark_contradiction(g_node*, g_node*, int) {}
 
 
 g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)

@@ -39,6 +39,9 @@ public:
     std::int32_t total = 0;
     std::int32_t removed = 0;
     std::int32_t balance = -999;
+    // Set when the analysis found a contradiction: the balance word stays
+    // -999 through the solving.
+    std::int32_t contradiction = 0;
 };
 
 // The drag set of the last drag evaluation, owned by the system core.

@@ -201,6 +201,14 @@ public:
     int add_parallel(g_node* other, node_list_holder3* owner);
     int add_coincidence(g_node* other, node_list_holder3* owner);
     int add_perpendicular(g_node* other, node_list_holder3* owner);
+    // Direction joins of the analysis (analysis/class_joins3.cpp): the node
+    // that receives perpendiculars for this one's direction (the first one
+    // with a perpendicular over parallels and identity joins, else the first
+    // determined one met, else null); the move of perpendiculars (and angles
+    // inside one set) onto another node; the class join that hands them over.
+    g_node* find_direction_anchor();
+    void hand_over_perpendiculars(g_node* to);
+    static void join_classes_and_hand_over(g_node* x, g_node* y, int hand_over, int option);
 
     geometry_cache3 geometry;
     r_node3* radius_node = nullptr;

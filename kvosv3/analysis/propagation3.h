@@ -1,0 +1,82 @@
+#pragma once
+// Inferences the analysis draws from the constraints already present and
+// writes back into the graph: directions that must be parallel get their
+// rigid classes joined. Every step answers 0 when it found nothing new, 1
+// when it added constraints, 2 when labels or classes changed.
+
+#include <array>
+#include <vector>
+
+class d_node;
+class g_node;
+class incidence_entry3;
+class node_list3;
+class node_list_holder3;
+
+// What one propagation works on: the system's geometry list and the list
+// that receives the internal constraints it makes.
+struct propagation_context {
+    node_list3* geometries = nullptr;
+    node_list_holder3* constraints = nullptr;
+};
+
+// Finds 4-cycles centre - neighbour - centre - neighbour of accepted nodes
+// and constraints. A found quad keeps its four incidence entries: centre 1
+// to neighbour 1, neighbour 1 to centre 2, centre 2 to neighbour 2 and
+// neighbour 2 to centre 1.
+class quad_walker {
+public:
+    virtual ~quad_walker() = default;
+    virtual int accept_centre(g_node*) { return 1; }
+    virtual int accept_neighbour(g_node*) { return 1; }
+    virtual int accept_constraint(d_node*) { return 1; }
+    virtual int accept_triple(g_node*, g_node*, g_node*) { return 1; }
+    // The four representatives pairwise different.
+    virtual int accept_quad(g_node* a, g_node* r, g_node* c, g_node* q);
+    virtual int representative(g_node*) { return 0; }
+    virtual int include_set_members() { return 0; }
+
+    // Answers the number of quads found over the g_nodes of the list.
+    int run(const node_list3& list);
+    int count() const { return static_cast<int>(quads_.size()); }
+    incidence_entry3* entry(int quad, int corner) const { return quads_[quad][corner]; }
+    // The corners A, r, C, q of a quad (0 to 3) as the graph holds them now.
+    g_node* corner(int quad, int i) const;
+
+private:
+    struct pair_entry {
+        incidence_entry3* first;
+        incidence_entry3* second;
+    };
+    std::vector<g_node*> centres(const node_list3& list);
+    std::vector<incidence_entry3*> neighbour_entries(g_node* centre);
+
+    std::vector<std::array<incidence_entry3*, 4>> quads_;
+};
+
+// Four directed geometries in a cycle of perpendiculars, four different rigid
+// classes, centre 1's class number below both neighbours'.
+class perpendicular_quad_walker : public quad_walker {
+public:
+    int accept_centre(g_node* g) override;
+    int accept_neighbour(g_node* g) override;
+    int accept_constraint(d_node* d) override;
+    int accept_quad(g_node* a, g_node* r, g_node* c, g_node* q) override;
+    int representative(g_node* g) override;
+    int include_set_members() override { return 1; }
+};
+
+// Both determined with directions not parallel, or the first has an angle or
+// a perpendicular to the second.
+int known_non_parallel(g_node* a, g_node* b);
+// 0 when the two share a rigid class; else their classes are joined with the
+// perpendiculars handed over (option as the join's alignment): 2.
+int join_direction_classes(g_node* a, g_node* b, int hand_over, int option);
+// The g_node preference: 1 when y is preferred to x (determined before
+// undetermined, then the geometry order).
+int prefers_second(g_node* x, g_node* y);
+
+// Each cycle A-r-C-q of perpendiculars makes one opposite pair parallel: the
+// other pair when one is known to be apart, else the pair whose current
+// directions are nearer parallel.
+int join_perpendicular_quads(propagation_context& context);

@@ -1,0 +1,57 @@
+#pragma once
+// Graphs for the propagation passes: directed geometries each in a rigid
+// class of its own, the system's class registry and constraint list current
+// while a test runs.
+
+#include "graph_fixture.h"
+
+#include "analysis/propagation3.h"
+#include "model/engine_context3.h"
+#include "model/rigid_classes3.h"
+
+class propagation_test : public graph_test {
+public:
+    propagation_test()
+    {
+        current_context3().constraint_list = &constraints;
+        current_context3().classes = &registry;
+        context.geometries = &geometries;
+        context.constraints = &constraints;
+    }
+    ~propagation_test() override
+    {
+        current_context3().constraint_list = nullptr;
+        current_context3().classes = nullptr;
+        current_context3().pairs = nullptr;
+    }
+
+    // A directed geometry in the rigid class given, or in a new one.
+    g_node* directed(int kind, vector3 p, vector3 d, rigid_class3* c = nullptr)
+    {
+        g_node* g = add(kind, p, d);
+        new class_member3(c ? c : registry.make_class(), g);
+        return g;
+    }
+    g_node* determined(g_node* g)
+    {
+        g->negate_freedoms();
+        return g;
+    }
+    // Attached perpendiculars on g.
+    static int perpendiculars_on(g_node* g)
+    {
+        int n = 0;
+        for (incidence_entry3_iterator it(g->incidence()); it.current(); it.next())
+            n += it.current()->constraint->kind() == ZEM3_PERPENDICULAR ? 1 : 0;
+        return n;
+    }
+
+    class_registry3 registry;
+    propagation_context context;
+};
+
+// One graph per table row, built apart from the test's own fixture.
+class row_graph : public propagation_test {
+public:
+    void TestBody() override {}
+};
