@@ -6,6 +6,7 @@
 #include "placement/strategy_chooser3.h"
 
 #include "analysis/analysis_services3.h"
+#include "analysis/direction_chain3.h"
 #include "analysis/rigid_solving3.h"
 #include "interface/zem3_codes.h"
 #include "math/constants.h"
@@ -368,7 +369,7 @@ int choose_constraint_strategy(d_node* d)
     const int first = logical ? strategy_test_logical(d) : strategy_test_valued(d);
     if (first != 0)
         return first;
-    if (strategy_distance_chain(d) || place_numerically(d) || strategy_angle_loop(d))
+    if (strategy_distance_chain(d) || direction_chain_redundant(d) || place_numerically(d) || strategy_angle_loop(d))
         return 1;
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -99,6 +100,70 @@ TEST_F(DirectionSense3, SensesFromClassesSetsAndConstraints)
         EXPECT_EQ(a->same_direction_class(*b), k.relative == 1 ? 1 : 0);
         EXPECT_EQ(a->status() == 1, k.contradictions > 0);
         EXPECT_EQ(b->status() == 1, k.contradictions > 0);
+    }
+}
+
+// Sets S1 .. S3 with members of classes p, q, r. An aligned parallel between
+// the p members of S1 and S2 relates them; the equal angle between p and r in
+// both sets then fixes the relative sense of their r members.
+struct equation_case {
+    const char* name;
+    bool third_set;   // S3 holds p and q: S1's cell carries a (p, q) equation S2's lacks
+    bool paired;      // the pair table marks p and r paired: no equations between them
+    bool one_set_only;  // r only in S1: fewer than two pairs
+    int relative;     // sense of R1 against R2 (0: not related)
+};
+
+TEST_F(DirectionSense3, AngleEquationsRelateSensesAcrossSets)
+{
+    const equation_case cases[] = {
+        {"two sets", false, false, false, -1},
+        {"an unmatched equation ahead of the match", true, false, false, -1},
+        {"paired classes make no equations", false, true, false, 0},
+        {"fewer than two pairs make no equations", false, false, true, 0},
+    };
+    for (const equation_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        auto set = [&] {
+            t.records.emplace_back(ZEM3_SET);
+            return new set_g_node3(&t.records.back(), &t.geometries, 0);
+        };
+        rigid_class3* p = t.registry.make_class();
+        rigid_class3* q = t.registry.make_class();
+        rigid_class3* r = t.registry.make_class();
+        pair_table table(3);
+        if (k.paired)
+            table.mark_paired(1, 3);
+        current_context3().pairs = &table;
+        const vector3 u{std::cos(0.5), std::sin(0.5), 0};
+        set_g_node3* s1 = set();
+        set_g_node3* s2 = set();
+        g_node* a1 = t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}, p);
+        g_node* q1 = t.directed(ZEM3_LINE, {0, 0, 1}, {0, 0, 1}, q);
+        g_node* r1 = t.directed(ZEM3_LINE, {0, 0, 2}, u, r);
+        g_node* a2 = t.directed(ZEM3_LINE, {1, 0, 0}, {1, 0, 0}, p);
+        g_node* r2 = t.directed(ZEM3_LINE, {1, 0, 2}, {-u.x, -u.y, -u.z}, r);
+        for (g_node* g : {a1, q1, r1})
+            s1->join_set(g);
+        s2->join_set(a2);
+        if (!k.one_set_only)
+            s2->join_set(r2);
+        if (k.third_set) {
+            set_g_node3* s3 = set();
+            s3->join_set(t.directed(ZEM3_LINE, {2, 0, 0}, {1, 0, 0}, p));
+            s3->join_set(t.directed(ZEM3_LINE, {2, 0, 1}, {0, 0, 1}, q));
+        }
+        t.dimensions.emplace_back(ZEM3_PARALLEL, 0.0, ZEM3_ALIGNMENT_ALIGN);
+        new d_node(nullptr, a1, a2, &t.constraints, &t.dimensions.back());
+        EXPECT_EQ(resolve_direction_sense(t.geometries, t.registry, &t.constraints, nullptr), 0);
+        EXPECT_EQ(a1->geometry.label(4), a2->geometry.label(4));
+        if (k.relative != 0)
+            EXPECT_EQ(r1->geometry.label(4) * r2->geometry.label(4), k.relative);
+        else
+            // Unrelated: each is the root of its own component.
+            EXPECT_EQ(r1->geometry.label(4) * r2->geometry.label(4), 1);
+        current_context3().pairs = nullptr;
     }
 }
 
