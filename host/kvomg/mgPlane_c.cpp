@@ -1,5 +1,7 @@
 #include "mgPlane_c.h"
 
+#include "mgXform_c.h"
+
 #include <cmath>
 
 namespace {
@@ -33,4 +35,18 @@ bool mgPlane_c::isPointOn(const mgPoint_c& p, double tol) const
 bool mgPlane_c::isEquivalent(const mgPlane_c& other, double tol) const
 {
     return n_.vector().isParallelTo(other.n_.vector(), tolerance(tol)) && isPointOn(other.p_, tol);
+}
+
+mgLine_c& mgLine_c::operator*=(const mgXform_c& x)
+{
+    p_ = x.apply(p_);
+    d_ = x.apply(d_);
+    return *this;
+}
+
+mgPlane_c& mgPlane_c::operator*=(const mgXform_c& x)
+{
+    p_ = x.apply(p_);
+    n_ = x.apply(n_);
+    return *this;
 }

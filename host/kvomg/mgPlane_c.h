@@ -9,6 +9,11 @@ public:
     mgLine_c(const mgPoint_c& point, const mgVector_c& direction) : p_(point), d_(direction) {}
     const mgPoint_c& getPoint() const { return p_; }
     const mgUnitVector_c& getDirection() const { return d_; }
+    const mgPoint_c& rootPoint() const { return p_; }
+    const mgUnitVector_c& direction() const { return d_; }
+    void setRootPoint(const mgPoint_c& p) { p_ = p; }
+    // Moves the line by the transform.
+    mgLine_c& operator*=(const mgXform_c& x);
     // The foot of p on the line.
     mgPoint_c pointPerp(const mgPoint_c& p) const;
     double distance(const mgPoint_c& p) const { return p.distance(pointPerp(p)); }
@@ -25,6 +30,11 @@ public:
     mgPlane_c(const mgPoint_c& point, const mgVector_c& normal) : p_(point), n_(normal) {}
     const mgPoint_c& getPoint() const { return p_; }
     const mgUnitVector_c& getNormal() const { return n_; }
+    const mgPoint_c& rootPoint() const { return p_; }
+    const mgUnitVector_c& normal() const { return n_; }
+    void setRootPoint(const mgPoint_c& p) { p_ = p; }
+    // Moves the plane by the transform.
+    mgPlane_c& operator*=(const mgXform_c& x);
     // The foot of p on the plane.
     mgPoint_c pointPerp(const mgPoint_c& p) const;
     // Signed distance of p along the normal.

@@ -6,6 +6,8 @@
 constexpr double mg_Pi = 3.14159265358979323846;
 constexpr double mg_DefaultTolerance = 1e-8;
 
+class mgXform_c;
+
 class mgVector_c {
 public:
     mgVector_c() = default;
@@ -75,6 +77,9 @@ public:
     mgPoint_c operator+(const mgVector_c& v) const { return {x_ + v.x(), y_ + v.y(), z_ + v.z()}; }
     mgPoint_c operator-(const mgVector_c& v) const { return {x_ - v.x(), y_ - v.y(), z_ - v.z()}; }
     double distance(const mgPoint_c& p) const { return (*this - p).length(); }
+    // Moves the point by the transform (mgXform_c.cpp) or the vector.
+    mgPoint_c& operator*=(const mgXform_c& x);
+    mgPoint_c& operator+=(const mgVector_c& v) { return *this = *this + v; }
     bool isEqual(const mgPoint_c& p, double tol = mg_DefaultTolerance) const { return !(distance(p) > tol); }
 
 private:

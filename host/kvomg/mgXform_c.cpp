@@ -141,6 +141,16 @@ mgXform_c mg_PointAngleXform(const mgPoint_c& from, const mgPoint_c& to, double 
     return {r, t - r * f};
 }
 
+mgPoint_c& mgPoint_c::operator*=(const mgXform_c& x)
+{
+    return *this = x.apply(*this);
+}
+
+mgXform_c mg_RestoreXform(const mgMatrix_c& m, const mgVector_c& translation, double scale)
+{
+    return mg_RestoreXform(m, mgPoint_c(translation.x(), translation.y(), translation.z()), scale);
+}
+
 mgXform_c mg_RestoreXform(const mgMatrix_c& m, const mgPoint_c& origin, double scale)
 {
     return {m * scale, mgVector_c(origin.x(), origin.y(), origin.z())};

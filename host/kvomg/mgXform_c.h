@@ -34,6 +34,8 @@ public:
     mgUnitVector_c apply(const mgUnitVector_c& u) const { return mgUnitVector_c(m_ * u.vector()); }
     // a * b applies b first, then a.
     mgXform_c operator*(const mgXform_c& b) const;
+    // This motion, then the argument: a *= b makes a := b * a.
+    mgXform_c& operator*=(const mgXform_c& b) { return *this = b * *this; }
     // The inverse transform; the identity when the matrix is singular.
     mgXform_c inverse() const;
     bool isIdentity(double tol = mg_DefaultTolerance) const;
@@ -50,8 +52,9 @@ mgXform_c mg_RotateXform(double angle, const mgVector_c& axis);
 mgXform_c mg_RotateAtPoint(const mgPoint_c& point, double angle, const mgVector_c& axis);
 // Turns by `angle` about `axis` and then takes `from` to `to`: x -> R (x - from) + to.
 mgXform_c mg_PointAngleXform(const mgPoint_c& from, const mgPoint_c& to, double angle, const mgVector_c& axis);
-// The transform x -> scale M x + origin.
+// The transform x -> scale M x + origin (or + translation).
 mgXform_c mg_RestoreXform(const mgMatrix_c& m, const mgPoint_c& origin, double scale);
+mgXform_c mg_RestoreXform(const mgMatrix_c& m, const mgVector_c& translation, double scale);
 // The angle in [0, 2 pi) through which u turns about `axis`, by the right-hand
 // rule, onto v's direction, both taken in the plane normal to the axis; 0 when
 // either has no component in that plane.

@@ -56,8 +56,8 @@ void CUIntArray::Serialize(CArchive& ar)
     }
 }
 
-struct CObList::node {
-    CObject* item;
+struct afx_list_body::node {
+    void* item;
     node* prev;
     node* next;
 };
@@ -70,12 +70,15 @@ POSITION as_position(N* n)
 }
 }  // namespace
 
-CObList::~CObList()
+CObList::~CObList() = default;
+CPtrList::~CPtrList() = default;
+
+afx_list_body::~afx_list_body()
 {
-    RemoveAll();
+    remove_all();
 }
 
-POSITION CObList::AddHead(CObject* p)
+POSITION afx_list_body::add_head(void* p)
 {
     node* n = new node{p, nullptr, m_head};
     (m_head ? m_head->prev : m_tail) = n;
@@ -84,7 +87,7 @@ POSITION CObList::AddHead(CObject* p)
     return as_position(n);
 }
 
-POSITION CObList::AddTail(CObject* p)
+POSITION afx_list_body::add_tail(void* p)
 {
     node* n = new node{p, m_tail, nullptr};
     (m_tail ? m_tail->next : m_head) = n;
@@ -93,50 +96,50 @@ POSITION CObList::AddTail(CObject* p)
     return as_position(n);
 }
 
-POSITION CObList::GetHeadPosition() const
+POSITION afx_list_body::head_position() const
 {
     return as_position(m_head);
 }
 
-POSITION CObList::GetTailPosition() const
+POSITION afx_list_body::tail_position() const
 {
     return as_position(m_tail);
 }
 
-CObject* CObList::GetNext(POSITION& pos) const
+void* afx_list_body::next(POSITION& pos) const
 {
     node* n = reinterpret_cast<node*>(pos);
     pos = as_position(n->next);
     return n->item;
 }
 
-CObject* CObList::GetPrev(POSITION& pos) const
+void* afx_list_body::prev(POSITION& pos) const
 {
     node* n = reinterpret_cast<node*>(pos);
     pos = as_position(n->prev);
     return n->item;
 }
 
-CObject* CObList::GetAt(POSITION pos) const
+void* afx_list_body::at(POSITION pos) const
 {
     return reinterpret_cast<node*>(pos)->item;
 }
 
-CObject* CObList::GetHead() const
+void* afx_list_body::head() const
 {
     if (!m_head)
         AfxThrowInvalidIndex();
     return m_head->item;
 }
 
-CObject* CObList::GetTail() const
+void* afx_list_body::tail() const
 {
     if (!m_tail)
         AfxThrowInvalidIndex();
     return m_tail->item;
 }
 
-POSITION CObList::Find(const CObject* p, POSITION after) const
+POSITION afx_list_body::find(const void* p, POSITION after) const
 {
     for (node* n = after ? reinterpret_cast<node*>(after)->next : m_head; n; n = n->next)
         if (n->item == p)
@@ -144,7 +147,7 @@ POSITION CObList::Find(const CObject* p, POSITION after) const
     return nullptr;
 }
 
-void CObList::RemoveAt(POSITION pos)
+void afx_list_body::remove_at(POSITION pos)
 {
     node* n = reinterpret_cast<node*>(pos);
     (n->prev ? n->prev->next : m_head) = n->next;
@@ -153,7 +156,7 @@ void CObList::RemoveAt(POSITION pos)
     --m_count;
 }
 
-void CObList::RemoveAll()
+void afx_list_body::remove_all()
 {
     for (node* n = m_head; n;) {
         node* next = n->next;

@@ -1,6 +1,6 @@
 #pragma once
 // MFC's pointer collections: arrays of void* and CObject* with 0-based
-// indices, and a list of CObject* walked by POSITION. None owns its elements.
+// indices, and lists of CObject* and void* walked by POSITION. None owns its elements.
 
 #include "afx_object.h"
 
@@ -86,6 +86,36 @@ private:
     std::vector<UINT> m_items;
 };
 
+// One list body for both element kinds: a doubly linked list of void* walked
+// by POSITION.
+class KVOAFX_API afx_list_body {
+public:
+    afx_list_body() = default;
+    ~afx_list_body();
+    afx_list_body(const afx_list_body&) = delete;
+    afx_list_body& operator=(const afx_list_body&) = delete;
+
+    int count() const { return m_count; }
+    POSITION add_head(void* p);
+    POSITION add_tail(void* p);
+    POSITION head_position() const;
+    POSITION tail_position() const;
+    void* next(POSITION& pos) const;
+    void* prev(POSITION& pos) const;
+    void* at(POSITION pos) const;
+    void* head() const;
+    void* tail() const;
+    POSITION find(const void* p, POSITION after) const;
+    void remove_at(POSITION pos);
+    void remove_all();
+
+private:
+    struct node;
+    node* m_head = nullptr;
+    node* m_tail = nullptr;
+    int m_count = 0;
+};
+
 class KVOAFX_API CObList : public CObject {
 public:
     CObList() = default;
@@ -93,26 +123,53 @@ public:
     CObList(const CObList&) = delete;
     CObList& operator=(const CObList&) = delete;
 
-    int GetCount() const { return m_count; }
-    bool IsEmpty() const { return m_count == 0; }
-    POSITION AddHead(CObject* p);
-    POSITION AddTail(CObject* p);
-    POSITION GetHeadPosition() const;
-    POSITION GetTailPosition() const;
+    int GetCount() const { return m_list.count(); }
+    bool IsEmpty() const { return m_list.count() == 0; }
+    POSITION AddHead(CObject* p) { return m_list.add_head(p); }
+    POSITION AddTail(CObject* p) { return m_list.add_tail(p); }
+    POSITION GetHeadPosition() const { return m_list.head_position(); }
+    POSITION GetTailPosition() const { return m_list.tail_position(); }
     // The element at `pos`; `pos` moves on to the next (or previous) one, null after the last.
-    CObject* GetNext(POSITION& pos) const;
-    CObject* GetPrev(POSITION& pos) const;
-    CObject* GetAt(POSITION pos) const;
-    CObject* GetHead() const;
-    CObject* GetTail() const;
+    CObject* GetNext(POSITION& pos) const { return static_cast<CObject*>(m_list.next(pos)); }
+    CObject* GetPrev(POSITION& pos) const { return static_cast<CObject*>(m_list.prev(pos)); }
+    CObject* GetAt(POSITION pos) const { return static_cast<CObject*>(m_list.at(pos)); }
+    CObject* GetHead() const { return static_cast<CObject*>(m_list.head()); }
+    CObject* GetTail() const { return static_cast<CObject*>(m_list.tail()); }
     // The position of the first element equal to p after `after` (from the head when null).
-    POSITION Find(const CObject* p, POSITION after = nullptr) const;
-    void RemoveAt(POSITION pos);
-    void RemoveAll();
+    POSITION Find(const CObject* p, POSITION after = nullptr) const { return m_list.find(p, after); }
+    void RemoveAt(POSITION pos) { m_list.remove_at(pos); }
+    void RemoveAll() { m_list.remove_all(); }
 
 private:
-    struct node;
-    node* m_head = nullptr;
-    node* m_tail = nullptr;
-    int m_count = 0;
+    afx_list_body m_list;
+};
+
+// A list of void*: as the object list, with MFC's block size (a growth hint
+// kept for the record; nodes are allocated one by one here).
+class KVOAFX_API CPtrList : public CObject {
+public:
+    explicit CPtrList(int nBlockSize = 10) : m_block_size(nBlockSize) {}
+    ~CPtrList() override;
+    CPtrList(const CPtrList&) = delete;
+    CPtrList& operator=(const CPtrList&) = delete;
+
+    int GetCount() const { return m_list.count(); }
+    bool IsEmpty() const { return m_list.count() == 0; }
+    int GetBlockSize() const { return m_block_size; }
+    POSITION AddHead(void* p) { return m_list.add_head(p); }
+    POSITION AddTail(void* p) { return m_list.add_tail(p); }
+    POSITION GetHeadPosition() const { return m_list.head_position(); }
+    POSITION GetTailPosition() const { return m_list.tail_position(); }
+    void* GetNext(POSITION& pos) const { return m_list.next(pos); }
+    void* GetPrev(POSITION& pos) const { return m_list.prev(pos); }
+    void* GetAt(POSITION pos) const { return m_list.at(pos); }
+    void* GetHead() const { return m_list.head(); }
+    void* GetTail() const { return m_list.tail(); }
+    POSITION Find(void* p, POSITION after = nullptr) const { return m_list.find(p, after); }
+    void RemoveAt(POSITION pos) { m_list.remove_at(pos); }
+    void RemoveAll() { m_list.remove_all(); }
+
+private:
+    afx_list_body m_list;
+    int m_block_size;
 };

@@ -71,60 +71,50 @@ std::string variable_name(int n)
 
 }  // namespace
 
-xmit_writer::~xmit_writer()
-{
-    if (stream)
-        std::fclose(stream);
-}
+xmit_writer::~xmit_writer() = default;
 
 void xmit_writer::flush()
 {
-    if (std::fflush(stream) != 0 || std::ferror(stream))
-        failed = 1;
+    lines.check();
 }
 
 void xmit_writer::write_plain(const char* text)
 {
-    std::fprintf(stream, "%s \n", text);
-    flush();
+    lines.text(text);
 }
 
 void xmit_writer::write_integer(const char* key, int value)
 {
-    std::fprintf(stream, "%s %d \n", key, value);
-    flush();
+    lines.integer(key, value);
 }
 
 void xmit_writer::write_real(const char* key, double value)
 {
-    std::fprintf(stream, "%s %.16g \n", key, value);
-    flush();
+    lines.real(key, value);
 }
 
 void xmit_writer::write_pair(const char* key, double x, double y)
 {
-    std::fprintf(stream, "%s %.16g %.16g \n", key, x, y);
-    flush();
+    lines.pair(key, x, y);
 }
 
 void xmit_writer::write_text(const char* key, const char* text)
 {
-    std::fprintf(stream, "%s %s \n", key, text);
-    flush();
+    lines.keyword_text(key, text);
 }
 
 void xmit_writer::begin_list(const char* key)
 {
-    std::fprintf(stream, "%s", key);
+    std::fprintf(lines.file(), "%s", key);
     flush();
     column = 0;
 }
 
 void xmit_writer::list_integer(int value)
 {
-    std::fprintf(stream, " %d", value);
+    std::fprintf(lines.file(), " %d", value);
     if (++column == 10) {
-        std::fprintf(stream, "\n");
+        std::fprintf(lines.file(), "\n");
         column = 0;
     }
     flush();
@@ -132,9 +122,9 @@ void xmit_writer::list_integer(int value)
 
 void xmit_writer::list_real(double value)
 {
-    std::fprintf(stream, " %.16g", value);
+    std::fprintf(lines.file(), " %.16g", value);
     if (++column == 10) {
-        std::fprintf(stream, "\n");
+        std::fprintf(lines.file(), "\n");
         column = 0;
     }
     flush();
@@ -142,7 +132,7 @@ void xmit_writer::list_real(double value)
 
 void xmit_writer::write_sample_pair(const vector2& v)
 {
-    std::fprintf(stream, " %.16g %.16g\n", v.x, v.y);
+    std::fprintf(lines.file(), " %.16g %.16g\n", v.x, v.y);
     flush();
 }
 
@@ -156,14 +146,10 @@ int xmit_writer::write_head(const char* class_name)
 
 int xmit_writer::open(const char* file_name)
 {
-    if (!file_name)
-        return 0;
-    stream = std::fopen(file_name, "w");
-    if (!stream)
+    if (!lines.open(file_name))
         return 0;
     next_tag = 1;
     next_picking_tag = 1;
-    failed = 0;
     const engine_settings& s = active_settings();
     write_plain("# Kvoria 2D engine debug transmit file");
     char line[200];
@@ -175,11 +161,7 @@ int xmit_writer::open(const char* file_name)
 
 int xmit_writer::close()
 {
-    if (!stream)
-        return 0;
-    int ok = std::fclose(stream) == 0 && !failed;
-    stream = nullptr;
-    return ok ? 1 : 0;
+    return lines.close();
 }
 
 int xmit_writer::geometry_reference(const g_node* node) const

@@ -4,6 +4,7 @@
 // A run keeps nothing for the next one: the counters restart at 1.
 
 #include "model/vector2.h"
+#include "xmit/xmit_lines.h"
 
 #include <cstdio>
 #include <string>
@@ -79,7 +80,7 @@ private:
     void equation_head(const char* class_name);
     void flush();
 
-    std::FILE* stream = nullptr;
+    xmit_lines lines;
     int next_tag = 1;
     int next_picking_tag = 1;
     std::vector<g_node*> geometries;
@@ -89,5 +90,4 @@ private:
     int column = 0;
     int position = 1;
     int k = 0;
-    int failed = 0;
 };

@@ -3,6 +3,8 @@
 #include "interface/journal3.h"
 #include "interface/system_context3.h"
 #include "interface/transmit3.h"
+#include "model/g_node.h"
+#include "model/set_g_node3.h"
 #include "model/system_core3.h"
 
 #include <algorithm>
@@ -170,8 +172,11 @@ int ZEM3_dimension_system::ZEM3_journal()
             record.end_record();
         }
         journal_switch_off3();
+        return 0;
     }
-    return was_on ? 0 : 1;
+    // A journal whose records could not be written is off again.
+    context.journal = live_journal3(context.journal);
+    return context.journal ? 1 : 0;
 }
 
 g_node* ZEM3_dimension_system::ZEM3_add_g(void* application_geometry)
@@ -481,4 +486,12 @@ int ZEM3_dimension_system::ZEM3_list_d_nodes(d_node** out, int size)
             r.results_follow();
             r.integer(found);
         });
+}
+
+int ZEM3_dimension_system::is_member_of(g_node* g, g_node* set) const
+{
+    if (!state_ || !state_->values.core)
+        return 0;
+    const system_core3& core = *state_->values.core;
+    return core.is_live(g) && core.is_live(set) && g->owning_set() == set ? 1 : 0;
 }

@@ -64,6 +64,10 @@ public:
     int ZEM3_list_g_nodes(g_node** out, int size);
     int ZEM3_list_d_nodes(d_node** out, int size);
 
+    // Whether g is a live geometry node of this system in the live set node
+    // `set` (not journalled; the wrapper's own check).
+    int is_member_of(g_node* g, g_node* set) const;
+
     // The system's context block (null after deletion).
     system_state3* state() const { return state_; }
 

@@ -5,38 +5,120 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 int call_count = 0;
 
-std::FILE* journal_file = nullptr;
 journal_stream3* shared_stream = nullptr;
 int journalling = 0;
 bool opened_before = false;
 
+// Streams that outlive their switching off: retired ones until their last
+// record ends, failed ones until the process ends (systems may still hold
+// them; they read as none).
+std::vector<std::unique_ptr<journal_stream3>>& kept_streams()
+{
+    static std::vector<std::unique_ptr<journal_stream3>> kept;
+    return kept;
+}
+
+void keep(journal_stream3* s)
+{
+    kept_streams().emplace_back(s);
+}
+
+void drop_kept(journal_stream3* s)
+{
+    auto& kept = kept_streams();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->get() == s) {
+            kept.erase(it);
+            return;
+        }
+}
+
+// Ends the shared stream: at once, or with its last open record.
+void end_shared_stream()
+{
+    journal_stream3* s = shared_stream;
+    shared_stream = nullptr;
+    journalling = 0;
+    if (!s)
+        return;
+    if (s->depth > 0) {
+        s->retired = true;
+        keep(s);
+    } else {
+        delete s;
+    }
+}
+
+// A failed write turns every journalling system off.
+void journal_failed(journal_stream3* s)
+{
+    if (s->dead())
+        return;
+    s->fail();
+    // A stream the process does not share (a test's capture) stays with its
+    // owner; a retired one is already kept.
+    if (s == shared_stream) {
+        shared_stream = nullptr;
+        journalling = 0;
+        keep(s);
+    }
+}
+
 }  // namespace
+
+journal_stream3::~journal_stream3()
+{
+    buffer_.flush();
+    if (owns_ && file_)
+        std::fclose(file_);
+}
+
+void journal_stream3::fail()
+{
+    dead_ = true;
+    buffer_.detach();
+    if (owns_ && file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+journal_stream3* live_journal3(journal_stream3* stream)
+{
+    return stream && !stream->dead() ? stream : nullptr;
+}
 
 int journal_switch_on3()
 {
     engine_context3& context = current_context3();
-    if (context.journal)
+    if (live_journal3(context.journal))
         return 1;
-    if (journalling++ == 0) {
+    context.journal = nullptr;
+    if (journalling == 0) {
         std::FILE* f = std::fopen("zem3.jou", opened_before ? "a" : "w");
-        if (!f) {
-            --journalling;
+        if (!f)
             return 0;
-        }
+        bool written = true;
         if (!opened_before) {
             std::fprintf(f, "# Kvoria 3D constraint engine: journal of the calls into the engine\n");
             std::fprintf(f, "# %s version %s\n", "3D ZEM-P3", "175j");
+            written = std::fflush(f) == 0 && !std::ferror(f);
         }
-        journal_file = f;
-        shared_stream = new journal_stream3(f);
+        if (!written) {
+            std::fclose(f);
+            return 0;
+        }
         opened_before = true;
+        shared_stream = new journal_stream3(f, true);
     }
+    ++journalling;
     context.journal = shared_stream;
     return 1;
 }
@@ -44,17 +126,13 @@ int journal_switch_on3()
 void journal_switch_off3()
 {
     engine_context3& context = current_context3();
-    if (!context.journal)
-        return;
+    journal_stream3* s = context.journal;
     context.journal = nullptr;
+    if (!s || s != shared_stream)
+        return;
     if (--journalling > 0)
         return;
-    journalling = 0;
-    delete shared_stream;
-    shared_stream = nullptr;
-    if (journal_file)
-        std::fclose(journal_file);
-    journal_file = nullptr;
+    end_shared_stream();
 }
 
 int journalling_count3()
@@ -86,24 +164,27 @@ void line_buffer3::append(const char* text, int n)
                 break;
             }
         }
-        if (file_)
-            std::fprintf(file_, "%.*s\\\n", cut + 1, held_);
+        if (file_ && std::fprintf(file_, "%.*s\\\n", cut + 1, held_) < 0)
+            failed_ = true;
         count_ = capacity - (cut + 1);
         std::memmove(held_, held_ + cut + 1, count_);
     }
 }
 
-void line_buffer3::flush()
+bool line_buffer3::flush()
 {
-    if (!file_)
-        return;
-    std::fprintf(file_, "%.*s", count_, held_);
+    if (!file_) {
+        count_ = 0;
+        return !failed_;
+    }
+    if (std::fprintf(file_, "%.*s", count_, held_) < 0 || std::fflush(file_) != 0 || std::ferror(file_))
+        failed_ = true;
     count_ = 0;
-    std::fflush(file_);
+    return !failed_;
 }
 
 journal_record3::journal_record3(const char* name, const void* system)
-    : stream_(current_context3().journal), name_(name), system_(system)
+    : stream_(live_journal3(current_context3().journal)), name_(name), system_(system)
 {
     if (stream_)
         ++stream_->depth;
@@ -111,8 +192,10 @@ journal_record3::journal_record3(const char* name, const void* system)
 
 journal_record3::~journal_record3()
 {
-    if (stream_)
-        --stream_->depth;
+    if (!stream_)
+        return;
+    if (--stream_->depth == 0 && stream_->retired && !stream_->dead())
+        drop_kept(stream_);
 }
 
 int journal_record3::call_counter()
@@ -122,7 +205,7 @@ int journal_record3::call_counter()
 
 void journal_record3::item(const char* text)
 {
-    if (!stream_)
+    if (!stream_ || stream_->dead())
         return;
     if (state_ == 0 || state_ == 1) {
         const int saved = stream_->separator;
@@ -177,7 +260,8 @@ void journal_record3::end_record()
     item("\n");
     if (stream_) {
         state_ = 1;
-        stream_->buffer().flush();
+        if (!stream_->dead() && !stream_->buffer().flush())
+            journal_failed(stream_);
     }
 }
 

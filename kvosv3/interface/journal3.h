@@ -19,29 +19,44 @@ public:
     line_buffer3& operator=(const line_buffer3&) = delete;
 
     void append(const char* text, int n);
-    // Writes what is held and flushes the file.
-    void flush();
+    // Writes what is held and flushes the file; false when a write failed
+    // (now or before).
+    bool flush();
+    bool failed() const { return failed_; }
+    // No file any more: what follows is dropped.
+    void detach() { file_ = nullptr; }
 
 private:
     std::FILE* file_;
     char held_[capacity];
     int count_ = 0;
+    bool failed_ = false;
 };
 
 class journal_stream3 {
 public:
-    explicit journal_stream3(std::FILE* file) : buffer_(file) {}
-    ~journal_stream3() { buffer_.flush(); }
+    // With owns_file the stream closes the file when it goes.
+    explicit journal_stream3(std::FILE* file, bool owns_file = false) : buffer_(file), file_(file), owns_(owns_file) {}
+    ~journal_stream3();
     journal_stream3(const journal_stream3&) = delete;
     journal_stream3& operator=(const journal_stream3&) = delete;
 
+    // The number of records open on the stream (their nesting depth).
     int depth = 0;
     // 1: the next item is preceded by one blank.
     int separator = 1;
     line_buffer3& buffer() { return buffer_; }
+    // A write failed: the file is closed and the stream writes nothing more.
+    bool dead() const { return dead_; }
+    void fail();
+    // Switched off while records were still open on it: it goes with the last.
+    bool retired = false;
 
 private:
     line_buffer3 buffer_;
+    std::FILE* file_;
+    bool owns_;
+    bool dead_ = false;
 };
 
 // One journalled call: made on the current system's journal pointer (null:
@@ -96,10 +111,13 @@ private:
 // system opens "zem3.jou" in the working directory (created with its header
 // on the first opening in the process, appended to afterwards) and the shared
 // stream on it. 1 when the system journals, 0 when the file could not be
-// opened (the system stays off).
+// opened or written (the system stays off).
 int journal_switch_on3();
-// Switching it off: the last journalling system destroys the stream and
-// closes the file.
+// Switching it off: the last journalling system ends the stream and closes
+// the file, once no record is open on it any more.
 void journal_switch_off3();
 // The number of systems that journal.
 int journalling_count3();
+// A stream that a failed write turned off reads as none: every journalling
+// system is then off.
+journal_stream3* live_journal3(journal_stream3* stream);

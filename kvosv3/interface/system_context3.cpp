@@ -1,5 +1,7 @@
 #include "interface/system_context3.h"
 
+#include "interface/journal3.h"
+
 namespace {
 
 system_context_guard3* frame_top = nullptr;
@@ -18,7 +20,7 @@ system_context_guard3::system_context_guard3(system_state3* block) : previous_(f
     if (previous_)
         previous_->block_->values = current_context3();
     frame_top = this;
-    current_context3() = block_->values;
+    load(block_);
 }
 
 system_context_guard3::~system_context_guard3()
@@ -26,7 +28,14 @@ system_context_guard3::~system_context_guard3()
     block_->values = current_context3();
     frame_top = previous_;
     if (frame_top)
-        current_context3() = frame_top->block_->values;
+        load(frame_top->block_);
+}
+
+void system_context_guard3::load(system_state3* block)
+{
+    // A journal that a failed write turned off reads as none.
+    block->values.journal = live_journal3(block->values.journal);
+    current_context3() = block->values;
 }
 
 system_context_guard3* system_context_guard3::top()

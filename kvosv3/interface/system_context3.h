@@ -30,6 +30,8 @@ public:
     static system_context_guard3* top();
 
 private:
+    static void load(system_state3* block);
+
     system_context_guard3* previous_;
     system_state3* block_;
 };

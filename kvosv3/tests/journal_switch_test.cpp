@@ -2,6 +2,7 @@
 // shared file of every journalling system and a file that cannot be opened.
 // Each case runs in a fresh working directory (the file name is fixed).
 
+#include "journal_reader.h"
 #include "system_fixture.h"
 
 #include "interface/journal3.h"
@@ -18,42 +19,13 @@ namespace fs = std::filesystem;
 
 class JournalSwitch3 : public system_test {
 protected:
-    void SetUp() override
-    {
-        home_ = fs::current_path();
-        char name[] = "journal3-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = home_ / name;
-        fs::current_path(dir_);
-    }
     void TearDown() override
     {
         system_test::TearDown();
         EXPECT_EQ(journalling_count3(), 0);
-        fs::current_path(home_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
+    static std::vector<std::string> journal_lines() { return journal_records(); }
 
-    // The record lines, a line broken with a backslash joined again (the
-    // header's comment lines left out).
-    static std::vector<std::string> journal_lines()
-    {
-        std::vector<std::string> out;
-        std::ifstream in("zem3.jou");
-        std::string pending;
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\\') {
-                pending += l.substr(0, l.size() - 1);
-                continue;
-            }
-            l = pending + l;
-            pending.clear();
-            if (l.rfind("# ", 0) != 0)
-                out.push_back(l);
-        }
-        return out;
-    }
     // The line without its call number and handle: from the call name on.
     static std::string call_of(const std::string& line)
     {
@@ -61,7 +33,7 @@ protected:
         return at == std::string::npos ? line : line.substr(at);
     }
 
-    fs::path home_, dir_;
+    fresh_folder folder_;
 };
 
 TEST_F(JournalSwitch3, OnWritesTheSystemsCreationAndOffItsDeletion)

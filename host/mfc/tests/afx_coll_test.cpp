@@ -78,4 +78,36 @@ TEST(CObList, WalksBothWaysFindsAndRemoves)
     EXPECT_EQ(list.GetHead(), &a);
     EXPECT_EQ(list.GetTail(), &a);
 }
+
+// The set member list of the assembly wrapper: members added in front, found
+// from the start, removed by position.
+TEST(CPtrList, AddsInFrontFindsFromTheStartAndRemovesByPosition)
+{
+    int a = 0, b = 0, c = 0;
+    CPtrList list(10);
+    EXPECT_EQ(list.GetBlockSize(), 10);
+    EXPECT_EQ(CPtrList().GetBlockSize(), 10);
+    list.AddHead(&a);
+    list.AddHead(&b);
+    list.AddHead(&c);
+    std::vector<void*> order;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        order.push_back(list.GetNext(pos));
+    EXPECT_EQ(order, (std::vector<void*>{&c, &b, &a}));
+    EXPECT_EQ(list.GetCount(), 3);
+    POSITION pb = list.Find(&b);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(list.GetAt(pb), &b);
+    EXPECT_EQ(list.Find(&b, pb), nullptr);
+    int d = 0;
+    EXPECT_EQ(list.Find(&d), nullptr);
+    list.RemoveAt(pb);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.Find(&b), nullptr);
+    EXPECT_EQ(list.GetHead(), &c);
+    EXPECT_EQ(list.GetTail(), &a);
+    list.RemoveAll();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_THROW(list.GetTail(), std::out_of_range);
+}
 }  // namespace
