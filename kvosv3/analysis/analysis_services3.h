@@ -7,7 +7,10 @@
 #include "analysis/walk_equation_system.h"
 #include "model/pointer_stack3.h"
 
+#include "placement/carriers3.h"
+
 #include <cstdint>
+#include <vector>
 
 class g_node;
 class d_node;
@@ -15,6 +18,8 @@ class set_g_node3;
 class geometry_cache3;
 class node_list_holder3;
 class incidence_entry3;
+class node_base3;
+class rigid_transform3;
 struct core_counters3;
 
 // Saves the current set transform of a record and sets it to the identity;
@@ -44,11 +49,107 @@ public:
     std::int32_t contradiction = 0;
 };
 
-// The drag set of the last drag evaluation, owned by the system core.
-class drag_set3 {
+class ray_drag_set;
+class group_drag_set;
+
+// The drag set of the last drag evaluation, owned by the system core: the
+// dragged nodes of one drag request and what the core asks of them.
+class drag_set {
 public:
-    virtual ~drag_set3() = default;
+    virtual ~drag_set() = default;
+    virtual int is_ray() const = 0;
+    virtual ray_drag_set* as_ray_drag_set() { return nullptr; }
+    virtual group_drag_set* as_group_drag_set() { return nullptr; }
+    // 1 for a ray drag, the number of dragged nodes for a group drag.
+    virtual int count() const = 0;
+    virtual g_node* item(int index) const = 0;
+    // 0 in minimum-move mode; else 1 when the node was placed before the
+    // drag's reference node.
+    virtual int accepts(const g_node* g) const = 0;
+    virtual void finish() = 0;
+    // Moves the next group of nodes to place for a ray drag into the list;
+    // 0 when there is nothing more.
+    virtual int collect_next_group(node_list_holder3* list) = 0;
+    virtual void mark_distances() = 0;
+    virtual void flip_signs() = 0;
+    // The dragged node's replacement when it has one, else the dragged node.
+    virtual g_node* dragged_node() const = 0;
+    // Unless the motion is the identity, every dragged geometry moves by it.
+    virtual void apply_transform(const rigid_transform3& motion, int flag) = 0;
+
+    int minimum_move = 0;
+    // The ray drag's collection state (4: final).
+    int collection_state = 0;
 };
+
+class ray_drag_set : public drag_set {
+public:
+    ray_drag_set(int minimum_move, const line3& ray, g_node* g);
+    int is_ray() const override { return 1; }
+    ray_drag_set* as_ray_drag_set() override { return this; }
+    int count() const override { return 1; }
+    g_node* item(int index) const override { return index == 0 ? node_ : nullptr; }
+    int accepts(const g_node* g) const override;
+    void finish() override {}
+    int collect_next_group(node_list_holder3* list) override;
+    void mark_distances() override;
+    void flip_signs() override;
+    g_node* dragged_node() const override;
+    void apply_transform(const rigid_transform3& motion, int flag) override;
+    int matches(int minimum_move, const line3& ray, const g_node* g) const;
+    // Moves the dragged node onto the ray by the motion that carries its line
+    // onto it.
+    void move_onto_ray(const line3& ray);
+    // 0 when the drag succeeded, 1 when the dragged node (or the first set
+    // reached from it) is left neither fixed, well nor under defined.
+    int node_blocked() const;
+
+private:
+    line3 ray_;
+    g_node* node_;
+};
+
+class group_drag_set : public drag_set {
+public:
+    group_drag_set(int minimum_move, int n, g_node** nodes);
+    static group_drag_set* group_drag_set_from_list(int minimum_move, int n, node_list_holder3* list, int count,
+                                                    g_node** nodes);
+    int is_ray() const override { return 0; }
+    group_drag_set* as_group_drag_set() override { return this; }
+    int count() const override { return static_cast<int>(nodes_.size()); }
+    g_node* item(int index) const override;
+    int accepts(const g_node* g) const override;
+    // Every dragged node's radius node takes the node's status code.
+    void finish() override;
+    int collect_next_group(node_list_holder3*) override { return 0; }
+    void mark_distances() override;
+    void flip_signs() override;
+    g_node* dragged_node() const override;
+    void apply_transform(const rigid_transform3& motion, int flag) override;
+    int matches(int minimum_move, int n, g_node* const* nodes) const;
+    // As node_blocked of a ray drag, over every dragged node.
+    int any_blocked() const;
+
+    // The nodes the application asked to drag, when the set was made from
+    // others (an axial rotation); the request test compares with them.
+    std::vector<g_node*> request;
+
+private:
+    std::vector<g_node*> nodes_;
+};
+
+// What the placement loop and the solve pass ask of a node. By default the
+// node's own operations; a test may put its own in (to drive the evaluation
+// before the analysis places anything). Null members use the node's own.
+struct rigid_solving_hooks3 {
+    int (*classify)(node_base3* node, int flag) = nullptr;
+    int (*solve)(node_base3* node, node_list_holder3* placed, node_list_holder3* geometry, int* freedoms) = nullptr;
+    int (*evaluate)(node_base3* node, int seed, int option) = nullptr;
+};
+rigid_solving_hooks3& rigid_solving_hooks();
+int placement_class3(node_base3* node, int flag);
+int place_from_neighbours3(node_base3* node, node_list_holder3* placed, node_list_holder3* geometry, int* freedoms);
+int evaluate_node3(node_base3* node, int seed, int option);
 
 // Moves into the list the unsettled nodes to be placed with g; answers the
 // carried node for a caller's next call in the high word.
@@ -68,6 +169,9 @@ private:
 int merge_clusters3(node_list_holder3* constraints, node_list_holder3* radii, node_list_holder3* unplaced,
                     node_list_holder3* geometry, node_list_holder3* placed);
 int collect_cluster3(set_g_node3* set, pointer_stack3& nodes, pointer_stack3& second);
+// The internal node that solves a collected cluster numerically, linked into
+// the list; null when none can be made.
+g_node* new_numeric_cluster_node3(pointer_stack3& nodes, pointer_stack3& second, node_list_holder3* list);
 int cluster_rank_check(pointer_stack3& nodes, double* value);
 int find_linking_node(g_node* g, pointer_stack3* a, pointer_stack3* b, g_node** out, int walk, d_node** parallel_like);
 g_node* find_reachable_node(g_node* s, int pin);

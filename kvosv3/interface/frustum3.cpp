@@ -295,4 +295,29 @@ void d_status(int old_status, int new_status, void* d)
     status_call("ZEM3_d_status", &table, zem3_callbacks().d_status, old_status, new_status, d);
 }
 
+int variable_new_value(double value, void* v)
+{
+    journal_record3 record("ZEM3_variable_new_value");
+    if (record.active()) {
+        record.real(value);
+        record.pointer(v);
+        record.end_record();
+    }
+    const int answer = zem3_callbacks().variable_new_value(value, v);
+    if (record.active()) {
+        record.real(value);
+        record.pointer(v);
+        record.results_follow();
+        record.code(zem3_code_table::done_result, answer);
+        record.end_record();
+    }
+    return answer;
+}
+
+void v_status(int old_status, int new_status, void* v)
+{
+    zem3_code_table table = zem3_code_table::g_node_status;
+    status_call("ZEM3_v_status", &table, zem3_callbacks().v_status, old_status, new_status, v);
+}
+
 }  // namespace frustum3

@@ -35,4 +35,7 @@ int dimension_point(double point[3], void* d, void* g);
 void* angle_axis(void* d);
 void d_status(int old_status, int new_status, void* d);
 
+int variable_new_value(double value, void* v);
+void v_status(int old_status, int new_status, void* v);
+
 }  // namespace frustum3

@@ -8,6 +8,7 @@
 #include "model/node_base3.h"
 #include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
+#include "model/v_node.h"
 #include "model/wrap_periodic.h"
 #include "placement/derived_geometry3.h"
 #include "placement/kit_tolerances3.h"
@@ -31,6 +32,10 @@ constraint_node3::~constraint_node3()
 
 void constraint_node3::remove_and_delete()
 {
+    // A variable bound to the constraint loses its binding (it keeps its
+    // value) instead of pointing at a node that is gone.
+    if (variable)
+        static_cast<variable_link3*>(variable)->destroy();
     delete dimension_;
     dimension_ = nullptr;
     node_link3::remove_and_delete();

@@ -67,8 +67,9 @@ public:
     // classify answers 3 for a passive member, 1 when a case applies (the
     // measure stored unless forced), else -1 (an active member: its set's
     // answer); solve answers 1 when the node was placed.
-    virtual int classify(int forced);
-    virtual int solve(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter);
+    int classify(int forced) override;
+    int solve(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter) override;
+    void flip_drag_sign() { drag_sign = -drag_sign; }
     // Status 7, the constraints settled and their partners' entries detached;
     // 0 when the check fails (a result below 0 other than -3).
     int settle(node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter, int split,
@@ -224,6 +225,7 @@ public:
     set_membership3* membership = nullptr;
     std::uint32_t merge_word = 0;
     int dragged = 0;
+    int drag_sign = 1;
     // Links owned by the set's position groups and the class registries; the
     // node only clears or destroys them.
     node_link3* position_group_link = nullptr;

@@ -77,6 +77,12 @@ public:
     virtual void report() {}
     virtual int invert() { return 0; }
     virtual int order_against(node_base3*) { return 0; }
+    // The placement loop's questions: the readiness class of the node (4 or 3
+    // place now, 0 place now or queue, 1 queue, anything else cannot be placed
+    // now) and its placement from already placed neighbours (non-zero on
+    // success, the freedoms it took added to *freedoms).
+    virtual int classify(int) { return -1; }
+    virtual int solve(node_list_holder3*, node_list_holder3*, int, int*) { return 0; }
 
     int kind() const { return kind_; }
     std::int32_t kind_bit() const { return kind_bit_; }
@@ -89,6 +95,10 @@ public:
     void set_reported(std::int32_t code) { reported_ = code; }
     void commit_reported() { previous_reported_ = reported_; }
     int placed = 0;
+    // The key the placement queue orders by (set by the classification) and
+    // the drag depth of a minimum-move drag (-1: none).
+    double placement_key = 0.0;
+    int drag_depth = -1;
     std::int32_t creation_number() const { return creation_number_; }
     std::int32_t analysis_words[4] = {0, 0, 0, 0};
 

@@ -7,6 +7,7 @@
 #include "containers/node_link.h"
 
 #include <cstdint>
+#include <vector>
 
 class node_list3;
 
@@ -59,6 +60,15 @@ public:
     void move_node(node_link3* element, node_link3* before) { element->move(this, before); }
     // Destroys the first element until the list is empty.
     void delete_all();
+    // The elements in order, so that a loop may move or destroy them.
+    std::vector<node_link3*> snapshot() const;
+    // The radius passes over the list's geometry (model/evaluation_drivers3.cpp):
+    // the count of groups of round geometry whose radius is a free freedom, and
+    // the propagation of each group's radius to its settled geometries.
+    void count_free_radii(int* out) const;
+    void propagate_radii() const;
+    // Clears the bit on every element and, for a set, on every member record.
+    void clear_mark_with_members(std::uint32_t bit) const;
 };
 
 inline node_list3* node_link3::list3() const { return static_cast<node_list3*>(list()); }

@@ -175,6 +175,13 @@ int set_g_node3::is_active_member_of(const g_node* member) const
 void set_g_node3::reset_for_evaluation()
 {
     absorbing = nullptr;
+    repartition();
+    classes.clear();
+    g_node::reset_for_evaluation();
+}
+
+void set_g_node3::repartition()
+{
     const std::vector<set_membership3*> records = records_of<set_membership3>(members);
     std::vector<set_membership3*> active;
     for (set_membership3* r : records) {
@@ -187,8 +194,6 @@ void set_g_node3::reset_for_evaluation()
     // Activated from the last, so that the active ones keep their order.
     for (auto it = active.rbegin(); it != active.rend(); ++it)
         (*it)->activate();
-    classes.clear();
-    g_node::reset_for_evaluation();
 }
 
 void set_g_node3::classify_placement()

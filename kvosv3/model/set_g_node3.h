@@ -134,6 +134,9 @@ public:
     // placed, 0 not.
     int solve_member(g_node* member, node_list_holder3* solved, node_list_holder3* queue, int mode, int* counter);
 
+    // Every record's suspended word cleared; active members (by the rule of
+    // is_active_member_of) in front and counted, the others behind.
+    void repartition();
     int move_members_out(node_list3* keep, node_list_holder3* target);
     void mark_from_members();
     void report_to_members(int flag);

@@ -23,14 +23,6 @@ const void* handle(const void* p)
     return p;
 }
 
-// Every node of a list in order, so that a loop may move or destroy them.
-std::vector<node_link3*> elements_of(const node_list3& list)
-{
-    std::vector<node_link3*> out;
-    for (node_list3_iterator it(list); it.current(); it.next())
-        out.push_back(it.current());
-    return out;
-}
 
 // Moves every element of `from` to the end of `to`, in order.
 void move_all(node_list3& from, node_list3& to)
@@ -79,6 +71,7 @@ system_core3::~system_core3()
                              static_cast<node_list3*>(&radii), static_cast<node_list3*>(&analysis)})
         list->delete_all();
     live_.clear();
+    live_variables_.clear();
     delete drag;
     drag = nullptr;
     dof.reset();
@@ -139,7 +132,7 @@ void system_core3::reset_evaluation()
     if (class_registry3* registry = current_context3().classes)
         registry->clear();
     for (node_list3* list : {static_cast<node_list3*>(&constraints), static_cast<node_list3*>(&radii)})
-        for (node_link3* n : elements_of(*list)) {
+        for (node_link3* n : list->snapshot()) {
             auto* c = static_cast<constraint_node3*>(n);
             if (c->is_internal())
                 c->destroy();
@@ -148,7 +141,7 @@ void system_core3::reset_evaluation()
     move_all(unplaced, held);
     move_all(placed, held);
     move_all(geometry, held);
-    for (node_link3* n : elements_of(constraints)) {
+    for (node_link3* n : constraints.snapshot()) {
         d_node* d = static_cast<constraint_node3*>(n)->as_d_node();
         if (!d || d->set_aside)
             continue;
@@ -363,26 +356,26 @@ v_node* system_core3::add_vd(void* application_variable, d_node* d)
     v = new_variable_node3(*this, application_variable, d);
     if (!v)
         return nullptr;
-    live_.insert(handle(v));
+    live_variables_.insert(handle(v));
     d->refresh_rigid_status();
     return v;
 }
 
 void system_core3::erase_v(v_node* v)
 {
-    if (!is_live(v))
+    if (!is_live_variable(v))
         return;
     reset_evaluation();
-    live_.erase(handle(v));
+    live_variables_.erase(handle(v));
     destroy_variable_node3(v);
 }
 
 int system_core3::status_v(v_node* v) const
 {
-    return is_live(v) ? variable_node_status3(v) : ZEM3_G_UNKNOWN;
+    return is_live_variable(v) ? variable_node_status3(v) : ZEM3_G_UNKNOWN;
 }
 
 double system_core3::enquire_value(v_node* v) const
 {
-    return is_live(v) ? variable_node_value3(v) : 0.0;
+    return is_live_variable(v) ? variable_node_value3(v) : 0.0;
 }

@@ -18,6 +18,7 @@ class set_g_node3;
 class v_node;
 class class_registry3;
 class lcg_random3;
+struct line3;
 
 class system_core3 : public core_counters3 {
 public:
@@ -74,8 +75,41 @@ public:
     void undo_evaluation();
     int constraint_balance(int* a, int* b, int* c);
 
+    // The stages of an evaluation (model/evaluation_drivers3.cpp).
+    int analyse();
+    int prepare();
+    void analysis_preparation();
+    int place(int n, g_node** dragged);
+    int place_all();
+    void place_one(node_base3* node);
+    void collect(g_node* g);
+    int solve_one_cluster();
+    void ray_drag_placement();
+    int solve(int full);
+    void perturbation();
+    int solve_pass(int perturbed);
+    void classification(int compare);
+    void report();
+    void report_to_application();
+    void setup_levels(int restore);
+    void rebuild_internal_geometry();
+    void keep_result();
+    void undo_motions_pass();
+    void swap_pass();
+    void save_pass();
+    int drag_preparation(const line3* ray, g_node* g, int n, g_node** nodes, int drag_type);
+    void drag_finish();
+    // The start of both drags: the minimum-move flag, a failed result.
+    void begin_drag(ZEM3_solving_mode how, ZEM3_dragging_result* result);
+    // The real solve of a prepared drag, its finish and its result.
+    int solve_drag(ZEM3_dragging_result* result);
+    // The axial-rotation set-up: the drag's nodes (the internal lines and the
+    // first node) in out; 0 when the conditions do not hold.
+    int axial_rotation_setup(g_node* first, g_node* axis, g_node* out[3]);
+
     // Whether a handle is one of this core's live application nodes.
     bool is_live(const void* node) const { return node && live_.count(node) != 0; }
+    bool is_live_variable(const void* node) const { return node && live_variables_.count(node) != 0; }
 
     node_list_holder3 geometry{this, this};
     node_list_holder3 unplaced{this, this};
@@ -87,7 +121,7 @@ public:
     int phase = 0;
     int mode = 0;
     set_g_node3* default_set = nullptr;
-    drag_set3* drag = nullptr;
+    drag_set* drag = nullptr;
 
     // The process-wide flags of the evaluation drivers.
     static int minimum_move;
@@ -95,11 +129,32 @@ public:
 
 private:
     void forget_constraints_of(g_node* g);
+    // Whether a mark request was refused since the driver started.
+    bool marks_refused() const;
+    // Undoes what a driver that could not mark its walks did; answers 0.
+    int abandon();
+    // The refused mark requests when the driver started.
+    std::int64_t refused_at_start_ = 0;
 
     std::unordered_set<const void*> live_;
+    std::unordered_set<const void*> live_variables_;
     std::unique_ptr<class_registry3> classes_;
     std::unique_ptr<lcg_random3> random_;
 };
+
+// One entry of the placement queue: a node and its placement key when queued.
+struct placement_entry3 {
+    node_base3* node;
+    double key;
+};
+// Which of two queued entries is placed first: negative for x, positive for
+// y (set nodes first, unless the last dragged node is being placed; then
+// dragged geometry; drag depth in minimum-move mode; keys apart by the angular
+// resolution, larger first, smaller in minimum-move mode; the nodes' own
+// order; the smaller creation number).
+int placement_order3(const placement_entry3& x, const placement_entry3& y);
+// The i-th factor of the perturbation (from 0): 1.1, 1.2, ..., 2.0, 1.1, ...
+double perturbation_factor3(int i);
 
 // The variable nodes of constraint nodes.
 v_node* variable_node_of3(d_node* d);

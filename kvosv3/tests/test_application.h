@@ -113,6 +113,15 @@ public:
             count("d_status");
             current()->reports.push_back({"d_status", d, {double(o), double(n)}});
         };
+        t.variable_new_value = [](double value, void* v) {
+            count("variable_new_value");
+            current()->reports.push_back({"variable_new_value", v, {value}});
+            return int(ZEM3_DONE);
+        };
+        t.v_status = [](int o, int n, void* v) {
+            count("v_status");
+            current()->reports.push_back({"v_status", v, {double(o), double(n)}});
+        };
     }
     ~test_application()
     {

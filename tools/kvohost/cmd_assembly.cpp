@@ -107,6 +107,14 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
         std::printf("  %-12s %s\n", g.first.c_str(), g_status_name(a.system.getGeomStatus(g.second.get())));
     for (auto& m : a.mates)
         std::printf("  %-18s %s\n", m.first.c_str(), d_status_name(a.system.getConstrStatus(m.second.get())));
+    // The second counter stays as it was when the balance could not be counted.
+    const int not_counted = -2147483647;
+    int total = 0, placed = not_counted, removed = 0;
+    a.system.constraint_balance(&total, &placed, &removed);
+    if (placed == not_counted)
+        std::printf("  constraint balance: total %d, placed not counted, removed %d\n", total, removed);
+    else
+        std::printf("  constraint balance: total %d, placed %d, removed %d\n", total, placed, removed);
     int failed = 0;
     if (xmit) {
         if (a.system.debug_xmit(xmit)) {
@@ -159,9 +167,9 @@ int demo_assembly()
 host_command_registrar registrar({"assembly",
                                   "build a small assembly through the am classes of the 3D solver (point: a world\n"
                                   "point and a part holding a point, coincident; plate: a world plane and point and\n"
-                                  "a part holding a plane and a point, both pairs coincident) and print every\n"
-                                  "geometry's and mate's status; --journal leaves zem3.jou in the current folder,\n"
-                                  "--xmit FILE writes the transmit file",
+                                  "a part holding a plane and a point, both pairs coincident), evaluate it and print\n"
+                                  "every geometry's and mate's status and the constraint balance; --journal leaves\n"
+                                  "zem3.jou in the current folder, --xmit FILE writes the transmit file",
                                   50, run_assembly, demo_assembly, "[NAME] [--journal] [--xmit FILE]",
                                   "kvohost assembly plate --journal --xmit plate.xmt"});
 
