@@ -190,6 +190,26 @@ public:
     int in_same_set(const g_node& other) const;
     int visit_marked(traversal_filter3* filter);
 
+    // The cluster walks (model/cluster_walks3.cpp). Coincidence component:
+    // with a stack, marks and pushes every node reached over attached
+    // same-kind joins; without one, clears the marks again.
+    void mark_and_spread_active(std::uint32_t bit, pointer_stack3* stack);
+    // As above over every entry not detached at both ends, into nodes whose
+    // first analysis word is at least level (or -1).
+    void mark_and_spread(std::uint32_t bit, int level, pointer_stack3* stack);
+    // Over parallels between directed nodes: 1 when the walk meets a node
+    // already marked (marking) or not marked (clearing).
+    int parallel_cycle(std::uint32_t bit, int clearing, incidence_entry3* arrived);
+    // Ties the node's coincidence component together by parallels, dropping
+    // internal parallels that became redundant first (unless use_proxy).
+    static void refresh_links(g_node* node, int use_proxy);
+    static void refresh_if_directed(g_node* node);
+    static int collect_redundant_parallels(g_node* node, pointer_stack3& out, pointer_stack3& visited,
+                                           std::uint32_t mark, incidence_entry3* arrived);
+    // The parallels made so that every node of the component is joined to the
+    // others by parallels; answers how many.
+    static int link_component_parallel(g_node* node, node_list_holder3* list);
+
     // The incidence lists and the suspended-section rule they keep.
     incidence_holder3& incidence() { return incidence_; }
     incidence_holder3& second_holder() { return second_; }
