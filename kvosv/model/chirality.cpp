@@ -51,8 +51,9 @@ void flip_reversed_sign(d_node* d)
 }
 
 // The composite the flip rebuilds, from the first active entry of the
-// constraint: the owner of a member that a chirality change rebuilds, else a
-// circle held by three or more constraints; null otherwise.
+// constraint: the composite that owns a member and whose construction a
+// chirality change redoes, else a circle held by three or more constraints;
+// null otherwise.
 g_node* rebuilt_composite(d_node* d)
 {
     incidence_entry* e = d->first_entry;
@@ -62,8 +63,8 @@ g_node* rebuilt_composite(d_node* d)
     if (!n)
         return nullptr;
     const int kind = n->composite_kind();
-    if ((kind == 5 || kind == 6) && n->owner_node() && n->owner_node()->construction_kind() == 3)
-        return n->owner_node();
+    if ((kind == 5 || kind == 6) && n->composite->construction_kind() == 3)
+        return n->composite;
     if (is_circle_node(n) && n->incidence && n->incidence->active_count >= 3)
         return n;
     return nullptr;
@@ -95,6 +96,7 @@ int chirality_record::apply()
     const int answer = composite->start_construction();
     if (answer == -1)
         return -1;
-    composite->solve_mark = answer;
+    // The answer is the configuration the solve hands to the construction.
+    composite->construction_state = answer;
     return answer;
 }

@@ -94,6 +94,10 @@ public:
     // 1 for the drag edge the staged dragging places between a dragged
     // geometry and its partner; 0 for every other d_node.
     virtual int is_drag_edge() { return 0; }
+    // Told when a composite takes the constraint out of the analysis and
+    // when it gives it back.
+    virtual void suspend_hook() {}
+    virtual void resume_hook() {}
     virtual int rigid_class();
 
     // The node that owns the first entry (the first end) and the second end.

@@ -146,6 +146,13 @@ public:
     virtual void finish() {}
     virtual int note_change(int level);
     virtual int is_distance_group() { return 0; }
+    // A composite takes its exits out of the analysis while it is placed and
+    // gives them back when solved; the constraint hooks run with the first
+    // pair only. The base tells every constraint of the incidence list.
+    virtual void suspend_constraints();
+    virtual void resume_constraints();
+    virtual void suspend_links() {}
+    virtual void resume_links() {}
 
     // Moved-geometry and drag support: 1 when a ZEM_DEPENDENCE in the
     // incidence list (active or hidden) has this node as its dependent end;
@@ -245,6 +252,9 @@ public:
     g_node* make_ellipse_radius_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes);
     g_node* make_identical_proxy(g_node_list* geometry_nodes, node_list* internal_d_nodes);
     int make_numeric_cluster(g_node_list* placed, g_node_list* geometry_nodes, int* next_number);
+    // The rigid set node over the exits the analysis collected: 1 made and
+    // committed, 0 refused (the node waits).
+    int make_rigid_set_node(g_node_list* placed, g_node_list* geometry_nodes, pointer_stack& exits, int* next_number);
     d_node* find_constraint_of_type(int d_type, int kind);
 
     // Labels: 2 concentric, 4 parallel, 8 identical, 12 and 19 equal radius, 20 fifth.
@@ -343,7 +353,10 @@ public:
     int mark_parallel_class(std::uint32_t mark, int clear, d_node* came_from = nullptr);
     void number_depth(int depth);
 
-    // Walks.
+    // Walks. The first step of a traversal: with a filter, marks the node and
+    // lets the filter visit it; without one, clears bits from it. 0 when the
+    // walk goes on from the node.
+    int traverse_marked(traversal_filter* filter, std::uint32_t bits);
     void clear_mark_region(std::uint32_t bits) { traverse(nullptr, nullptr, bits); }
     void end_traversal(traversal_filter* filter);
     void move_geometry_recursive(const transform2& t);

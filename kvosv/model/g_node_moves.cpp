@@ -12,6 +12,9 @@ int g_node::perturb(double step, double scale, int)
     frustum_geometry* g = frustum();
     if (is_not_geometry() || is_fixed() || is_frozen() || !g)
         return 0;
+    // A rigid set node perturbs its group as a whole.
+    if (composite && composite->composite_kind() == 5)
+        return 0;
     perturb_geometry(*g, step, scale);
     return 1;
 }

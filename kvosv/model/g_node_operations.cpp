@@ -388,20 +388,25 @@ void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std:
     run_walk(begin_walk(filter, come_from, bits), filter, bits);
 }
 
-std::unique_ptr<walk_step> g_node::begin_walk(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
+int g_node::traverse_marked(traversal_filter* filter, std::uint32_t bits)
 {
     if (filter) {
         std::uint32_t bit = filter->mark.bit();
         if (!bit || (marks & bit))
-            return nullptr;
+            return 1;
         marks |= bit;
-        if (!filter->visit(this))
-            return nullptr;
-    } else {
-        if (!bits || (marks & bits) == 0)
-            return nullptr;
-        marks &= ~bits;
+        return filter->visit(this) ? 0 : 1;
     }
+    if (!bits || (marks & bits) == 0)
+        return 1;
+    marks &= ~bits;
+    return 0;
+}
+
+std::unique_ptr<walk_step> g_node::begin_walk(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
+{
+    if (traverse_marked(filter, bits))
+        return nullptr;
     return std::make_unique<g_node_walk>(this, filter, come_from);
 }
 
@@ -502,4 +507,20 @@ void g_node::mark_under_defined() { status = 9; }
 void g_node::revive_constraints()
 {
     for_each_active_entry(incidence.get(), [](incidence_entry* e) { e->constraint->revive(); });
+}
+
+void g_node::suspend_constraints()
+{
+    for_each_entry(incidence.get(), [](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            d->suspend_hook();
+    });
+}
+
+void g_node::resume_constraints()
+{
+    for_each_entry(incidence.get(), [](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            d->resume_hook();
+    });
 }

@@ -4,6 +4,7 @@
 // solve_cluster with the radius dimensions and the distance-parallel check.
 
 #include "constructive/composites/composites_interim.h"
+#include "constructive/composites/rigid_set_node.h"
 #include "constructive/constructions/dispatch.h"
 #include "constructive/placement/node_moves.h"
 #include "constructive/resolve/resolve_analysis.h"
@@ -204,6 +205,8 @@ int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, no
     solve_state = status_found;
     if (status_found == 0 || interim_composite_status(status_found))
         return 0;
+    if (status_found == 5)
+        return make_rigid_set_node(solved, geometry_nodes, entries, next_number);
     if (status_found == 14 || status_found == 15) {
         if (status_found == 14)
             make_parallel_proxy(geometry_nodes, internal_d_nodes);
@@ -229,6 +232,21 @@ int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, no
     });
     if (geometry_nodes)
         notify_constraints(geometry_nodes);
+    return 1;
+}
+
+int g_node::make_rigid_set_node(g_node_list* placed, g_node_list* geometry_nodes, pointer_stack& exits,
+                                int* next_number)
+{
+    if (exits.count() == 0)
+        return 0;
+    auto* set = new rigid_set_node(exits, placed, solve_state_data);
+    if (!set->prepare(geometry_nodes)) {
+        set->destroy();
+        return 0;
+    }
+    if (next_number)
+        set->sequence = (*next_number)++;
     return 1;
 }
 

@@ -821,6 +821,12 @@ int construct_from_one(incidence_entry* entry, int, int direction, int flag, tra
 
 namespace {
 
+int is_drag_edge_entry(incidence_entry* e)
+{
+    d_node* d = d_node_of(e);
+    return d && d->is_drag_edge();
+}
+
 // The measured records of two entries (configuration 0) and their key
 // 8 code(c0) + code(c1); -1 when a code, a geometry or a value is missing.
 int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint& r0, placement_constraint& r1)
@@ -847,13 +853,15 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int 
 {
     placement_constraint r0;
     placement_constraint r1;
-    const int key = measured_pair(e0, e1, r0, r1);
+    int key = measured_pair(e0, e1, r0, r1);
     if (key < 0)
         return -1;
     if (values) {
         values[0] = r0.value;
         values[1] = r1.value;
     }
+    // A drag edge is a distance the construction pulls towards its target.
+    key += 32 * is_drag_edge_entry(e0) + 4 * is_drag_edge_entry(e1);
     geometry_proxy p0(*r0.moving);
     geometry_proxy p1(*r1.moving);
     r0.moving = &p0;

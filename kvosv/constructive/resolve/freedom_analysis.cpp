@@ -169,6 +169,18 @@ int any_equation_linked(pointer_stack& entries)
     return 0;
 }
 
+// A drag edge leaving a rigid set is placed by its drag construction, which
+// moves a point only.
+int drag_edge_off_point(pointer_stack& entries, g_node* anchor)
+{
+    if (anchor->kind() == ZEM_POINT)
+        return 0;
+    for (int i = 0; i < entries.count(); ++i)
+        if (d_node* d = entry_at(entries, i)->constraint->as_d_node(); d && d->is_drag_edge())
+            return 1;
+    return 0;
+}
+
 // Local numeric fallback after the symmetric analysis.
 int fallback(g_node* g, int flag)
 {
@@ -366,7 +378,8 @@ int analyse_node_freedoms(g_node* g, g_node** out, pointer_stack* entries, int s
         if (!anchor)
             continue;
         selector = selectors[i];
-        if (pair_is_degenerate(g, stack, 5, selector) || any_equation_linked(stack))
+        if (pair_is_degenerate(g, stack, 5, selector) || any_equation_linked(stack) ||
+            drag_edge_off_point(stack, anchor))
             anchor = nullptr;
     }
     if (anchor != g && (!out || !anchor))
