@@ -183,8 +183,9 @@ void dimension_end1::fetch_help_locations()
         engine_set[i] = 0;
         if (!h || !g)
             continue;
-        if (value_holder && value_holder->provides_help_location(h, g)) {
+        if (value_holder && value_holder->copy_help_location(nullptr, g)) {
             h->clear_saved();
+            value_holder->copy_help_location(h, g);
             continue;
         }
         if (!application_dimension)
@@ -218,7 +219,7 @@ void dimension_end1::push_help_locations()
     for (int i = count_ - 1; i >= 0; --i) {
         help_location* h = help_locations[i].get();
         node_geometry* g = geometries[i];
-        if (!h || !g || (value_holder && value_holder->provides_help_location(h, g)))
+        if (!h || !g || (value_holder && value_holder->copy_help_location(nullptr, g)))
             continue;
         void* ag = application_of(g);
         if (g->type == ZEM_PARAMETRIC) {

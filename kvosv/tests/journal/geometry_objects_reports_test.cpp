@@ -3,6 +3,8 @@
 
 #include "geometry/geometry_reports.h"
 #include "gcCurve_w.h"
+#include "interface/callbacks.h"
+#include "model/internal_dimension.h"
 #include "tests/geometry_objects_fixture.h"
 
 #include <cstdlib>
@@ -234,6 +236,56 @@ TEST_F(geometry_reports, queries_of_type_and_regeneration)
     EXPECT_NE(lines[1].find("ZEM_parametric_regenerate("), std::string::npos) << lines[1];
     EXPECT_EQ(r.first_limit, 0.5);
     EXPECT_EQ(r.second_limit, 2.5);
+}
+
+}  // namespace
+
+namespace {
+
+double third_weight(int, double, void*, void*, vector2*, vector2*, double, double) { return 1.0 / 3.0; }
+
+// An engine-made dimension asks its weight and hands itself over through
+// the callback journal wrappers: one line each, with the argument kinds of
+// the callback and the weight printed to 16 digits.
+TEST_F(geometry_reports, an_internal_dimension_weighs_and_reports_through_the_journal)
+{
+    zem_callbacks().autodim_weight = third_weight;
+    circle& cr = record<circle>(0, 0, 2);
+    frustum_geometry& c = add(cr);
+    node_geometry* no_second = nullptr;
+    internal_dimension radius(ZEM_RADIUS, 2.0);
+    mark();
+    EXPECT_EQ(radius.weight(&c, no_second), 1.0 / 3.0);
+    radius.report(nullptr, nullptr, &c, no_second);
+    reset_zem_callbacks();
+    // The lines since the mark, each folded line joined again.
+    std::vector<std::string> lines;
+    std::ifstream in("zem.jou");
+    int n = 0;
+    std::string pending;
+    for (std::string l; std::getline(in, l);) {
+        if (++n <= mark_)
+            continue;
+        const bool more = !l.empty() && l.back() == '\\';
+        if (more)
+            l.pop_back();
+        pending += pending.empty() ? l : " " + l;
+        if (!more) {
+            lines.push_back(pending);
+            pending.clear();
+        }
+    }
+    char host[40];
+    std::snprintf(host, sizeof host, "%%%p", static_cast<void*>(&cr));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(std::string("ZEM_autodim_weight( ZEM_RADIUS 2 ") + host + " NULL NULL NULL 0 0 )"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("0.3333333333333333"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(std::string("ZEM_automatic_dimension( ZEM_RADIUS 2 NULL NULL ") + host +
+                            " NULL NULL NULL 0 0 )"),
+              std::string::npos)
+        << lines[1];
 }
 
 }  // namespace
