@@ -76,9 +76,6 @@ public:
     virtual int flip_solve_mark();
     virtual g_node* linked_node() { return nullptr; }
     virtual g_node* representative() { return this; }
-    // The node a working copy (a replica of a cut-off side) copies; none for
-    // every node that is no copy.
-    virtual g_node* copied_node() { return nullptr; }
     virtual g_node* identical_representative() { return nullptr; }
     virtual void combine_reported_status(int code);
     virtual void mark_not_changed();
@@ -92,7 +89,8 @@ public:
     virtual void swap_status();
     virtual void save_status();
     virtual void classify_definition(int mode);
-    virtual int apply_drag();
+    // A drag of the node by t at the drag stage's option: 1 when applied.
+    virtual int apply_drag(int option, const transform2& t);
     virtual void assign_distance_level(int level, g_node* reference, int flag);
     virtual int compare_order(g_node* other);
     virtual void set_source(g_node*) {}
@@ -184,6 +182,8 @@ public:
     void reset_reported_status();
     int push_status_to_sources();
     int underdefined_status() const { return underdefined; }
+    // Reports the status and the underdefined value as cleared.
+    void report_cleared_status();
     int mark_well_defined();
 
     // Fixing; each reports the status change to the application.
@@ -256,6 +256,22 @@ public:
     // committed, 0 refused (the node waits).
     int make_rigid_set_node(g_node_list* placed, g_node_list* geometry_nodes, pointer_stack& exits, int* next_number);
     d_node* find_constraint_of_type(int d_type, int kind);
+
+    // Copies. A fixed copy of this node in list, added to this node's
+    // members array; a circle copy is a circle variant (two freedoms), and so
+    // is this circle unless it is fixed. Answers the copy.
+    g_node* make_copy(g_node_list* list);
+    // Whether the node may take part in a merged node (flag 1: the later
+    // merge passes), and whether u and w may form a merged pair.
+    int can_merge(int flag);
+    static int can_merge_with(g_node* u, g_node* w, int flag, int ignore_drag);
+    // Inside a rigid set: one radius group for the circles of the set around
+    // this point or circle; for a line, the parallel constraints between its
+    // members made redundant by the set (unless flag) go and the parallel
+    // classes are linked (flag: from the first copy too).
+    void consolidate_rigid_set(int flag);
+    void consolidate_radius_groups(std::uint32_t mark, d_node* came_from = nullptr);
+    void consolidate_parallel_links(int flag);
 
     // Labels: 2 concentric, 4 parallel, 8 identical, 12 and 19 equal radius, 20 fifth.
     int label(int code) const;

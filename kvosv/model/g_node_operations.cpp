@@ -481,18 +481,22 @@ int g_node::mark_solved()
     return answer;
 }
 
+void g_node::report_cleared_status()
+{
+    previous_reported_status = reported_status;
+    previous_underdefined = underdefined;
+    reported_status = 0;
+    underdefined = 0;
+    report_status();
+    previous_reported_status = 0;
+    previous_underdefined = 0;
+}
+
 int g_node::note_change(int new_level)
 {
     change_level = new_level;
-    if (is_not_geometry() || !is_fixed()) {
-        previous_reported_status = reported_status;
-        previous_underdefined = underdefined;
-        reported_status = 0;
-        underdefined = 0;
-        report_status();
-        previous_reported_status = 0;
-        previous_underdefined = 0;
-    }
+    if (is_not_geometry() || !is_fixed())
+        report_cleared_status();
     if (frustum_geometry* g = frustum())
         g->first_transform.set_identity();
     for_each_entry(incidence.get(), [&](incidence_entry* e) { e->constraint->note_change(new_level); });

@@ -8,9 +8,11 @@
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
+#include "model/node_geometry.h"
 #include "model/node_mark.h"
 #include "model/pointer_stack.h"
 #include "model/r_node.h"
+#include "model/radius_group.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
 #include "constructive/resolve/motion_reference.h"
@@ -799,4 +801,100 @@ void g_node::number_depth(int depth)
             far->number_depth(depth + 1);
         }
     });
+}
+
+// Consolidation inside rigid sets
+
+void g_node::consolidate_rigid_set(int flag)
+{
+    const int k = kind();
+    if (k == ZEM_POINT || k == ZEM_CIRCLE || k == geometry_type_circle_variant) {
+        node_mark mark;
+        if (mark.held())
+            consolidate_radius_groups(mark.bit());
+        mark.release();
+    } else if (k == ZEM_LINE) {
+        consolidate_parallel_links(flag);
+    }
+}
+
+void g_node::consolidate_radius_groups(std::uint32_t mark, d_node* came_from)
+{
+    if (marked(this, mark))
+        return;
+    marks |= mark;
+    const int k = kind();
+    if ((k == ZEM_CIRCLE || k == geometry_type_circle_variant) && !(came_from && came_from->is_rigid_link())) {
+        pointer_stack nodes;
+        collect_rigid(nodes, nullptr);
+        if (nodes.count() > 1) {
+            auto one_ended = [](g_node* g) { return g->second_incidence ? g->second_incidence->active_count : 0; };
+            auto group_of = [](g_node* g) -> radius_group_node* {
+                r_node* link = g->radius_group_link();
+                return link ? link->radius_group() : nullptr;
+            };
+            // Depth 0 is the last node gathered.
+            g_node* keeper = nullptr;
+            for (int i = 0; i < nodes.count() && !keeper; ++i) {
+                g_node* g = nullptr;
+                nodes.get(g, i);
+                radius_group_node* group = group_of(g);
+                if (one_ended(g) >= 2 || (group && group->group_member_count() >= 3))
+                    keeper = g;
+            }
+            for (int i = nodes.count() - 1; i >= 0 && !keeper; --i) {
+                g_node* g = nullptr;
+                nodes.get(g, i);
+                if (group_of(g))
+                    keeper = g;
+            }
+            for (int i = nodes.count() - 1; i >= 0; --i) {
+                g_node* g = nullptr;
+                nodes.get(g, i);
+                if (g == keeper || one_ended(g) > 1)
+                    continue;
+                if (r_node* link = g->radius_group_link())
+                    if (radius_group_node* group = link->radius_group())
+                        group->drop_member(link);
+            }
+        }
+    }
+    std::vector<std::pair<d_node*, g_node*>> next;
+    for_active_d(this, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (d != came_from && d->both_ends_simple())
+            next.emplace_back(d, far);
+    });
+    for (auto& [d, far] : next)
+        far->consolidate_radius_groups(mark, d);
+    marks &= ~mark;
+}
+
+void g_node::consolidate_parallel_links(int flag)
+{
+    if (kind() != ZEM_LINE)
+        return;
+    node_mark mark;
+    if (!mark.held())
+        return;
+    pointer_stack set;
+    collect_rigid_set(mark.bit(), &set);
+    collect_rigid_set(mark.bit(), nullptr);
+    mark.release();
+    if (set.count() <= 1)
+        return;
+    if (!flag) {
+        pointer_stack redundant;
+        if (collect_redundant_parallels(redundant))
+            for (int i = 0; i < redundant.count(); ++i) {
+                incidence_entry* e = nullptr;
+                redundant.get(e, i);
+                e->constraint->erase();
+            }
+    }
+    system_core* core = system();
+    if (!core)
+        return;
+    link_parallel_classes(&core->internal_d_node_list);
+    if (flag && members && members[0])
+        members[0]->link_parallel_classes(&core->internal_d_node_list);
 }

@@ -145,10 +145,13 @@ TEST_F(graph_walk, asks_its_filter_in_depth_first_order)
     distance(member, p3, 1.0, "dm3");
 
     // From p1: along the distances, into the set through its member's
-    // distance, from the circle into its radius's variable, from there into
-    // the equation and on to the other variable and its distance.
+    // distance and from the set into its member (no entry come from, so the
+    // member asks about its distance back to p3, then about its owner), from
+    // the circle into its radius's variable, from there into the equation and
+    // on to the other variable and its distance.
     const std::vector<std::string> from_p1 = {
         "visit p1",   "entry p1 p2",  "visit p2",   "entry p2 p3", "visit p3",   "entry p3 s",  "visit s",
+        "visit m",    "entry m p3",   "owner s",
         "entry p3 c", "visit c",      "second rc",  "variable rc", "visit vr",   "use e",       "equation e",
         "variable e", "variable e",   "visit v12",  "use e",       "use d12",    "use rc",      "entry p2 p0",
         "visit p0",   "entry p0 p1",  "variable d12", "entry p1 p0"};

@@ -8,6 +8,7 @@
 #include "model/d_node.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
+#include "model/set_g_node.h"
 #include "model/r_node.h"
 #include "model/transform2.h"
 #include "model/v_node.h"
@@ -307,28 +308,16 @@ TEST_F(numbering, a_rotation_shared_by_a_line_and_an_ellipse_takes_the_larger_sc
     EXPECT_DOUBLE_EQ(s.members[2].variables->scale, larger);
 }
 
-namespace {
-
-// A working copy of a line: a line node that answers the node it copies.
-class line_copy : public g_node {
-public:
-    line_copy(line* record, g_node_list* list, g_node* source_) : g_node(record, list, ZEM_LINE), source(source_) {}
-    g_node* copied_node() override { return source; }
-    g_node* source;
-};
-
-}  // namespace
-
 // The direction path passes from a working copy to the node it copies: the
 // sense through the copy's constraint is the sense between the two lines.
 TEST_F(numbering, a_direction_path_goes_on_from_a_copy_to_the_node_it_copies)
 {
     g_node* a = line_at(0, 0, 1, 0);
     g_node* b = line_at(0, 1, 1, 1);
-    records_.push_back(std::make_unique<line>(0.0, 0.0, 1.0, 0.0));
-    auto* copy = new line_copy(static_cast<line*>(records_.back().get()), &core()->geometry_list, a);
+    auto* copy = new copy_node(a, &core()->geometry_list);
     g_node* plain = line_at(0, 0, 1, 0);
-    EXPECT_EQ(a->copied_node(), nullptr);
+    EXPECT_EQ(copy->source_node(), a);
+    EXPECT_EQ(a->source_node(), nullptr);
     d_node* d = link(copy, b, ZEM_PERPENDICULAR);
     d->configuration = 3;
     a->parallel_label = 6;

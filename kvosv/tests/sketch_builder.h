@@ -40,6 +40,9 @@ public:
     {
         return add(std::make_unique<ellipse>(x, y, ux, uy, major, minor));
     }
+    // An empty application set, and a geometry moved into one.
+    g_node* add_set() { return add(std::make_unique<set_record>()); }
+    void add_to_set(g_node* member, g_node* set) { SOLVaddToSet(system, member, set); }
     // A dimension or logical constraint of d_type between two geometries.
     d_node* constrain(int d_type, g_node* a, g_node* b, double value = 0.0)
     {

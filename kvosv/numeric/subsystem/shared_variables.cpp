@@ -169,7 +169,7 @@ bool direction_path(g_node* n, g_node* x, marked_walk& walk, std::vector<inciden
         if (entry_of_node(m) && (m == x || direction_path(m, x, walk, path)))
             found = true;
     }
-    if (g_node* c = found ? nullptr : n->copied_node())
+    if (g_node* c = found ? nullptr : n->source_node())
         found = c == x || direction_path(c, x, walk, path);
     return found;
 }
