@@ -274,6 +274,19 @@ int d_node::same_set_both_ends()
 
 g_node* d_node::first_g_node() const { return first_entry ? first_entry->node() : nullptr; }
 
+g_node* d_node::first_end_node() const
+{
+    incidence_list* l = first_entry ? first_entry->owner_list() : nullptr;
+    return l ? l->owner : nullptr;
+}
+
+g_node* d_node::second_end_node() const
+{
+    incidence_entry* e = first_entry ? first_entry->partner : nullptr;
+    incidence_list* l = e ? e->owner_list() : nullptr;
+    return l ? l->owner : nullptr;
+}
+
 g_node* d_node::second_g_node() const
 {
     return first_entry && first_entry->partner ? first_entry->partner->node() : nullptr;

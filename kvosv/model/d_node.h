@@ -102,6 +102,10 @@ public:
 
     // The node that owns the first entry (the first end) and the second end.
     g_node* first_g_node() const;
+    // The nodes holding the two entries (a set member itself, where
+    // first_g_node and second_g_node answer its set): what a measure reads.
+    g_node* first_end_node() const;
+    g_node* second_end_node() const;
     g_node* second_g_node() const;
     // The end across from node.
     g_node* other_g_node(const g_node* node) const;

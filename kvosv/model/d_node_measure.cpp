@@ -125,8 +125,8 @@ static vector2 measuring_direction(int kind, const vector2& given, g_node* line)
 
 int d_node::measure(double* out)
 {
-    g_node* a = first_g_node();
-    g_node* b = second_g_node();
+    g_node* a = first_end_node();
+    g_node* b = second_end_node();
     if (!a || !b || !out)
         return 0;
     node_geometry_values va(geometry_of(a)), vb(geometry_of(b));
@@ -145,8 +145,8 @@ int d_node::measure(double* out)
 
 int d_node::measure_value(double* out, int with_target)
 {
-    g_node* a = first_g_node();
-    g_node* b = second_g_node();
+    g_node* a = first_end_node();
+    g_node* b = second_end_node();
     if (!a || !b || !out)
         return 0;
     node_geometry_values va(geometry_of(a)), vb(geometry_of(b));
@@ -214,8 +214,8 @@ int d_node::check_satisfied(int, int)
     const engine_settings& s = active_settings();
     const double res = s.res_linear;
     const double ang = s.res_angular;
-    g_node* r = first_g_node();
-    g_node* q = second_g_node();
+    g_node* r = first_end_node();
+    g_node* q = second_end_node();
     g_node* x = nullptr;
     g_node* y = nullptr;
     if (d_type == 16) {
@@ -266,7 +266,7 @@ int d_node::check_satisfied(int, int)
         return 0;
     switch (d_type) {
     case ZEM_DISTANCE: {
-        double t = first_g_node()->kind() == ZEM_POINT && second_g_node()->kind() == ZEM_POINT ? std::fabs(v) : v;
+        double t = first_end_node()->kind() == ZEM_POINT && second_end_node()->kind() == ZEM_POINT ? std::fabs(v) : v;
         return std::fabs(m - t) < res ? 1 : 0;
     }
     case ZEM_ANGLE: {

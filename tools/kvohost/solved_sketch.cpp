@@ -3,11 +3,13 @@
 
 #include "solved_sketch.h"
 
+#include "interface/records.h"
 #include "interface/solv.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +20,7 @@ struct shape_entry {
     double ux, uy;  // line direction
     double radius;
     bool fixed;
+    int set = -1;  // the index of the set (a ZEM_SET entry before it) it is a member of
 };
 
 struct constraint_entry {
@@ -85,11 +88,16 @@ solved_sketch solve_sketch(const char* title, const shape_entry (&shapes)[NS], c
         case ZEM_LINE:
             records[i] = SOLVnewLine(mgPoint_c(e.x, e.y, 0), mgVector_c(e.ux, e.uy, 0));
             break;
+        case ZEM_SET:
+            records[i] = new set_record;
+            break;
         default:
             records[i] = SOLVnewCircle(mgPoint_c(e.x, e.y, 0), e.radius);
             break;
         }
         nodes[i] = SOLVadd_g(system, records[i]);
+        if (e.set >= 0 && e.set < static_cast<int>(i))
+            SOLVaddToSet(system, nodes[i], nodes[e.set]);
         if (e.fixed)
             SOLVfix(system, nodes[i]);
     }
@@ -109,6 +117,9 @@ solved_sketch solve_sketch(const char* title, const shape_entry (&shapes)[NS], c
                 d_nodes[i] = SOLVadd_d(system, dimensions[i], nodes[c.g1], nodes[c.g2]);
         }
     }
+    // A set's body is placed by the numerical solver.
+    if (std::any_of(std::begin(shapes), std::end(shapes), [](const shape_entry& e) { return e.type == ZEM_SET; }))
+        SOLVuseNumericalSolving(system, 1);
     SOLVevaluate(system, 0, 0, nullptr);
     for (std::size_t i = 0; i < NS; ++i) {
         sketch_shape s;
@@ -230,7 +241,47 @@ solved_sketch solve_circle_sketch()
                         constraints);
 }
 
-std::vector<solved_sketch> solve_demo_sketches() { return {solve_triangle_sketch(), solve_circle_sketch()}; }
+solved_sketch solve_rigid_group_sketch()
+{
+    static const shape_entry shapes[] = {
+        {"A", ZEM_POINT, 30, 0, 0, 0, 0, true},
+        {"B", ZEM_POINT, 40, 0, 0, 0, 0, true},
+        {"P", ZEM_POINT, 34, 3.5, 0, 0, 0, false},
+        {"Q", ZEM_POINT, 34, 3.5, 0, 0, 0, false},
+    };
+    static const constraint_entry constraints[] = {
+        {"P on Q", ZEM_COINCIDENT, 0, 2, 3},
+        {"|AP| = 5", ZEM_DISTANCE, 5, 0, 2},
+        {"|BQ| = 7", ZEM_DISTANCE, 7, 1, 3},
+    };
+    return solve_sketch("rigid group: A and B fixed; P on Q, |AP| = 5, |BQ| = 7 (placed as one rigid set)", shapes,
+                        constraints);
+}
+
+solved_sketch solve_application_set_sketch()
+{
+    static const shape_entry shapes[] = {
+        {"S", ZEM_SET, 0, 0, 0, 0, 0, false},
+        {"P", ZEM_POINT, 50, 0, 0, 0, 0, false, 0},
+        {"Q", ZEM_POINT, 54, 0, 0, 0, 0, false, 0},
+        {"A", ZEM_POINT, 46, 2, 0, 0, 0, true},
+        {"B", ZEM_POINT, 56, 4, 0, 0, 0, true},
+        {"C", ZEM_POINT, 50, 6, 0, 0, 0, true},
+    };
+    static const constraint_entry constraints[] = {
+        {"|AP| = 4", ZEM_DISTANCE, 4, 3, 1},
+        {"|BQ| = 3", ZEM_DISTANCE, 3, 4, 2},
+        {"|CP| = 4", ZEM_DISTANCE, 4, 5, 1},
+    };
+    return solve_sketch("application set: S holds P and Q (drawn 4 apart); A, B, C fixed; |AP| = 4, |BQ| = 3, |CP| = 4",
+                        shapes, constraints);
+}
+
+std::vector<solved_sketch> solve_demo_sketches()
+{
+    return {solve_triangle_sketch(), solve_circle_sketch(), solve_rigid_group_sketch(),
+            solve_application_set_sketch()};
+}
 
 const char* geometry_status_text(int status)
 {
@@ -275,6 +326,9 @@ void print_solved_sketch(const solved_sketch& sketch, const char* indent)
         case ZEM_CIRCLE:
             std::printf("circle centre (%.9g, %.9g) radius %.9g", s.at[0], s.at[1], s.radius);
             break;
+        case ZEM_SET:
+            std::printf("set");
+            break;
         default:
             break;
         }
@@ -304,7 +358,7 @@ sketch_view_mapping map_sketches(const std::vector<solved_sketch>& sketches, int
     double hi[2] = {-HUGE_VAL, -HUGE_VAL};
     for (const solved_sketch& k : sketches)
         for (const sketch_shape& s : k.shapes) {
-            if (s.type == ZEM_LINE)
+            if (s.type == ZEM_LINE || s.type == ZEM_SET)
                 continue;
             const double r = s.type == ZEM_CIRCLE ? std::fabs(s.radius) : 0.0;
             for (int i = 0; i < 2; ++i) {

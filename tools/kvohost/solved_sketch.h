@@ -8,7 +8,7 @@
 
 struct sketch_shape {
     std::string name;
-    int type = 0;           // ZEM_POINT, ZEM_LINE, ZEM_CIRCLE
+    int type = 0;           // ZEM_POINT, ZEM_LINE, ZEM_CIRCLE, ZEM_SET
     double at[2] = {0, 0};  // point, a point of the line, circle centre
     double direction[2] = {0, 0};  // line direction
     double radius = 0.0;
@@ -37,7 +37,14 @@ solved_sketch solve_triangle_sketch();
 // The circle: fixed points P and Q, a circle K with radius 2.5 at 6 from P
 // and 8 from Q (distances to its rim).
 solved_sketch solve_circle_sketch();
-// Both, in that order.
+// The rigid group: fixed points A and B, points P and Q drawn at one place
+// and joined by a ZEM_COINCIDENT, P at 5 from A and Q at 7 from B: placed as
+// one rigid set node on its drawn side.
+solved_sketch solve_rigid_group_sketch();
+// The application set: a set S of points P and Q drawn 4 apart, P at 4 from
+// fixed A and C, Q at 3 from fixed B: the set moves as one body.
+solved_sketch solve_application_set_sketch();
+// All of them, in that order.
 std::vector<solved_sketch> solve_demo_sketches();
 
 const char* geometry_status_text(int status);

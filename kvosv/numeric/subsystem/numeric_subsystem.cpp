@@ -625,7 +625,8 @@ numeric_geometry_entry* numeric_subsystem::entry_of(g_node* node)
     if (!node)
         return nullptr;
     if (g_node* owner = node->owner_node()) {
-        if (node->is_not_geometry() || node->fixing != FIXING_FREE)
+        // A member without an entry of its own moves with its owner.
+        if (node->is_not_geometry() || node->fixing != FIXING_FREE || !node->numeric_entry)
             return static_cast<numeric_geometry_entry*>(owner->numeric_entry);
         return static_cast<numeric_geometry_entry*>(node->numeric_entry);
     }

@@ -32,7 +32,7 @@ const sketch_shape& shape(const solved_sketch& k, const char* name)
 TEST(kvohost_sketch, triangle_and_circle_solve_on_their_drawn_sides)
 {
     const std::vector<solved_sketch> sketches = solve_demo_sketches();
-    ASSERT_EQ(sketches.size(), 2u);
+    ASSERT_EQ(sketches.size(), 4u);
     for (const solved_sketch& k : sketches) {
         EXPECT_EQ(k.unsolved, 0) << k.title;
         for (const sketch_dimension& d : k.dimensions) {
@@ -56,6 +56,31 @@ TEST(kvohost_sketch, triangle_and_circle_solve_on_their_drawn_sides)
     // Rim distances 6 and 8: centre distances 8.5 and 10.5, drawn above PQ.
     EXPECT_NEAR(k.at[0], 19.1, 1e-8);
     EXPECT_NEAR(k.at[1], std::sqrt(8.5 * 8.5 - 3.1 * 3.1), 1e-8);
+}
+
+TEST(kvohost_sketch, the_rigid_group_and_the_application_set_solve_as_bodies)
+{
+    const std::vector<solved_sketch> sketches = solve_demo_sketches();
+    ASSERT_EQ(sketches.size(), 4u);
+    // P and Q coincide at 5 from A (30, 0) and 7 from B (40, 0), above AB as drawn.
+    const solved_sketch& g = sketches[2];
+    for (const char* name : {"P", "Q"}) {
+        EXPECT_EQ(shape(g, name).status, G_WELL_DEFINED) << name;
+        EXPECT_NEAR(shape(g, name).at[0], 33.8, 1e-8) << name;
+        EXPECT_NEAR(shape(g, name).at[1], std::sqrt(25.0 - 3.8 * 3.8), 1e-8) << name;
+    }
+    // P at 4 from A (46, 2) and C (50, 6), near where it was drawn: (50, 2);
+    // Q 4 from P and 3 from B; the set and both members well defined.
+    const solved_sketch& a = sketches[3];
+    EXPECT_EQ(shape(a, "S").status, G_WELL_DEFINED);
+    const sketch_shape& p = shape(a, "P");
+    const sketch_shape& q = shape(a, "Q");
+    EXPECT_EQ(p.status, G_WELL_DEFINED);
+    EXPECT_EQ(q.status, G_WELL_DEFINED);
+    EXPECT_NEAR(p.at[0], 50.0, 1e-8);
+    EXPECT_NEAR(p.at[1], 2.0, 1e-8);
+    EXPECT_NEAR(std::hypot(q.at[0] - p.at[0], q.at[1] - p.at[1]), 4.0, 1e-8) << "the body keeps its shape";
+    EXPECT_NEAR(std::hypot(q.at[0] - 56.0, q.at[1] - 4.0), 3.0, 1e-8);
 }
 
 // The first page of a TIFF as libtiff's RGBA reader decodes it, top row
@@ -112,8 +137,8 @@ TEST(kvohost_sketch, saved_view_has_dark_pixels_at_the_solved_points)
         int points = 0;
         for (const solved_sketch& k : sketches)
             for (const sketch_shape& g : k.shapes) {
-                if (g.type == ZEM_LINE)
-                    continue;
+                if (g.type == ZEM_LINE || g.type == ZEM_SET)
+                    continue;  // a set is drawn as its members
                 int x, y;
                 m.pixel(g.at, x, y);
                 ASSERT_TRUE(x >= 0 && y >= 0 && x < width && y < height) << s.file << " " << g.name;
@@ -126,7 +151,7 @@ TEST(kvohost_sketch, saved_view_has_dark_pixels_at_the_solved_points)
                     EXPECT_TRUE(dark(at(x, y))) << s.file << " rim of " << g.name;
                 }
             }
-        EXPECT_EQ(points, 6) << s.file;
+        EXPECT_EQ(points, 15) << s.file;
         // Away from the geometry the view stays white: the top left corner
         // (L runs along the bottom), and no test pattern remains.
         EXPECT_FALSE(dark(at(0, 0))) << s.file;
