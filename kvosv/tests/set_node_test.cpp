@@ -377,4 +377,40 @@ TEST(set_nodes, merge_into_hands_a_copy_over_to_another_copy_of_its_source_only)
     EXPECT_EQ(s.system->core()->state_record()->mark_word, 0u);
 }
 
+// Two lines joined by a rigid ZEM_COINCIDENT, with an internal parallel
+// between them that the rigid set makes redundant: unless the flag keeps it,
+// the parallel goes and the parallel classes of the set are linked again by
+// one new internal parallel (from the second line of the set to the first).
+TEST(set_nodes, consolidating_a_rigid_set_of_lines_relinks_its_parallel_classes)
+{
+    for (int keep : {0, 1}) {
+        sketch_builder s;
+        g_node* l1 = s.add_line(0, 0, 1, 0);
+        g_node* l2 = s.add_line(0, 0, 1, 0);
+        ASSERT_NE(s.constrain(ZEM_COINCIDENT, l1, l2), nullptr);
+        system_core& core = *s.system->core();
+        system_context_guard guard(core.state_record());
+        l1->identical_label = l2->identical_label = 5;
+        d_node* parallel = l1->add_d(l2, ZEM_PARALLEL, &core.internal_d_node_list, nullptr, 0);
+        ASSERT_NE(parallel, nullptr);
+        ASSERT_EQ(parallel->first_g_node(), l1);
+        l1->consolidate_rigid_set(keep);
+        std::vector<d_node*> parallels;
+        core.internal_d_node_list.for_each([&](node_link* n) {
+            auto* c = static_cast<constraint_node*>(n);
+            if (d_node* d = c->as_d_node())
+                if (d->d_type == ZEM_PARALLEL)
+                    parallels.push_back(d);
+        });
+        ASSERT_EQ(parallels.size(), 1u) << keep;
+        if (keep) {
+            EXPECT_EQ(parallels[0], parallel);
+        } else {
+            EXPECT_EQ(parallels[0]->first_g_node(), l2);
+            EXPECT_EQ(parallels[0]->second_g_node(), l1);
+        }
+        EXPECT_EQ(core.state_record()->mark_word, 0u);
+    }
+}
+
 }  // namespace
