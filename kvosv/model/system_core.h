@@ -267,6 +267,8 @@ public:
     node_list candidate_lists[2];
     void* mask_tables[2] = {nullptr, nullptr};
     d_node* pending_internal_d_node = nullptr;
+    // The radius proposal of autodimensioning a host's add_r may adopt.
+    r_node* pending_internal_r_node = nullptr;
 
 private:
     void delete_all(node_list& list);

@@ -50,9 +50,16 @@ r_node* system_core::add_r(void* record, g_node* g)
     if (!d_type_applies(d_type, g->kind(), no_geometry))
         return nullptr;
     if (evaluation_state == 5) {
-        // A pending engine-made radius is an r_node candidate of autodimensioning,
-        // which keeps it in its own lists; none is pending outside it.
-        return nullptr;
+        // Autodimensioning: only the pending radius proposal, when the record
+        // stands for it on g, becomes the host's r_node.
+        r_node* pending = pending_internal_r_node;
+        if (!pending)
+            return nullptr;
+        dimension_end probe(record, nullptr, d_type);
+        if (!pending->matches_pending_on_one(&probe, g))
+            return nullptr;
+        pending_internal_r_node = nullptr;
+        return pending->adopt(record, &r_node_list);
     }
     reset(0);
     deduction_stale = 1;
