@@ -433,7 +433,7 @@ void propagate(classification3& c, int code, double measure)
     auto give = [&](g_node* n) {
         if (n == g || code_class(n->case_code) == 1)
             return;
-        n->placement_measure = measure;
+        n->placement_key = measure;
         if (!(code_class(n->case_code) == 2 && n->owning_set() != g->owning_set()))
             n->case_code = code;
     };
@@ -469,7 +469,7 @@ int g_node::classify(int forced)
     if (!measure_accepted3(m))
         return -1;
     if (!forced) {
-        placement_measure = m;
+        placement_key = m;
         propagate(c, case_code, m);
     }
     return 1;

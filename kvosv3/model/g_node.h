@@ -108,7 +108,6 @@ public:
     int set_rule_case();
 
     std::int32_t case_code = 1;
-    double placement_measure = 0.0;
 
     virtual void perturb(double t, int with_radius, int translate_only);
     virtual int counts_as_fixed() const { return is_fixed(); }

@@ -232,7 +232,7 @@ int g_node::classify_for_set(int forced)
     if (case_code == 0)
         return -1;
     if (!forced)
-        placement_measure = 2.0;
+        placement_key = 2.0;
     return 0;
 }
 

@@ -112,14 +112,14 @@ TEST_F(MemberRules3, MemberCases)
         SCOPED_TRACE(r.name);
         g_node* m = r.build(*this);
         EXPECT_EQ(m->set_rule_case(), r.code);
-        m->placement_measure = -1.0;
+        m->placement_key = -1.0;
         EXPECT_EQ(m->classify(0), r.code ? 0 : -1);
         EXPECT_EQ(m->case_code, r.code);
-        EXPECT_EQ(m->placement_measure, r.code ? 2.0 : -1.0);
+        EXPECT_EQ(m->placement_key, r.code ? 2.0 : -1.0);
         if (r.code) {
-            m->placement_measure = -1.0;
+            m->placement_key = -1.0;
             EXPECT_EQ(m->classify(1), 0);
-            EXPECT_EQ(m->placement_measure, -1.0);
+            EXPECT_EQ(m->placement_key, -1.0);
         }
     }
     // A member in status 1 gets no case.

@@ -49,7 +49,7 @@ public:
             g_node* best = nullptr;
             for (g_node* n : nodes)
                 if (!n->is_settled() && n->classify(0) == 1 &&
-                    (!best || n->placement_measure > best->placement_measure))
+                    (!best || n->placement_key > best->placement_key))
                     best = n;
             if (!best)
                 break;
@@ -72,7 +72,7 @@ TEST_F(RigidSolving3, CaseCodesOfNodesWithoutFreedomAndOfRefusedNodes)
     g_node* lone = grounded({1, 2, 3});
     EXPECT_EQ(lone->classify(0), 1);
     EXPECT_EQ(lone->case_code, 35);
-    EXPECT_EQ(lone->placement_measure, 2.0);
+    EXPECT_EQ(lone->placement_key, 2.0);
 
     g_node* held = grounded({0, 0, 0});
     g_node* other = grounded({1, 0, 0});
@@ -88,9 +88,9 @@ TEST_F(RigidSolving3, CaseCodesOfNodesWithoutFreedomAndOfRefusedNodes)
 
     // A forced classification stores no measure.
     g_node* fresh = grounded({5, 5, 5});
-    fresh->placement_measure = -7.0;
+    fresh->placement_key = -7.0;
     EXPECT_EQ(fresh->classify(1), 1);
-    EXPECT_EQ(fresh->placement_measure, -7.0);
+    EXPECT_EQ(fresh->placement_key, -7.0);
 }
 
 TEST_F(RigidSolving3, SetMembersThatDoNotCountOrAreSuspended)
@@ -126,7 +126,7 @@ TEST_F(RigidSolving3, SetMembersThatDoNotCountOrAreSuspended)
     }
     EXPECT_EQ(m->classify(0), 1);
     EXPECT_EQ(m->case_code, 34);
-    EXPECT_EQ(m->placement_measure, 2.0);
+    EXPECT_EQ(m->placement_key, 2.0);
 }
 
 TEST_F(RigidSolving3, MeasuresAcceptedByClassification)
@@ -189,13 +189,13 @@ TEST_F(RigidSolving3, APositionCodeSpreadsOverTheIdentityGroup)
     EXPECT_EQ(p->classify(0), 1);
     EXPECT_EQ(p->case_code, 34);
     EXPECT_EQ(q->case_code, 34);
-    EXPECT_EQ(q->placement_measure, p->placement_measure);
+    EXPECT_EQ(q->placement_key, p->placement_key);
     EXPECT_EQ(q->classify(0), 1);
     EXPECT_EQ(q->case_code, 18);  // its one constraint is the identity join
-    const double kept = q->placement_measure;
+    const double kept = q->placement_key;
     EXPECT_EQ(p->classify(0), 1);
     EXPECT_EQ(q->case_code, 18);
-    EXPECT_EQ(q->placement_measure, kept);
+    EXPECT_EQ(q->placement_key, kept);
     // Solving p settles the group; p lands where its three distances hold.
     int counter = -1;
     EXPECT_EQ(p->solve(nullptr, nullptr, 0, &counter), 1);
