@@ -11,10 +11,14 @@ class node_list;
 
 namespace reduction {
 
-// Passes over the fixed and dragged geometry.
-void partition_fixed_geometry(system_core& core, g_node_list& list, node_list& set_aside_a, int prune);
-void partition_fixed_geometry_in_loop(system_core& core, g_node_list& list, node_list& set_aside_a, int prune);
-void partition_dragged_geometry(system_core& core, g_node_list& list, node_list& set_aside_b);
+// The relations among fixed geometry and inside sets, recorded as protected
+// d_nodes: identities (once before the loop; the list is emptied first),
+// directions and centres (first sweep), points on curves and touching
+// curves (first sweep; the list is emptied first). member_flag is the prune
+// loop's argument: with it every member of a set takes part.
+void add_fixed_identities(system_core& core, g_node_list& list, node_list& relations, int member_flag);
+void add_fixed_directions(system_core& core, g_node_list& list, node_list& relations, int member_flag);
+void add_fixed_incidences(system_core& core, g_node_list& list, node_list& relations);
 
 // Steps of every sweep.
 void resolve_self_relations(system_core& core, node_list& list);

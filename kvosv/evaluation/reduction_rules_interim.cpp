@@ -6,10 +6,6 @@
 
 namespace reduction {
 
-void partition_fixed_geometry(system_core&, g_node_list&, node_list&, int) {}
-void partition_fixed_geometry_in_loop(system_core&, g_node_list&, node_list&, int) {}
-void partition_dragged_geometry(system_core&, g_node_list&, node_list&) {}
-
 void resolve_self_relations(system_core&, node_list&) {}
 void hide_duplicate_constraints(system_core&, g_node_list&) {}
 

@@ -299,7 +299,7 @@ void system_core::prune_graph(int prune)
         constraint_list::hide_all_ends(set_aside_b);
         append_all(set_aside_b, internal_d_node_list);
     };
-    reduction::partition_fixed_geometry(*this, geometry_list, set_aside_a, prune);
+    reduction::add_fixed_identities(*this, geometry_list, set_aside_a, prune);
     if (abort_poll(0))
         return finish();
     int labels = 0;
@@ -318,10 +318,10 @@ void system_core::prune_graph(int prune)
         reduction::resolve_self_relations(*this, d_node_list);
         reduction::resolve_self_relations(*this, internal_d_node_list);
         if (sweep == 1)
-            reduction::partition_dragged_geometry(*this, geometry_list, set_aside_b);
+            reduction::add_fixed_incidences(*this, geometry_list, set_aside_b);
         reduction::hide_duplicate_constraints(*this, geometry_list);
         if (sweep == 1)
-            reduction::partition_fixed_geometry_in_loop(*this, geometry_list, set_aside_a, prune);
+            reduction::add_fixed_directions(*this, geometry_list, set_aside_a, prune);
         if (abort_poll(0))
             return finish();
         extra = 0;

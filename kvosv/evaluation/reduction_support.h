@@ -1,0 +1,83 @@
+#pragma once
+// Small helpers shared by the reduction rules of the prune loop.
+
+#include "evaluation/evaluation_lists.h"
+#include "model/d_node.h"
+#include "model/engine_settings.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+
+#include <vector>
+
+namespace reduction {
+
+// Calls f(d) for every d_node of list in order; f may unlink d.
+template <class F>
+void for_each_d(const node_list& list, F f)
+{
+    evaluation::for_each_as<constraint_node>(list, [&](constraint_node* c) {
+        if (d_node* d = c->as_d_node())
+            f(d);
+    });
+}
+
+inline int first_end_active(const d_node* d) { return d->first_entry && !d->first_entry->hidden; }
+
+// A real geometry (kinds below 7: points, lines, circles, ellipses, curves,
+// sets, circle variants) that the host fixed.
+inline int is_fixed_real(const g_node* g) { return g->kind() < 7 && g->fixing == FIXING_FIXED; }
+inline int is_set(const g_node* g) { return g->kind() == 5; }
+// Lines, circles, ellipses and circle variants.
+inline int is_plane_curve(const g_node* g)
+{
+    const int k = g->kind();
+    return k == 1 || k == 2 || k == 3 || k == geometry_type_circle_variant;
+}
+inline int is_circle_kind(const g_node* g) { return g->kind() == 2 || g->kind() == geometry_type_circle_variant; }
+
+// The nodes of list in order (top-level only), and a set's members.
+inline std::vector<g_node*> nodes_of(const node_list& list)
+{
+    std::vector<g_node*> out;
+    evaluation::for_each_as<g_node>(list, [&](g_node* g) { out.push_back(g); });
+    return out;
+}
+inline std::vector<g_node*> members_of(g_node* g)
+{
+    std::vector<g_node*> out;
+    if (::member_list* m = g->member_list())
+        out = nodes_of(*m);
+    return out;
+}
+
+// A snapshot of the node's incidence entries that belong to d_nodes with a
+// far end (the active ones, or every one), so that a rule may hide entries
+// or add constraints while it walks them.
+inline std::vector<incidence_entry*> d_entries(const g_node* g, int all)
+{
+    std::vector<incidence_entry*> out;
+    auto take = [&](incidence_entry* e) {
+        if (e->constraint->as_d_node() && e->partner && e->partner->node())
+            out.push_back(e);
+    };
+    if (all)
+        for_each_entry(g->incidence.get(), take);
+    else
+        for_each_active_entry(g->incidence.get(), take);
+    return out;
+}
+
+// Deletes every constraint of list.
+inline void delete_constraints(node_list& list)
+{
+    while (node_link* n = list.first())
+        n->remove_and_delete();
+}
+
+// A relation the engine records itself: a d_node of d_type from a to b in
+// list, protected from every rule that sets constraints aside.
+d_node* add_protected_relation(g_node* a, g_node* b, int d_type, node_list& list);
+
+}  // namespace reduction
