@@ -3,6 +3,7 @@
 #include "analysis/analysis_services3.h"
 #include "interface/zem3_codes.h"
 #include "math/constants.h"
+#include "model/composite_nodes3.h"
 #include "model/dimension_cache3.h"
 #include "model/g_node.h"
 #include "model/node_base3.h"
@@ -615,6 +616,10 @@ grouped_d_node3::grouped_d_node3(internal_dimension3* internal, g_node* a, g_nod
 
 void grouped_d_node3::remove_and_delete()
 {
+    // The composite that owns this joint forgets it.
+    if (auto* owner = dynamic_cast<composite_node3*>(group_owner))
+        owner->forget_joint(this);
+    group_owner = nullptr;
     // Leave the ring so that its other members never step onto a freed node.
     grouped_d_node3* before = this;
     while (before->next_ != this)

@@ -172,6 +172,10 @@ public:
     void attach_ends();
     void detach_ends();
     void rebind_ends();
+    // A grouped joint's ring: the first member a composite names as its joint
+    // and the member after it are destroyed once their end nodes are merged
+    // (model/composite_nodes3.cpp).
+    void dissolve_joint(g_node* argument);
     void set_solved(int value, int count);
     void refresh_member_value() { member_value = compute_member_value(); }
 

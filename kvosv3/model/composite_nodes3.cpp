@@ -1,0 +1,629 @@
+// Composite nodes: the fit of a cluster's proxies onto the nodes they stand
+// for, the probing check walk, the moves, and the dissolution that hands the
+// cluster back to the graph; the move of a coincidence component into a list.
+
+#include "model/composite_nodes3.h"
+
+#include "analysis/analysis_services3.h"
+#include "model/constraint_node3.h"
+#include "model/node_mark3.h"
+#include "model/pointer_stack3.h"
+#include "model/set_g_node3.h"
+#include "model/traversal_filters3.h"
+#include "placement/rigid_fits3.h"
+#include "placement/rigid_transform3.h"
+
+#include <utility>
+
+namespace {
+
+grouped_d_node3* as_grouped(d_node* d)
+{
+    return d && d->is_grouped() ? static_cast<grouped_d_node3*>(d) : nullptr;
+}
+
+d_node* next_member(d_node* d)
+{
+    d_node* n = d ? d->next_in_group() : nullptr;
+    return n && n != d ? n : nullptr;
+}
+
+// The node a proxy stands for; null for a node that is no proxy.
+g_node* target_of(g_node* p)
+{
+    return p ? p->stood_for() : nullptr;
+}
+
+const rigid_transform3* start_motion_of(g_node* g)
+{
+    return g ? g->geometry.current_transform() : nullptr;
+}
+
+// The starting motion two target nodes share (either may be null).
+const rigid_transform3* common_start_motion(g_node* a, g_node* b)
+{
+    if (!a || !b)
+        return start_motion_of(a ? a : b);
+    const bool da = a->has_kind(directed_kinds3), db = b->has_kind(directed_kinds3);
+    if (da != db)
+        return start_motion_of(da ? a : b);
+    if (!da)
+        return nullptr;
+    const rigid_transform3* ta = start_motion_of(a);
+    const rigid_transform3* tb = start_motion_of(b);
+    if (!ta || !tb)
+        return ta;
+    rigid_transform3 inverse, both = *ta;
+    inverse.set_inverse(*tb);
+    inverse.compose_onto(both);
+    return both.is_identity() ? ta : nullptr;
+}
+
+int one_pair_fit(rigid_transform3& m, g_node* source, g_node* target, int allow)
+{
+    m.set_identity();
+    if (!source || !target)
+        return 0;
+    return fit_transform3(m, source->geometry, target->geometry, nullptr, nullptr, start_motion_of(target), allow);
+}
+
+int two_pair_fit(rigid_transform3& m, g_node* s1, g_node* t1, g_node* s2, g_node* t2, int allow)
+{
+    m.set_identity();
+    if (!s1 || !t1 || !s2 || !t2)
+        return 0;
+    return fit_transform3(m, s1->geometry, t1->geometry, &s2->geometry, &t2->geometry,
+                          common_start_motion(t1, t2), allow);
+}
+
+// Each end lowered to not consistent, with a not-consistent walk from it.
+void mark_pair_not_consistent(g_node* a, g_node* b)
+{
+    for (g_node* end : {a, b}) {
+        if (!end)
+            continue;
+        end->lower_to_not_consistent();
+        not_consistent_filter3 filter;
+        if (!filter.mark.held())
+            continue;
+        end->visit(&filter, nullptr, filter.bit());
+        end->visit_marked(&filter);
+    }
+}
+
+void mark_joint_not_consistent(d_node* joint)
+{
+    if (!joint)
+        return;
+    d_node* d = joint;
+    if (grouped_d_node3* g = as_grouped(joint))
+        if (!g->active && next_member(joint))
+            d = next_member(joint);
+    mark_pair_not_consistent(d->first_current(), d->second_current());
+}
+
+// Whether a proxy lies on the node it stands for: a cluster proxy by its
+// direction, any other by its geometry.
+int lies_on_target(g_node* p)
+{
+    g_node* t = target_of(p);
+    if (!t)
+        return 1;
+    if (p->owner_lookup())
+        return p->geometry.direction().equals(t->geometry.direction());
+    return p->geometry.coincides_with(1, t->geometry, 1);
+}
+
+void destroy_with_next(d_node* d)
+{
+    if (!d)
+        return;
+    if (d_node* n = next_member(d))
+        n->destroy();
+    d->destroy();
+}
+
+}  // namespace
+
+composite_node3::composite_node3(node_list_holder3* holder, int kind, g_node* ref, int count, int extra,
+                                 pointer_stack3& stack, set_g_node3* s)
+    : internal_g_node3(holder), kind_word(kind), reference(ref), count_word(count), extra_word(extra), set(s)
+{
+    const int n = stack.count();
+    proxies = new g_node*[n + 1];
+    for (int i = 0; i < n; ++i) {
+        void* p = nullptr;
+        stack.get(&p, i);
+        proxies[i] = static_cast<g_node*>(p);
+    }
+    proxies[n] = nullptr;
+}
+
+composite_node3::~composite_node3()
+{
+    delete[] proxies;
+}
+
+void composite_node3::remove_and_delete()
+{
+    for (grouped_d_node3* g : owned_)
+        if (g->group_owner == this)
+            g->group_owner = nullptr;
+    owned_.clear();
+    internal_g_node3::remove_and_delete();
+}
+
+void composite_node3::own_joint(d_node* joint)
+{
+    for (grouped_d_node3* g : {as_grouped(joint), as_grouped(next_member(joint))})
+        if (g) {
+            g->group_owner = this;
+            owned_.push_back(g);
+        }
+}
+
+void composite_node3::forget_joint(const d_node* d)
+{
+    for (std::size_t i = 0; i < owned_.size();)
+        if (owned_[i] == d)
+            owned_.erase(owned_.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    forget_field(d);
+}
+
+int composite_node3::evaluate(int seed, int option)
+{
+    if (!fit(seed, option))
+        return -2;
+    for (g_node** p = proxies; *p; ++p)
+        if (!lies_on_target(*p))
+            return -2;
+    return 1;
+}
+
+void composite_node3::spread_not_changed(int argument)
+{
+    for (g_node** p = proxies; *p; ++p) {
+        (*p)->spread_not_changed(argument);
+        if (g_node* t = target_of(*p))
+            t->spread_not_changed(argument);
+    }
+    mark_not_changed();
+}
+
+void composite_node3::mark_not_consistent()
+{
+    lower_to_not_consistent();
+}
+
+void composite_node3::mark_placed()
+{
+    for (g_node** p = proxies; *p; ++p)
+        (*p)->set_flag();
+    mark_own_placed();
+    if (status() == 7)
+        set_status(9);
+}
+
+int composite_node3::fit(int, int)
+{
+    mark_placed();
+    return 0;
+}
+
+g_node* composite_node3::main_node(d_node** out)
+{
+    if (out)
+        *out = nullptr;
+    return nullptr;
+}
+
+int composite_node3::check_motion(const rigid_transform3& m, g_node* const* starts, int count, int allow,
+                                  pointer_stack3& moved)
+{
+    int ok = 1;
+    if (mode1() && !m.is_translation(nullptr))
+        ok = 0;
+    if (ok && kind_word == 3 && reference && m.changes_direction(reference->geometry.direction()))
+        ok = 0;
+    auto walk = [&](motion_probe_filter3& filter) {
+        if (!filter.mark.held())
+            return 0;
+        for (int i = 0; i < count; ++i)
+            if (starts[i])
+                starts[i]->visit(&filter, nullptr, filter.bit());
+        for (int i = 0; i < count; ++i)
+            if (starts[i])
+                starts[i]->visit(nullptr, nullptr, filter.bit());
+        filter.mark.release();
+        return filter.ok;
+    };
+    if (ok) {
+        // The axis rules leave what lies along or on their reference alone.
+        if ((kind_word == 2 || kind_word == 4) && reference) {
+            motion_probe2_filter3 filter(m, mode1(), reference, reference, reference, !allow, &moved);
+            ok = walk(filter);
+        } else {
+            motion_probe_filter3 filter(m, mode1(), reference, nullptr, !allow, &moved);
+            ok = walk(filter);
+        }
+    }
+    if (!ok)
+        while (moved.pop(nullptr)) {
+        }
+    return ok;
+}
+
+int composite_node3::finish_fit(int ok, const rigid_transform3& m, pointer_stack3& moved)
+{
+    if (ok && !m.is_identity()) {
+        void* p = nullptr;
+        while (moved.pop(&p))
+            static_cast<g_node*>(p)->apply_transform(m);
+    }
+    mark_placed();
+    return ok;
+}
+
+void composite_node3::move_cluster_to(node_list_holder3* list, g_node* start)
+{
+    if (!list || !start)
+        return;
+    node_mark3::set_busy();
+    {
+        node_mark3 mark;
+        if (mark.held()) {
+            pointer_stack3 component;
+            start->mark_and_spread_active(mark.bit(), &component);
+            void* p = nullptr;
+            while (component.pop(&p)) {
+                auto* g = static_cast<g_node*>(p);
+                g->clear_mark(mark.bit());
+                g->move_to_list(list, nullptr);
+                set_g_node3* s = g->owning_set();
+                if (s && !s->is_settled() && s->list3() != list)
+                    s->move_to_list(list, nullptr);
+            }
+        }
+    }
+    node_mark3::clear_busy();
+}
+
+// One node.
+
+composite_node3::with_node::with_node(g_node* n, node_list_holder3* holder, int kind, g_node* ref, int extra,
+                                      pointer_stack3& stack, set_g_node3* s)
+    : composite_node3(holder, kind, ref, 1, extra, stack, s), node(n)
+{
+}
+
+void composite_node3::with_node::mark_not_consistent()
+{
+    if (node) {
+        node->mark_not_consistent();
+        if (g_node* t = target_of(node))
+            t->mark_not_consistent();
+    }
+    composite_node3::mark_not_consistent();
+}
+
+void composite_node3::with_node::mark_own_placed()
+{
+    if (node)
+        node->set_flag();
+}
+
+int composite_node3::with_node::fit(int, int flag)
+{
+    rigid_transform3 m;
+    pointer_stack3 moved;
+    const int allow = allows_hint(flag);
+    g_node* target = target_of(node);
+    int ok = one_pair_fit(m, node, target, allow);
+    if (ok)
+        ok = check_motion(m, &node, 1, allow, moved);
+    return finish_fit(ok, m, moved);
+}
+
+void composite_node3::with_node::move_into_list(node_list_holder3* list)
+{
+    move_cluster_to(list, node);
+    move_cluster_to(list, target_of(node));
+}
+
+int composite_node3::with_node::needs_placement()
+{
+    if (node && placement_rule_applies(node))
+        return 1;
+    g_node* t = target_of(node);
+    return t && placement_rule_applies(t) ? 1 : 0;
+}
+
+void composite_node3::with_node::dissolve(g_node* argument)
+{
+    g_node* n = node;
+    node = nullptr;
+    if (n)
+        n->merge_with(target_of(n), argument);
+    destroy();
+}
+
+g_node* composite_node3::with_node::main_node(d_node** out)
+{
+    if (out)
+        *out = nullptr;
+    return node;
+}
+
+// Three parts.
+
+composite_node3::with_three::with_three(d_node* j1, d_node* j2, d_node* j3, d_node* h, g_node* p1, g_node* p2,
+                                        node_list_holder3* holder, int kind, g_node* ref, int count, int extra,
+                                        pointer_stack3& stack, set_g_node3* s)
+    : composite_node3(holder, kind, ref, count, extra, stack, s), first_joint(j1), second_joint(j2),
+      third_joint(j3), held(h), first_proxy(p1), second_proxy(p2), first_present(target_of(p1) ? 1 : 0),
+      second_present(target_of(p2) ? 1 : 0)
+{
+    for (d_node* j : {first_joint, second_joint, third_joint})
+        own_joint(j);
+}
+
+void composite_node3::with_three::forget_field(const d_node* d)
+{
+    for (d_node** j : {&first_joint, &second_joint, &third_joint, &held})
+        if (*j == d)
+            *j = nullptr;
+}
+
+void composite_node3::with_three::mark_not_consistent()
+{
+    mark_joint_not_consistent(first_joint);
+    composite_node3::mark_not_consistent();
+}
+
+int composite_node3::with_three::read_flag() const
+{
+    if (first_present)
+        return first_proxy->read_flag();
+    return second_present ? second_proxy->read_flag() : 0;
+}
+
+void composite_node3::with_three::mark_own_placed()
+{
+    if (first_present)
+        first_proxy->set_flag();
+    if (second_present)
+        second_proxy->set_flag();
+}
+
+int composite_node3::with_three::fit(int, int flag)
+{
+    rigid_transform3 m;
+    pointer_stack3 moved;
+    const int allow = allows_hint(flag) && kind_word != 4 ? 1 : 0;
+    g_node* s1 = first_present ? first_proxy : reference;
+    g_node* t1 = first_present ? target_of(first_proxy) : reference;
+    g_node* s2 = second_present ? second_proxy : reference;
+    g_node* t2 = second_present ? target_of(second_proxy) : reference;
+    g_node* starts[2] = {first_present ? first_proxy : nullptr, second_present ? second_proxy : nullptr};
+    int ok = two_pair_fit(m, s1, t1, s2, t2, allow);
+    if (ok)
+        ok = check_motion(m, starts, 2, allow, moved);
+    if (!ok && first_joint) {
+        d_node* j = next_member(first_joint) ? next_member(first_joint) : first_joint;
+        const int a = j->first_current()->is_placed();
+        const int b = j->second_current()->is_placed();
+        if (a != b) {
+            ok = a ? one_pair_fit(m, s1, t1, allow) : one_pair_fit(m, s2, t2, allow);
+            if (ok)
+                ok = check_motion(m, starts, 2, allow, moved);
+        }
+    }
+    return finish_fit(ok, m, moved);
+}
+
+void composite_node3::with_three::move_into_list(node_list_holder3* list)
+{
+    if (first_present) {
+        move_cluster_to(list, first_proxy);
+        move_cluster_to(list, target_of(first_proxy));
+    }
+    if (second_present) {
+        move_cluster_to(list, second_proxy);
+        move_cluster_to(list, target_of(second_proxy));
+    }
+}
+
+int composite_node3::with_three::needs_placement()
+{
+    if (!first_joint)
+        return 1;
+    if (count_word)
+        return 1;
+    if (grouped_d_node3* g = as_grouped(first_joint)) {
+        d_node* active = g->active_member();
+        const std::pair<g_node*, g_node*> ends[2] = {{first_joint->first_current(), active->first_current()},
+                                                     {first_joint->second_current(), active->second_current()}};
+        for (const auto& e : ends)
+            if (e.first != e.second && (placement_rule_applies(e.first) || placement_rule_applies(e.second)))
+                return 1;
+    }
+    for (g_node* p : {first_present ? first_proxy : nullptr, second_present ? second_proxy : nullptr})
+        if (p && p != first_joint->first_current() && p != first_joint->second_current())
+            return 1;
+    return 0;
+}
+
+int composite_node3::with_three::first_joint_test()
+{
+    if (!first_joint || first_joint->compute_freedoms_removed() != 3)
+        return 0;
+    return placement_rule_applies(first_joint->first_current()) ||
+                   placement_rule_applies(first_joint->second_current())
+               ? 1
+               : 2;
+}
+
+void composite_node3::with_three::dissolve(g_node* argument)
+{
+    destroy_with_next(second_joint);
+    second_joint = nullptr;
+    destroy_with_next(third_joint);
+    third_joint = nullptr;
+    bool ends_out = false;
+    if (first_joint) {
+        ends_out = first_joint->ends_suspended() != 0;
+        if (d_node* n = next_member(first_joint))
+            ends_out = ends_out || n->ends_suspended();
+        // The walk of the ring asks this composite whether it owns the joint.
+        first_joint->dissolve_joint(argument);
+        first_joint = nullptr;
+    }
+    if (ends_out && held && !held->ends_suspended())
+        held->suspend_ends();
+    destroy();
+}
+
+g_node* composite_node3::with_three::main_node(d_node** out)
+{
+    if (out)
+        *out = first_joint;
+    if (first_present)
+        return first_proxy;
+    return second_present ? second_proxy : nullptr;
+}
+
+// Three pairs.
+
+composite_node3::with_pairs::with_pairs(g_node* const p[3], d_node* const j1[3], d_node* const j2[3],
+                                        node_list_holder3* holder, int kind, g_node* ref, int extra,
+                                        pointer_stack3& stack, set_g_node3* s)
+    : composite_node3(holder, kind, ref, 1, extra, stack, s)
+{
+    for (int i = 0; i < 3; ++i) {
+        pair_proxy[i] = p[i];
+        first_joints[i] = j1[i];
+        second_joints[i] = j2[i];
+        own_joint(j1[i]);
+        own_joint(j2[i]);
+    }
+}
+
+void composite_node3::with_pairs::forget_field(const d_node* d)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (first_joints[i] == d)
+            first_joints[i] = nullptr;
+        if (second_joints[i] == d)
+            second_joints[i] = nullptr;
+    }
+}
+
+void composite_node3::with_pairs::mark_not_consistent()
+{
+    for (d_node* j : first_joints)
+        mark_joint_not_consistent(j);
+    composite_node3::mark_not_consistent();
+}
+
+int composite_node3::with_pairs::read_flag() const
+{
+    return pair_proxy[0] ? pair_proxy[0]->read_flag() : 0;
+}
+
+void composite_node3::with_pairs::mark_own_placed()
+{
+    for (g_node* p : pair_proxy)
+        if (p)
+            p->set_flag();
+}
+
+int composite_node3::with_pairs::owns_first_joint(const d_node* d) const
+{
+    return d && (d == first_joints[0] || d == first_joints[1] || d == first_joints[2]) ? 1 : 0;
+}
+
+int composite_node3::with_pairs::owns_second_joint(const d_node* d) const
+{
+    return d && (d == second_joints[0] || d == second_joints[1] || d == second_joints[2]) ? 1 : 0;
+}
+
+int composite_node3::with_pairs::fit(int, int flag)
+{
+    rigid_transform3 m;
+    pointer_stack3 moved;
+    const int allow = allows_hint(flag);
+    g_node* target[3];
+    bool complete = true;
+    for (int i = 0; i < 3; ++i) {
+        target[i] = target_of(pair_proxy[i]);
+        complete = complete && target[i];
+    }
+    int ok = complete ? fit_three_element_pairs(m, pair_proxy[0]->geometry, target[0]->geometry,
+                                                pair_proxy[1]->geometry, target[1]->geometry,
+                                                pair_proxy[2]->geometry, target[2]->geometry)
+                      : 0;
+    if (ok)
+        ok = check_motion(m, pair_proxy, 3, allow, moved);
+    if (!ok && complete) {
+        auto settled = [](d_node* j) { return !j || j->is_settled() || j->ends_set_aside(); };
+        int done[3];
+        int count = 0;
+        for (int i = 0; i < 3; ++i) {
+            done[i] = settled(first_joints[i]) && settled(second_joints[i]) ? 1 : 0;
+            count += done[i];
+        }
+        int pair = -1, other = -1;
+        if (count == 2) {
+            pair = !done[2] ? 1 : !done[0] ? 2 : 0;
+        } else if (count == 3) {
+            int listed[3], n = 0;
+            for (int i = 0; i < 3; ++i)
+                if (target[i]->is_placed())
+                    listed[n++] = i;
+            if (n == 1) {
+                pair = listed[0];
+            } else if (n == 2) {
+                pair = listed[0];
+                other = listed[1];
+            }
+        }
+        if (pair >= 0) {
+            ok = other >= 0 ? two_pair_fit(m, pair_proxy[pair], target[pair], pair_proxy[other], target[other], allow)
+                            : one_pair_fit(m, pair_proxy[pair], target[pair], allow);
+            if (ok)
+                ok = check_motion(m, pair_proxy, 3, allow, moved);
+        }
+    }
+    return finish_fit(ok, m, moved);
+}
+
+// The dissolution of a grouped joint: the first ring member p some composite
+// names as its joint and the member q after it are destroyed, once the end
+// nodes of p have been merged into those of q. p's ends are detached first,
+// so that the merges move them instead of destroying p under the walk.
+void d_node::dissolve_joint(g_node* argument)
+{
+    d_node* p = this;
+    for (;;) {
+        auto* g = as_grouped(p);
+        auto* owner = g ? dynamic_cast<composite_node3*>(g->group_owner) : nullptr;
+        if (owner && (owner->owns_first_joint(p) || owner->owns_second_joint(p) || owner->owns_third_joint(p)))
+            break;
+        p = p->next_in_group();
+        if (!p || p == this)
+            return;
+    }
+    d_node* q = next_member(p);
+    if (!q)
+        return;
+    g_node* ends[4] = {p->first_current(), q->first_current(), p->second_current(), q->second_current()};
+    p->detach_ends();
+    if (ends[0] != ends[1])
+        ends[0]->merge_with(ends[1], argument);
+    if (ends[2] != ends[3])
+        ends[2]->merge_with(ends[3], argument);
+    q->destroy();
+    p->destroy();
+}
