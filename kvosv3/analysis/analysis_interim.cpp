@@ -48,6 +48,11 @@ void g_node::move_with_component(const rigid_transform3& motion)
         proxy(i)->move_with_component(motion);
 }
 
+// The set's own structure (its member fits and freedom status) is not built
+// yet: a set fixes freedoms only when the application says it has all six.
+int member_fit3(const std::vector<g_node*>&, const std::vector<g_node*>&, const std::vector<g_node*>&) { return 0; }
+int set_dof_status3(set_g_node3* s) { return geometry_cache3::set_dof_is_all(&s->geometry) ? 6 : 0; }
+
 g_node* new_numeric_cluster_node3(pointer_stack3&, pointer_stack3&, node_list_holder3*) { return nullptr; }
 
 namespace {

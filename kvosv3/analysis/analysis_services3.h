@@ -4,6 +4,7 @@
 // g_node operations of the rigid-set solving are declared with the g_node.
 
 #include "model/node_list3.h"
+#include "analysis/dof_count3.h"
 #include "analysis/walk_equation_system.h"
 #include "model/pointer_stack3.h"
 
@@ -32,21 +33,6 @@ public:
 private:
     geometry_cache3* record_;
     double saved_[16];
-};
-
-// The degree-of-freedom count of a system: total freedoms, removed freedoms
-// and the balance word (-999: not counted).
-class dof_count3 {
-public:
-    dof_count3() = default;
-    pointer_stack3 first;
-    pointer_stack3 second;
-    std::int32_t total = 0;
-    std::int32_t removed = 0;
-    std::int32_t balance = -999;
-    // Set when the analysis found a contradiction: the balance word stays
-    // -999 through the solving.
-    std::int32_t contradiction = 0;
 };
 
 class ray_drag_set;

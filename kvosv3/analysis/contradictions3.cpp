@@ -172,7 +172,7 @@ int flag_contradictions(node_list3& constraints, node_list3& geometries, dof_cou
     for (d_node* d : ds)
         found |= constraint_contradicts_labels(d);
     if (found && count) {
-        count->balance = -999;
+        count->removed = -999;
         count->contradiction = 1;
     }
     set_iterator3 sets(geometries);

@@ -416,7 +416,7 @@ void system_core3::analysis_preparation()
 
 int system_core3::place(int n, g_node** dragged)
 {
-    dof->balance = 0;
+    dof->removed = 0;
     place_all();
     if (mode == 6 && drag && drag->is_ray()) {
         ray_drag_placement();
@@ -433,7 +433,7 @@ int system_core3::place(int n, g_node** dragged)
     }
     int free_radii = 0;
     placed.count_free_radii(&free_radii);
-    dof->balance += free_radii;
+    dof->removed += free_radii;
     bool radius_held = false;
     for (g_node* g : geometry_of(placed))
         if (g->radius_fixed()) {
@@ -441,12 +441,13 @@ int system_core3::place(int n, g_node** dragged)
             radius_held = true;
         }
     if (radius_held)
-        dof->balance = -999;
+        dof->removed = -999;
     int number = 1;
     for (node_link3* n = placed.last3(); n; n = n == placed.first3() ? nullptr : n->prev3())
         as_node(n)->analysis_words[0] = number++;
-    if (!is_empty(unplaced) || mode == 6)
-        dof->balance = -999;
+    // A contradiction the analysis found keeps the count invalid.
+    if (!is_empty(unplaced) || mode == 6 || dof->contradiction)
+        dof->removed = -999;
     return 1;
 }
 
@@ -532,7 +533,7 @@ int system_core3::place_all()
             if (!merged && (first || change_counter > 0) && !is_empty(unplaced)) {
                 const int removed = merge_clusters3(&constraints, &radii, &unplaced, &geometry, &placed);
                 if (removed) {
-                    dof->balance -= removed;
+                    dof->removed -= removed;
                     change_counter = 0;
                     first = false;
                     merged = true;
@@ -558,7 +559,7 @@ void system_core3::place_one(node_base3* node)
     node_list3* was = node->list3();
     int freedoms = 0;
     if (place_from_neighbours3(node, &placed, &geometry, &freedoms)) {
-        dof->balance += freedoms;
+        dof->removed += freedoms;
         // A placement that answered success has placed the node.
         if (node->list3() == was)
             node->move(&placed, nullptr);
@@ -598,7 +599,7 @@ int system_core3::solve_one_cluster()
         return 0;
     int freedoms = 0;
     place_from_neighbours3(cluster, &placed, &geometry, &freedoms);
-    dof->balance += freedoms;
+    dof->removed += freedoms;
     return 1;
 }
 
@@ -859,14 +860,17 @@ int system_core3::constraint_balance(int* a, int* b, int* c)
         analyse();
         keep_result();
     }
+    // The count's words as the balance hands them out: the total freedoms
+    // first, the rigid-body freedoms third; the removed freedoms make the
+    // balance (second) unless they are -999, not counted.
     if (a)
         *a = dof->total;
     if (c)
-        *c = dof->removed;
-    if (dof->balance == -999)
+        *c = dof->rigid_body;
+    if (dof->removed == -999)
         return ZEM3_CONSBAL_INCOMPLETE;
     if (b)
-        *b = dof->total - dof->balance;
+        *b = dof->total - dof->removed;
     return ZEM3_CONSBAL_COMPLETED;
 }
 

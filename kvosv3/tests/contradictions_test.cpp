@@ -52,12 +52,12 @@ TEST_F(Contradictions3, ConstraintsAgainstOneConnectionGroup)
         t.tie(p, s, k.type, k.value);
         t.tie(p, other, ZEM3_DISTANCE, 4.0);
         dof_count3 count;
-        count.balance = 6;
+        count.removed = 6;
         EXPECT_EQ(flag_contradictions(t.constraints, t.geometries, &count), k.flagged ? 1 : 0);
         EXPECT_EQ(p->status() == 1, k.flagged);
         EXPECT_EQ(s->status() == 1, k.flagged);
         EXPECT_NE(other->status(), 1);
-        EXPECT_EQ(count.balance, k.flagged ? -999 : 6);
+        EXPECT_EQ(count.removed, k.flagged ? -999 : 6);
         EXPECT_EQ(count.contradiction, k.flagged ? 1 : 0);
     }
 }
@@ -79,7 +79,7 @@ TEST_F(Contradictions3, PerpendicularInsideOneRigidClassMarksTheParallelPath)
     tie(l1, far, ZEM3_PERPENDICULAR);
     dof_count3 count;
     EXPECT_EQ(flag_contradictions(constraints, geometries, &count), 1);
-    EXPECT_EQ(count.balance, -999);
+    EXPECT_EQ(count.removed, -999);
     for (g_node* g : {l1, l2, l3})
         EXPECT_EQ(g->status(), 1);
     EXPECT_NE(l4->status(), 1);

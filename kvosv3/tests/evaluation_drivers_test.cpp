@@ -160,6 +160,34 @@ TEST_F(EvaluationDrivers3, TheUnplacedGeometryIsReportedAndNothingMoves)
     EXPECT_EQ(sys.re_evaluate(0), 0);  // no kept result: nothing was placed
 }
 
+// A contradiction the analysis found keeps the count invalid through the
+// solving, though everything was placed.
+TEST_F(EvaluationDrivers3, AContradictionKeepsTheBalanceIncomplete)
+{
+    for (int contradiction : {0, 1}) {
+        SCOPED_TRACE(contradiction);
+        point_part assembly;
+        placing_stand_in stand_in;
+        stand_in.chosen = assembly.part.zemGeometry();
+        stand_in.motion = a_motion();
+        // The flag goes up while the nodes are classified, after the analysis
+        // (which clears it when it counts).
+        static dof_count3* flagged;
+        flagged = contradiction ? core(assembly.sys).dof.get() : nullptr;
+        rigid_solving_hooks().classify = [](node_base3*, int) {
+            if (flagged)
+                flagged->contradiction = 1;
+            return 4;
+        };
+        assembly.sys.evaluate();
+        EXPECT_GT(stand_in.solved, 0);
+        int a = sentinel, b = sentinel, c = sentinel;
+        EXPECT_EQ(assembly.sys.zemSystem()->ZEM3_constraint_balance(&a, &b, &c),
+                  contradiction ? ZEM3_CONSBAL_INCOMPLETE : ZEM3_CONSBAL_COMPLETED);
+        EXPECT_EQ(b == sentinel, contradiction == 1);
+    }
+}
+
 TEST_F(EvaluationDrivers3, KeptResultUndoAndTheStatusesOfAPlacedPart)
 {
     point_part assembly;
