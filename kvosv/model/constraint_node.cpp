@@ -113,7 +113,7 @@ int constraint_node::is_angular_d_node()
     return d && d->is_angular() ? 1 : 0;
 }
 
-int constraint_node::external_status() const
+int external_status_of(int status)
 {
     switch (status) {
     case 0:
@@ -135,6 +135,8 @@ int constraint_node::external_status() const
         return D_UNKNOWN;
     }
 }
+
+int constraint_node::external_status() const { return external_status_of(status); }
 
 v_node* constraint_node::variable() const
 {

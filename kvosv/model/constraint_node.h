@@ -117,3 +117,7 @@ protected:
 // D_OVER_DEFINED beats D_NON_ALGEBRAIC, D_NOT_CONSISTENT, D_NOT_CHANGED,
 // D_SOLVED and D_UNKNOWN in that order; on a tie the second wins.
 int winning_d_status(int held, int code);
+
+// The d status reported for internal status s (also a node's status where a
+// constraint reports through one).
+int external_status_of(int s);

@@ -62,6 +62,16 @@ public:
     virtual g_node* second_member() { return nullptr; }
     virtual g_node* symmetry_node() { return nullptr; }
     virtual dimension_end* symmetry_end_object() { return end_object; }
+    // The parts of the symmetry an edge belongs to (0 for every other
+    // d_node); the prune operations answer the symmetry's part state after
+    // the change (0 and nothing done for every other d_node).
+    virtual int angle_part_active() { return 0; }
+    virtual int intersection_part_active() { return 0; }
+    virtual int prune_intersection_part() { return 0; }
+    virtual int prune_angle_part() { return 0; }
+    // A symmetry member edge reduced to its angle part acts as a direction
+    // constraint; 0 for every other d_node.
+    virtual int is_directional() const { return 0; }
     virtual void* mirror_directions() { return nullptr; }
     virtual int mirror_offsets() { return 0; }
     virtual g_node* midpoint_node() { return nullptr; }

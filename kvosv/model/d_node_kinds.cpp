@@ -1,9 +1,16 @@
 #include "model/d_node_kinds.h"
 
+#include "constructive/composites/symmetry_node.h"
+#include "model/node_geometry.h"
+#include "model/system_core.h"
+#include "model/system_state.h"
+
 #include "interface/zem_codes.h"
 #include "model/incidence.h"
 #include "model/rigid_class.h"
 #include "model/v_node.h"
+
+#include <initializer_list>
 
 equal_distance_d_node::equal_distance_d_node(g_node* first, g_node* second, g_node* third_, g_node* fourth_,
                                              node_list* list, void* application)
@@ -54,6 +61,65 @@ void symmetric_d_node::restore_ends()
     symmetry = nullptr;
     equal_radius_1 = nullptr;
     equal_radius_2 = nullptr;
+}
+
+int symmetric_d_node::activate()
+{
+    if (current_system::state)
+        current_system::state->count_d_type(d_type);
+    if (symmetry)
+        return 0;
+    g_node* a = first_g_node();
+    g_node* b = second_g_node();
+    system_core* core = a ? a->system() : nullptr;
+    if (!core || !b || !axis)
+        return d_node::activate();
+    auto* s = new ::symmetry_node(this, &core->geometry_list);
+    s->reset_for_evaluation();
+    s->freedoms = 0;
+    auto* first = new symmetry_edge(ZEM_INTERNAL_SYMMETRY_MEMBER, a, s, &core->internal_d_node_list);
+    auto* second = new symmetry_edge(ZEM_INTERNAL_SYMMETRY_MEMBER, b, s, &core->internal_d_node_list);
+    auto* on_axis = new symmetry_edge(ZEM_INTERNAL_SYMMETRY_AXIS, axis, s, &core->internal_d_node_list);
+    s->set_edges(first, second, on_axis);
+    first->reset();
+    second->reset();
+    on_axis->reset();
+    symmetry = s;
+    hide_ends();
+    status = 11;
+    const int k = a->kind();
+    if (k == ZEM_CIRCLE || k == geometry_type_circle_variant) {
+        equal_radius_1 = a->add_d(b, ZEM_EQUAL_RADIUS, &core->internal_d_node_list, nullptr, 1);
+    } else if (k == ZEM_ELLIPSE) {
+        equal_radius_1 = a->add_d(b, ZEM_INTERNAL_EQUAL_MAJOR_RADIUS, &core->internal_d_node_list, nullptr, 1);
+        equal_radius_2 = a->add_d(b, ZEM_INTERNAL_EQUAL_MINOR_RADIUS, &core->internal_d_node_list, nullptr, 1);
+    }
+    return 0;
+}
+
+int symmetric_d_node::merge_reported_status(int)
+{
+    int result = d_node::merge_reported_status(external_status());
+    if (symmetry)
+        result = d_node::merge_reported_status(external_status_of(symmetry->status));
+    for (d_node* r : {equal_radius_1, equal_radius_2})
+        if (r)
+            result = d_node::merge_reported_status(r->external_status());
+    return result;
+}
+
+void symmetric_d_node::erase()
+{
+    if (auto* s = static_cast<::symmetry_node*>(symmetry)) {
+        for (d_node* d : {equal_radius_1, equal_radius_2, static_cast<d_node*>(s->first_edge),
+                          static_cast<d_node*>(s->second_edge), static_cast<d_node*>(s->axis_edge)})
+            if (d)
+                d->erase();
+        s->set_edges(nullptr, nullptr, nullptr);
+        s->destroy();
+        restore_ends();
+    }
+    d_node::erase();
 }
 
 midpoint_d_node::midpoint_d_node(internal_dimension* internal, g_node* first, g_node* second, g_node* midpoint_,

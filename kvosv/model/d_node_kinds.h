@@ -44,9 +44,17 @@ public:
                      void* application);
 
     void restore_ends() override;
+    // An expanded node takes its expansion with it.
+    void erase() override;
     g_node* axis_node() override { return axis; }
     g_node* symmetry_node() override { return symmetry; }
     int rigid_class() override;
+    // The expansion: at the first activation after a reset, a symmetry node
+    // with its three edges and, for circles and ellipses, the equal-radius
+    // constraints; the node itself hides its entries (status 11).
+    int activate() override;
+    // Its own status, the symmetry node's and the equal-radius constraints'.
+    int merge_reported_status(int code) override;
 
     g_node* symmetry = nullptr;
     d_node* equal_radius_1 = nullptr;

@@ -59,6 +59,17 @@ void incidence_entry::move_to_list(incidence_list* target)
     ++target->active_count;
 }
 
+g_node* incidence_entry::other_node() const
+{
+    if (!partner)
+        return nullptr;
+    if (constraint && constraint->d_type == 16 && constraint->first_entry == this)
+        if (d_node* d = constraint->as_d_node())
+            if (g_node* mirror = d->mirror_partner(node()))
+                return mirror;
+    return partner->node();
+}
+
 g_node* incidence_entry::node() const
 {
     g_node* owner = owner_list()->owner;

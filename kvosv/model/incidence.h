@@ -36,8 +36,9 @@ public:
     // The owner of the entry's list, through its top node.
     g_node* node() const;
     incidence_entry* next_entry() const { return static_cast<incidence_entry*>(next()); }
-    // The far node.
-    g_node* other_node() const { return partner ? partner->node() : nullptr; }
+    // The far node; for a member's entry on a symmetry member edge, the
+    // member's mirror partner.
+    g_node* other_node() const;
     // From the partner along nodes whose one active entry leads on over a
     // hidden partner, to the entry where the chain ends.
     incidence_entry* chain_end();

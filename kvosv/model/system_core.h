@@ -48,6 +48,8 @@ public:
     d_node* add_d(void* record, g_node* g1, g_node* g2);
     d_node* add_d3(void* record, g_node* g1, g_node* g2, g_node* g3);
     d_node* add_d4(void* record, g_node* g1, g_node* g2, g_node* g3, g_node* g4);
+    // add_d3's ZEM_MIDPOINT: the midpoint d_node with g3 as the midpoint.
+    d_node* add_midpoint(void* record, g_node* g1, g_node* g2, g_node* g3);
     r_node* add_r(void* record, g_node* g);
     v_node* add_v(void* variable);
     v_node* add_vd(void* variable, d_node* d);

@@ -5,6 +5,7 @@
 #include "geometry/measurement.h"
 #include "interface/frustum.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
@@ -40,6 +41,23 @@ d_node* system_core::add_d(void* record, g_node* g1, g_node* g2)
     auto* d = new d_node(nullptr, g1, g2, &d_node_list, d_type, record);
     d->activate();
     return d;
+}
+
+d_node* system_core::add_d3(void* record, g_node* g1, g_node* g2, g_node* g3)
+{
+    reset(0);
+    if (!record || !g1 || !g2 || !g3 || g1 == g2 || g1 == g3 || g2 == g3)
+        return nullptr;
+    const int d_type = frustum::dimension_type(record);
+    if (!d3_type_applies(d_type, g1->kind(), g2->kind(), g3->kind()))
+        return nullptr;
+    deduction_stale = 1;
+    balance_valid = 0;
+    if (d_type == ZEM_SYMMETRIC)
+        return new symmetric_d_node(nullptr, g1, g2, g3, &d_node_list, record);
+    if (d_type == ZEM_MIDPOINT)
+        return add_midpoint(record, g1, g2, g3);
+    return nullptr;
 }
 
 r_node* system_core::add_r(void* record, g_node* g)

@@ -1,6 +1,5 @@
 // Interim answers of the system core: the methods whose model operations
-// (dimension nodes of three and four geometries, evaluation, autodimensioning,
-// deduction) are not built yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
+// (evaluation, autodimensioning, deduction) are not built yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
 // statuses, a not-evaluated check. Evaluation entries store the solve mode they
 // were given, as the evaluation does first; add_g asks the record its type, as
 // adding a geometry does first. A method moves out of this file when
@@ -10,9 +9,11 @@
 
 #include "model/dimension_check.h"
 
-
-d_node* system_core::add_d3(void*, g_node*, g_node*, g_node*) { return nullptr; }
+// Midpoints and equal distances wait for their expansions: refused (null).
+d_node* system_core::add_midpoint(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
+
+
 
 // The dimension check of a constraint over three or four geometries and of a
 // directed distance: undecided until symmetric, midpoint, equal-distance and

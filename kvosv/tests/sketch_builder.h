@@ -76,6 +76,11 @@ public:
         return SOLVadd_d(system, new_dimension(ZEM_DISTANCE, value), a, b);
     }
     d_node* angle(g_node* a, g_node* b, double value) { return constrain(ZEM_ANGLE, a, b, value); }
+    // a and b symmetric about the axis line (null when refused).
+    d_node* symmetric(g_node* a, g_node* b, g_node* axis)
+    {
+        return SOLVadd_d3(system, new_dimension(ZEM_SYMMETRIC, 0.0), a, b, axis);
+    }
     // The points at their drawn places, the first two fixed, and a distance
     // of the given value for every pair (the sketch families' form): the
     // point nodes and the distances in order.

@@ -276,8 +276,16 @@ int resolve_by_one(incidence_entry* entry, mirror_composite* frame)
         return -1;
     if (d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS)
         return 0;
-    if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
-        return interim_symmetry_edge_case(measured_type_code(d->d_type));
+    if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER) {
+        // Points and circles record nothing; lines and ellipses whether they
+        // run along the mirror image of the partner's direction.
+        placement_constraint r = record_of_entry(entry);
+        frustum_geometry* axis = axis_geometry_of(d);
+        if (!r.moving || !r.solved || !axis)
+            return -1;
+        const int k = kind_of(r.moving);
+        return k == 1 || k == 3 ? record_mirror_sense(r, *axis) : 0;
+    }
     if (frame)
         return 0;
     placement_constraint r = record_of_entry(entry);
@@ -762,10 +770,30 @@ namespace {
 
 // The one-constraint construction; with carried set the moving geometry
 // first takes what t already holds (a radius scale of a set member).
+// A member placed as the mirror image of its solved partner about the
+// symmetry's axis.
+int construct_mirror_member(incidence_entry* entry, d_node* d, transform2& t)
+{
+    placement_constraint r = record_of_entry(entry);
+    frustum_geometry* axis = axis_geometry_of(d);
+    if (!r.moving || !r.solved || !axis)
+        return -1;
+    switch (kind_of(r.moving)) {
+    case 0:
+        return place_mirror_point(r, *axis, t);
+    case 1:
+        return place_mirror_line(r, *axis, t);
+    default:
+        return r.moving->kind() == ZEM_ELLIPSE ? place_mirror_ellipse(r, *axis, t) : -1;
+    }
+}
+
 int construct_one(incidence_entry* entry, int direction, int flag, transform2& t, int carried,
                   mirror_composite* frame = nullptr)
 {
     d_node* d = d_node_of(entry);
+    if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && !frame)
+        return construct_mirror_member(entry, d, t);
     if (!d || !has_one_equation(entry))
         return -1;
     placement_constraint r = record_of_entry(entry);

@@ -6,21 +6,48 @@
 #include "model/dimension_end.h"
 #include "model/node_geometry.h"
 
-int place_mirror_ellipse(const placement_constraint& r, frustum_geometry& axis, transform2& t)
+int place_mirror_point(const placement_constraint& r, frustum_geometry& axis, transform2& t)
 {
     if (!r.moving || !r.solved)
         return -1;
+    transform2 move;
+    mirror_translation(placed_of(*r.moving), placed_of(*r.solved), seen_of(axis), move);
+    move.compose_onto(t);
+    return 2;
+}
+
+namespace {
+
+// Turned about its position onto the mirrored direction (with the record's
+// sense) into a fresh accumulator, then translated as that turn leaves it.
+void turn_then_mirror(const placement_constraint& r, frustum_geometry& axis, transform2& t)
+{
     const placed_geometry moving = placed_of(*r.moving);
     const placed_geometry partner = placed_of(*r.solved);
     const plain_geometry line = seen_of(axis);
-    // The turn first, into a fresh accumulator; the translation is read from
-    // the ellipse as that turn leaves it.
     transform2 move;
     mirror_rotation(moving, partner, line, r.side(), move);
     placed_geometry turned = moving;
     move.compose_onto(turned.active);
     mirror_translation(turned, partner, line, move);
     move.compose_onto(t);
+}
+
+}  // namespace
+
+int place_mirror_line(const placement_constraint& r, frustum_geometry& axis, transform2& t)
+{
+    if (!r.moving || !r.solved)
+        return -1;
+    turn_then_mirror(r, axis, t);
+    return 2;
+}
+
+int place_mirror_ellipse(const placement_constraint& r, frustum_geometry& axis, transform2& t)
+{
+    if (!r.moving || !r.solved)
+        return -1;
+    turn_then_mirror(r, axis, t);
     return 3;
 }
 

@@ -7,6 +7,13 @@
 #include "constructive/constructions/placement_constraint.h"
 #include "model/transform2.h"
 
+// Moving point or circle, solved partner: translated so that its position is
+// the mirror image of the partner's; composed onto t. 2.
+int place_mirror_point(const placement_constraint& r, frustum_geometry& axis, transform2& t);
+// Moving line, solved partner: turned about its line point onto the mirrored
+// direction (with the sense), then translated onto the mirror image of the
+// partner's line; composed onto t. 2.
+int place_mirror_line(const placement_constraint& r, frustum_geometry& axis, transform2& t);
 // Moving ellipse, solved partner: turned about its centre onto the mirrored
 // direction (with the sense), then its centre translated onto the mirror
 // image of the partner's; composed onto t. 3.

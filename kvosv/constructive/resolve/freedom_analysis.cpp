@@ -27,7 +27,8 @@ int radius_dimensions(g_node* g)
 
 int is_directional(const d_node* d)
 {
-    return d->d_type == ZEM_ANGLE || d->d_type == ZEM_PARALLEL || d->d_type == ZEM_PERPENDICULAR;
+    return d->d_type == ZEM_ANGLE || d->d_type == ZEM_PARALLEL || d->d_type == ZEM_PERPENDICULAR ||
+           d->is_directional();
 }
 
 int has_variable(const d_node* d) { return d->variable_link != nullptr || d->variable() != nullptr; }

@@ -361,7 +361,10 @@ int resolvability_test(g_node* node, pointer_stack& entries, int flag)
     }
     switch (n) {
     case 1:
-        if (node->kind() == ZEM_LINE && v[0].F->kind() == ZEM_LINE && !is_directional(v[0].c))
+        // One line-line constraint does not place a line, unless the line is
+        // the mirror image of its partner.
+        if (node->kind() == ZEM_LINE && v[0].F->kind() == ZEM_LINE && !is_directional(v[0].c) &&
+            v[0].c->d_type != ZEM_INTERNAL_SYMMETRY_MEMBER)
             return -1;
         if (!flag)
             return 0;
@@ -464,6 +467,11 @@ void g_node::notify_constraints(g_node_list* list)
         e->constraint->requeue_value_holder(list);
         if (g_node* far = far_node(e))
             fars.push(far->top_node());
+        // Across a member edge the far node is the mirror partner; the
+        // symmetry node at the edge's other end may now resolve too.
+        if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && e->partner)
+            if (g_node* owner = e->partner->node(); owner && owner != far_node(e))
+                fars.push(owner);
     });
     for (int i = fars.count() - 1; i >= 0; --i) {
         g_node* far = nullptr;

@@ -1,0 +1,106 @@
+// Symmetric constraints solved through the SOLV exports: a member placed as
+// the mirror image of its partner about a fixed axis line.
+
+#include "sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(symmetric_solve, a_point_ends_at_the_mirror_image_of_its_placed_partner)
+{
+    sketch_builder s;
+    g_node* f1 = s.add_point(0, 4);
+    g_node* f2 = s.add_point(6, 4);
+    g_node* a = s.add_point(3.2, 7.8);
+    g_node* b = s.add_point(2.5, -1.0);
+    g_node* axis = s.add_line(0, 2, 1, 0.0);
+    s.fix(f1);
+    s.fix(f2);
+    s.fix(axis);
+    d_node* sym = s.symmetric(a, b, axis);
+    ASSERT_NE(sym, nullptr);
+    d_node* d1 = s.distance(f1, a, 5);
+    d_node* d2 = s.distance(f2, a, 5);
+    s.evaluate();
+    const point& pa = s.record<point>(2);
+    const point& pb = s.record<point>(3);
+    EXPECT_NEAR(pa.x, 3, 1e-8);
+    EXPECT_NEAR(pa.y, 8, 1e-8);
+    EXPECT_NEAR(pb.x, 3, 1e-8);
+    EXPECT_NEAR(pb.y, -4, 1e-8);
+    EXPECT_EQ(s.status(a), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(sym), D_SOLVED);
+    EXPECT_EQ(s.status(d1), D_SOLVED);
+    EXPECT_EQ(s.status(d2), D_SOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+// Two fixed points, a fixed axis y = 2 and two free members: the first placed
+// by its constraints to the fixed points, the second only by the symmetry.
+struct mirrored_sketch {
+    sketch_builder s;
+    g_node* f1 = s.add_point(0, 4);
+    g_node* f2 = s.add_point(6, 4);
+    g_node* axis = s.add_line(0, 2, 1, 0);
+    mirrored_sketch()
+    {
+        s.fix(f1);
+        s.fix(f2);
+        s.fix(axis);
+    }
+};
+
+TEST(symmetric_solve, a_circle_takes_the_mirrored_centre_and_the_partners_radius)
+{
+    mirrored_sketch m;
+    g_node* a = m.s.add_circle(3.3, 7.7, 1.2);
+    g_node* b = m.s.add_circle(2.8, -3.1, 0.7);
+    d_node* sym = m.s.symmetric(a, b, m.axis);
+    ASSERT_NE(sym, nullptr);
+    // Distances to the rim: the centre 5 from both fixed points.
+    m.s.distance(m.f1, a, 3.5);
+    m.s.distance(m.f2, a, 3.5);
+    m.s.radius(a, 1.5);
+    m.s.evaluate();
+    const circle& ca = m.s.record<circle>(3);
+    const circle& cb = m.s.record<circle>(4);
+    EXPECT_NEAR(ca.x, 3, 1e-8);
+    EXPECT_NEAR(ca.y, 8, 1e-8);
+    EXPECT_NEAR(ca.radius, 1.5, 1e-8);
+    EXPECT_NEAR(cb.x, 3, 1e-8);
+    EXPECT_NEAR(cb.y, -4, 1e-8);
+    EXPECT_NEAR(cb.radius, 1.5, 1e-8);
+    EXPECT_EQ(m.s.status(a), G_WELL_DEFINED);
+    EXPECT_EQ(m.s.status(b), G_WELL_DEFINED);
+    EXPECT_EQ(m.s.status(sym), D_SOLVED);
+}
+
+TEST(symmetric_solve, a_line_ends_at_the_mirror_image_of_its_placed_partner)
+{
+    mirrored_sketch m;
+    // The first line 1 from both fixed points, above them: y = 5.
+    g_node* a = m.s.add_line(1, 5.3, 1, 0.05);
+    g_node* b = m.s.add_line(2, -1.2, 1, -0.1);
+    d_node* sym = m.s.symmetric(a, b, m.axis);
+    ASSERT_NE(sym, nullptr);
+    m.s.distance(m.f1, a, 1);
+    m.s.distance(m.f2, a, 1);
+    m.s.evaluate();
+    const line& la = m.s.record<line>(3);
+    const line& lb = m.s.record<line>(4);
+    // y = 5 mirrored in y = 2 is y = -1, running along the x axis.
+    EXPECT_NEAR(la.y + la.uy * (0 - la.x) / la.ux, 5, 1e-8);
+    EXPECT_NEAR(la.uy, 0, 1e-8);
+    EXPECT_NEAR(lb.uy, 0, 1e-8);
+    EXPECT_NEAR(lb.y, -1, 1e-8);
+    EXPECT_EQ(m.s.status(a), G_WELL_DEFINED);
+    EXPECT_EQ(m.s.status(b), G_WELL_DEFINED);
+    EXPECT_EQ(m.s.status(sym), D_SOLVED);
+}
+
+}  // namespace
