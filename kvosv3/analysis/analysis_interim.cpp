@@ -5,13 +5,27 @@
 // collect no groups.
 
 #include "analysis/analysis_services3.h"
+#include "analysis/evaluation_pass3.h"
+#include "analysis/propagation3.h"
 
 #include "model/g_node.h"
 #include "model/r_node3.h"
 #include "model/set_g_node3.h"
 #include "placement/rigid_transform3.h"
 
-void evaluation_pass::run(int) {}
+// Steps of the analysis run that are not built yet leave the graph as it is:
+// no set tree, no inferences beyond those already made, no set-pair pass, no
+// redundant intersections dropped, no freedom count (the count word keeps its
+// value), no set structure, replicas or member counts.
+void build_set_tree(node_list_holder3*, node_list_holder3*) {}
+void propagate_until_stable(propagation_context&) {}
+void align_classes_across_sets(propagation_context&) {}
+void drop_redundant_intersections(node_list3&) {}
+void count_freedoms(dof_count3&, node_list3&, node_list3&) {}
+void evaluation_pass::sort_set_members() {}
+void evaluation_pass::add_set_internals() {}
+void evaluation_pass::remove_set_replicas() {}
+void evaluation_pass::release_set_members() {}
 int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, node_list_holder3*,
                     node_list_holder3*)
 {
@@ -36,17 +50,6 @@ g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)
 // with the set tree.
 int group_fit3::evaluate() { return type == 0 ? 1 : 0; }
 
-// The coincidence component is the node alone until the analysis' spreading
-// walks exist.
-void g_node::move_with_component(const rigid_transform3& motion)
-{
-    if (stood_for() && !is_settled())
-        return;
-    if (is_settled() && !is_fixed() && !is_active_member())
-        apply_transform(motion);
-    for (int i = 0; proxy(i); ++i)
-        proxy(i)->move_with_component(motion);
-}
 
 // The set's own structure (its member fits and freedom status) is not built
 // yet: a set fixes freedoms only when the application says it has all six.
@@ -56,20 +59,6 @@ int set_dof_status3(set_g_node3* s) { return geometry_cache3::set_dof_is_all(&s-
 g_node* new_numeric_cluster_node3(pointer_stack3&, pointer_stack3&, node_list_holder3*) { return nullptr; }
 
 namespace {
-
-// 0 when the node (or the first set reached from it) is left fixed, well or
-// under defined; 1 otherwise.
-int blocked(g_node* g)
-{
-    for (g_node* n = g; n; n = n->as_set() ? nullptr : n->owning_set()) {
-        const int s = n->reported();
-        if (s == ZEM3_G_FIXED || s == ZEM3_G_WELL_DEFINED || s == ZEM3_G_UNDER_DEFINED)
-            return 0;
-        if (n->as_set())
-            break;
-    }
-    return 1;
-}
 
 int same_line(const line3& a, const line3& b)
 {
@@ -126,7 +115,7 @@ void ray_drag_set::move_onto_ray(const line3& ray)
 
 int ray_drag_set::node_blocked() const
 {
-    return blocked(node_);
+    return node_->is_blocked();
 }
 
 group_drag_set::group_drag_set(int mm, int n, g_node** nodes)
@@ -201,7 +190,7 @@ int group_drag_set::matches(int mm, int n, g_node* const* nodes) const
 int group_drag_set::any_blocked() const
 {
     for (g_node* g : nodes_)
-        if (!g->is_engine_node() && !g->has_internal_geometry() && blocked(g))
+        if (!g->is_engine_node() && !g->has_internal_geometry() && g->is_blocked())
             return 1;
     return 0;
 }

@@ -141,16 +141,6 @@ int evaluate_node3(node_base3* node, int seed, int option);
 // carried node for a caller's next call in the high word.
 std::uint64_t collect_nodes_to_place(g_node* g, g_node* carried, node_list_holder3* list, int flag);
 
-// The ordered analysis passes of one evaluation over a system.
-class evaluation_pass {
-public:
-    explicit evaluation_pass(core_counters3* core) : core_(core) {}
-    void run(int option);
-    core_counters3* core() const { return core_; }
-
-private:
-    core_counters3* core_;
-};
 
 int merge_clusters3(node_list_holder3* constraints, node_list_holder3* radii, node_list_holder3* unplaced,
                     node_list_holder3* geometry, node_list_holder3* placed);

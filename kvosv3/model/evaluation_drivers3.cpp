@@ -5,6 +5,7 @@
 // undo; the constraint balance; and the drags.
 
 #include "analysis/analysis_services3.h"
+#include "analysis/evaluation_pass3.h"
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
 #include "model/dimension_cache3.h"
@@ -347,7 +348,7 @@ int system_core3::prepare()
     }
     analysis_preparation();
     evaluation_pass pass(this);
-    pass.run(-1);
+    pass.run();
     return 1;
 }
 
@@ -990,7 +991,7 @@ int system_core3::drag_preparation(const line3* ray, g_node* g, int n, g_node** 
     }
     analysis_preparation();
     evaluation_pass pass(this);
-    pass.run(-1);
+    pass.run();
     mode = 6;
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "model/node_base3.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class d_node;
 class r_node3;
@@ -18,6 +19,7 @@ class pointer_stack3;
 class rigid_transform3;
 class placement_set;
 class node_mark3;
+class rigid_class3;
 
 class g_node : public node_base3 {
 public:
@@ -164,9 +166,6 @@ public:
     // 0 when the node is settled; else moves it into the holder when it lies
     // in the first list of the holder's system; answers 1.
     int leave_own_set(node_list_holder3* holder);
-    // Moves the coincidence component of the node (and of its proxies) by the
-    // motion (the analysis).
-    void move_with_component(const rigid_transform3& motion);
     void move_to_list(node_list_holder3* holder, g_node* before) { move(holder, before); }
     g_node* proxy(int i) const { return proxies_ ? proxies_[i] : nullptr; }
     void add_proxy(g_node* p);
@@ -229,6 +228,33 @@ public:
     g_node* find_direction_anchor();
     void hand_over_perpendiculars(g_node* to);
     static void join_classes_and_hand_over(g_node* x, g_node* y, int hand_over, int option);
+    // The labelling floods of the analysis run (analysis/label_floods3.cpp):
+    // each labels the group reached from this node through its joins and
+    // suspends the joins that close a loop inside the group; 0 when the node
+    // takes no label (a set, a kind the label does not apply to, already n).
+    int assign_connection_label(std::int32_t n, d_node* arrived);
+    int assign_radius_label(std::int32_t n, d_node* arrived);
+    int assign_rigid_class(rigid_class3* c, incidence_entry3* arrived);
+    // Floods this node's class again (after its members changed).
+    void relabel_rigid_class();
+    int assign_axis_label(std::int32_t n, std::unordered_map<const g_node*, std::int32_t>& labels);
+    // An attached parallel to other of the origin's alignment, or a new one.
+    d_node* get_or_make_parallel(g_node* other, node_list_holder3* owner, d_node* origin);
+    // The coincident, concentric or perpendicular join the current geometry
+    // shows (an existing one, else a new internal one); null when none, or
+    // when the two are of axis-compatible kinds and coincide as axes.
+    d_node* join_by_current_relation(g_node* other, node_list_holder3* owner);
+    // A circle's constraints to geometry in the plane it shares with its
+    // centre point move onto that point (until the ends are rebound).
+    void move_circle_constraints_to_centre();
+    // Drag support (analysis/node_operations3.cpp): depth and distance from
+    // the origin on every node reached, the smallest depth kept; the motion of
+    // the settled nodes this node spreads to (and its proxies'); 1 when this
+    // node or a set above it reports neither fixed, well nor under defined.
+    void mark_distances(int depth, g_node* origin);
+    void move_and_spread(const rigid_transform3& motion);
+    int is_blocked() const;
+    double drag_distance = 0.0;
 
     geometry_cache3 geometry;
     r_node3* radius_node = nullptr;

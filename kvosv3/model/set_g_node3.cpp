@@ -572,7 +572,7 @@ int g_node::apply_set_transform(const rigid_transform3& motion, int with_members
             if (n-- <= 0)
                 break;
             if (r->suspended)
-                r->member->move_with_component(motion);
+                r->member->move_and_spread(motion);
         }
     }
     return 1;
