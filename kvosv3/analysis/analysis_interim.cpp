@@ -33,10 +33,6 @@ int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, 
 }
 int collect_cluster3(set_g_node3*, pointer_stack3&, pointer_stack3&) { return 0; }
 int cluster_rank_check(pointer_stack3&, double*) { return 0; }
-// No engine-made point node or replica exists yet: a coincidence group is
-// not solved as one, and a direction is not split.
-int solve_coincidence_group3(node_list_holder3*, g_node*, int) { return 0; }
-g_node* split_direction3(g_node*) { return nullptr; }
 
 
 g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)

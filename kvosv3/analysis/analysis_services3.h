@@ -155,12 +155,6 @@ g_node* find_reachable_node(g_node* s, int pin);
 // stack of them is given, else among those a positional (walk 1) or angular
 // (walk 0) walk from g visits; *out_start receives start.
 g_node* find_node_to_place(g_node* g, int start, int walk, pointer_stack3* visited, int* out_start);
-// A coincidence group of more than one node solved as one before its members
-// settle (option 1 positional, 0 angular); 1 when it was solved.
-int solve_coincidence_group3(node_list_holder3* queue, g_node* g, int option);
-// Splits a node's direction: a replica takes over its angular constraints
-// outside a common active set, tied to it by an internal parallel.
-g_node* split_direction3(g_node* g);
 // Classification accepts a measure above -0.5 (or, with the numeric
 // fallback, strictly between -1.5 and -0.5).
 int measure_accepted3(double m);

@@ -10,10 +10,14 @@
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
 #include "model/dimension_cache3.h"
+#include "model/engine_context3.h"
+#include "model/engine_nodes3.h"
 #include "model/g_node.h"
+#include "model/node_factories3.h"
 #include "model/node_mark3.h"
 #include "model/r_node3.h"
 #include "model/set_g_node3.h"
+#include "model/v_node.h"
 #include "placement/kit_tolerances3.h"
 #include "placement/placement_set.h"
 
@@ -59,6 +63,45 @@ void split_by_state(g_node* n, std::vector<incidence_entry3*>& suspended, std::v
 bool touches(const d_node* d, const g_node* g)
 {
     return d->first_current() == g || d->second_current() == g;
+}
+
+// The list an engine-made constraint at g goes into: the system's constraint
+// list, else the list that holds one of g's constraints.
+node_list_holder3* constraint_list_at(g_node* g)
+{
+    if (node_list_holder3* l = current_context3().constraint_list)
+        return l;
+    node_link3* first = g->incidence().first3();
+    return first ? static_cast<node_list_holder3*>(static_cast<incidence_entry3*>(first)->constraint->list3())
+                 : nullptr;
+}
+
+// A replica of g, in g's list, takes over g's attached and suspended angular
+// constraints that do not lie inside a common active set; an internal
+// parallel ties it to g.
+g_node* split_direction(g_node* g)
+{
+    node_list_holder3* constraints = constraint_list_at(g);
+    auto* r = new replica_g_node3(g, static_cast<node_list_holder3*>(g->list3()));
+    for_each_entry(g, [&](incidence_entry3* e) {
+        d_node* d = e->constraint;
+        if ((e->state == entry_attached || e->state == entry_suspended) && d->is_angular() && !d->common_active_set())
+            e->move_to(r);
+    });
+    d_node_factory3::make(g, r, ZEM3_PARALLEL, constraints, alignment_for(*g, *r, ZEM3_PARALLEL), nullptr);
+    return r;
+}
+
+// A point node for g's coincidence group (with a constraint: the group of
+// g's connection label, without: of its rigid class), made in the queue list
+// and solved into the solved list; none when there is no list to hold it.
+void solve_group_point(node_list_holder3* solved, node_list_holder3* queue, g_node* g, d_node* d)
+{
+    node_list_holder3* home = queue ? queue : solved;
+    if (!home)
+        return;
+    auto* p = new point_node3(home, g, d);
+    p->solve(solved, nullptr, 0, nullptr);
 }
 
 }  // namespace
@@ -153,8 +196,10 @@ int g_node::solve(node_list_holder3* solved, node_list_holder3* queue, int mode,
                 continue;
             e->move_to(this);
         }
-        if (P.visited.size() > 1)
-            solve_coincidence_group3(queue, this, 1);
+        if (P.visited.size() > 1) {
+            d_node* group = linking ? linking : (U.empty() ? nullptr : U.front()->constraint);
+            solve_group_point(solved, queue, this, group);
+        }
         for (g_node* n : P.visited) {
             if (n == this)
                 continue;
@@ -175,7 +220,7 @@ int g_node::solve(node_list_holder3* solved, node_list_holder3* queue, int mode,
                     e->move_to(this);
             }
             if (A.visited.size() > 1)
-                solve_coincidence_group3(queue, this, 0);
+                solve_group_point(solved, queue, this, nullptr);
             for (g_node* n : A.visited) {
                 if (n == this || node_without_freedom3(n))
                     continue;
@@ -223,7 +268,7 @@ int g_node::settle(node_list_holder3* solved, node_list_holder3* queue, int mode
                 ++angular;
         }
         if (parallels > 0 || angular >= 2)
-            split_direction3(this);
+            split_direction(this);
     }
     if (skip_check) {
         branch_code = -2;
@@ -284,7 +329,7 @@ int g_node::placement_check(int* out)
     if (out)
         *out = result;
     int freedoms = dof() == 0 ? 0 : set.freedoms;
-    if (stood_for() && all_angular && degree > 0) {
+    if (represented_node() != this && all_angular && degree > 0) {
         freedoms -= 1;
         if (geometry.axis_class() == ZEM3_LINE)
             freedoms -= 1;

@@ -169,6 +169,9 @@ public:
     void move_to_list(node_list_holder3* holder, g_node* before) { move(holder, before); }
     g_node* proxy(int i) const { return proxies_ ? proxies_[i] : nullptr; }
     void add_proxy(g_node* p);
+    // A new proxy standing for this node, made in the list with the option
+    // node (analysis/proxy_node3.cpp), first in the proxy array; never null.
+    g_node* add_proxy_node(node_list_holder3* list, g_node* option);
     void remove_proxy(g_node* p);
     // This node when fixed, else the first fixed node reached over attached
     // same-kind point joins, or null.

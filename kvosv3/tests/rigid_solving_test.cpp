@@ -7,8 +7,10 @@
 
 #include "analysis/analysis_services3.h"
 #include "analysis/rigid_solving3.h"
+#include "model/engine_nodes3.h"
 #include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
+#include "model/v_node.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,20 @@ public:
         return placed;
     }
     int last_counter = -99;
+
+    // p coincident with q, and at consistent distances from three grounded
+    // points (centres, radii).
+    g_node* identity_group(g_node*& q)
+    {
+        g_node* p = engine({1, 1, 3});
+        q = engine({0, 0, 0});
+        tie(p, q, ZEM3_COINCIDENT);
+        for (int i = 0; i < 3; ++i)
+            tie(p, grounded(centres[i]), ZEM3_DISTANCE, radii[i]);
+        return p;
+    }
+    const vector3 centres[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    const double radii[3] = {3.0, 3.5, 4.0};
 };
 
 TEST_F(RigidSolving3, CaseCodesOfNodesWithoutFreedomAndOfRefusedNodes)
@@ -177,13 +193,10 @@ TEST_F(RigidSolving3, PositionalCasesOfAPoint)
 
 TEST_F(RigidSolving3, APositionCodeSpreadsOverTheIdentityGroup)
 {
-    g_node* p = engine({1, 1, 3});
-    g_node* q = engine({0, 0, 0});
-    tie(p, q, ZEM3_COINCIDENT);
-    const vector3 c[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
-    const double r[3] = {3.0, 3.5, 4.0};
-    for (int i = 0; i < 3; ++i)
-        tie(p, grounded(c[i]), ZEM3_DISTANCE, r[i]);
+    g_node* q = nullptr;
+    g_node* p = identity_group(q);
+    const vector3* c = centres;
+    const double* r = radii;
     // p's classification spreads its code and measure over the group; a node
     // of class 1 keeps its own.
     EXPECT_EQ(p->classify(0), 1);
@@ -362,6 +375,107 @@ TEST_F(RigidSolving3, PlacementCheckAndSettle)
     EXPECT_EQ(counter, 0);
 }
 
+// Settling with the split option: a node with a parallel, or with two
+// angular constraints, hands its angular constraints to a replica that an
+// internal parallel ties to it; other nodes are not split.
+TEST_F(RigidSolving3, SettlingSplitsTheDirectionOntoAReplica)
+{
+    struct row {
+        const char* name;
+        int parallels, angles, split;
+        bool replica;
+    };
+    const row rows[] = {
+        {"a parallel", 1, 0, 1, true},
+        {"two angles", 0, 2, 1, true},
+        {"one angle", 0, 1, 1, false},
+        {"a parallel without the split option", 1, 0, 0, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        records.emplace_back(ZEM3_LINE, vector3{0, 0, 0}, vector3{1, 0, 0});
+        g_node* l = new engine_g_node(&records.back(), &geometries);
+        d_node* through = tie(l, grounded({0, 0, 0}), ZEM3_COINCIDENT);
+        std::vector<d_node*> angular;
+        for (int i = 0; i < r.parallels; ++i)
+            angular.push_back(tie(l, add(ZEM3_LINE, {0, 5, 0}, {1, 0, 0}), ZEM3_PARALLEL));
+        for (int i = 0; i < r.angles; ++i)
+            angular.push_back(tie(l, add(ZEM3_LINE, {0, 0, 0}, {0, i ? 1.0 : 0.0, i ? 0.0 : 1.0}), ZEM3_ANGLE,
+                                  M_PI / 2));
+        for (d_node* d : angular)
+            d->second_current()->toggle_fixed();
+        const std::size_t before = constraints.snapshot().size();
+        node_list_holder3 solved{&counters};
+        int counter = 0;
+        EXPECT_EQ(l->settle(&solved, nullptr, 0, &counter, r.split, 0), 1);
+        EXPECT_EQ(l->status(), 7);
+        auto* replica = dynamic_cast<replica_g_node3*>(l->replacement);
+        ASSERT_EQ(replica != nullptr, r.replica);
+        EXPECT_EQ(through->first_current(), l);
+        if (r.replica) {
+            EXPECT_EQ(replica->source, l);
+            EXPECT_EQ(replica->list3(), &geometries);
+            for (d_node* d : angular)
+                EXPECT_EQ(d->first_current(), replica);
+            // The one constraint made is the internal parallel of the two.
+            ASSERT_EQ(constraints.snapshot().size(), before + 1);
+            d_node* tied = nullptr;
+            for (node_link3* n : constraints.snapshot()) {
+                auto* d = static_cast<constraint_node3*>(n)->as_d_node();
+                if (d && d->first_current() == l && d->second_current() == replica)
+                    tied = d;
+            }
+            ASSERT_NE(tied, nullptr);
+            EXPECT_EQ(tied->kind(), ZEM3_PARALLEL);
+            EXPECT_TRUE(tied->is_internal());
+            // Through a point and parallel to its own replica: no freedom left.
+            EXPECT_EQ(counter, 0);
+            EXPECT_NE(replica->status(), 7);
+        } else {
+            EXPECT_EQ(constraints.snapshot().size(), before);
+            for (d_node* d : angular)
+                EXPECT_EQ(d->first_current(), l);
+        }
+        l->move_to_list(&geometries, nullptr);
+    }
+}
+
+// Solving a node of a coincidence group settles the group behind a point node
+// of the group's connection label, made before the group's nodes settle.
+TEST_F(RigidSolving3, ACoincidenceGroupIsSolvedBehindAPointNode)
+{
+    g_node* q = nullptr;
+    g_node* p = identity_group(q);
+    ASSERT_EQ(p->classify(0), 1);
+    ASSERT_EQ(p->case_code, 34);
+    node_list_holder3 solved{&counters}, queue{&counters};
+    int counter = -1;
+    EXPECT_EQ(p->solve(&solved, &queue, 0, &counter), 1);
+    EXPECT_EQ(counter, 0);
+    std::vector<node_base3*> order;
+    for (node_link3* n : solved.snapshot())
+        order.push_back(static_cast<node_base3*>(n));
+    // Newest first: p, q, then the point node made before them.
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], p);
+    EXPECT_EQ(order[1], q);
+    auto* point = dynamic_cast<point_node3*>(order[2]);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->geometry, p);
+    ASSERT_NE(point->constraint, nullptr);
+    pointer_stack3 related;
+    point->collect_related(related);
+    EXPECT_EQ(related.count(), 2);
+    EXPECT_EQ(point->evaluate(0, 0), 1);
+    EXPECT_EQ(point->status(), 9);
+    // The three grounded partners are queued, the group's nodes are not.
+    EXPECT_EQ(queue.snapshot().size(), 3u);
+    point->discard();
+    for (node_list3* l : {static_cast<node_list3*>(&solved), static_cast<node_list3*>(&queue)})
+        for (node_link3* n : l->snapshot())
+            static_cast<node_base3*>(n)->move(&geometries, nullptr);
+}
+
 TEST_F(RigidSolving3, EnginePointsPlacedThroughClassifyAndSolve)
 {
     {
@@ -417,6 +531,31 @@ TEST_F(RigidSolving3, AProxyTakesTheAngularTiesOutsideSets)
     EXPECT_EQ(position->first_current(), element);
     EXPECT_EQ(proxy->degree, 2);
     EXPECT_EQ(element->degree, 2);
+}
+
+// A proxy made for a node stands for it, shares its geometry and is its
+// first proxy; a later one goes in front.
+TEST_F(RigidSolving3, ProxiesMadeForANode)
+{
+    records.emplace_back(ZEM3_SET);
+    auto* s = new set_g_node3(&records.back(), &geometries, 0);
+    g_node* element = line({1, 2, 3}, {0, 1, 0});
+    s->join_set(element);
+    node_list_holder3 second{&counters};
+    g_node* first = element->add_proxy_node(&second, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(dynamic_cast<proxy_g_node3*>(first), nullptr);
+    EXPECT_EQ(first->stood_for(), element);
+    EXPECT_EQ(first->represented_node(), element);
+    EXPECT_EQ(first->list3(), &second);
+    EXPECT_EQ(first->geometry.geometry(), element->geometry.geometry());
+    EXPECT_EQ(element->proxy(0), first);
+    EXPECT_EQ(element->proxy(1), nullptr);
+    g_node* later = element->add_proxy_node(&second, element);
+    EXPECT_EQ(element->proxy(0), later);
+    EXPECT_EQ(element->proxy(1), first);
+    EXPECT_EQ(element->proxy(2), nullptr);
+    second.delete_all();
 }
 
 TEST_F(RigidSolving3, RadiusPasses)
