@@ -14,6 +14,7 @@ class merged_set3;
 class set_join3;
 class group_fit3;
 class rigid_transform3;
+struct rule_elements3;
 
 // A set's records (members or join ends): active ones first and counted.
 class set_record_holder3 : public node_list3 {
@@ -114,6 +115,10 @@ public:
     void classify_placement() override;
     void discard() override;
     void mark_placed() override {}
+    // Status 7 becomes 9; answers 1.
+    int evaluate(int seed, int option) override;
+    // Not for a fixed or settled set; stops at a member tied positionally.
+    void perturb_for_retry(double t) override;
     int counts_as_fixed() const override;
     void perturb(double t, int with_radius, int translate_only) override;
     void output_results() override;
@@ -128,6 +133,15 @@ public:
     // Whether the member counts as active: dragged, fixed in a set that is
     // not, or joined by at least one attached constraint.
     int is_active_member_of(const g_node* member) const;
+    // The set rules (placement/rule_classification3.cpp): the case letter in
+    // the case code and the resolve weight in the placement key; -1 no rule,
+    // 0 nothing to do, 1 a rule.
+    int classify(int force) override;
+    int rule_case(rule_elements3& elements);
+    // 1 when a walk from the active members reaches a fixed node outside the
+    // set (angular constraints not followed with angular_stop; not on past
+    // geometry of other's classes); 0 as well for a set that is not pinned.
+    int reaches_fixed_node(int angular_stop, g_node* other);
     // Places an active member by the set's rules; answers as g_node::evaluate.
     int place_member(g_node* member, int seed, int option);
     // Places an active member whose case is 34 or 35 by the set's rules: 1

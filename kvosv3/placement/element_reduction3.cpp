@@ -9,6 +9,8 @@
 #include "model/node_base3.h"
 #include "model/pointer_stack3.h"
 #include "placement/kit_tolerances3.h"
+#include "placement/rigid_fits3.h"
+#include "placement/strategy_chooser3.h"
 #include "placement/vector3.h"
 
 #include <algorithm>
@@ -244,6 +246,57 @@ int move_chosen_to_top(pointer_stack3* stack, const std::vector<g_node*>& chosen
     return static_cast<int>(picked.size());
 }
 
+// The value a pair competes by: the distance, or for two planes the cross
+// length of their normals times the model size.
+double pair_value(const g_node* x, const g_node* y)
+{
+    return plane(x) && plane(y) ? cross_length(x, y) * model_size() : distance(x, y);
+}
+
+int fix_frame(const g_node* x, const g_node* y, const g_node* z)
+{
+    return three_elements_fix_frame(x->geometry, y->geometry, z->geometry);
+}
+
+// x, y and e pin no frame and share a partner.
+bool third_element_excluded(int counts, g_node* x, g_node* y, g_node* e)
+{
+    return fix_frame(x, y, e) == 0 && pair_shares_partner(counts, x, y, e);
+}
+
+// The third element for the pair (x, y) at positions i < j of the positional
+// elements, with its fit code; null when there is none.
+g_node* find_third_element(int counts, g_node* x, g_node* y, std::size_t j, const std::vector<g_node*>& positional,
+                           const std::vector<g_node*>& angular, int* code)
+{
+    if (angular.size() > 1 || !pair_shares_partner(counts, x, y, nullptr))
+        return nullptr;
+    std::vector<g_node*> candidates(angular.begin(), angular.end());
+    for (g_node* e : positional)
+        if (e != x && e != y && !third_element_excluded(counts, x, y, e))
+            candidates.push_back(e);
+    if (candidates.size() == 1) {
+        *code = triple_fit_code(x->geometry, y->geometry, candidates[0]->geometry);
+        return *code == -1 ? nullptr : candidates[0];
+    }
+    if (candidates.empty() || !angular.empty())
+        return nullptr;
+    *code = 0;
+    if (axis_kind(x) || axis_kind(y))
+        return nullptr;
+    for (std::size_t k = j + 1; k < positional.size(); ++k) {
+        g_node* e = positional[k];
+        if (axis_kind(e) || (plane(x) && plane(y) && !point_like(e)) || fix_frame(x, y, e) != 1)
+            continue;
+        const bool alone = std::all_of(candidates.begin(), candidates.end(), [&](g_node* c) {
+            return c == e || third_element_excluded(counts, x, e, c) || third_element_excluded(counts, y, e, c);
+        });
+        if (alone)
+            return e;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::vector<g_node*> nodes_from_top(const pointer_stack3* s)
@@ -302,4 +355,59 @@ void reduce_elements(int* a, pointer_stack3* positional, int* b, pointer_stack3*
         *a = na;
     if (b)
         *b = nb;
+}
+
+int pair_shares_partner(int congruence, g_node* x, g_node* y, g_node* z)
+{
+    pointer_stack3 elements;
+    for (g_node* e : {z, y, x})
+        if (e)
+            elements.push(e);
+    return elements_share_partner(congruence, &elements, nullptr, 0);
+}
+
+int pick_three_elements(pointer_stack3* positional, pointer_stack3* angular, int* a, int* b)
+{
+    const bool counts = a && b;
+    const std::vector<g_node*> pos = nodes_from_top(positional), angs = nodes_from_top(angular);
+    double best = -1.0;
+    int best_score = -1;
+    g_node *bx = nullptr, *by = nullptr, *br = nullptr;
+    int best_code = -1;
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        for (std::size_t j = i + 1; j < pos.size(); ++j) {
+            g_node *x = pos[i], *y = pos[j];
+            if (two_elements_fix_frame(x->geometry, y->geometry) != 0)
+                continue;
+            int code = 0;
+            g_node* r = find_third_element(counts ? 1 : 0, x, y, j, pos, angs, &code);
+            if (!r)
+                continue;
+            if (!counts)
+                return code;
+            const int score = (directed(x) ? 1 : 0) + (directed(y) ? 1 : 0);
+            g_node* on_axis = point_like(x) && axis_kind(y) ? x : point_like(y) && axis_kind(x) ? y : nullptr;
+            if (axis_kind(r) && on_axis && on_axis->geometry.coincides_with(1, r->geometry, 1)) {
+                bx = x;
+                by = y;
+                br = r;
+                best_code = code;
+                i = pos.size();
+                break;
+            }
+            if (score < best_score)
+                continue;
+            if (keep_best_pair(best, bx, by, pair_value(x, y), x, y, score > best_score ? 1 : 0)) {
+                best_score = score;
+                br = r;
+                best_code = code;
+            }
+        }
+    }
+    if (!br)
+        return -1;
+    const std::vector<g_node*> chosen{bx, by, br};
+    *a = move_chosen_to_top(positional, chosen);
+    *b = move_chosen_to_top(angular, chosen);
+    return best_code;
 }

@@ -21,3 +21,12 @@ int keep_best_single(double& best, g_node*& node, double value, g_node* candidat
 // an angular pair) moved to the tops of their stacks, in order; *a and *b the
 // numbers chosen from each.
 void reduce_elements(int* a, pointer_stack3* positional, int* b, pointer_stack3* angular);
+// elements_share_partner over two or three positional elements (z may be
+// null).
+int pair_shares_partner(int congruence, g_node* x, g_node* y, g_node* z);
+// The fit code of three elements that fix the set (a pair of positional
+// elements and a third, positional or the one angular element), or -1.
+// Without counts (a or b null) the first triple found answers; with them the
+// best pair's triple is moved to the tops of the stacks and *a, *b are the
+// numbers chosen from each.
+int pick_three_elements(pointer_stack3* positional, pointer_stack3* angular, int* a, int* b);

@@ -2,7 +2,7 @@
 // walks they depend on, the constraint checks against a partner, and the
 // member's solve.
 
-#include "graph_fixture.h"
+#include "set_rules_fixture.h"
 
 #include "math/constants.h"
 #include "model/node_factories3.h"
@@ -16,21 +16,7 @@
 
 namespace {
 
-class MemberRules3 : public graph_test {
-public:
-    MemberRules3() { counters.first_list = &geometries; }
-    set_g_node3* set()
-    {
-        records.emplace_back(ZEM3_SET);
-        return new set_g_node3(&records.back(), &geometries, 0);
-    }
-    template <class G>
-    G in(set_g_node3* s, G g)
-    {
-        s->join_set(g);
-        return g;
-    }
-};
+class MemberRules3 : public set_rules_test {};
 
 TEST_F(MemberRules3, MemberCases)
 {
