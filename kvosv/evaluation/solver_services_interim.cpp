@@ -1,11 +1,9 @@
-// Interim answers of the constructive solver services that the analysis
-// calls: no composites and no merges. They go when the solvers are built.
+// Interim answer of the constructive solver services that the analysis
+// calls: no cluster merges. It goes when the merge is built.
 
 #include "evaluation/solver_services.h"
 
 namespace solver_services {
-
-int reduce_to_composites(g_node_list&, g_node_list&, g_node_list&, int&) { return 0; }
 
 int merge_clusters(node_list&, node_list&, g_node_list&, g_node_list&, g_node_list&, g_node_list&) { return 0; }
 
