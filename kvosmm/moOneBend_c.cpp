@@ -1,5 +1,6 @@
 #include "moOneBend_c.h"
 
+#include "bendFaceLists.h"
 #include "gcAttrib_w.h"
 #include "gcBendData_c.h"
 #include "gcBody_w.h"
@@ -396,4 +397,98 @@ void moOneBend_c::SerializePass2(CArchive& ar)
     }
     if (version < 628 && m_orderDim)
         m_orderDim->setValue(0.0);
+}
+
+utStatus_c moOneBend_c::computeBendRegion(const gcBendData_c* record, mgPoint_c points[6])
+{
+    utStatus_c status;
+    if (!record)
+        return status;
+    const double BA = getBendAllowance(record->getRadius(), record->getAngle(), status);
+    if (!status.isOk())
+        return status;
+    const int flip = getType() == lineBend && getFixedSide() == 0 ? 1 : 0;
+    record->computeBendRegionLines(points[0], points[1], points[2], points[3], points[4], points[5], BA, flip, 1);
+    return status;
+}
+
+namespace {
+int has_no_face_id(gcFace_w* face, void* data)
+{
+    for (const gcAttribDef_c* def :
+         {&gcFaceIdAttrib_w::faceId_ad, &gcFaceIdAttrib_w::tempSurfId_ad, &gcFaceIdAttrib_w::fromEdgeId_ad})
+        if (gcAttrib_w::getFromEntity(face, def))
+            return 0;
+    static_cast<gcEntityList_c*>(data)->add(face);
+    return 0;
+}
+}  // namespace
+
+int moOneBend_c::assignFaceIdsFromEdges(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,
+                                        gcEntityList_c& remaining)
+{
+    std::vector<gcAttrib_w*> marks;
+    if (!body)
+        return 0;
+    gcAttrib_w::getAllFromBody(body, &gcFaceIdAttrib_w::fromEdgeId_ad, marks);
+    for (gcAttrib_w* mark : marks) {
+        gcEnt_w* entity = mark->entity();
+        const long long pointer = gcPointerAttrib_w::getPointer(mark);
+        if (!pointer || !entity || entity->getType() != gcEnt_w::faceType)
+            return 0;
+        auto* named = static_cast<gcFace_w*>(body->getEntFromId(static_cast<int>(pointer), gcEnt_w::faceType));
+        moSurfaceId_c::ptr base = named ? moFace::getSurfaceId(named) : nullptr;
+        if (!base)
+            return 0;
+        moSurfaceId_c::ptr id = moSurfaceId_c::makeBendModifiedSurfaceId(this, base, 0);
+        moFace::assignId(static_cast<gcFace_w*>(entity), id);
+        ids.push_back(id);
+        remaining.remove(entity);
+    }
+    return 1;
+}
+
+void moOneBend_c::iAssignFaceIds(gcBody_w* body, bendFaceLists& lists)
+{
+    if (!body)
+        return;
+    gcEntityList_c remaining;
+    body->doForAllFacesIf(has_no_face_id, &remaining);
+    static const int kinds_sensed[4] = {0, 2, 3, 1}, kinds_unsensed[4] = {1, 3, 2, 0};
+    const int* kinds = m_sense ? kinds_sensed : kinds_unsensed;
+    std::vector<std::shared_ptr<moSurfaceId_c>> ids;
+    auto number = [&](gcEntityList_c& faces, int kind) {
+        int j = 0;
+        for (gcEnt_w* e : faces.items()) {
+            if (!e)
+                continue;
+            moSurfaceId_c::ptr id = moSurfaceId_c::makeUnBendSurfId(this, kind, j++);
+            moFace::assignId(static_cast<gcFace_w*>(e), id);
+            ids.push_back(id);
+            remaining.remove(e);
+        }
+    };
+    int used = 0;
+    for (int k = 0; k < 4; ++k) {
+        if ((lists.mode && (k == 1 || k == 2)) || lists.lists[k].count() == 0)
+            continue;
+        ++used;
+        if (lists.record)
+            lists.record->sortFacesFromBendLine(lists.lists[k]);
+        number(lists.lists[k], kinds[k]);
+    }
+    if (used != (lists.mode ? 2 : 4))
+        return;
+    if (lists.mode && !assignFaceIdsFromEdges(body, ids, remaining))
+        return;
+    if (lists.cross.count() % 3 != 0)
+        return;
+    number(lists.cross, 4);
+    if (remaining.count() != 0)
+        return;
+    lists.done = 1;
+    gcAttrib_w::destroyAllOnBody(body, &gcFaceIdAttrib_w::fromEdgeId_ad);
+    gcAttrib_w::destroyAllOnBody(body, &gcFaceIdAttrib_w::fromEdgeId2_ad);
+    mo_addToFeatIdList(this, ids);
+    iPostFaceIds(body);
 }

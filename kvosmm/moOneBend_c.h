@@ -12,6 +12,7 @@
 #include <vector>
 
 class gcBendData_c;
+struct bendFaceLists;
 class gcBody_w;
 class gcEntityList_c;
 class mgPoint_c;
@@ -81,6 +82,19 @@ public:
     // there is no such face.
     KVOSMM_LOCAL int assignReliefFaceIds(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,
                                          gcEntityList_c* remaining, int n);
+
+    // The zone of the bend on the record (the six region points of
+    // gcBendData_c::computeBendRegionLines) with the allowance in force; the
+    // allowance status, no points when it is not OK.
+    KVOSMM_LOCAL utStatus_c computeBendRegion(const gcBendData_c* record, mgPoint_c points[6]);
+    // Numbers the faces of the bend's zone on `body` from the lists (see
+    // bendFaceLists); marks the lists done when every face of the body has
+    // an id afterwards, else stops and leaves the done flag 0.
+    KVOSMM_LOCAL void iAssignFaceIds(gcBody_w* body, bendFaceLists& lists);
+    // Every face carrying fromEdgeId_ad gets the bend-modified id of the face
+    // its value names, which must have a surface id; 0 when one is missing.
+    KVOSMM_LOCAL int assignFaceIdsFromEdges(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,
+                                            gcEntityList_c& remaining);
 
     // Draws the bend's line in the profile's sketch between two model points:
     // moves its line when it still exists, else makes one.

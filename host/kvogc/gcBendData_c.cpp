@@ -144,7 +144,7 @@ gcBendData_c* gcBendData_c::makeCylindrical(gcFace_w* inner, gcFace_w* outer)
     record->m_axisOrigin = cylinder->origin();
     record->m_axisDir = cylinder->axis();
     record->m_radius = cylinder->radius();
-    record->m_tag = next_tag++;
+    record->tag();
     for (int k = 0; k < 2; ++k) {
         side_s& s = record->m_side[k];
         s.innerEdge = edges[static_cast<size_t>(k)];
@@ -620,6 +620,7 @@ int gcBendData_c::setFoldUpData(double)
     m_lineStart = f[0] + (m[0] - f[0]) * 0.5;
     m_lineEnd = f[1] + (m[1] - f[1]) * 0.5;
     m_preBendNormal = mgUnitVector_c(getFixedRegion()->getXform().apply(plane_normal(m_side[0].region)));
+    m_hasPreBendNormal = 1;
     const mgVector_c across = m[0] - f[0];
     if (!across.isNull(1e-15))
         m_fixedToMoving = mgUnitVector_c(across);
@@ -720,4 +721,80 @@ void gcBendData_c::sortFacesFromBendLine(gcEntityList_c& faces) const
     faces.clear();
     for (const auto& k : keyed)
         faces.add(k.second);
+}
+
+// ------------------------------------------------------ the zone and its top faces
+
+namespace {
+const gcAttribDef_c top_face_ad("bendTopFace");
+}  // namespace
+
+int gcBendData_c::tag()
+{
+    if (m_tag == 0)
+        m_tag = next_tag++;
+    return m_tag;
+}
+
+int gcBendData_c::computeBendRegionLines(mgPoint_c& p0, mgPoint_c& p1, mgPoint_c& p2, mgPoint_c& p3, mgPoint_c& p4,
+                                         mgPoint_c& p5, double BA, int flip, int extended) const
+{
+    const mgVector_c n = m_preBendNormal.vector();
+    mgVector_c l = m_fixedToMoving.vector();
+    if (!m_hasPreBendNormal || n.isNull(1e-12) || l.isNull(1e-12))
+        return 0;
+    if (flip)
+        l = l * -1.0;
+    mgPoint_c s = m_lineStart, e = m_lineEnd;
+    if (extended && !(m_extEnd - m_extStart).isNull(1e-15)) {
+        s = m_extStart;
+        e = m_extEnd;
+    }
+    if ((e - s).isNull(1e-15))
+        return 0;
+    if ((e - s).dot(n.cross(l)) < 0.0)
+        std::swap(s, e);
+    const mgVector_c half = l * (BA / 2.0);
+    p4 = s;
+    p5 = e;
+    p0 = s + half;
+    p1 = e + half;
+    p2 = s - half;
+    p3 = e - half;
+    return 1;
+}
+
+void gcBendData_c::wipeTopFaces(gcBody_w* body)
+{
+    if (!body || m_tag == 0)
+        return;
+    std::vector<gcAttrib_w*> marks;
+    gcAttrib_w::getAllFromBody(body, &top_face_ad, marks);
+    for (gcAttrib_w* a : marks)
+        if (a->getValue() == m_tag)
+            gcAttrib_w::destroy(a);
+}
+
+void gcBendData_c::setTopFaceMark(gcFace_w* face)
+{
+    if (face && face->isValid())
+        gcAttrib_w::create(face, &top_face_ad, tag(), false);
+}
+
+gcFace_w* gcBendData_c::getTopFace(gcBody_w* body, gcEntityList_c* list) const
+{
+    if (!body || m_tag == 0)
+        return nullptr;
+    gcFace_w* first = nullptr;
+    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody()) {
+        std::vector<gcAttrib_w*> marks;
+        gcAttrib_w::getAllFromEntity(f, &top_face_ad, marks);
+        if (std::none_of(marks.begin(), marks.end(), [&](const gcAttrib_w* a) { return a->getValue() == m_tag; }))
+            continue;
+        if (!first)
+            first = f;
+        if (list)
+            list->addUnique(f);
+    }
+    return first;
 }

@@ -83,6 +83,7 @@ public:
     // The adjacent bends (owned): the other pieces of this bend.
     const std::vector<gcBendData_c*>& getAdjBends() const { return m_adj; }
     int getNumAdjBends() const { return static_cast<int>(m_adj.size()); }
+    const std::vector<gcBendData_c*>& getAdjacentBends() const { return m_adj; }
     void addAdjBend(gcBendData_c* bend);
     // Puts the adjacent bends in order along the axis.
     void sortAdjBends();
@@ -171,11 +172,35 @@ public:
     const mgPoint_c& getExtendedBendLineStart() const { return m_extStart; }
     const mgPoint_c& getExtendedBendLineEnd() const { return m_extEnd; }
     const mgUnitVector_c& getPreBendNormal() const { return m_preBendNormal; }
-    void setPreBendNormal(const mgUnitVector_c& n) { m_preBendNormal = n; }
+    void setPreBendNormal(const mgUnitVector_c& n)
+    {
+        m_preBendNormal = n;
+        m_hasPreBendNormal = 1;
+    }
+    // Whether the record has a pre-bend normal (set, or from the fold-up data).
+    int hasPreBendNormal() const { return m_hasPreBendNormal; }
     const mgUnitVector_c& getFixedToMovingDir() const { return m_fixedToMoving; }
     void setFixedToMovingDir(const mgUnitVector_c& d) { m_fixedToMoving = d; }
     // Orders the faces along the bend line from its start (by the middle of each face's box).
     void sortFacesFromBendLine(gcEntityList_c& faces) const;
+
+    // The bend zone of width BA centred on the bend line (the extended line
+    // over every piece when `extended` is nonzero and there is one), l the direction from the
+    // fixed to the moving side (reversed when `flip` is nonzero) and n the
+    // pre-bend normal: p0, p1 the zone's boundary on the moving side, p2, p3
+    // on the fixed side (p0 - BA l lies on it), p4, p5 the bend line between
+    // them; p4 -> p5 runs along n x l, and each boundary pair runs the same
+    // way. 0 (points untouched) without a normal, a direction or a line.
+    int computeBendRegionLines(mgPoint_c& p0, mgPoint_c& p1, mgPoint_c& p2, mgPoint_c& p3, mgPoint_c& p4,
+                               mgPoint_c& p5, double BA, int flip, int extended) const;
+    // The top faces of the bend zone (the zone's faces on the side of the
+    // pre-bend normal), marked on the body's faces for this record: the marks
+    // removed from every face of the body, one face marked, and the marked
+    // faces of a body (a copy keeps the marks) added to `list` when given, in
+    // body order; the first of them is the answer (null when none).
+    void wipeTopFaces(gcBody_w* body);
+    void setTopFaceMark(gcFace_w* face);
+    gcFace_w* getTopFace(gcBody_w* body, gcEntityList_c* list) const;
 
 private:
     // The laid-out tangent lines of side 0 and 1 (end 0 first), in the fixed face's plane.
@@ -210,7 +235,8 @@ private:
     mgUnitVector_c m_axisDir;
     std::vector<gcBendData_c*> m_adj;
     int m_intersecting[2] = {0, 0};
-    int m_tag = 0;  // the value of its tracking marks
+    int m_tag = 0;  // the value of its tracking marks (given when first needed)
+    int tag();
 
     smgRegionLink_c* m_links[2] = {nullptr, nullptr};
     std::vector<gcBody_w*> m_sheets;
@@ -218,4 +244,5 @@ private:
     int m_csRelief = 0;
     mgPoint_c m_lineStart, m_lineEnd, m_extStart, m_extEnd;
     mgUnitVector_c m_preBendNormal, m_fixedToMoving;
+    int m_hasPreBendNormal = 0;
 };

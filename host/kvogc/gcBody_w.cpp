@@ -68,6 +68,11 @@ bool gc_kernel_seam(const std::string& operation)
     return seam(operation);
 }
 
+bool gc_kernel_seam(const std::string& operation, double argument)
+{
+    return seam(operation, number(argument));
+}
+
 void gc_SetCallLog(bool on)
 {
     seams().log_on = on;
@@ -92,21 +97,9 @@ void gc_FailNthCall(const char* operation, int n)
 
 // ---------------------------------------------------------------- the body
 
-gcBody_w::gcBody_w(const occt_shape& shape) : m_shape(shape), m_index(shape)
+gcBody_w::gcBody_w(const occt_shape& shape)
 {
-    for (int f = 0; f < m_index.n_faces(); ++f) {
-        auto* face = new gcFace_w(this, next_node_id());
-        face->m_index = f;
-        m_owned.emplace_back(face);
-        m_faces.push_back(face);
-    }
-    for (int e = 0; e < m_index.n_edges(); ++e) {
-        auto* edge = new gcEdge_w(this, next_node_id());
-        edge->m_index = e;
-        m_owned.emplace_back(edge);
-        m_edges.push_back(edge);
-    }
-    rebuildDerived();
+    replaceShape(shape);
 }
 
 gcBody_w::~gcBody_w() = default;
@@ -119,15 +112,15 @@ gcBody_w* gcBody_w::fromShape(const occt_shape& shape)
 void gcBody_w::rebuildDerived()
 {
     // Vertices and loops are made again from the current index; the old ones
-    // stay at their addresses, no longer valid. A coedge whose face and edge
-    // both live on, run the same way, is kept (in its face's new loop).
-    std::map<std::tuple<const gcFace_w*, const gcEdge_w*, int>, gcCoEdge_w*> kept;
+    // stay at their addresses, no longer valid. A coedge whose edge lives on,
+    // run the same way, is kept (in the new loop that uses the edge that way,
+    // also when its face was split or joined to another).
+    std::map<std::pair<const gcEdge_w*, int>, gcCoEdge_w*> kept;
     for (auto& owned : m_owned) {
         if (owned->getType() == gcEnt_w::coedgeType && owned->m_valid) {
             auto* c = static_cast<gcCoEdge_w*>(owned.get());
-            const gcFace_w* face = c->m_loop ? c->m_loop->m_face : nullptr;
-            if (face && face->m_valid && c->m_edge && c->m_edge->m_valid)
-                kept.emplace(std::make_tuple(face, c->m_edge, c->m_forward), c);
+            if (c->m_edge && c->m_edge->m_valid)
+                kept.emplace(std::make_pair(c->m_edge, c->m_forward), c);
         }
         if (owned->getType() == gcEnt_w::vertexType || owned->getType() == gcEnt_w::loopType ||
             owned->getType() == gcEnt_w::coedgeType)
@@ -153,7 +146,7 @@ void gcBody_w::rebuildDerived()
             for (const occt_coedge_ref& ref : m_index.loop_coedges(face->m_index, l)) {
                 gcEdge_w* edge = m_edges.at(static_cast<size_t>(ref.edge));
                 gcCoEdge_w* coedge = nullptr;
-                auto it = kept.find(std::make_tuple(face, edge, ref.forward));
+                auto it = kept.find(std::make_pair(edge, ref.forward));
                 if (it != kept.end()) {
                     coedge = it->second;
                     coedge->m_valid = 1;
@@ -442,6 +435,30 @@ int gcBody_w::mergeEdge(gcEdge_w* edge)
     return 1;
 }
 
+void gcBody_w::replaceShape(const occt_shape& shape)
+{
+    for (auto& owned : m_owned)
+        owned->m_valid = 0;
+    m_attributes.clear();
+    m_shape = shape;
+    m_index = occt_body_index(m_shape);
+    m_faces.clear();
+    m_edges.clear();
+    for (int f = 0; f < m_index.n_faces(); ++f) {
+        auto* face = new gcFace_w(this, next_node_id());
+        face->m_index = f;
+        m_owned.emplace_back(face);
+        m_faces.push_back(face);
+    }
+    for (int e = 0; e < m_index.n_edges(); ++e) {
+        auto* edge = new gcEdge_w(this, next_node_id());
+        edge->m_index = e;
+        m_owned.emplace_back(edge);
+        m_edges.push_back(edge);
+    }
+    rebuildDerived();
+}
+
 int gcBody_w::mend(int)
 {
     if (seam("mend"))
@@ -546,11 +563,16 @@ gcBody_w* made_from(const occt_shape& shape, const occt_operation& op, const std
     body->getEdges(edges);
     std::set<int> given;  // entities of the new body that got attributes already
     auto carry = [&](const gcBody_w* from, const gcEnt_w* old, gcEnt_w* to) {
-        if (!given.insert(to->getNodeId()).second)
-            return;
+        // An entity made of several keeps the attributes of the first, and
+        // the tracking marks of all of them.
+        const bool first = given.insert(to->getNodeId()).second;
         std::vector<gcAttrib_w*> list;
         gcAttrib_w::getAllFromEntity(const_cast<gcEnt_w*>(old), nullptr, list);
         for (gcAttrib_w* a : list) {
+            if (!first && a->definition() != &gcPointerAttrib_w::trackFace_ad &&
+                a->definition() != &gcPointerAttrib_w::trackFace2_ad &&
+                a->definition() != &gcPointerAttrib_w::trackEdge_ad)
+                continue;
             gcAttrib_w* c = gcAttrib_w::create(to, a->definition(), a->getValue(), false);
             c->setData(a->getData());
         }

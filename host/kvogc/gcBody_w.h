@@ -83,9 +83,12 @@ private:
     friend class gcSheet_w;
     friend gcBody_w* gc_GenericSweep(gcBody_w*, const mgVector_c&, gcEntityList_c*, gcEntityList_c*, void*);
     friend gcBody_w* gc_SweepOpenWire(const std::vector<gcEdge_w*>&, const mgVector_c&, void*, int);
+    friend int gc_mapTopologyFromPlaneToCylinder(const gcFace_w*, const mgXform_c&, gcFace_w*);
     explicit gcBody_w(const occt_shape& shape);
     // gcEdge_w::merge: the edge removed, its faces (and the edges at its ends) joined.
     int mergeEdge(gcEdge_w* edge);
+    // Takes `shape` as the body's whole shape: every entity is new.
+    void replaceShape(const occt_shape& shape);
 
     // Takes `op`'s result as this body's shape: entities that came from the
     // old faces and edges (of this body and of `others`) keep their handles

@@ -231,6 +231,68 @@ void gcFace_w::removeTrackingId()
     gcAttrib_w::destroyAllOnEntity(this, &gcPointerAttrib_w::trackFace_ad);
 }
 
+void gcFace_w::removeTrackingId(int id)
+{
+    if (hasTrackingId(id))
+        removeTrackingId();
+}
+
+int gcFace_w::eraseSeams()
+{
+    gcBody_w* body = getBody();
+    if (!body || !isValid())
+        return 0;
+    int merged = 0;
+    // Each merge makes the body's entities anew: the edges are asked again
+    // after every one, until none of this face can go.
+    for (bool again = true; again && isValid();) {
+        again = false;
+        gcEntityList_c edges;
+        getEdges(edges);
+        for (gcEnt_w* e : edges.items()) {
+            auto* edge = static_cast<gcEdge_w*>(e);
+            gcFace_w* other = edge->getOtherFace(this);
+            if (!other || other == this || other->isPlanar() != isPlanar() ||
+                other->isCylindrical() != isCylindrical())
+                continue;
+            if (body->mergeEdge(edge)) {
+                ++merged;
+                again = true;
+                break;
+            }
+        }
+    }
+    return merged;
+}
+
+int gcFace_w::getTangeInciFaces(gcEntityList_c& list, int unique) const
+{
+    int found = 0;
+    gcEntityList_c edges;
+    getEdges(edges);
+    gcEntityList_c seen;
+    for (gcEnt_w* e : edges.items()) {
+        auto* edge = static_cast<gcEdge_w*>(e);
+        gcFace_w* other = edge->getOtherFace(this);
+        if (!other || other == this)
+            continue;
+        mgPoint_c mid;
+        mgUnitVector_c tangent;
+        if (!edge->getMidData(mid, tangent))
+            continue;
+        if (!normal(mid).vector().isSameDirection(other->normal(mid).vector(), 1e-6))
+            continue;
+        if (!seen.addUnique(other))
+            continue;
+        ++found;
+        if (unique)
+            list.addUnique(other);
+        else
+            list.add(other);
+    }
+    return found;
+}
+
 int gcLoop_w::getCoEdges(gcEntityList_c& list) const
 {
     for (gcCoEdge_w* c : m_coedges)
@@ -251,6 +313,24 @@ int gcCoEdge_w::getEndPts(mgPoint_c& start, mgPoint_c& end) const
 gcFace_w* gcCoEdge_w::face() const
 {
     return m_loop ? m_loop->face() : nullptr;
+}
+
+gcVertex_w* gcCoEdge_w::getStartVertex() const
+{
+    gcBody_w* body = getBody();
+    if (!body || !m_edge)
+        return nullptr;
+    const int v = body->m_index.edge_vertex(m_edge->m_index, m_forward ? 0 : 1);
+    return v < 0 ? nullptr : body->m_vertices.at(static_cast<size_t>(v));
+}
+
+gcVertex_w* gcCoEdge_w::getEndVertex() const
+{
+    gcBody_w* body = getBody();
+    if (!body || !m_edge)
+        return nullptr;
+    const int v = body->m_index.edge_vertex(m_edge->m_index, m_forward ? 1 : 0);
+    return v < 0 ? nullptr : body->m_vertices.at(static_cast<size_t>(v));
 }
 
 gcCoEdge_w* gcCoEdge_w::partner() const

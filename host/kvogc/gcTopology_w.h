@@ -135,7 +135,18 @@ public:
     void setTrackingId(int id);
     int getTrackingId() const;
     int hasTrackingId() const { return getTrackingId() != 0; }
+    // Whether the face carries the tracking id `id`; removes it (and only it).
+    int hasTrackingId(int id) const { return id != 0 && getTrackingId() == id; }
     void removeTrackingId();
+    void removeTrackingId(int id);
+    // Merges away the face's edges across which it meets another face of the
+    // same surface (seams that operations left inside one smooth surface);
+    // answers how many were merged. The face keeps its handle.
+    int eraseSeams();
+    // The faces that meet this one tangentially along an edge (the same
+    // normal at the edge's middle, seen from both faces): added to `list`
+    // (without repeats when `unique`); answers how many the face has.
+    int getTangeInciFaces(gcEntityList_c& list, int unique) const;
 
 private:
     friend class gcBody_w;
@@ -183,6 +194,9 @@ public:
     gcCoEdge_w* partner() const;
     // Nonzero when the loop runs the edge along its curve.
     int isForward() const { return m_forward; }
+    // The vertices where the coedge starts and ends as the loop runs; null without.
+    gcVertex_w* getStartVertex() const;
+    gcVertex_w* getEndVertex() const;
 
 private:
     friend class gcBody_w;

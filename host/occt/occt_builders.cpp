@@ -97,6 +97,12 @@ occt_shape occt_sheetmetal_plate()
     return occt_wrap(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60 * mm, 40 * mm, 2 * mm).Shape());
 }
 
+occt_shape occt_sheetmetal_strip()
+{
+    const double mm = 0.001;
+    return occt_wrap(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 80 * mm, 20 * mm, 2 * mm).Shape());
+}
+
 occt_shape occt_form_tool()
 {
     const double mm = 0.001;

@@ -19,6 +19,8 @@ KVOOCCT_API occt_shape occt_sheetmetal_bracket();
 KVOOCCT_API occt_shape occt_bent_sheet(double a, double b, double w, double t, double r, double angle);
 // The sheet-metal plate: 60 x 40 x 2 mm on z = 0 to 2 (6 faces, 4800 mm3).
 KVOOCCT_API occt_shape occt_sheetmetal_plate();
+// The flat strip: 80 x 20 x 2 mm on z = 0 to 2, x from 0 to 80, y from 0 to 20 (3200 mm3).
+KVOOCCT_API occt_shape occt_sheetmetal_strip();
 // The form tool: a cylinder of radius 5 mm about the z axis from z = -4 to
 // 2 mm (side, top, bottom: 3 faces). Placed at a point of the plate's lower
 // face it reaches through the plate and 4 mm below it.

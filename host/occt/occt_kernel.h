@@ -159,3 +159,13 @@ KVOOCCT_API double occt_volume_of(const occt_shape& body);
 // The nearest points of two shapes and their distance; false when none.
 KVOOCCT_API bool occt_nearest(const occt_shape& a, const occt_shape& b, occt_xyz& on_a, occt_xyz& on_b,
                               double& distance);
+
+// The edges where the tool (a sheet) cuts the body's faces.
+KVOOCCT_API std::vector<occt_shape> occt_section_edges(const occt_shape& body, const occt_shape& tool);
+// The flat face wrapped onto the cylinder the given face lies on: a point at
+// distance a along `along_u` and b along `along_v` from `origin` (a point of
+// the cylinder) goes to arc length a round the cylinder, turning the way
+// along_u runs at the origin, and b along its axis. Null when the face is no
+// cylinder or the origin does not lie on it.
+KVOOCCT_API occt_shape occt_wrap_onto_cylinder(const occt_shape& flat, const occt_xyz& origin, const occt_xyz& along_u,
+                                               const occt_xyz& along_v, const occt_shape& cylinder_face);
