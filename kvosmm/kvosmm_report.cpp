@@ -1,5 +1,7 @@
 #include "kvosmm_report.h"
 
+#include "bendFaceLists.h"
+#include "foldOneBend.h"
 #include "gcBendData_c.h"
 #include "moBendAllowData_c.h"
 #include "moFlattenBends_c.h"
@@ -76,4 +78,28 @@ void kvosmm_find_bends(moFlattenBends_c* flatten, gcBody_w* body, kvosmm_bend_se
         b.relief[1] = bend->getRelief(1);
         answer.bends.push_back(b);
     }
+}
+
+void kvosmm_fold_line(const kvosmm_fold_query& q, kvosmm_fold_answer& answer)
+{
+    answer = kvosmm_fold_answer();
+    gcBendData_c record(gcBendData_c::lineBend);
+    record.setAngle(q.angle);
+    record.setRadius(q.radius);
+    record.setBendLineStart(mgPoint_c(q.start[0], q.start[1], q.start[2]));
+    record.setBendLineEnd(mgPoint_c(q.end[0], q.end[1], q.end[2]));
+    record.setPreBendNormal(mgUnitVector_c(mgVector_c(q.normal[0], q.normal[1], q.normal[2])));
+    record.setFixedToMovingDir(mgUnitVector_c(mgVector_c(q.fixedToMoving[0], q.fixedToMoving[1], q.fixedToMoving[2])));
+    bendFaceLists lists(1, &record);
+    utStatus_c status;
+    gcBody_w* moving = nullptr;
+    std::vector<gcBody_w*> scratch;
+    mgXform_c X;
+    foldOneBend(status, q.flat, &record, q.thickness, q.allowance, lists, answer.folded, moving, scratch, 0, X);
+    if (moving)
+        moving->destroy(0);
+    for (gcBody_w* b : scratch)
+        b->destroy(0);
+    answer.messageId = status.getMessageId();
+    answer.severity = status.getSeverity();
 }

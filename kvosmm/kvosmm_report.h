@@ -1,8 +1,9 @@
 #pragma once
 // Diagnostic entries of the sheet-metal library for the demo host: the bend
 // allowance in force for one bend under given allowance settings, a bend
-// made on a line of a bend sketch as the fold makes one, and the flatten's
-// bend search with its bend tracking on a body.
+// made on a line of a bend sketch as the fold makes one, the flatten's
+// bend search with its bend tracking on a body, and the fold of one line
+// bend of a flat body.
 
 #include "kvosmm_api.h"
 
@@ -60,3 +61,21 @@ struct kvosmm_bend_search {
 // and, when it did not fail, the bend tracking; each bend feature then takes
 // its record's data.
 KVOSMM_API void kvosmm_find_bends(moFlattenBends_c* flatten, gcBody_w* body, kvosmm_bend_search& answer);
+
+struct kvosmm_fold_query {
+    gcBody_w* flat = nullptr;  // left as it is
+    double start[3] = {0, 0, 0}, end[3] = {0, 0, 0};  // the bend line, on the inner side's face
+    double normal[3] = {0, 0, 1};         // the pre-bend normal: towards the bend's inner side
+    double fixedToMoving[3] = {1, 0, 0};  // across the line, from the fixed side to the moving one
+    double thickness = 0.0, angle = 0.0, radius = 0.0, allowance = 0.0;  // angle in radians
+};
+
+struct kvosmm_fold_answer {
+    gcBody_w* folded = nullptr;  // the caller destroys it (destroy(0))
+    int messageId = 0;
+    int severity = 0;
+};
+
+// Folds a flat body at one line bend, as the process-bends regeneration
+// folds each of its bends.
+KVOSMM_API void kvosmm_fold_line(const kvosmm_fold_query& query, kvosmm_fold_answer& answer);

@@ -16,6 +16,7 @@ TEST(kvosmm_exports, the_feature_classes_the_bend_data_records_and_the_diagnosti
         "kvosmm_add_line_bend(moSheetMetalBendGroup_c*, moProfileFeature_c*, mgPoint_c const&, mgPoint_c const&, int, double, int)",
         "kvosmm_bend_allowance(kvosmm_allowance_query const&, kvosmm_allowance_answer&)",
         "kvosmm_find_bends(moFlattenBends_c*, gcBody_w*, kvosmm_bend_search&)",
+        "kvosmm_fold_line(kvosmm_fold_query const&, kvosmm_fold_answer&)",
         "moBendAllowData_c::getAllowance() const",
         "moBendAllowData_c::getKfactor() const",
         "moBendAllowData_c::getTableName(CString&) const",
