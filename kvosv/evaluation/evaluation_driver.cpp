@@ -282,6 +282,9 @@ void system_core::rebuild_work_lists()
     geometry_list.prepare_members();
     geometry_list.finish();
     take_variable_tolerances(e_node_list);
+    // An interrupted pass may leave entries in the queue.
+    if (resolve_heap)
+        resolve_heap->clear();
     delete resolve_heap;
     resolve_heap = nullptr;
     next_node_number = 1;
@@ -339,6 +342,9 @@ void system_core::dissolve_analysis()
         move_to_back(g, geometry_list);
         g->release_solver_data();
     }
+    // An interrupted pass may leave entries in the queue.
+    if (resolve_heap)
+        resolve_heap->clear();
     delete resolve_heap;
     resolve_heap = nullptr;
 }

@@ -4,7 +4,9 @@
 #include "interface/frustum.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/dimension_end.h"
+#include "model/dimension_end_geometry.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
@@ -87,6 +89,8 @@ int type_test(system_core& core, int& d_type, g_node* const g[4])
 // the second configuration solved afresh from a perturbation.
 void trial_re_analysis(system_core& core)
 {
+    if (core.evaluation_state == 5 && !core.partial_evaluation)
+        return;
     core.partial_evaluation = 0;
     // The solve marks the nodes it places; the statuses of the evaluation stay.
     std::vector<std::pair<g_node*, int>> statuses;
@@ -108,11 +112,13 @@ void delete_trial(constraint_node* node, internal_dimension* internal)
     node->erase();
 }
 
-int radius_trial(system_core& core, r_node& r, g_node* g)
+int radius_trial(system_core& core, r_node& r, g_node* g, double* measured = nullptr)
 {
     core.set_node_transform_mode(0);
     double before = 0.0;
     r.measure(&before);
+    if (measured)
+        *measured = before;
     core.set_node_transform_mode(2);
     trial_re_analysis(core);
     int answer = ZEM_CHECK_NOT_POSSIBLE;
@@ -147,7 +153,7 @@ int check_one(system_core& core, void* record, internal_dimension* internal, int
     return answer;
 }
 
-int distance_trial(system_core& core, d_node& d, g_node* a, g_node* b)
+int distance_trial(system_core& core, d_node& d, g_node* a, g_node* b, double* measured = nullptr)
 {
     if (!passes_end_test(a) || !passes_end_test(b))
         return ZEM_CHECK_NOT_EVALUATED;
@@ -157,6 +163,8 @@ int distance_trial(system_core& core, d_node& d, g_node* a, g_node* b)
         core.set_node_transform_mode(0);
         return ZEM_CHECK_UNKNOWN;
     }
+    if (measured)
+        *measured = before;
     core.set_node_transform_mode(2);
     trial_re_analysis(core);
     if (!passes_end_test(a) || !passes_end_test(b)) {
@@ -164,9 +172,9 @@ int distance_trial(system_core& core, d_node& d, g_node* a, g_node* b)
         return ZEM_CHECK_NOT_EVALUATED;
     }
     double after = 0.0;
-    const int measured = d.measure(&after);
+    const int measured_after = d.measure(&after);
     core.set_node_transform_mode(0);
-    if (!measured)
+    if (!measured_after)
         return ZEM_CHECK_UNKNOWN;
     const engine_settings& s = active_settings();
     const double u = std::fabs(before - after);
@@ -174,6 +182,39 @@ int distance_trial(system_core& core, d_node& d, g_node* a, g_node* b)
         return u <= s.res_angular || std::fabs(u - two_pi) <= s.res_angular ? ZEM_CHECK_NOT_POSSIBLE
                                                                             : ZEM_CHECK_POSSIBLE;
     return u <= s.res_linear ? ZEM_CHECK_NOT_POSSIBLE : ZEM_CHECK_POSSIBLE;
+}
+
+// The distance between two geometries in the active configuration.
+double distance_between(g_node* a, g_node* b)
+{
+    node_geometry_values va(a->geometry.get()), vb(b->geometry.get());
+    return measure_value_by_d_type(va, vb, ZEM_DISTANCE, nullptr);
+}
+
+// The trial of a constraint over three or four geometries: the distances
+// between the given pairs, measured in the solved and in the perturbed
+// configuration; possible when one of them changed.
+int pair_distances_trial(system_core& core, g_node* a, g_node* b,
+                         const std::vector<std::pair<g_node*, g_node*>>& pairs)
+{
+    if (!passes_end_test(a) || !passes_end_test(b))
+        return ZEM_CHECK_NOT_EVALUATED;
+    core.set_node_transform_mode(core.evaluation_state == 6 ? 1 : 0);
+    std::vector<double> before;
+    for (const auto& p : pairs)
+        before.push_back(distance_between(p.first, p.second));
+    core.set_node_transform_mode(2);
+    trial_re_analysis(core);
+    if (!passes_end_test(a) || !passes_end_test(b)) {
+        core.set_node_transform_mode(0);
+        return ZEM_CHECK_NOT_EVALUATED;
+    }
+    int changed = 0;
+    const double r = active_settings().res_linear;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        changed |= std::fabs(distance_between(pairs[i].first, pairs[i].second) - before[i]) > r;
+    core.set_node_transform_mode(0);
+    return changed ? ZEM_CHECK_POSSIBLE : ZEM_CHECK_NOT_POSSIBLE;
 }
 
 int check_two(system_core& core, void* record, internal_dimension* internal, int d_type, g_node* g1, g_node* g2)
@@ -192,6 +233,71 @@ int check_two(system_core& core, void* record, internal_dimension* internal, int
 }
 
 }  // namespace
+
+int try_trial_r_node(system_core& core, internal_dimension* internal, g_node* g, double* before)
+{
+    if (!internal || !g)
+        return ZEM_CHECK_NOT_POSSIBLE;
+    auto* r = new r_node(&core.internal_r_node_list, g, internal->d_type, nullptr, internal);
+    if (r->first_entry)
+        r->first_entry->hide();
+    const int answer = radius_trial(core, *r, g, before);
+    delete_trial(r, internal);
+    core.set_node_transform_mode(0);
+    return answer;
+}
+
+int try_trial_d_node(system_core& core, internal_dimension* internal, g_node* a, g_node* b, double* before)
+{
+    if (!internal || !a || !b || a == b)
+        return ZEM_CHECK_NOT_POSSIBLE;
+    auto* d = new d_node(internal, a, b, &core.internal_d_node_list, internal->d_type, nullptr);
+    d->activate();
+    d->hide_ends();
+    const int answer = distance_trial(core, *d, a, b, before);
+    delete_trial(d, internal);
+    core.set_node_transform_mode(0);
+    return answer;
+}
+
+int trial_three_geometry_check(system_core& core, void* record, internal_dimension* internal, int d_type,
+                               g_node* g1, g_node* g2, g_node* g3)
+{
+    d_node* d = nullptr;
+    std::vector<std::pair<g_node*, g_node*>> pairs;
+    if (d_type == ZEM_SYMMETRIC) {
+        d = new symmetric_d_node(internal, g1, g2, g3, &core.internal_d_node_list, record);
+        pairs = {{g1, g2}, {g1, g3}, {g2, g3}};
+    } else {
+        d = new midpoint_d_node(internal, g1, g2, g3, &core.internal_d_node_list, record);
+        pairs = {{g1, g3}, {g2, g3}};
+    }
+    d->hide_ends();
+    const int answer = pair_distances_trial(core, g1, g2, pairs);
+    delete_trial(d, internal);
+    return answer;
+}
+
+int trial_four_geometry_check(system_core& core, void* record, internal_dimension* internal, int, g_node* g1,
+                              g_node* g2, g_node* g3, g_node* g4)
+{
+    auto* d = new equal_distance_d_node(g1, g2, g3, g4, &core.internal_d_node_list, record);
+    d->hide_ends();
+    const int answer = pair_distances_trial(core, g1, g2, {{g1, g2}, {g3, g4}});
+    delete_trial(d, internal);
+    return answer;
+}
+
+int check_directed_distance(system_core& core, g_node* g1, g_node* g2, const double* direction, g_node* line)
+{
+    // The line wins when both are given.
+    std::unique_ptr<internal_dimension> directed;
+    if (line)
+        directed = std::make_unique<internal_directed_dimension>(ZEM_PERPENDICULAR_TO_LINE, line);
+    else
+        directed = std::make_unique<internal_directed_dimension>(vector2(direction[0], direction[1]));
+    return check_dimension(core, nullptr, directed.get(), g1, g2, nullptr, nullptr);
+}
 
 int check_dimension(system_core& core, void* record, internal_dimension* internal, g_node* g1, g_node* g2,
                     g_node* g3, g_node* g4)

@@ -114,6 +114,20 @@ public:
     int autodimension();
     void add_autodimension_mask(int g_type1, int g_type2, int d_type, int mask, int count, g_node** first,
                                 g_node** second, double* direction, g_node* line);
+    // The stages of autodimensioning (evaluation/autodimension.cpp): each
+    // answers 1 to go on. abandon_autodimension is the full reset after an
+    // abort: no candidate, trial constraint, heap or mask is left.
+    int begin_autodimension();
+    int generate_candidates();
+    int end_generation();
+    int process_candidates();
+    void finish_autodimension();
+    void abandon_autodimension();
+    // Re-analyses and solves with the candidate constraints as they stand,
+    // computing statuses without reporting them.
+    int trial_evaluation();
+    int autodimension_complete();
+    void erase_pending_trial();
     int deduce_constraints0(double linear, double angular, int d_type);
     int deduce_constraints1(double linear, double angular, int d_type, g_node* g1);
     int deduce_constraints2(double linear, double angular, int d_type, g_node* g1, g_node* g2);

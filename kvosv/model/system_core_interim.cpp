@@ -1,5 +1,6 @@
 // Interim answers of the system core: the methods whose model operations
-// (evaluation, autodimensioning, deduction) are not built yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
+// (midpoint and equal-distance nodes, dragging and moving, deduction) are not
+// built yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
 // statuses, a not-evaluated check. Evaluation entries store the solve mode they
 // were given, as the evaluation does first; add_g asks the record its type, as
 // adding a geometry does first. A method moves out of this file when
@@ -13,20 +14,6 @@
 d_node* system_core::add_midpoint(void*, g_node*, g_node*, g_node*) { return nullptr; }
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
 
-
-
-// The dimension check of a constraint over three or four geometries and of a
-// directed distance: undecided until symmetric, midpoint, equal-distance and
-// directed trial nodes exist.
-int trial_three_geometry_check(system_core&, void*, internal_dimension*, int, g_node*, g_node*, g_node*)
-{
-    return ZEM_CHECK_UNKNOWN;
-}
-int trial_four_geometry_check(system_core&, void*, internal_dimension*, int, g_node*, g_node*, g_node*, g_node*)
-{
-    return ZEM_CHECK_UNKNOWN;
-}
-int check_directed_distance(system_core&, g_node*, g_node*, const double*, g_node*) { return ZEM_CHECK_UNKNOWN; }
 
 int system_core::transform_and_evaluate(int, g_node**, double (*)[3], double*, int, ZEM_drag_res*, int mode)
 {
@@ -52,8 +39,6 @@ void system_core::move_and_evaluate(int, g_node**, double (**)[3], double*, doub
     solve_mode = mode;
 }
 
-int system_core::autodimension() { return ZEM_AUTODIM_NOT_EVALUATED; }
-void system_core::add_autodimension_mask(int, int, int, int, int, g_node**, g_node**, double*, g_node*) {}
 int system_core::deduce_constraints0(double, double, int) { return 0; }
 int system_core::deduce_constraints1(double, double, int, g_node*) { return 0; }
 int system_core::deduce_constraints2(double, double, int, g_node*, g_node*) { return 0; }

@@ -150,3 +150,58 @@ TEST(dimension_check, labels_decide_between_lines_and_radii_are_tried)
 }
 
 }  // namespace
+
+namespace {
+
+// Constraints over three and four geometries and distances along a direction
+// are tried like two-geometry ones: the distances they relate, measured in
+// the solved and in the perturbed solution.
+TEST(dimension_check, three_four_geometry_and_directed_trials)
+{
+    struct row {
+        const char* what;
+        ZEM_d_type d_type;
+        int g[4];  // 0 a, 1 l, 2 b, 3 c, 4 d (free, unconstrained); -1 none
+        int direction;  // 0 none, 1 along x, 2 perpendicular to the line l
+        ZEM_check_status expected;
+    };
+    const row rows[] = {
+        {"midpoint of B and C at the free D", ZEM_MIDPOINT, {2, 3, 4, -1}, 0, ZEM_CHECK_POSSIBLE},
+        {"midpoint of B and C at A: both distances held", ZEM_MIDPOINT, {2, 3, 0, -1}, 0, ZEM_CHECK_NOT_POSSIBLE},
+        {"midpoint at one of its own ends", ZEM_MIDPOINT, {2, 3, 3, -1}, 0, ZEM_CHECK_NOT_POSSIBLE},
+        {"a three-geometry distance", ZEM_DISTANCE, {2, 3, 4, -1}, 0, ZEM_CHECK_NOT_POSSIBLE},
+        {"equal distances A-B, A-C: both held", ZEM_EQUAL_DISTANCE, {0, 2, 0, 3}, 0, ZEM_CHECK_NOT_POSSIBLE},
+        {"equal distances A-C, B-C: B-C turns", ZEM_EQUAL_DISTANCE, {0, 3, 2, 3}, 0, ZEM_CHECK_POSSIBLE},
+        {"equal distances with one pair twice", ZEM_EQUAL_DISTANCE, {0, 3, 2, 2}, 0, ZEM_CHECK_NOT_POSSIBLE},
+        {"A-C along x while C turns about A", ZEM_DISTANCE, {0, 3, -1, -1}, 1, ZEM_CHECK_POSSIBLE},
+        {"A-C across the line", ZEM_DISTANCE, {0, 3, -1, -1}, 2, ZEM_CHECK_POSSIBLE},
+        {"A-B along x: both determined", ZEM_DISTANCE, {0, 2, -1, -1}, 1, ZEM_CHECK_NOT_POSSIBLE},
+    };
+    for (const row& r : rows) {
+        triangle t(0);
+        g_node* d = t.s.add_point(-4.0, 5.0);
+        g_node* all[] = {t.a, t.l, t.b, t.c, d};
+        g_node* g[4] = {};
+        for (int i = 0; i < 4; ++i)
+            g[i] = r.g[i] < 0 ? nullptr : all[r.g[i]];
+        t.s.evaluate();
+        ASSERT_EQ(t.s.status(t.c), G_UNDER_DEFINED) << r.what;
+        const node_counts before = counts_of(t.s.system);
+        double along_x[2] = {1.0, 0.0};
+        int answer = 0;
+        if (g[3]) {
+            dimension record;
+            record.d_type = r.d_type;
+            answer = t.s.system->check_dimension4(&record, g[0], g[1], g[2], g[3]);
+        } else {
+            answer = t.s.system->check(r.d_type, g[0], g[1], g[2], r.direction == 1 ? along_x : nullptr,
+                                       r.direction == 2 ? t.l : nullptr);
+        }
+        EXPECT_EQ(answer, r.expected) << r.what;
+        EXPECT_TRUE(counts_of(t.s.system) == before) << r.what;
+        EXPECT_EQ(transform_mode(t.s.system), 0) << r.what;
+        EXPECT_EQ(t.s.status(t.c), G_UNDER_DEFINED) << r.what;
+    }
+}
+
+}  // namespace
