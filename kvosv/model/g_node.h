@@ -265,6 +265,14 @@ public:
     // merge passes), and whether u and w may form a merged pair.
     int can_merge(int flag);
     static int can_merge_with(g_node* u, g_node* w, int flag, int ignore_drag);
+    // A cut at this one node: can_merge, no equation link, and no node of its
+    // rigid set dragged twice.
+    int can_merge_single(int flag);
+    // A constraint of an active entry (either list) taken by a variable's
+    // equations.
+    int has_equation_link();
+    // A node of the rigid set dragged twice, or once while flag is set.
+    int rigid_set_dragged(int flag);
     // Inside a rigid set: one radius group for the circles of the set around
     // this point or circle; for a line, the parallel constraints between its
     // members made redundant by the set (unless flag) go and the parallel
