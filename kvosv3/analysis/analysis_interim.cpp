@@ -15,17 +15,12 @@
 
 // Steps of the analysis run that are not built yet leave the graph as it is:
 // no set tree, no inferences beyond those already made, no set-pair pass, no
-// redundant intersections dropped, no freedom count (the count word keeps its
-// value), no set structure, replicas or member counts.
+// redundant intersections dropped, no set replicas removed.
 void build_set_tree(node_list_holder3*, node_list_holder3*) {}
 void propagate_until_stable(propagation_context&) {}
 void align_classes_across_sets(propagation_context&) {}
 void drop_redundant_intersections(node_list3&) {}
-void count_freedoms(dof_count3&, node_list3&, node_list3&) {}
-void evaluation_pass::sort_set_members() {}
-void evaluation_pass::add_set_internals() {}
 void evaluation_pass::remove_set_replicas() {}
-void evaluation_pass::release_set_members() {}
 int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, node_list_holder3*,
                     node_list_holder3*)
 {
@@ -47,10 +42,6 @@ g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)
 int group_fit3::evaluate() { return type == 0 ? 1 : 0; }
 
 
-// The set's own structure (its member fits and freedom status) is not built
-// yet: a set fixes freedoms only when the application says it has all six.
-int member_fit3(const std::vector<g_node*>&, const std::vector<g_node*>&, const std::vector<g_node*>&) { return 0; }
-int set_dof_status3(set_g_node3* s) { return geometry_cache3::set_dof_is_all(&s->geometry) ? 6 : 0; }
 
 g_node* new_numeric_cluster_node3(pointer_stack3&, pointer_stack3&, node_list_holder3*) { return nullptr; }
 

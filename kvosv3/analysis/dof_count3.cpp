@@ -10,14 +10,10 @@
 #include "model/incidence_entry3.h"
 #include "model/node_base3.h"
 #include "model/set_g_node3.h"
+#include "model/set_structure3.h"
 
 #include <algorithm>
 #include <set>
-
-// The set's freedom status and the freedoms a group of members fixes (0 to 6).
-int set_dof_status3(set_g_node3* s);
-int member_fit3(const std::vector<g_node*>& points, const std::vector<g_node*>& axes,
-                const std::vector<g_node*>& planes);
 
 namespace {
 
@@ -650,8 +646,8 @@ int dof_count3::set_freedoms(set_g_node3* s)
     std::vector<g_node*> sorted[3], held_sorted[3];
     sort_by_kind(all, sorted);
     sort_by_kind(held_members, held_sorted);
-    const int whole = six ? 6 : all.empty() ? 0 : member_fit3(sorted[0], sorted[1], sorted[2]);
-    const int pinned = held_members.empty() ? 0 : member_fit3(held_sorted[0], held_sorted[1], held_sorted[2]);
+    const int whole = six ? 6 : all.empty() ? 0 : fixed_freedoms_code(sorted[0], sorted[1], sorted[2]);
+    const int pinned = held_members.empty() ? 0 : fixed_freedoms_code(held_sorted[0], held_sorted[1], held_sorted[2]);
     return whole - pinned;
 }
 
@@ -665,7 +661,7 @@ void dof_count3::set_pass(node_list3& geometries, int* h_out, int* v_out)
     const std::vector<set_g_node3*> sets = sets_in(geometries);
     for (set_g_node3* s : sets)
         if (node_determined3(s)) {
-            h = std::max(h, set_dof_status3(s));
+            h = std::max(h, s->dof_status());
             v = h;
         }
     if (h == 6)
@@ -677,13 +673,13 @@ void dof_count3::set_pass(node_list3& geometries, int* h_out, int* v_out)
     if (!held_nodes.empty()) {
         std::vector<g_node*> sorted[3];
         sort_by_kind(held_nodes, sorted);
-        h = v = member_fit3(sorted[0], sorted[1], sorted[2]);
+        h = v = fixed_freedoms_code(sorted[0], sorted[1], sorted[2]);
         if (h == 6)
             return done();
     }
     v = 0;
     for (set_g_node3* s : sets) {
-        v = std::max(v, set_dof_status3(s));
+        v = std::max(v, s->dof_status());
         if (v == 6)
             return done();
     }

@@ -9,6 +9,7 @@
 #include "analysis/propagation3.h"
 #include "analysis/redundancy3.h"
 #include "analysis/direction_sense3.h"
+#include "analysis/dof_count3.h"
 #include "analysis/rigid_solving3.h"
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
@@ -298,7 +299,7 @@ void evaluation_pass::run()
         move_to_end(counted_apart, stack_at(spare, i));
     remove_duplicate_constraints(*constraints_, *geometry_, 0);
     if (count_)
-        count_freedoms(*count_, *geometry_, *constraints_);
+        count_->count(*geometry_);
     while (node_link3* n = counted_apart.first3())
         move_to_end(*geometry_, n);
     node_mark3 determined;
@@ -375,6 +376,29 @@ void evaluation_pass::derive_set_members()
         if (!made)
             break;
     }
+}
+
+void evaluation_pass::sort_set_members()
+{
+    const std::vector<set_g_node3*> sets = sets_in(*geometry_);
+    for (set_g_node3* s : sets)
+        s->build_groups_and_classes();
+    for (set_g_node3* s : sets)
+        s->derive_nodes();
+}
+
+void evaluation_pass::add_set_internals()
+{
+    for (set_g_node3* s : sets_in(*geometry_)) {
+        s->add_internal_joins(constraints_, temporary_);
+        s->add_radius_nodes(radii_);
+    }
+}
+
+void evaluation_pass::release_set_members()
+{
+    for (set_g_node3* s : sets_in(*geometry_))
+        s->release_members();
 }
 
 void evaluation_pass::relate_determined_geometry()

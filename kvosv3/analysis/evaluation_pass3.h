@@ -80,8 +80,6 @@ void build_set_tree(node_list_holder3* geometry, node_list_holder3* constraints)
 void propagate_until_stable(propagation_context& context);
 void align_classes_across_sets(propagation_context& context);
 void drop_redundant_intersections(node_list3& constraints);
-// The degree-of-freedom count of the geometry list into the count object.
-void count_freedoms(dof_count3& count, node_list3& geometry, node_list3& constraints);
 
 // Suspends, among the logical constraints of the list that are attached, every
 // one that repeats an earlier one in the order of its ends (numbered by the

@@ -258,6 +258,15 @@ public:
     void move_and_spread(const rigid_transform3& motion);
     int is_blocked() const;
     double drag_distance = 0.0;
+    // Set structure (model/set_structure3.cpp): a radius node for each active
+    // round member of a set without one; for a set, what its members fix of
+    // the body (0 when absorbed, 6 when the application says all six); the
+    // first node of the set reached over same-kind joins (or parallels) other
+    // than d, this node when it is a member.
+    int add_radius_nodes(node_list_holder3* list);
+    int dof_status();
+    g_node* reach_set_member(set_g_node3* set, d_node* d);
+    g_node* reach_parallel_member(set_g_node3* set, d_node* d);
 
     geometry_cache3 geometry;
     r_node3* radius_node = nullptr;

@@ -13,6 +13,9 @@ class set_g_node3;
 class merged_set3;
 class set_join3;
 class group_fit3;
+struct class_pair3;
+class derived_geometry;
+struct unit_vector3;
 class rigid_transform3;
 struct rule_elements3;
 
@@ -157,6 +160,40 @@ public:
     void dissolve();
     void take_members(set_g_node3* target, pointer_stack3& records);
 
+    // The set's internal structure (model/set_structure3.cpp): position
+    // groups of its members (one kind at one place) and direction classes
+    // (parallel directions) with the perpendicular relations between them.
+    void build_groups_and_classes();
+    void build_position_groups();
+    void build_direction_classes();
+    // A new member into a group of its own and into a class (the first
+    // parallel one unless in_class_only; relations unless skip_relations).
+    void add_member_groups(g_node* node, int in_class_only, int skip_relations);
+    // The internal members derived from pairs of groups and from
+    // perpendicular classes (lines through points, planes through a point and
+    // an axis, planes between axes); those a class already has go again.
+    void derive_nodes();
+    void derive_from_group_pairs();
+    void derive_point_plane(g_node* s, g_node* t);
+    void derive_from_perpendicular_classes();
+    int derive_between_classes(rigid_class3* c1, rigid_class3* c2);
+    void drop_redundant_own_nodes();
+    // Internal coincidences within and between groups, parallels within
+    // classes and solved perpendiculars between related classes, into list
+    // (own_list when an own node is joined); 0 for a pinned set.
+    int add_internal_joins(node_list_holder3* list, node_list_holder3* own_list);
+    // The groups without member links and the empty classes go.
+    void release_members();
+    // What the members (all records; only the fixed ones when asked) fix of
+    // the body, as fixed_freedoms_code.
+    int fixed_freedoms(int only_fixed) const;
+    // Member searches over the direction classes: the first active member of
+    // the first class whose first member matches the pair, or is in the
+    // node's rigid class; 0 when a class's direction is parallel to u.
+    g_node* find_member_in_classes(const class_pair3& pair) const;
+    g_node* find_member_like(const g_node* node) const;
+    int has_direction_class_along(const unit_vector3& u) const;
+
     set_record_holder3 members{this};
     set_record_holder3 join_ends{this};
     node_list_holder3 own_nodes;
@@ -168,6 +205,9 @@ public:
     merged_set3* absorbing = nullptr;
 
 protected:
+    // A new internal member of the own node list carrying the geometry, in
+    // the groups and classes; null when there is no geometry.
+    g_node* add_own_node(derived_geometry* made, int in_class_only);
     // Reactivates an inactive join end with its partner and restores the
     // constraint they carry.
     static void reopen_join(set_join_end3* end);

@@ -108,7 +108,8 @@ TEST_F(EvaluationDrivers3, ConstraintBalanceOfEmptyAndUnplacedSystems)
              points.emplace_back(mgPoint_c(1, 2, 3));
              points.back().addToZem(&s);
          },
-         ZEM3_CONSBAL_INCOMPLETE, 0, sentinel, 0},
+         // Grounded: no freedom of its own, the rigid-body profile of one point.
+         ZEM3_CONSBAL_INCOMPLETE, 0, sentinel, 3},
         {"a part with a point on a world point",
          [](amDimSys& s, std::deque<amCPoint>& points, std::deque<amCSet>& parts) {
              parts.emplace_back(&s);
@@ -118,7 +119,8 @@ TEST_F(EvaluationDrivers3, ConstraintBalanceOfEmptyAndUnplacedSystems)
              points[1].addToZem(&s);
              parts.back().add(&points[1]);
          },
-         ZEM3_CONSBAL_INCOMPLETE, 0, sentinel, 0},
+         // The part's six freedoms; the profile of the grounded point.
+         ZEM3_CONSBAL_INCOMPLETE, 6, sentinel, 3},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
