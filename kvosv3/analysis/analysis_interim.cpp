@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_services3.h"
 #include "analysis/evaluation_pass3.h"
+#include "analysis/merge_pass3.h"
 #include "analysis/propagation3.h"
 
 #include "model/g_node.h"
@@ -181,3 +182,8 @@ int group_drag_set::any_blocked() const
             return 1;
     return 0;
 }
+
+// Interim: the cuts of the merge passes (proxy copies, grouped relations
+// handed back, composites kept or undone) are not built yet: a decomposed
+// piece is left as it is.
+void merge_pass3::process_components() {}

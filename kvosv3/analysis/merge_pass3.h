@@ -1,16 +1,38 @@
 #pragma once
-// The merge pass over the nodes no single placement settles: the part the
-// placement rules use, the relation of a node pair by their kinds (from the
-// current geometry when both are known, else from their labels).
+// One attempt at cutting what the resolve loop left unplaced into pieces that
+// can be solved alone: the multigraph of the unresolved nodes, divided into
+// blocks at articulation vertices and into split components at separation
+// pairs (the path search of the triconnected-components decomposition), with
+// the components whose separation gains nothing merged back. Also the
+// relation of a node pair by their kinds, which the cuts hand back and the
+// placement rules ask for (from the current geometry when both are known,
+// else from their labels).
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class d_node;
 class g_node;
+class node_list_holder3;
+class pointer_stack3;
+class set_g_node3;
+struct merge_vertex3;
+struct merge_edge3;
+struct merge_candidate3;
 
 class merge_pass3 {
 public:
     // A position-only pass (the second kind) relates positions alone.
-    explicit merge_pass3(int position_only_pass = 0) : position_only(position_only_pass) {}
-    virtual ~merge_pass3() = default;
+    explicit merge_pass3(int position_only_pass = 0);
+    // A pass over the work list; the mark is the run's mark for visited nodes.
+    merge_pass3(node_list_holder3* constraint_list, node_list_holder3* work_list, node_list_holder3* queue_list,
+                node_list_holder3* third_list, pointer_stack3* created, pointer_stack3* result, std::uint32_t mark,
+                int position_only_pass = 0);
+    virtual ~merge_pass3();
+    merge_pass3(const merge_pass3&) = delete;
+    merge_pass3& operator=(const merge_pass3&) = delete;
 
     // The primary relation of a and b as a constraint kind (or the internal
     // kind 10), the orientation relation in *count and *orientation (written
@@ -20,5 +42,99 @@ public:
     // and b (or nodes of their labels); 0 without G.
     static int pair_constraint_kind(d_node* g, g_node* a, g_node* b);
 
+    // Decomposes every piece of the work list once, pieces that hold fixed
+    // geometry first (each started from a fixed node).
+    void run();
+
+    virtual int pass_kind() const { return 0; }
+    // The decomposition of the piece of s: the graph, the split, the merges,
+    // the cuts; then the records are released.
+    virtual void decompose(g_node* s, std::uint32_t mark);
+    virtual int accepts_constraint(d_node* d);
+    virtual int is_reference_vertex(const merge_vertex3*) const { return 0; }
+    virtual int same_vertex(const merge_vertex3* a, const merge_vertex3* b) const { return a == b ? 1 : 0; }
+    virtual int separates_child(merge_vertex3* v, merge_vertex3* w);
+    virtual int can_cut_pair(g_node* a, g_node* b) const;
+    virtual g_node* reference_node() const { return nullptr; }
+
+    // The steps of one decomposition, for the cuts and for inspection: the
+    // graph of s and its split into components (blocks, then their split
+    // components), the merge of a split component into a parent of its own
+    // type, and the merge of those whose pair gains nothing from the split.
+    void decompose_graph(g_node* s);
+    void merge_same_type();
+    void merge_unseparated();
+    void reset();
+    const std::vector<std::unique_ptr<merge_candidate3>>& components() const { return components_; }
+    int vertex_count() const { return static_cast<int>(vertices_.size()); }
+    merge_vertex3* ground_vertex(int i) const { return i == 0 ? ground1_ : ground2_; }
+    // The component a split component (or block) hangs on; null for the root block.
+    merge_candidate3* parent_of(const merge_candidate3* c) const;
+    merge_candidate3* root_component() const;
+    // A bond of at most one virtual edge and at most one live positional and
+    // one angular constraint (those two on matching ends).
+    int simple_bond(const merge_candidate3* c) const;
+
     int position_only;
+
+protected:
+    // Every component that may be cut is cut into a composite node.
+    void process_components();
+    int is_fixed_node(g_node* g);
+
+    node_list_holder3* constraints_ = nullptr;
+    node_list_holder3* work_ = nullptr;
+    node_list_holder3* queue_ = nullptr;
+    node_list_holder3* third_ = nullptr;
+    pointer_stack3* created_ = nullptr;
+    pointer_stack3* result_ = nullptr;
+    std::uint32_t mark_ = 0;
+
+private:
+    struct triple {
+        int high;
+        merge_vertex3* low;  // null: the end-of-segment marker
+        merge_vertex3* other;
+    };
+
+    merge_vertex3* new_vertex(g_node* g);
+    merge_edge3* new_edge(merge_vertex3* source, merge_vertex3* target);
+    merge_edge3* add_graph_edge(merge_vertex3* q, merge_vertex3* r);
+    void add_frond(merge_vertex3* q, merge_vertex3* r);
+    merge_vertex3* vertex_for(g_node* n, int start);
+    merge_vertex3* build_graph(g_node* s);
+    void order_adjacency();
+    void number_vertices(merge_vertex3* root);
+    void path_search(merge_vertex3* root);
+    void start_tree_arc(merge_edge3* e, merge_vertex3* v, merge_vertex3* w);
+    int finish_tree_arc(merge_edge3* e, merge_vertex3* v, merge_vertex3* w);
+    void start_frond(merge_edge3* e, merge_vertex3* v, merge_vertex3* w);
+    void check_separation_pairs(merge_vertex3* v, merge_vertex3* w);
+    void cut_block(merge_vertex3* v, merge_vertex3* w);
+    void split_multiple(merge_vertex3* v, merge_vertex3* q);
+    void push_triple(int h, merge_vertex3* a, merge_vertex3* b);
+    merge_candidate3* new_component(int type, int attachment);
+    void add_to(merge_candidate3* c, merge_edge3* e);
+    void take(merge_candidate3* c, merge_edge3* e);
+    merge_edge3* pop_edge();
+    std::pair<merge_edge3*, merge_edge3*> virtual_pair(merge_vertex3* a, merge_vertex3* b);
+    merge_edge3* copy_edge(merge_edge3* e);
+    merge_edge3* new_twin(merge_edge3* e);
+    void bond_with_tree_arc(merge_candidate3* bond, merge_vertex3* v);
+    void settle_block_attachments();
+    void merge_into(merge_candidate3* c, merge_candidate3* p);
+    void drop_merged();
+    static set_g_node3* edge_set(const merge_edge3* e);
+    int shares_set_with_ancestor(const merge_candidate3* c, g_node* a, g_node* b) const;
+    int pair_inseparable(const merge_candidate3* c) const;
+
+    std::vector<std::unique_ptr<merge_vertex3>> vertices_;
+    std::vector<std::unique_ptr<merge_edge3>> edges_;
+    std::vector<std::unique_ptr<merge_candidate3>> components_;
+    std::vector<merge_edge3*> estack_;
+    std::vector<triple> tstack_;
+    int counter_ = 0;
+    int new_path_ = 1;
+    merge_vertex3* ground1_ = nullptr;
+    merge_vertex3* ground2_ = nullptr;
 };
