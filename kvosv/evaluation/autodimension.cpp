@@ -5,6 +5,7 @@
 // a candidate that comes out solved in a trial evaluation is offered to the
 // application, which accepts it by adding that dimension inside the callback.
 
+#include "evaluation/candidate_entry.h"
 #include "evaluation/evaluation_lists.h"
 #include "geometry/pair_attachments.h"
 #include "interface/zem_codes.h"
@@ -88,25 +89,12 @@ void for_each_candidate_geometry(const g_node_list& list, F f)
 
 }  // namespace
 
-// One queued candidate: its weight from the application, the dimension and
-// its geometries (the second null for a radius).
-struct candidate_entry {
-    double weight = 0.0;
-    internal_dimension* candidate = nullptr;
-    g_node* g1 = nullptr;
-    g_node* g2 = nullptr;
-    long serial = 0;
-    ~candidate_entry() { delete candidate; }
-};
-
 namespace {
 
 int line_count(const candidate_entry& e)
 {
     return (e.g1 && e.g1->kind() == ZEM_LINE ? 1 : 0) + (e.g2 && e.g2->kind() == ZEM_LINE ? 1 : 0);
 }
-
-int differs(g_node* a, g_node* b) { return a != b && !(a && b && a->same_identical_label(b)); }
 
 // -1 when x comes out first, 1 when y does.
 int candidate_rank(const candidate_entry& x, const candidate_entry& y)
@@ -128,19 +116,13 @@ int candidate_rank(const candidate_entry& x, const candidate_entry& y)
         return fx ? -1 : 1;
     if (x.g2 && y.g2 && x.g2->is_fixed() != y.g2->is_fixed())
         return x.g2->is_fixed() ? -1 : 1;
-    g_node* x1 = x.g1;
-    g_node* x2 = x.g2;
-    g_node* y1 = y.g1;
-    g_node* y2 = y.g2;
-    if (x2 && x1->compare_order(x2) == -1)
-        std::swap(x1, x2);
-    if (y2 && y1->compare_order(y2) == -1)
-        std::swap(y1, y2);
-    int t = 0;
-    if (differs(x1, y1))
-        t = x1->compare_order(y1);
-    else if (x2 && y2 && differs(x2, y2))
-        t = x2->compare_order(y2);
+    g_node* ox[2];
+    g_node* oy[2];
+    const int t = compare_candidate_geometries(x, y, ox, oy);
+    g_node* x1 = ox[0];
+    g_node* x2 = ox[1];
+    g_node* y1 = oy[0];
+    g_node* y2 = oy[1];
     if (t == -1)
         return 1;
     if (t != 0)
@@ -160,8 +142,6 @@ int candidate_order(void* x, void* y)
 {
     return candidate_rank(*static_cast<candidate_entry*>(x), *static_cast<candidate_entry*>(y)) > 0 ? 1 : 0;
 }
-
-void dispose_candidate(void* e) { delete static_cast<candidate_entry*>(e); }
 
 }  // namespace
 

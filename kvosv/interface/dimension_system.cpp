@@ -476,6 +476,11 @@ void dimension_system::add_autodimension_mask(ZEM_ad_g_type g_type1, ZEM_ad_g_ty
                   c.add_autodimension_mask(g_type1, g_type2, d_type, mask, count, first, second, direction, line);
               });
 }
+void dimension_system::autoconstrain(double linear, double angular, ZEM_d_type d_type)
+{
+    call_void("autoconstrain", "dbl dbl d_type", {linear, angular, d_type},
+              [&](system_core& c) { c.autoconstrain(linear, angular, d_type); });
+}
 int dimension_system::deduce_constraints0(double linear, double angular, ZEM_d_type d_type)
 {
     return call(0, int_call("deduce_constraints0", "dbl dbl d_type"), {linear, angular, d_type},

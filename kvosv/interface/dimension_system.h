@@ -120,6 +120,7 @@ public:
     void add_autodimension_mask(ZEM_ad_g_type g_type1, ZEM_ad_g_type g_type2, ZEM_ad_d_type d_type,
                                 ZEM_ad_mask mask, int count, g_node** first, g_node** second, double* direction,
                                 g_node* line);
+    void autoconstrain(double linear, double angular, ZEM_d_type d_type);
     int deduce_constraints0(double linear, double angular, ZEM_d_type d_type);
     int deduce_constraints1(double linear, double angular, ZEM_d_type d_type, g_node* g1);
     int deduce_constraints2(double linear, double angular, ZEM_d_type d_type, g_node* g1, g_node* g2);

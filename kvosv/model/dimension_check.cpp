@@ -89,7 +89,7 @@ int type_test(system_core& core, int& d_type, g_node* const g[4])
 // the second configuration solved afresh from a perturbation.
 void trial_re_analysis(system_core& core)
 {
-    if (core.evaluation_state == 5 && !core.partial_evaluation)
+    if ((core.evaluation_state == 5 || core.evaluation_state == 6) && !core.partial_evaluation)
         return;
     core.partial_evaluation = 0;
     // The solve marks the nodes it places; the statuses of the evaluation stay.

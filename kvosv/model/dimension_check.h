@@ -14,9 +14,9 @@ int check_dimension(system_core& core, void* record, internal_dimension* interna
 
 // The trials alone, without the label tests, on a dimension the engine made:
 // a temporary r_node on g or d_node between a and b, measured in the solved
-// and in the perturbed configuration. While autodimensioning, the perturbed
-// configuration is solved afresh only when the partial-evaluation word asks
-// for it. before (when given) receives the value measured first.
+// and in the perturbed configuration. While autodimensioning or
+// autoconstraining, the perturbed configuration is solved afresh only when
+// the partial-evaluation word asks for it. before (when given) receives the value measured first.
 int try_trial_r_node(system_core& core, internal_dimension* internal, g_node* g, double* before);
 int try_trial_d_node(system_core& core, internal_dimension* internal, g_node* a, g_node* b, double* before);
 

@@ -1,5 +1,7 @@
 #include "model/system_core.h"
 
+#include "evaluation/deduction_workspace.h"
+
 #include "interface/journal_writer.h"
 #include "model/node_heap.h"
 
@@ -56,6 +58,8 @@ system_core::~system_core()
         resolve_heap->clear();
         delete resolve_heap;
     }
+    delete deduction;
+    deduction = nullptr;
     journal_out.reset();
     journal_stream::release();
 }

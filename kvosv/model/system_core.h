@@ -128,6 +128,10 @@ public:
     int trial_evaluation();
     int autodimension_complete();
     void erase_pending_trial();
+    // Tries the constraints of d_type that the sketch satisfies within the
+    // tolerances between pairs with an under-defined geometry
+    // (evaluation/autoconstrain.cpp); the system is reset at the end.
+    void autoconstrain(double linear, double angular, int d_type);
     int deduce_constraints0(double linear, double angular, int d_type);
     int deduce_constraints1(double linear, double angular, int d_type, g_node* g1);
     int deduce_constraints2(double linear, double angular, int d_type, g_node* g1, g_node* g2);

@@ -1,6 +1,6 @@
 // Interim answers of the system core: the methods whose model operations
-// (midpoint and equal-distance nodes, dragging and moving, deduction) are not
-// built yet. Each answers its "nothing done" value: null nodes, 0 results, unknown
+// (midpoint and equal-distance nodes, dragging and moving) are not built yet.
+// Each answers its "nothing done" value: null nodes, 0 results, unknown
 // statuses, a not-evaluated check. Evaluation entries store the solve mode they
 // were given, as the evaluation does first; add_g asks the record its type, as
 // adding a geometry does first. A method moves out of this file when
@@ -38,11 +38,3 @@ void system_core::move_and_evaluate(int, g_node**, double (**)[3], double*, doub
 {
     solve_mode = mode;
 }
-
-int system_core::deduce_constraints0(double, double, int) { return 0; }
-int system_core::deduce_constraints1(double, double, int, g_node*) { return 0; }
-int system_core::deduce_constraints2(double, double, int, g_node*, g_node*) { return 0; }
-int system_core::deduce_constraints3(double, double, int, g_node*, g_node*, g_node*) { return 0; }
-int system_core::deduce_constraints4(double, double, int, g_node*, g_node*, g_node*, g_node*) { return 0; }
-
-

@@ -26,6 +26,9 @@ struct proposal_call {
     void* n2 = nullptr;
     void* g1 = nullptr;
     void* g2 = nullptr;
+    // Whether the callback handed over help points.
+    bool p1 = false;
+    bool p2 = false;
 };
 
 class proposal_host {
@@ -109,7 +112,7 @@ private:
                        double, double)
     {
         proposal_host* h = current();
-        proposal_call c{d_type, 0, value, n1, n2, g1, g2};
+        proposal_call c{d_type, 0, value, n1, n2, g1, g2, p1 != nullptr, p2 != nullptr};
         h->offered.push_back(c);
         if (h->accept(c)) {
             h->records_.push_back(std::make_unique<dimension>());

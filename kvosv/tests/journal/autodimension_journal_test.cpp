@@ -95,4 +95,37 @@ TEST(autodimension_journal, each_proposal_is_one_callback_line_with_the_hosts_ad
     EXPECT_EQ(nested, 2);
 }
 
+TEST(autodimension_journal, autoconstrain_shows_its_call_and_one_proposal_per_accepted_candidate)
+{
+    sketch_builder s;
+    ASSERT_EQ(SOLVjournal(s.system), 1);
+    s.fix(s.add_point(0.0, 0.0));
+    s.add_point(2e-4, 0.0);
+    s.fix(s.add_point(5.0, 5.0));
+    s.add_point(5.0, 5.0 + 1e-4);
+    s.evaluate();
+    proposal_host host(s.system);
+    host.accept = [](const proposal_call&) { return true; };
+    s.system->autoconstrain(1e-3, 1e-3, ZEM_IDENTICAL);
+    ASSERT_EQ(host.adopted.size(), 2u);
+    SOLVjournal(s.system);
+    int calls = 0, proposals = 0;
+    for (const std::string& l : journal_lines()) {
+        if (l.find("-> autoconstrain(") != std::string::npos) {
+            ++calls;
+            if (calls == 1) {
+                // system, arrow, name, the three arguments, ")".
+                const std::vector<std::string> w = words(l);
+                ASSERT_EQ(w.size(), 8u) << l;
+                EXPECT_EQ(w[3], "autoconstrain(") << l;
+                EXPECT_EQ(w[6], "ZEM_IDENTICAL") << l;
+            }
+        }
+        if (calls == 1 && l.find("ZEM_automatic_dimension( ZEM_COINCIDENT") != std::string::npos)
+            ++proposals;
+    }
+    EXPECT_EQ(calls, 2) << "the call line and its return line";
+    EXPECT_EQ(proposals, 2);
+}
+
 }  // namespace

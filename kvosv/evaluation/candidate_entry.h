@@ -1,0 +1,48 @@
+#pragma once
+// One queued candidate of autodimensioning or autoconstrain: its weight from
+// the application (0 for autoconstrain), the engine-made dimension and its
+// geometries (the second null for a radius), and its place in creation order.
+
+#include "model/g_node.h"
+#include "model/internal_dimension.h"
+
+#include <utility>
+
+struct candidate_entry {
+    candidate_entry() = default;
+    candidate_entry(const candidate_entry&) = delete;
+    candidate_entry& operator=(const candidate_entry&) = delete;
+    ~candidate_entry() { delete candidate; }
+
+    double weight = 0.0;
+    internal_dimension* candidate = nullptr;
+    g_node* g1 = nullptr;
+    g_node* g2 = nullptr;
+    long serial = 0;
+};
+
+// How a candidate heap frees an entry it still holds.
+inline void dispose_candidate(void* e) { delete static_cast<candidate_entry*>(e); }
+
+// Puts each candidate's two geometries in order (swapped when compare_order
+// of the first against the second answers -1) into ox and oy, and answers
+// compare_order of the first geometries that are not identical by label
+// (the firsts, else the seconds), or 0.
+inline int compare_candidate_geometries(const candidate_entry& x, const candidate_entry& y, g_node* ox[2],
+                                        g_node* oy[2])
+{
+    ox[0] = x.g1;
+    ox[1] = x.g2;
+    oy[0] = y.g1;
+    oy[1] = y.g2;
+    if (ox[1] && ox[0]->compare_order(ox[1]) == -1)
+        std::swap(ox[0], ox[1]);
+    if (oy[1] && oy[0]->compare_order(oy[1]) == -1)
+        std::swap(oy[0], oy[1]);
+    auto differ = [](g_node* a, g_node* b) { return a != b && !(a && b && a->same_identical_label(b)); };
+    if (differ(ox[0], oy[0]))
+        return ox[0]->compare_order(oy[0]);
+    if (ox[1] && oy[1] && differ(ox[1], oy[1]))
+        return ox[1]->compare_order(oy[1]);
+    return 0;
+}
