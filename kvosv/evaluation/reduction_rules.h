@@ -8,6 +8,8 @@
 class system_core;
 class g_node_list;
 class node_list;
+class g_node;
+class d_node;
 
 namespace reduction {
 
@@ -51,6 +53,16 @@ void hide_symmetry_implied_constraints(system_core& core, node_list& set_aside_b
 void prune_symmetries(system_core& core);
 void break_parallel_symmetry_cycles(system_core& core);
 void overconstrained_to_fixed(system_core& core, int prune);
+
+// Pattern tests the rules share. A constraint set aside as implied takes
+// status 10 (a protected one still active is left alone); unless it is an
+// equal-distance member its mirror images through symmetries go with it.
+// Answers 1 when it was set aside.
+int mark_implied(system_core& core, d_node* d);
+void hide_mirror_images(system_core& core, d_node* d);
+// The later of two equal-distance members at n whose far ends are identical
+// is implied; answers the number set aside.
+int reduce_duplicate_members(system_core& core, g_node* n);
 
 // The chain above in its order: the first rule that changed the graph ends
 // the sweep. Answers nonzero when one did.

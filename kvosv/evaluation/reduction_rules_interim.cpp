@@ -6,15 +6,9 @@
 
 namespace reduction {
 
-void resolve_self_relations(system_core&, node_list&) {}
-void hide_duplicate_constraints(system_core&, g_node_list&) {}
-
 int attach_lines_to_fixed_points(system_core&) { return 0; }
 int merge_self_mirror_images(system_core&) { return 0; }
-int identify_common_centres(system_core&) { return 0; }
-int identify_tangent_concentric_circles(system_core&) { return 0; }
 int identify_common_mirror_images(system_core&) { return 0; }
-int identify_coincident_parallels(system_core&, node_list&) { return 0; }
 int apply_tangent_perpendiculars(system_core&) { return 0; }
 int apply_equal_distance_rules(system_core&) { return 0; }
 int apply_mirror_pair_rules(system_core&) { return 0; }
@@ -22,6 +16,8 @@ int reduce_circle_pattern_in_loop(system_core&) { return 0; }
 int apply_symmetry_rule_set(system_core&) { return 0; }
 int infer_symmetries_from_contacts(system_core&) { return 0; }
 int apply_circle_centre_rules(system_core&) { return 0; }
+
+void hide_mirror_images(system_core&, d_node*) {}
 
 void hide_tangent_point_incidences(system_core&) {}
 void reduce_circle_patterns(system_core&) {}

@@ -49,11 +49,15 @@ class rule_sketch {
 public:
     rule_sketch() = default;
     system_core& core() { return *s.system->core(); }
-    // Labels the geometry as the prune loop does before its rules.
+    // Counts and labels the geometry as the prune loop does before its rules.
     void label()
     {
         system_context_guard guard(core().state_record());
+        core().state_record()->reset_counters();
+        core().activate_and_count();
         core().assign_identical_labels(core().geometry_list);
+        int extra = 0;
+        core().assign_direction_labels(core().geometry_list, 0, extra);
     }
     template <class F>
     void run(F f)

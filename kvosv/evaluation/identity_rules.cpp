@@ -1,0 +1,329 @@
+// The identity, coincidence and duplicate rules of the prune loop: relations
+// of a constraint with itself, duplicated constraints, points joined through
+// centres, concentric circles that touch or share a point, and parallel lines
+// through one point or tangent to one circle on one side.
+
+#include "evaluation/reduction_rules.h"
+#include "evaluation/reduction_support.h"
+#include "geometry/geometry_predicates.h"
+#include "interface/zem_codes.h"
+#include "model/abort_poll.h"
+#include "model/node_geometry.h"
+#include "model/node_mark.h"
+#include "model/pointer_stack.h"
+#include "model/system_core.h"
+#include "model/system_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace reduction {
+
+namespace {
+
+// The entries a collection pushed, in the order they are popped.
+std::vector<incidence_entry*> popped(pointer_stack& stack)
+{
+    std::vector<incidence_entry*> out;
+    incidence_entry* e = nullptr;
+    while (stack.pop(e))
+        out.push_back(e);
+    return out;
+}
+
+std::vector<incidence_entry*> foreign_edges(g_node* g)
+{
+    pointer_stack stack;
+    g->collect_foreign_edges(stack);
+    return popped(stack);
+}
+
+std::vector<incidence_entry*> edges_of_type(g_node* g, int d_type)
+{
+    pointer_stack stack;
+    g->collect_edges_of_type(d_type, stack);
+    return popped(stack);
+}
+
+// Runs f on every node of list that does not carry a fresh mark, then marks
+// the node's rigid class; the mark is cleared and released at the end.
+template <class F>
+void for_each_unmarked(g_node_list& list, F f)
+{
+    node_mark mark;
+    if (!mark.held())
+        return;
+    for (g_node* g : nodes_of(list)) {
+        if (g->marks & mark.bit())
+            continue;
+        f(g, mark.bit());
+        g->set_mark_through_rigid(mark.bit());
+    }
+    list.clear_mark_recursive(mark.bit());
+    mark.release();
+}
+
+int is_active(const incidence_entry* e) { return e && !e->hidden; }
+
+d_node* d_of(const incidence_entry* e) { return e->constraint->as_d_node(); }
+
+int has_kind(const g_node* g, int kind) { return g && g->kind() == kind; }
+
+// The tangency's point on the line: the foot of the circle's centre.
+int tangent_foot(g_node* circle, g_node* line, vector2& centre, vector2& foot)
+{
+    frustum_geometry* c = circle->frustum();
+    frustum_geometry* l = line->frustum();
+    if (!c || !l)
+        return 0;
+    vector2 p, d;
+    c->position(centre, 1);
+    l->line_point(p, 1);
+    l->line_direction(d, 1);
+    const double t = (centre - p).dot(d);
+    foot = p + d * t;
+    return 1;
+}
+
+// Whether two tangencies of one circle with two lines touch it on one side:
+// the lines not perpendicular and the two points of contact on one side of
+// the centre.
+int attachment_offset_test(g_node* circle, g_node* l1, g_node* l2)
+{
+    vector2 c, f1, f2;
+    if (!tangent_foot(circle, l1, c, f1) || !tangent_foot(circle, l2, c, f2))
+        return 0;
+    vector2 d1, d2;
+    l1->frustum()->line_direction(d1, 1);
+    l2->frustum()->line_direction(d2, 1);
+    if (std::fabs(d1.dot(d2)) < active_settings().res_angular)
+        return 0;
+    return (c - f1).dot(c - f2) > 0.0;
+}
+
+int both_fixed(const g_node* a, const g_node* b) { return a->is_fixed() && b->is_fixed(); }
+int both_owned(const g_node* a, const g_node* b) { return a->owner_node() && b->owner_node(); }
+
+}  // namespace
+
+void resolve_self_relations(system_core&, node_list& list)
+{
+    for_each_d(list, [&](d_node* d) {
+        if (!first_end_active(d))
+            return;
+        if (d->d_type == ZEM_TANGENT && d->first_end_node()->same_identical_label(d->second_end_node()))
+            d->set_status_and_hide(11);
+    });
+}
+
+void hide_duplicate_constraints(system_core& core, g_node_list& list)
+{
+    for_each_unmarked(list, [&](g_node* p, std::uint32_t mark) {
+        if (p->is_not_geometry())
+            return;
+        for (incidence_entry* e : foreign_edges(p)) {
+            if (!is_active(e))
+                continue;
+            d_node* c = d_of(e);
+            if (!c || (c->d_type != ZEM_COINCIDENT && c->d_type != ZEM_TANGENT))
+                continue;
+            g_node* s = e->other_node();
+            if (!s || (s->marks & mark))
+                continue;
+            for (incidence_entry* f : foreign_edges(s)) {
+                if (!is_active(f) || f == e->partner || !is_active(e))
+                    continue;
+                d_node* c2 = d_of(f);
+                if (!c2 || c2 == c || c2->d_type != c->d_type)
+                    continue;
+                g_node* back = f->other_node();
+                if (!back || !back->same_identical_label(p))
+                    continue;
+                auto curve = [](const d_node* x, int k) {
+                    return has_kind(x->first_end_node(), k) || has_kind(x->second_end_node(), k);
+                };
+                if (c->d_type == ZEM_TANGENT && (curve(c, ZEM_ELLIPSE) || curve(c, ZEM_PARAMETRIC)))
+                    continue;
+                if (c->d_type == ZEM_COINCIDENT && curve(c, ZEM_PARAMETRIC))
+                    continue;
+                if (c2->is_protected())
+                    c->set_status_and_hide(11);
+                else
+                    c2->set_status_and_hide(11);
+            }
+        }
+    });
+    if (core.state_record()->equal_distance_constraints)
+        for_each_unmarked(list, [&](g_node* g, std::uint32_t) {
+            if (g->is_point_or_line())
+                reduce_duplicate_members(core, g);
+        });
+}
+
+int identify_common_centres(system_core& core)
+{
+    int changed = 0;
+    for_each_unmarked(core.geometry_list, [&](g_node* p, std::uint32_t) {
+        if (p->kind() != ZEM_POINT)
+            return;
+        for (incidence_entry* e : d_entries(p, 0)) {
+            d_node* c = d_of(e);
+            if (!is_active(e) || c->d_type != ZEM_CONCENTRIC)
+                continue;
+            // The points reached from the far node through centre links,
+            // each path visiting a node once.
+            std::vector<g_node*> points;
+            node_mark path;
+            if (!path.held())
+                return;
+            struct walker {
+                std::uint32_t bit;
+                std::vector<g_node*>& points;
+                void run(g_node* n, d_node* from)
+                {
+                    n->marks |= bit;
+                    for (incidence_entry* x : d_entries(n, 0)) {
+                        d_node* d = x->constraint->as_d_node();
+                        g_node* far = x->other_node();
+                        if (d == from || !d->accepts(1) || (far->marks & bit))
+                            continue;
+                        if (far->kind() == ZEM_POINT)
+                            points.push_back(far);
+                        else
+                            run(far, d);
+                    }
+                    n->marks &= ~bit;
+                }
+            } w{path.bit(), points};
+            w.run(e->other_node(), c);
+            path.release();
+            for (g_node* q : points) {
+                if (q == p || q->same_identical_label(p) || !p->pair_is_rigid(q))
+                    continue;
+                p->add_relation(ZEM_IDENTICAL, q, &core.internal_d_node_list);
+                changed = 1;
+            }
+        }
+    });
+    return changed;
+}
+
+int identify_tangent_concentric_circles(system_core& core)
+{
+    if (!core.state_record()->circles)
+        return 0;
+    int changed = 0;
+    for (g_node* p : nodes_of(core.geometry_list)) {
+        if (!is_circle_kind(p))
+            continue;
+        for (incidence_entry* e : d_entries(p, 0)) {
+            if (!is_active(e))
+                continue;
+            d_node* c = d_of(e);
+            g_node* q = e->other_node();
+            if (!q->has_center_point() || q->same_identical_label(p) || !p->pair_is_rigid(q))
+                continue;
+            if (p->same_concentric_label(q) && p->same_equal_radius_label(q)) {
+                p->add_relation(ZEM_IDENTICAL, q, &core.internal_d_node_list);
+                changed = 1;
+            } else if (c->d_type == ZEM_TANGENT && is_circle_kind(q) && p->same_concentric_label(q)) {
+                c->set_status_and_hide(10);
+                p->add_relation(ZEM_IDENTICAL, q, &core.internal_d_node_list);
+                changed = 1;
+            } else if (c->d_type == ZEM_COINCIDENT && q->kind() == ZEM_POINT) {
+                for (incidence_entry* f : d_entries(q, 0)) {
+                    d_node* c2 = d_of(f);
+                    g_node* r = f->other_node();
+                    if (!is_active(f) || f == e->partner || c2->d_type != ZEM_COINCIDENT || !is_circle_kind(r))
+                        continue;
+                    if (!r->same_concentric_label(p) || r->same_identical_label(p) || !p->pair_is_rigid(r) ||
+                        both_fixed(p, r))
+                        continue;
+                    c2->set_status_and_hide(10);
+                    p->add_relation(ZEM_IDENTICAL, r, &core.internal_d_node_list);
+                    changed = 1;
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+namespace {
+
+// Parallel lines through one point, or tangent to one circle on one side,
+// are one line: the second incidence is implied. 1 when anything changed.
+int coincident_parallel_scan(system_core& core, node_list& list, int& stopped)
+{
+    int count = 0;
+    for_each_d(list, [&](d_node* c) {
+        if (stopped)
+            return;
+        if (abort_poll(0)) {
+            stopped = 1;
+            count = 0;
+            return;
+        }
+        if (!first_end_active(c))
+            return;
+        g_node* a = c->first_end_node();
+        g_node* b = c->second_end_node();
+        if (c->d_type == ZEM_COINCIDENT) {
+            g_node* p = has_kind(a, ZEM_POINT) && has_kind(b, ZEM_LINE) ? a : has_kind(b, ZEM_POINT) && has_kind(a, ZEM_LINE) ? b : nullptr;
+            if (!p)
+                return;
+            g_node* l = p == a ? b : a;
+            for (incidence_entry* e : edges_of_type(p, ZEM_COINCIDENT)) {
+                d_node* d = d_of(e);
+                g_node* q = e->other_node();
+                if (!is_active(e) || d == c || !has_kind(q, ZEM_LINE) || !q->same_parallel_label(l) ||
+                    q->same_identical_label(l))
+                    continue;
+                if (both_fixed(l, q) || !l->pair_is_rigid(q) || both_owned(l, q))
+                    continue;
+                d_node* other = q->find_constraint_to(l, ZEM_PARALLEL);
+                if (other && !other->variable_link)
+                    continue;
+                l->add_relation(ZEM_IDENTICAL, q, &core.internal_d_node_list);
+                d->set_status_and_hide(10);
+                ++count;
+            }
+        } else if (c->d_type == ZEM_TANGENT) {
+            g_node* circle = is_circle_kind(a) && has_kind(b, ZEM_LINE) ? a : is_circle_kind(b) && has_kind(a, ZEM_LINE) ? b : nullptr;
+            if (!circle)
+                return;
+            g_node* l = circle == a ? b : a;
+            for (incidence_entry* e : edges_of_type(circle, ZEM_TANGENT)) {
+                d_node* t = d_of(e);
+                g_node* q = e->other_node();
+                if (!is_active(e) || t == c || !has_kind(q, ZEM_LINE) || !q->same_parallel_label(l) ||
+                    q->same_identical_label(l))
+                    continue;
+                if (both_fixed(l, q) || !l->pair_is_rigid(q) || both_owned(l, q))
+                    continue;
+                if (q->find_constraint_to(l, ZEM_PARALLEL))
+                    continue;
+                if (!attachment_offset_test(circle, l, q))
+                    continue;
+                l->add_relation(ZEM_IDENTICAL, q, &core.internal_d_node_list);
+                t->set_status_and_hide(10);
+                ++count;
+            }
+        }
+    });
+    return count;
+}
+
+}  // namespace
+
+int identify_coincident_parallels(system_core& core, node_list& set_aside_b)
+{
+    int stopped = 0;
+    int changed = 0;
+    for (node_list* l : {&set_aside_b, &core.d_node_list, &core.internal_d_node_list})
+        changed |= coincident_parallel_scan(core, *l, stopped) > 0;
+    return changed;
+}
+
+}  // namespace reduction

@@ -1,0 +1,224 @@
+// The identity, coincidence and duplicate rules of the prune loop, each run
+// on a sketch made through SOLV, and end to end a duplicated coincidence.
+
+#include "reduction_fixture.h"
+
+namespace {
+
+using reduction_test::balance_text;
+using reduction_test::rule_sketch;
+
+TEST(identity_rules, a_duplicated_coincidence_is_set_aside_unless_it_is_protected)
+{
+    // protect: 0 neither, 1 the first, 2 the second.
+    for (int protect : {0, 1, 2}) {
+        SCOPED_TRACE(protect);
+        rule_sketch r;
+        g_node* p = r.add(r.s.add_point(1, 0));
+        g_node* l = r.add(r.s.add_line(0, 0, 1, 0));
+        d_node* c1 = r.s.constrain(ZEM_COINCIDENT, p, l);
+        d_node* c2 = r.s.constrain(ZEM_COINCIDENT, p, l);
+        r.label();
+        if (protect)
+            (protect == 1 ? c1 : c2)->flags |= d_node::protected_flag;
+        r.run([&](system_core& core) { reduction::hide_duplicate_constraints(core, core.geometry_list); });
+        const int hidden = (c1->status == 11) + (c2->status == 11);
+        EXPECT_EQ(hidden, 1);
+        if (protect) {
+            EXPECT_EQ((protect == 1 ? c2 : c1)->status, 11);
+        }
+    }
+}
+
+TEST(identity_rules, duplicated_tangencies_with_an_ellipse_are_both_kept)
+{
+    rule_sketch r;
+    g_node* e = r.add(r.s.add_ellipse(0, 0, 1, 0, 3, 1));
+    g_node* l = r.add(r.s.add_line(0, 1, 1, 0));
+    d_node* t1 = r.s.constrain(ZEM_TANGENT, l, e);
+    d_node* t2 = r.s.constrain(ZEM_TANGENT, e, l);
+    r.label();
+    r.run([&](system_core& core) { reduction::hide_duplicate_constraints(core, core.geometry_list); });
+    EXPECT_NE(t1->status, 11);
+    EXPECT_NE(t2->status, 11);
+}
+
+TEST(identity_rules, a_tangency_between_identical_circles_is_set_aside)
+{
+    rule_sketch r;
+    g_node* a = r.add(r.s.add_circle(0, 0, 2));
+    g_node* b = r.add(r.s.add_circle(0, 0, 2));
+    // A coincidence between two circles makes them one.
+    r.s.constrain(ZEM_COINCIDENT, a, b);
+    d_node* t = r.s.constrain(ZEM_TANGENT, a, b);
+    r.label();
+    r.run([&](system_core& core) { reduction::resolve_self_relations(core, core.d_node_list); });
+    EXPECT_EQ(t->status, 11);
+}
+
+TEST(identity_rules, concentric_circles_that_touch_or_share_a_point_become_one)
+{
+    struct circle_case {
+        const char* what;
+        int with_point;   // 0: tangent circles; 1: both through one point
+        int concentric;
+        int expected_changed;
+    };
+    const circle_case cases[] = {
+        {"concentric tangent circles", 0, 1, 1},
+        {"tangent circles that are not concentric", 0, 0, 0},
+        {"concentric circles through one point", 1, 1, 1},
+    };
+    for (const circle_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rule_sketch r;
+        g_node* a = r.add(r.s.add_circle(0, 0, 2));
+        g_node* b = r.add(r.s.add_circle(0.5, 0, 2.5));
+        // The incidences one of which becomes implied.
+        std::vector<d_node*> incidences;
+        if (c.with_point) {
+            g_node* p = r.add(r.s.add_point(2, 0));
+            incidences.push_back(r.s.constrain(ZEM_COINCIDENT, p, a));
+            incidences.push_back(r.s.constrain(ZEM_COINCIDENT, p, b));
+        } else {
+            incidences.push_back(r.s.constrain(ZEM_TANGENT, a, b));
+        }
+        if (c.concentric)
+            r.s.constrain(ZEM_CONCENTRIC, a, b);
+        r.label();
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::identify_tangent_concentric_circles(core); });
+        EXPECT_EQ(changed, c.expected_changed);
+        EXPECT_EQ(a->same_identical_label(b), c.expected_changed);
+        int implied = 0;
+        for (d_node* d : incidences)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, c.expected_changed);
+    }
+}
+
+TEST(identity_rules, points_joined_through_centres_become_one)
+{
+    rule_sketch r;
+    g_node* p = r.add(r.s.add_point(0, 0));
+    g_node* c = r.add(r.s.add_circle(0.1, 0, 2));
+    g_node* q = r.add(r.s.add_point(0.2, 0));
+    r.s.constrain(ZEM_CONCENTRIC, p, c);
+    r.s.constrain(ZEM_CONCENTRIC, c, q);
+    r.label();
+    int changed = 0;
+    r.run([&](system_core& core) { changed = reduction::identify_common_centres(core); });
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(p->same_identical_label(q));
+}
+
+TEST(identity_rules, parallel_lines_through_one_point_or_touching_one_circle_on_one_side_become_one)
+{
+    struct parallel_case {
+        const char* what;
+        int tangent;     // 0: through a point; 1: tangent to a circle
+        double second_y; // where the second line is drawn
+        int expected;
+    };
+    const parallel_case cases[] = {
+        {"two parallel lines through one point", 0, 0.2, 1},
+        {"two parallel tangents on one side", 1, 2.2, 1},
+        {"two parallel tangents on opposite sides", 1, -2.0, 0},
+    };
+    for (const parallel_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rule_sketch r;
+        g_node* l = r.add(r.s.add_line(0, c.tangent ? 2.0 : 0.0, 1, 0));
+        g_node* q = r.add(r.s.add_line(0, c.second_y, 1, 0.01));
+        g_node* n = r.add(c.tangent ? r.s.add_circle(0, 0, 2) : r.s.add_point(1, 0));
+        const int t = c.tangent ? ZEM_TANGENT : ZEM_COINCIDENT;
+        d_node* first = r.s.constrain(t, l, n);
+        d_node* second = r.s.constrain(t, q, n);
+        r.s.constrain(ZEM_PARALLEL, l, q);
+        r.label();
+        int changed = -1;
+        node_list set_aside;
+        r.run([&](system_core& core) { changed = reduction::identify_coincident_parallels(core, set_aside); });
+        EXPECT_EQ(changed, c.expected);
+        EXPECT_EQ(l->same_identical_label(q), c.expected);
+        EXPECT_EQ((first->status == 10) + (second->status == 10), c.expected);
+    }
+}
+
+int polls_seen = 0;
+int abort_at_once()
+{
+    ++polls_seen;
+    return 1;
+}
+
+TEST(identity_rules, an_abort_stops_the_parallel_scan_with_nothing_changed)
+{
+    rule_sketch r;
+    g_node* l = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* q = r.add(r.s.add_line(0, 0.2, 1, 0.01));
+    g_node* p = r.add(r.s.add_point(1, 0));
+    r.s.constrain(ZEM_COINCIDENT, l, p);
+    r.s.constrain(ZEM_COINCIDENT, q, p);
+    r.s.constrain(ZEM_PARALLEL, l, q);
+    r.label();
+    polls_seen = 0;
+    zem_callbacks().abort = abort_at_once;
+    int changed = -1;
+    node_list set_aside;
+    r.run([&](system_core& core) { changed = reduction::identify_coincident_parallels(core, set_aside); });
+    reset_zem_callbacks();
+    EXPECT_EQ(changed, 0);
+    EXPECT_GT(polls_seen, 0);
+    EXPECT_FALSE(l->same_identical_label(q));
+}
+
+// The triangle on a fixed point A and fixed line L, B on L, with the
+// coincidence of B and L given once or twice.
+struct triangle {
+    sketch_builder s;
+    g_node* a;
+    g_node* l;
+    g_node* b;
+    g_node* c;
+    std::vector<d_node*> constraints;
+    explicit triangle(int twice)
+    {
+        a = s.add_point(0.0, 0.0);
+        l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        b = s.add_point(9.0, 0.7);
+        c = s.add_point(2.0, 3.0);
+        s.fix(a);
+        s.fix(l);
+        constraints.push_back(s.constrain(ZEM_COINCIDENT, b, l));
+        constraints.push_back(s.distance(a, b, 10.0));
+        constraints.push_back(s.distance(a, c, 6.0));
+        constraints.push_back(s.distance(b, c, 8.0));
+        if (twice)
+            constraints.push_back(s.constrain(ZEM_COINCIDENT, b, l));
+    }
+};
+
+TEST(identity_rules, a_triangle_with_its_coincidence_given_twice_evaluates_as_with_it_once)
+{
+    triangle once(0);
+    triangle twice(1);
+    EXPECT_EQ(balance_text(twice.s.system), "Right number of dimensions\n\n");
+    once.s.evaluate();
+    twice.s.evaluate();
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_NEAR(twice.s.record<point>(i).x, once.s.record<point>(i).x, 1e-8) << i;
+        EXPECT_NEAR(twice.s.record<point>(i).y, once.s.record<point>(i).y, 1e-8) << i;
+    }
+    EXPECT_EQ(twice.s.status(twice.b), once.s.status(once.b));
+    EXPECT_EQ(twice.s.status(twice.c), once.s.status(once.c));
+    EXPECT_EQ(twice.s.status(twice.b), G_WELL_DEFINED);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(twice.s.status(twice.constraints[i]), once.s.status(once.constraints[i])) << i;
+    for (d_node* d : {twice.constraints[0], twice.constraints[4]}) {
+        EXPECT_NE(twice.s.status(d), D_OVER_DEFINED);
+        EXPECT_NE(twice.s.status(d), D_NON_ALGEBRAIC);
+    }
+}
+
+}  // namespace
