@@ -20,7 +20,6 @@ int apply_circle_centre_rules(system_core&) { return 0; }
 void hide_mirror_images(system_core&, d_node*) {}
 
 void hide_tangent_point_incidences(system_core&) {}
-void reduce_circle_patterns(system_core&) {}
 void apply_pattern_rules(system_core&) {}
 void hide_mutual_tangencies(system_core&) {}
 void hide_circle_polygon_incidences(system_core&) {}

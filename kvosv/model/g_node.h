@@ -348,6 +348,10 @@ public:
     void collect_second_list_entries(pointer_stack& stack, d_node* came_from = nullptr);
     d_node* find_joining_constraint(g_node* other, int both_ways);
     g_node* find_point_through_identical();
+    // The first point other than this node reached through active concentric
+    // constraints and rigid links at nodes with a centre (a circle's centre
+    // point); null when none.
+    g_node* find_identical_partner();
     // The first item the walks from this node and from other both meet: with
     // flag a constraint, without it a node (null when none).
     struct reachable_item {

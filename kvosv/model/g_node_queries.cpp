@@ -421,6 +421,34 @@ g_node* g_node::find_point_through_identical()
     return found;
 }
 
+g_node* g_node::find_identical_partner()
+{
+    node_mark mark;
+    if (!mark.held())
+        return nullptr;
+    pointer_stack visited;
+    struct walker {
+        std::uint32_t bit;
+        pointer_stack& visited;
+        g_node* run(g_node* n, d_node* from)
+        {
+            n->marks |= bit;
+            visited.push(n);
+            g_node* found = nullptr;
+            for_active_d(n, [&](incidence_entry*, d_node* d, g_node* far) {
+                if (found || d == from || marked(far, bit) || !d->accepts(1))
+                    return;
+                found = far->kind() == ZEM_POINT ? far : run(far, d);
+            });
+            return found;
+        }
+    } w{mark.bit(), visited};
+    g_node* found = w.run(this, nullptr);
+    clear_stacked(visited, mark.bit());
+    mark.release();
+    return found;
+}
+
 namespace {
 
 // What a walk from start reaches, in order: start, then for each node reached

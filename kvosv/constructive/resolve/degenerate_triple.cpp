@@ -54,21 +54,6 @@ int leads_to_identical(const std::vector<incidence_entry*>& edges, const g_node*
     return 0;
 }
 
-// The first point reached from g through concentric or rigid constraints.
-g_node* find_identical_partner(g_node* g)
-{
-    if (!g)
-        return nullptr;
-    g_node* found = nullptr;
-    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
-        d_node* d = d_of(e);
-        g_node* far = far_node(e);
-        if (!found && d && far && far->kind() == ZEM_POINT && (is_concentric_like(d) || d->is_rigid_link()))
-            found = far;
-    });
-    return found;
-}
-
 // b's position is the mirror image of a's in the line.
 int is_mirror_of(g_node* b, g_node* a, g_node* line)
 {
@@ -155,7 +140,7 @@ int tangent_pair_pattern(g_node*, incidence_entry* a, incidence_entry* b, incide
     auto edges = active_edges(P, ZEM_COINCIDENT, ZEM_COINCIDENT);
     if (leads_to_identical(edges, T))
         return 1;
-    g_node* partner = find_identical_partner(T);
+    g_node* partner = T ? T->find_identical_partner() : nullptr;
     if (partner && P && partner->same_identical_label(P))
         return leads_to_identical(edges, C);
     return 0;
