@@ -12,7 +12,6 @@ int identify_common_mirror_images(system_core&) { return 0; }
 int apply_tangent_perpendiculars(system_core&) { return 0; }
 int apply_equal_distance_rules(system_core&) { return 0; }
 int apply_mirror_pair_rules(system_core&) { return 0; }
-int reduce_circle_pattern_in_loop(system_core&) { return 0; }
 int apply_symmetry_rule_set(system_core&) { return 0; }
 int infer_symmetries_from_contacts(system_core&) { return 0; }
 int apply_circle_centre_rules(system_core&) { return 0; }
