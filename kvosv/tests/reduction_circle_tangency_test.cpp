@@ -1,0 +1,146 @@
+// The circle and tangency rules of the prune loop, each run on a sketch made
+// through SOLV.
+
+#include "reduction_fixture.h"
+
+namespace {
+
+using reduction_test::rule_sketch;
+
+TEST(circle_tangency_rules, the_line_from_a_tangent_point_through_the_centre_is_perpendicular_to_the_tangent)
+{
+    for (int through_centre : {1, 0}) {
+        SCOPED_TRACE(through_centre);
+        rule_sketch r;
+        g_node* c = r.add(r.s.add_circle(0, 0, 2));
+        g_node* s = r.add(r.s.add_line(0, 2, 1, 0));
+        g_node* n = r.add(r.s.add_line(0.1, 0, 0.05, 1));
+        g_node* p = r.add(r.s.add_point(0, 2));
+        g_node* z = r.add(r.s.add_point(0, 0));
+        r.s.constrain(ZEM_TANGENT, c, s);
+        r.s.constrain(ZEM_COINCIDENT, p, c);
+        r.s.constrain(ZEM_COINCIDENT, p, s);
+        d_node* p_on_n = r.s.constrain(ZEM_COINCIDENT, p, n);
+        if (through_centre) {
+            r.s.constrain(ZEM_CONCENTRIC, z, c);
+            r.s.constrain(ZEM_COINCIDENT, z, n);
+        }
+        r.label();
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::apply_tangent_perpendiculars(core); });
+        EXPECT_EQ(changed, through_centre);
+        EXPECT_EQ(n->perpendicular_labels(s), through_centre == 1);
+        EXPECT_EQ(p_on_n->status == 10, through_centre == 1);
+    }
+}
+
+TEST(circle_tangency_rules, without_tangents_and_circles_no_perpendicular_is_looked_for)
+{
+    rule_sketch r;
+    g_node* a = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* b = r.add(r.s.add_point(1, 0));
+    r.s.constrain(ZEM_COINCIDENT, a, b);
+    r.label();
+    int changed = -1;
+    r.run([&](system_core& core) { changed = reduction::apply_tangent_perpendiculars(core); });
+    EXPECT_EQ(changed, 0);
+}
+
+TEST(circle_tangency_rules, a_parallelogram_inscribed_in_a_circle_gets_one_right_angle)
+{
+    rule_sketch r;
+    g_node* c = r.add(r.s.add_circle(0, 0, 5));
+    // Corners a (3,4), b (-3,4), d (3,-4), e (-3,-4): ab and de parallel,
+    // ad and be parallel.
+    g_node* a = r.add(r.s.add_point(3, 4));
+    g_node* b = r.add(r.s.add_point(-3, 4));
+    g_node* d = r.add(r.s.add_point(3, -4));
+    g_node* e = r.add(r.s.add_point(-3, -4));
+    g_node* ab = r.add(r.s.add_line(0, 4, 1, 0));
+    g_node* de = r.add(r.s.add_line(0, -4, 1, 0.02));
+    g_node* ad = r.add(r.s.add_line(3, 0, 0.1, 1));
+    g_node* be = r.add(r.s.add_line(-3, 0, 0, 1));
+    for (g_node* p : {a, b, d, e})
+        r.s.constrain(ZEM_COINCIDENT, p, c);
+    for (auto on : {std::make_pair(a, ab), std::make_pair(b, ab), std::make_pair(d, de), std::make_pair(e, de),
+                    std::make_pair(a, ad), std::make_pair(d, ad), std::make_pair(b, be), std::make_pair(e, be)})
+        r.s.constrain(ZEM_COINCIDENT, on.first, on.second);
+    r.s.constrain(ZEM_PARALLEL, ab, de);
+    r.s.constrain(ZEM_PARALLEL, ad, be);
+    r.label();
+    const int before = r.core().internal_d_node_list.count();
+    int changed = -1;
+    r.run([&](system_core& core) { changed = reduction::apply_tangent_perpendiculars(core); });
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(r.core().internal_d_node_list.count(), before + 1);
+    EXPECT_TRUE(ab->perpendicular_labels(ad));
+    reduction_test::clear_list(r, r.core().internal_d_node_list);
+}
+
+TEST(circle_tangency_rules, a_circle_between_two_parallel_tangents_of_another_has_its_centre_on_the_midline)
+{
+    rule_sketch r;
+    g_node* p = r.add(r.s.add_circle(0, 0, 2));
+    g_node* m = r.add(r.s.add_circle(6, 0.1, 2));
+    g_node* d = r.add(r.s.add_line(0, 2, 1, 0));
+    g_node* f = r.add(r.s.add_line(0, -2, 1, 0));
+    g_node* h = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* z = r.add(r.s.add_point(0, 0));
+    r.s.constrain(ZEM_PARALLEL, d, f);
+    r.s.constrain(ZEM_PARALLEL, d, h);
+    r.s.constrain(ZEM_CONCENTRIC, z, p);
+    r.s.constrain(ZEM_COINCIDENT, z, h);
+    std::vector<d_node*> tangencies = {r.s.constrain(ZEM_TANGENT, p, d), r.s.constrain(ZEM_TANGENT, p, f),
+                                       r.s.constrain(ZEM_TANGENT, m, d), r.s.constrain(ZEM_TANGENT, m, f)};
+    r.label();
+    int changed = -1;
+    r.run([&](system_core& core) { changed = reduction::apply_circle_centre_rules(core); });
+    EXPECT_EQ(changed, 1);
+    int implied = 0;
+    for (d_node* t : tangencies)
+        implied += t->status == 10;
+    EXPECT_EQ(implied, 1);
+    EXPECT_EQ(tangencies[0]->status, tangencies[1]->status);
+    g_node* centre = nullptr;
+    {
+        system_context_guard guard(r.core().state_record());
+        centre = m->find_identical_partner();
+    }
+    ASSERT_NE(centre, nullptr);
+    // The new centre point of m lies on the midline.
+    d_node* on_midline = nullptr;
+    for_each_entry(h->incidence.get(), [&](incidence_entry* x) {
+        if (x->other_node() == centre && x->constraint->d_type == ZEM_COINCIDENT)
+            on_midline = x->constraint->as_d_node();
+    });
+    EXPECT_NE(on_midline, nullptr);
+    reduction_test::clear_list(r, r.core().internal_d_node_list);
+}
+
+TEST(circle_tangency_rules, a_right_angle_in_a_circle_stands_on_a_diameter)
+{
+    rule_sketch r;
+    g_node* circle = r.add(r.s.add_circle(0, 0, 5));
+    g_node* c = r.add(r.s.add_point(3, 4));
+    g_node* l = r.add(r.s.add_point(-3, -4));
+    g_node* w = r.add(r.s.add_point(3, -4));
+    g_node* e = r.add(r.s.add_line(3, 0, 0, 1));
+    g_node* g = r.add(r.s.add_line(0, -4, 1, 0));
+    g_node* t = r.add(r.s.add_line(0, 0, 0.6, 0.8));
+    for (g_node* p : {c, l, w})
+        r.s.constrain(ZEM_COINCIDENT, p, circle);
+    r.s.constrain(ZEM_COINCIDENT, c, e);
+    r.s.constrain(ZEM_COINCIDENT, w, e);
+    r.s.constrain(ZEM_COINCIDENT, w, g);
+    r.s.constrain(ZEM_COINCIDENT, l, g);
+    r.s.constrain(ZEM_COINCIDENT, c, t);
+    r.s.constrain(ZEM_COINCIDENT, l, t);
+    r.s.constrain(ZEM_PERPENDICULAR, e, g);
+    r.label();
+    int changed = -1;
+    r.run([&](system_core& core) { changed = reduction::apply_circle_centre_rules(core); });
+    EXPECT_EQ(changed, 1);
+    reduction_test::clear_list(r, r.core().internal_d_node_list);
+}
+
+}  // namespace
