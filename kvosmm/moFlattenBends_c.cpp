@@ -10,6 +10,8 @@
 #include "sm_messages.h"
 #include "ut_strings.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(moFlattenBends_c, moSheetMetalBendGroup_c, 0x80000001)
 
 moFlattenBends_c::moFlattenBends_c(moModel_c* model, moSheetMetal_c* parent, double radius,
@@ -52,6 +54,15 @@ void moFlattenBends_c::clearBendData()
     for (gcBendData_c* record : m_bendData)
         delete record;
     m_bendData.clear();
+}
+
+void moFlattenBends_c::removeBendData(gcBendData_c* record)
+{
+    auto it = std::find(m_bendData.begin(), m_bendData.end(), record);
+    if (it == m_bendData.end())
+        return;
+    m_bendData.erase(it);
+    delete record;
 }
 
 int moFlattenBends_c::removeBend(moOneBend_c* bend)

@@ -36,6 +36,8 @@ public:
     int getBendDataCount() const { return static_cast<int>(m_bendData.size()); }
     KVOSMM_LOCAL void addBendData(gcBendData_c* record);
     KVOSMM_LOCAL void clearBendData();
+    // Takes the record out of the list and destroys it.
+    KVOSMM_LOCAL void removeBendData(gcBendData_c* record);
     KVOSMM_LOCAL void clearRegions();
 
     // The bend search on the incoming body: the fixed face's plane (the next

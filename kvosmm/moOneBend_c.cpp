@@ -9,6 +9,7 @@
 #include "moFlattenBends_c.h"
 #include "moProcessBends_c.h"
 #include "moProfileFeature_c.h"
+#include "moSheetMetal_c.h"
 #include "moSurfaceId_c.h"
 #include "sgSketch.h"
 #include "sm_archive.h"
@@ -491,4 +492,58 @@ void moOneBend_c::iAssignFaceIds(gcBody_w* body, bendFaceLists& lists)
     gcAttrib_w::destroyAllOnBody(body, &gcFaceIdAttrib_w::fromEdgeId2_ad);
     mo_addToFeatIdList(this, ids);
     iPostFaceIds(body);
+}
+
+gcFace_w* moOneBend_c::findBendFace(gcBody_w* body) const
+{
+    if (!body)
+        return nullptr;
+    const int kind = m_sense ? 1 : 0;
+    const int count = body->faceCount();
+    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody()) {
+        moSurfaceId_c::ptr id = moFace::getSurfaceId(f);
+        if (id && id->origin() == moSurfaceId_c::unbend && id->feature() == this && id->kind() == kind &&
+            id->index() >= 0 && id->index() < count)
+            return f;
+    }
+    return nullptr;
+}
+
+void moOneBend_c::regenDimRefs(gcBody_w* body)
+{
+    gcFace_w* face = findBendFace(body);
+    const auto* cylinder = face && face->isCylindrical() ? static_cast<const gcCylinder_w*>(face->getSurface()) : nullptr;
+    if (!cylinder)
+        return;
+    const mgLine_c axis(cylinder->origin(), cylinder->axis().vector());
+    std::vector<mgPoint_c> kept;
+    gcEntityList_c edges;
+    face->getEdges(edges);
+    for (gcEnt_w* e : edges.items()) {
+        mgPoint_c s, t;
+        if (kept.size() < 2 && static_cast<gcEdge_w*>(e)->getEndPts(s, t) && (t - s).isParallelTo(axis.getDirection()))
+            kept.push_back(s);
+    }
+    if (kept.size() < 2)
+        return;
+    const mgPoint_c P0 = axis.pointPerp(kept[0]);
+    const mgPlane_c plane(P0, axis.getDirection().vector());
+    const mgVector_c u = plane.pointPerp(kept[0]) - P0, w = plane.pointPerp(kept[1]) - P0;
+    const mgVector_c n = plane.getNormal().vector();
+    const mgVector_c cross = u.cross(w);
+    const mgVector_c c = !cross.isNull(0.0) && cross.dot(n) > 0.0 ? u : w;
+    if (m_angleDim)
+        m_angleDim->regenDimRef(c, P0, n);
+    if (moDisplayDim_c* radius = getCommonBendData().getRadiusDim()) {
+        const mgPoint_c P = plane.pointPerp(cylinder->origin());
+        mgVector_c f = u + w;
+        if (f.isNull(0.0))
+            f = u;
+        const mgVector_c g = mgUnitVector_c(f).vector();
+        moSheetMetalCommon_c* root = const_cast<moOneBend_c*>(this)->getRootSheetMetal();
+        const double T = root && root->IsKindOf(RUNTIME_CLASS(moSheetMetal_c))
+                             ? static_cast<moSheetMetal_c*>(root)->getStoredThickness()
+                             : 0.0;
+        radius->regenDimRef(g * (radius->getValue() + 2.0 * T), P, n);
+    }
 }

@@ -14,6 +14,7 @@
 class gcBendData_c;
 struct bendFaceLists;
 class gcBody_w;
+class gcFace_w;
 class gcEntityList_c;
 class mgPoint_c;
 class moCompEdge_c;
@@ -83,6 +84,12 @@ public:
     KVOSMM_LOCAL int assignReliefFaceIds(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,
                                          gcEntityList_c* remaining, int n);
 
+    // The bend's cylindrical face on the body: the first face whose surface id
+    // is an unbend id of this bend of kind (sense nonzero ? 1 : 0); null when none.
+    KVOSMM_LOCAL gcFace_w* findBendFace(gcBody_w* body) const;
+    // Places the angle dimension (and an own radius dimension) on the bend's
+    // cylindrical face.
+    KVOSMM_LOCAL void regenDimRefs(gcBody_w* body);
     // The zone of the bend on the record (the six region points of
     // gcBendData_c::computeBendRegionLines) with the allowance in force; the
     // allowance status, no points when it is not OK.

@@ -1,12 +1,19 @@
 #include "moProcessBends_c.h"
 
+#include "bendFaceLists.h"
+#include "foldOneBend.h"
+#include "gcAttrib_w.h"
 #include "gcBendData_c.h"
+#include "gcBody_w.h"
 #include "moFixedFaceInFlat_c.h"
 #include "moFlattenBends_c.h"
 #include "moOneBend_c.h"
+#include "moModel_c.h"
 #include "moProfileFeature_c.h"
+#include "moRefPlane_c.h"
 #include "moSheetMetal_c.h"
 #include "sm_archive.h"
+#include "sgSketch.h"
 #include "sm_messages.h"
 #include "ut_strings.h"
 
@@ -62,8 +69,15 @@ int moProcessBends_c::getAllBends(suPtrArray* bends, int sort)
 
 void moProcessBends_c::orderBends(suPtrArray& records)
 {
+    for (gcBendData_c* record : foldSequence())
+        records.Add(record);
+}
+
+std::vector<gcBendData_c*> moProcessBends_c::foldSequence()
+{
+    std::vector<gcBendData_c*> sequence;
     if (!m_flatten)
-        return;
+        return sequence;
     std::vector<gcBendData_c*> ordered, unordered;
     for (gcBendData_c* record : m_flatten->getBendDataArray()) {
         moOneBend_c* bend = moOneBend_c::fromRecord(record);
@@ -78,8 +92,9 @@ void moProcessBends_c::orderBends(suPtrArray& records)
             ++n;
             if (moOneBend_c* bend = moOneBend_c::fromRecord(record))
                 bend->setOrder(n, 0);
-            records.Add(record);
+            sequence.push_back(record);
         }
+    return sequence;
 }
 
 void moProcessBends_c::setNeedsUpdate(int state, int flag)
@@ -160,4 +175,192 @@ void moProcessBends_c::SerializePass2(CArchive& ar)
         m_storedWord = 1;
     if (m_fixedFace)
         m_fixedFace->clearDeletedBend();
+}
+
+// ------------------------------------------------------------ the regeneration
+
+namespace {
+enum : int { msg_no_flat_body = 20000, msg_fold_failed = 20001, msg_flatten_not_done = 20002,
+             msg_zone_failed = 20018, msg_self_intersecting = 20049 };
+
+double root_thickness(moSheetMetalCommon_c* feature)
+{
+    moSheetMetalCommon_c* root = feature->getRootSheetMetal();
+    return root && root->IsKindOf(RUNTIME_CLASS(moSheetMetal_c)) ? static_cast<moSheetMetal_c*>(root)->getStoredThickness()
+                                                                  : 0.0;
+}
+}  // namespace
+
+void moProcessBends_c::getFlatPlane(utStatus_c& status, mgPlane_c& plane) const
+{
+    gcBody_w* flat = m_flatten ? m_flatten->getFlatBody() : nullptr;
+    gcFace_w* face = flat ? flat->getFirstFace() : nullptr;
+    if (!face) {
+        status.set(msg_no_flat_body, utStatus_c::error);
+        return;
+    }
+    mgPoint_c p(0, 0, 0);
+    mgUnitVector_c n = face->normal(p);
+    face->getPointOnSurf(p, n);
+    plane = mgPlane_c(p, n.vector());
+    status.setOk();
+}
+
+void moProcessBends_c::pruneDeletedBends(std::map<int, moOneBend_c*>& bends)
+{
+    auto* sketch = static_cast<moProfileFeature_c*>(getNextFeature(nullptr, RUNTIME_CLASS(moProfileFeature_c)));
+    for (int i = getBendCount() - 1; i >= 0; --i) {
+        moOneBend_c* bend = getBend(i);
+        moUpdateEngine_c engine;
+        bend->update(&engine);
+        sgLineHandle* line = bend->getSketchLine();
+        const bool deleted = !sketch || !line || line->isDeleted();
+        if (!deleted) {
+            bends[bend->getSketchLineId()] = bend;
+            continue;
+        }
+        if (line)
+            line->removeExternalReference();
+        if (m_flatten)
+            if (gcBendData_c* record = bend->findBendData(m_flatten->getBendDataArray()))
+                m_flatten->removeBendData(record);
+        removeFeature(bend);
+        moSheetMetalBendGroup_c::removeBend(bend);
+    }
+}
+
+void moProcessBends_c::updateBendDimensions(gcBody_w* body)
+{
+    if (!m_flatten)
+        return;
+    for (gcBendData_c* record : m_flatten->getBendDataArray()) {
+        moOneBend_c* bend = moOneBend_c::fromRecord(record);
+        if (record->getSkipMark() || !bend || bend->getOwner() != this || bend->getState() == 1)
+            continue;
+        bend->regenDimRefs(body);
+    }
+}
+
+gcBody_w* moProcessBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c* status, int)
+{
+    utStatus_c own;
+    utStatus_c& st = status ? *status : own;
+    // 1-2
+    m_tessellation = 0;
+    if (!body)
+        return nullptr;
+    if (moModel_c* model = getFiledOwner())
+        body->updateTimeStamp(model->getHeader()->getNextBodyStamp(), 0);
+    utStatus_c pending;
+    // 3
+    mgPlane_c flatPlane(mgPoint_c(0, 0, 0), mgUnitVector_c().vector());
+    {
+        utStatus_c s;
+        getFlatPlane(s, flatPlane);
+        if (!st.isOk(s))
+            return body;
+    }
+    // 4-5
+    auto* sketch = static_cast<moProfileFeature_c*>(getNextFeature(nullptr, RUNTIME_CLASS(moProfileFeature_c)));
+    if (sketch) {
+        moRefPlane_c* ref = sketch->getRefPlane();
+        if (ref && !ref->getPlane().isEquivalent(flatPlane) && m_flatten)
+            m_flatten->resetNextSketchPlane(flatPlane);
+        moUpdateEngine_c engine;
+        sketch->update(&engine);
+        if (!st.isOk(engine.getStatus()))
+            return body;
+    }
+    // 6
+    if (m_flatten && !m_flatten->getFlatDone()) {
+        st.set(msg_flatten_not_done, utStatus_c::error);
+        return body;
+    }
+    if (!m_flatten)
+        return body;
+    // 7
+    const double T = root_thickness(this);
+    for (gcBendData_c* record : m_flatten->getBendDataArray())
+        record->updateFromFupData();
+    // 8
+    {
+        utStatus_c lines = buildBendsFromLines(body, T);
+        if (!st.isOk(lines))
+            return body;
+        pending.isOk(lines);
+    }
+    // 9
+    const std::vector<gcBendData_c*> order = foldSequence();
+    const int n = static_cast<int>(order.size());
+    // 10
+    gcBody_w* current = body;
+    utStatus_c allowance;
+    for (int i = 0; i < n; ++i) {
+        gcBendData_c* record = order[static_cast<size_t>(i)];
+        moOneBend_c* bend = moOneBend_c::fromRecord(record);
+        if (record->getSkipMark() || !bend || bend->getState() == 1)
+            continue;
+        const double BA = bend->getBendAllowance(record->getRadius(), record->getAngle(), allowance);
+        if (allowance.getSeverity() >= utStatus_c::error) {
+            st = allowance;
+            if (current != body)
+                current->destroy(0);
+            return nullptr;
+        }
+        // A warning of the allowance (a value beyond the bend table, from the
+        // K-factor rule) does not stop the fold; it reaches the status at the end.
+        pending.isOk(allowance);
+        bendFaceLists lists(1, record);
+        std::vector<gcBody_w*> scratch;
+        gcBody_w* folded = nullptr;
+        gcBody_w* moving = nullptr;
+        mgXform_c X;
+        utStatus_c fold;
+        foldOneBend(fold, current, record, T, BA, lists, folded, moving, scratch,
+                    getFlags() & moFeature_c::flagThickenOption, X);
+        auto drop = [&]() {
+            if (moving)
+                moving->destroy(0);
+            for (gcBody_w* b : scratch)
+                b->destroy(0);
+        };
+        st = fold;
+        if (!fold.isOk() || !folded) {
+            drop();
+            if (folded)
+                folded->destroy(0);
+            const int id = fold.getMessageId() ? fold.getMessageId() : msg_fold_failed;
+            st.set(id, id == msg_zone_failed ? utStatus_c::error : utStatus_c::warning);
+            return current;
+        }
+        if (current != body)
+            current->destroy(0);
+        current = folded;
+        bend->iAssignFaceIds(current, lists);
+        if (!lists.done) {
+            drop();
+            st.set(msg_fold_failed, utStatus_c::error);
+            // The body folded so far goes with the failure.
+            current->destroy(0);
+            return nullptr;
+        }
+        for (int j = i + 1; j < n; ++j) {
+            gcBendData_c* later = order[static_cast<size_t>(j)];
+            if (!later->getSkipMark())
+                later->updateAndMove(moving, X);
+        }
+        drop();
+        gcAttrib_w::destroyAllOnBody(current, &gcFaceIdAttrib_w::fromEdgeId_ad);
+        gcAttrib_w::destroyAllOnBody(current, &gcPointerAttrib_w::trackEdge_ad);
+        gcAttrib_w::destroyAllOnBody(current, &gcPointerAttrib_w::trackFace_ad);
+        bend->setNeedsUpdate(0, 1);
+    }
+    // 11-14
+    if (pending.getSeverity() == utStatus_c::ok && n > 0 && current->isSelfIntersecting())
+        pending.set(msg_self_intersecting, utStatus_c::warning);
+    m_tessellation = n > 0 ? 1 : 0;
+    updateBendDimensions(current);
+    if (st.isOk())
+        st.isOk(pending);
+    return current;
 }

@@ -7,12 +7,16 @@
 #include "moSheetMetalBendGroup_c.h"
 
 #include <map>
+#include <vector>
 
 class gcBendData_c;
 class moFixedFaceInFlat_c;
 class moFlattenBends_c;
+class mgPlane_c;
+class moOneBend_c;
 class moSheetMetal_c;
 class suPtrArray;
+class utStatus_c;
 
 
 class KVOSMM_API moProcessBends_c : public moSheetMetalBendGroup_c {
@@ -39,6 +43,7 @@ public:
     // order, then the others in list order; every bend is renumbered 1..n
     // silently.
     KVOSMM_LOCAL void orderBends(suPtrArray& records);
+    KVOSMM_LOCAL std::vector<gcBendData_c*> foldSequence();
 
     void setNeedsUpdate(int state, int flag) override;
     void setNeedsReconfigure(int state, int flag) override;
@@ -47,7 +52,18 @@ public:
     void notifyChange(CObject* context) override;
     int forceBodyToDumpTessellation() override { return m_tessellation; }
     int removeBend(moOneBend_c* bend) override;
+    // Folds the flat body along every bend record of the flatten (those the
+    // bend-line pass adds from the sketch included), in bend order.
     gcBody_w* iRegenGeom(gcBody_w* body, int, utStatus_c* status, int) override;
+    // The flat plane: the stored flat body's first face (20000 without one).
+    KVOSMM_LOCAL void getFlatPlane(utStatus_c& status, mgPlane_c& plane) const;
+    // The new bends from the lines of the bend sketch, with their records.
+    KVOSMM_LOCAL utStatus_c buildBendsFromLines(gcBody_w* body, double T);
+    // Takes out the bends whose sketch lines were deleted (with their
+    // records); the others go into the map by line id.
+    KVOSMM_LOCAL void pruneDeletedBends(std::map<int, moOneBend_c*>& bends);
+    // The dimension references of this feature's own bends on the folded body.
+    KVOSMM_LOCAL void updateBendDimensions(gcBody_w* body);
     // The bend-group record, the fixed face (from 605) and the stored word (from 622).
     void Serialize(CArchive& ar) override;
     // The common pass only; the flatten is found again before this feature.

@@ -1,9 +1,14 @@
-// Regenerations that answer as if there were nothing to do: the incoming
-// body, unchanged, with an OK status.
+// The bend-line pass that makes new bends from the lines of the bend sketch
+// answers as if the sketch had no lines: bends whose lines were deleted are
+// taken out, no bend is made.
 
 #include "moProcessBends_c.h"
 
-gcBody_w* moProcessBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c*, int)
+#include "utStatus_c.h"
+
+utStatus_c moProcessBends_c::buildBendsFromLines(gcBody_w*, double)
 {
-    return body;
+    std::map<int, moOneBend_c*> bends;
+    pruneDeletedBends(bends);
+    return utStatus_c();
 }

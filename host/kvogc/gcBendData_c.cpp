@@ -621,6 +621,12 @@ int gcBendData_c::setFoldUpData(double)
     m_lineEnd = f[1] + (m[1] - f[1]) * 0.5;
     m_preBendNormal = mgUnitVector_c(getFixedRegion()->getXform().apply(plane_normal(m_side[0].region)));
     m_hasPreBendNormal = 1;
+    // The fold cuts from the face that carries the normal.
+    if (getFixedRegion()->getTopNormal().vector().dot(m_preBendNormal.vector()) < 0.0) {
+        const mgVector_c down = m_preBendNormal.vector() * thickness();
+        m_lineStart = m_lineStart + down;
+        m_lineEnd = m_lineEnd + down;
+    }
     const mgVector_c across = m[0] - f[0];
     if (!across.isNull(1e-15))
         m_fixedToMoving = mgUnitVector_c(across);
@@ -628,8 +634,10 @@ int gcBendData_c::setFoldUpData(double)
     m_extStart = m_lineStart;
     m_extEnd = m_lineEnd;
     const mgVector_c along = m_lineEnd - m_lineStart;
-    if (along.isNull(1e-15))
+    if (along.isNull(1e-15)) {
+        keepFoldUpData();
         return 1;
+    }
     const mgVector_c dir = along / along.length();
     double lo = 0.0, hi = along.length();
     for (gcBendData_c* adj : m_adj)
@@ -641,6 +649,7 @@ int gcBendData_c::setFoldUpData(double)
             }
     m_extStart = m_lineStart + dir * lo;
     m_extEnd = m_lineStart + dir * hi;
+    keepFoldUpData();
     return 1;
 }
 
@@ -797,4 +806,50 @@ gcFace_w* gcBendData_c::getTopFace(gcBody_w* body, gcEntityList_c* list) const
             list->addUnique(f);
     }
     return first;
+}
+
+void gcBendData_c::keepFoldUpData()
+{
+    m_fup.kept = 1;
+    m_fup.lineStart = m_lineStart;
+    m_fup.lineEnd = m_lineEnd;
+    m_fup.extStart = m_extStart;
+    m_fup.extEnd = m_extEnd;
+    m_fup.normal = m_preBendNormal;
+    m_fup.fixedToMoving = m_fixedToMoving;
+}
+
+void gcBendData_c::updateFromFupData()
+{
+    if (!m_fup.kept)
+        return;
+    m_lineStart = m_fup.lineStart;
+    m_lineEnd = m_fup.lineEnd;
+    m_extStart = m_fup.extStart;
+    m_extEnd = m_fup.extEnd;
+    m_preBendNormal = m_fup.normal;
+    m_fixedToMoving = m_fup.fixedToMoving;
+    m_hasPreBendNormal = 1;
+    for (gcBendData_c* adj : m_adj)
+        adj->updateFromFupData();
+}
+
+void gcBendData_c::updateAndMove(const gcBody_w* moving, const mgXform_c& X)
+{
+    if (!moving)
+        return;
+    const mgPoint_c mid = m_lineStart + (m_lineEnd - m_lineStart) * 0.5;
+    bool onMoving = false;
+    for (gcFace_w* f = moving->getFirstFace(); f && !onMoving; f = f->getNextInBody())
+        onMoving = f->isPointOn(mid, 1e-7) > 0;
+    if (!onMoving)
+        return;
+    m_lineStart = X.apply(m_lineStart);
+    m_lineEnd = X.apply(m_lineEnd);
+    m_extStart = X.apply(m_extStart);
+    m_extEnd = X.apply(m_extEnd);
+    m_preBendNormal = X.apply(m_preBendNormal);
+    m_fixedToMoving = X.apply(m_fixedToMoving);
+    for (gcBendData_c* adj : m_adj)
+        adj->updateAndMove(moving, X);
 }

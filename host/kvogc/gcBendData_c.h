@@ -16,6 +16,7 @@
 #include "gcEntityList_c.h"
 #include "kvogc_api.h"
 #include "mgPoint_c.h"
+#include "mgXform_c.h"
 
 #include <vector>
 
@@ -149,7 +150,9 @@ public:
     // Whether the region is the moving region of this bend or of an adjacent bend.
     int isMovingRegion(const smgRegion_c* region) const;
     // From the laid-out regions (their transforms and the fixed face's plane):
-    // the bend line along the middle of the zone, W wide, in the flat plane;
+    // the bend line along the middle of the zone, W wide, in the flat plane
+    // (on the sheet's face on the bend's inner side: one thickness below the
+    // fixed face's plane when the fixed face is on the outer side);
     // the extended bend line over all the pieces; the pre-bend normal (the
     // fixed side's region face laid out: towards the bend's inner side); the
     // direction from the fixed to the moving side. 0 without laid-out regions.
@@ -179,6 +182,14 @@ public:
     }
     // Whether the record has a pre-bend normal (set, or from the fold-up data).
     int hasPreBendNormal() const { return m_hasPreBendNormal; }
+    // The fold-up data as setFoldUpData left it is kept: the record takes it
+    // back (its line, normal and direction), undoing the moves of a fold.
+    void updateFromFupData();
+    // After a fold that moved the moving side by X: when this record's bend
+    // line lies on the moving side (a face of `moving`, the moving side
+    // before it moved, holds the line's middle), its line, normal and
+    // direction move by X.
+    void updateAndMove(const gcBody_w* moving, const mgXform_c& X);
     const mgUnitVector_c& getFixedToMovingDir() const { return m_fixedToMoving; }
     void setFixedToMovingDir(const mgUnitVector_c& d) { m_fixedToMoving = d; }
     // Orders the faces along the bend line from its start (by the middle of each face's box).
@@ -237,6 +248,7 @@ private:
     int m_intersecting[2] = {0, 0};
     int m_tag = 0;  // the value of its tracking marks (given when first needed)
     int tag();
+    void keepFoldUpData();
 
     smgRegionLink_c* m_links[2] = {nullptr, nullptr};
     std::vector<gcBody_w*> m_sheets;
@@ -245,4 +257,9 @@ private:
     mgPoint_c m_lineStart, m_lineEnd, m_extStart, m_extEnd;
     mgUnitVector_c m_preBendNormal, m_fixedToMoving;
     int m_hasPreBendNormal = 0;
+    struct fold_up_s {
+        int kept = 0;
+        mgPoint_c lineStart, lineEnd, extStart, extEnd;
+        mgUnitVector_c normal, fixedToMoving;
+    } m_fup;
 };

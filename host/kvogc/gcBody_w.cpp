@@ -506,15 +506,14 @@ int gcBody_w::deleteFaces(const gcEntityList_c& faces, int mendOption, int& erro
     }
     if (mendOption == 2) {
         bool ok = false;
-        std::vector<occt_shape> rests = occt_capped_rests(m_shape, removed, ok);
+        std::vector<occt_operation> rests = occt_capped_rests(m_shape, removed, ok);
         if (!ok) {
             error = 1;
             return 1;
         }
         // The rests keep the handles' attributes of the faces they keep.
-        const occt_operation same;
-        for (const occt_shape& rest : rests) {
-            gcBody_w* piece = made_from(rest, same, {this});
+        for (const occt_operation& rest : rests) {
+            gcBody_w* piece = made_from(rest.result, rest, {this});
             if (pieces)
                 pieces->push_back(piece);
             else

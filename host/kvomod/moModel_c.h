@@ -51,6 +51,15 @@ struct KVOMOD_API moUnit_c {
     double scale;  // model units per shown unit
 };
 
+// The model's header: the stamps it hands out to the bodies its features make.
+class KVOMOD_API moHeader_c {
+public:
+    int getNextBodyStamp() { return ++m_stamp; }
+
+private:
+    int m_stamp = 0;
+};
+
 class KVOMOD_API moModel_c : public moConcept_c {
     DECLARE_DYNAMIC(moModel_c)
 public:
@@ -59,6 +68,7 @@ public:
     ~moModel_c() override;
 
     moSharedParams_c* getSharedParams() { return &m_shared; }
+    moHeader_c* getHeader() { return &m_header; }
     // The default units of lengths, angles, plain and whole numbers.
     const moUnit_c* getDefaultLengthUnit() const;
     const moUnit_c* getDefaultAngleUnit() const;
@@ -98,6 +108,7 @@ public:
 
 private:
     moSharedParams_c m_shared;
+    moHeader_c m_header;
     std::vector<CObject*> m_unfiled;
     CObject* m_document = nullptr;
     gcBody_w* m_working = nullptr;

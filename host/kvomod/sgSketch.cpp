@@ -155,6 +155,12 @@ bool sgEntHandle::isExternal() const
     return m_sketch && m_sketch->isExternal(m_id);
 }
 
+void sgEntHandle::removeExternalReference()
+{
+    if (m_sketch)
+        m_sketch->setExternal(m_id, false);
+}
+
 void sgEntHandle::doDelete()
 {
     if (m_sketch)

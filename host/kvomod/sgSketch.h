@@ -75,6 +75,8 @@ public:
     void makeSelfPermanent();
     bool isNotPermanent() const;
     bool isExternal() const;
+    // Drops the entity's external reference (it stays in the sketch).
+    void removeExternalReference();
     // Deletes the entity from its sketch.
     void doDelete();
     // The handle's record: the id of its entity.

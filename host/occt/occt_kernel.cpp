@@ -739,10 +739,10 @@ occt_operation occt_remove_faces(const occt_shape& body, const std::vector<occt_
     }
 }
 
-std::vector<occt_shape> occt_capped_rests(const occt_shape& body, const std::vector<occt_shape>& faces, bool& ok)
+std::vector<occt_operation> occt_capped_rests(const occt_shape& body, const std::vector<occt_shape>& faces, bool& ok)
 {
     ok = false;
-    std::vector<occt_shape> rests;
+    std::vector<occt_operation> rests;
     try {
         const TopoDS_Shape& shape = occt_unwrap(body);
         TopTools_IndexedMapOfShape removed;
@@ -814,7 +814,29 @@ std::vector<occt_shape> occt_capped_rests(const occt_shape& body, const std::vec
             BRepGProp::VolumeProperties(made, props);
             if (!(props.Mass() > 0.0) || !BRepCheck_Analyzer(made).IsValid())
                 return {};
-            rests.push_back(occt_wrap(made));
+            // The sewing remakes the faces and edges it joins to the caps: what
+            // each kept face and edge became is the rest's history.
+            Handle(BRepTools_History) history = new BRepTools_History;
+            auto became = [&](const TopoDS_Shape& from) {
+                TopoDS_Shape to = from;
+                if (sewing.IsModified(from))
+                    to = sewing.Modified(from);
+                else if (sewing.IsModifiedSubShape(from))
+                    to = sewing.ModifiedSubShape(from);
+                if (!fix.Context().IsNull())
+                    to = fix.Context()->Value(to);
+                if (!to.IsSame(from))
+                    history->AddModified(from, to);
+            };
+            TopTools_IndexedMapOfShape keptEdges;
+            for (size_t i = 0; i < left.size(); ++i)
+                if (group[i] == g) {
+                    became(left[i]);
+                    TopExp::MapShapes(left[i], TopAbs_EDGE, keptEdges);
+                }
+            for (int e = 1; e <= keptEdges.Extent(); ++e)
+                became(keptEdges(e));
+            rests.push_back(finish(made, history));
         }
         ok = true;
     } catch (const Standard_Failure&) {

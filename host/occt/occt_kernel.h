@@ -138,9 +138,10 @@ KVOOCCT_API occt_operation occt_split(const occt_shape& body, const std::vector<
 // The faces removed and the gap closed by the neighbours grown over it.
 KVOOCCT_API occt_operation occt_remove_faces(const occt_shape& body, const std::vector<occt_shape>& faces);
 // The faces removed; each connected rest closed by planar caps over its open
-// planar loops into a solid. Empty when a rest cannot be closed.
-KVOOCCT_API std::vector<occt_shape> occt_capped_rests(const occt_shape& body, const std::vector<occt_shape>& faces,
-                                                      bool& ok);
+// planar loops into a solid, with what the kept faces and edges became in it.
+// Empty when a rest cannot be closed.
+KVOOCCT_API std::vector<occt_operation> occt_capped_rests(const occt_shape& body,
+                                                          const std::vector<occt_shape>& faces, bool& ok);
 // The body's small defects mended (tolerances, orientation).
 KVOOCCT_API occt_operation occt_fix(const occt_shape& body);
 // The body's edge removed: the faces on either side (on one surface) become
