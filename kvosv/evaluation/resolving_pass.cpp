@@ -579,11 +579,13 @@ int system_core::end_resolving_pass(int pass, int* abort_out)
     if (solve_mode == ZEM_RELAXATION_SOLVE || place_nothing) {
         sets([](g_node* g) { g->rebuild_member_patterns(); });
     } else {
-        if (solver_services::reduce_to_composites(work_lists[2], geometry_list, work_lists[1], next_node_number))
+        if (!skip_pass_end_composites &&
+            solver_services::reduce_to_composites(work_lists[2], geometry_list, work_lists[1], next_node_number))
             return 1;
         sets([](g_node* g) { g->rebuild_member_patterns(); });
         sets([&](g_node* g) { g->anchor_fixed_member(&work_lists[2], &internal_d_node_list); });
-        if (solver_services::merge_clusters(internal_d_node_list, internal_r_node_list, work_lists[2], geometry_list,
+        if (!skip_pass_end_composites &&
+            solver_services::merge_clusters(internal_d_node_list, internal_r_node_list, work_lists[2], geometry_list,
                                             work_lists[1], fourth_work_list))
             return 1;
     }

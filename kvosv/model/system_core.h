@@ -253,6 +253,10 @@ public:
     // its pass ends make no composites and merge nothing, so the numeric step
     // takes each connected part whole.
     int place_nothing = 0;
+    // Tests only (no export sets it): the pass ends make no scale, triangle or
+    // merged composites, so what a resolving pass leaves goes to the numeric
+    // step as it is and one sketch can be solved both ways.
+    int skip_pass_end_composites = 0;
     // Whether the graph holds a circle (or circle variant) anywhere, taken at
     // the start of each resolving loop and 1 outside it. The resolve answer of a point
     // between two joined neighbours uses it to skip collecting rigid groups

@@ -33,8 +33,8 @@ struct reduction_sketch {
     std::unique_ptr<system_context_guard> guard;
 
     system_core& core() { return *s.system->core(); }
-    // Moves every free node into the waiting list and runs the reduction.
-    int reduce()
+    // Moves every free node into the waiting list.
+    void wait_all()
     {
         guard = std::make_unique<system_context_guard>(core().state_record());
         std::vector<g_node*> free;
@@ -45,6 +45,11 @@ struct reduction_sketch {
         });
         for (g_node* g : free)
             g->move_to_list(&core().work_lists[2]);
+    }
+    // ... and runs the reduction.
+    int reduce()
+    {
+        wait_all();
         return solver_services::reduce_to_composites(core().work_lists[2], core().geometry_list,
                                                      core().work_lists[1], core().next_node_number);
     }
@@ -418,6 +423,27 @@ TEST(reduction, a_perpendicular_and_an_angle_make_a_triangle_node_led_by_the_per
         EXPECT_NEAR(std::fabs(t.measured(angle)), 0.9, 1e-9);
         EXPECT_NEAR(std::fabs(t.measured(perpendicular)), M_PI / 2, 1e-9);
         EXPECT_EQ(node->members[0], nullptr);
+        EXPECT_EQ(t.mark_word(), 0u);
+    }
+}
+
+// The end of a resolving pass reduces what waits, unless the test switch
+// sends it to the numeric step as it is.
+TEST(reduction, the_pass_end_reduces_unless_switched_to_the_numeric_path)
+{
+    for (int skip : {0, 1}) {
+        SCOPED_TRACE(skip);
+        scale_triangle t(12.0);
+        t.wait_all();
+        t.core().skip_pass_end_composites = skip;
+        int aborted = 0;
+        const int again = t.core().end_resolving_pass(0, &aborted);
+        EXPECT_EQ(aborted, 0);
+        EXPECT_EQ(t.composites().size(), skip ? 0u : 1u);
+        EXPECT_EQ(t.ab->status == 7, skip == 0);
+        if (!skip) {
+            EXPECT_EQ(again, 1);  // another resolving pass places the region
+        }
         EXPECT_EQ(t.mark_word(), 0u);
     }
 }
