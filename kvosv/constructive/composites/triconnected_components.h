@@ -1,0 +1,31 @@
+#pragma once
+// The triconnected components of a biconnected multigraph (SPQR-style, linear
+// time, the path search with the published correction): the graph is cut at
+// its separation pairs into bonds (three or more edges between one pair of
+// vertices), polygons (simple cycles) and triconnected simple graphs, joined
+// by virtual edges; adjacent bonds and adjacent polygons are merged, so the
+// components are unique. The cluster merge cuts the waiting graph of a
+// resolving pass the same way. Every walk runs on explicit stacks, so a graph
+// of any size is taken without deep recursion.
+
+#include <utility>
+#include <vector>
+
+struct split_component {
+    enum kind_code { bond = 0, polygon = 1, triconnected = 2 };
+    int kind = bond;
+    std::vector<int> edges;  // real edges are 0..m-1, virtual ones above
+};
+
+class triconnected_components {
+public:
+    // Vertices 0..n-1, edges as pairs of vertices (no loops). Answers 1 with
+    // the components filled, 0 when the graph is not biconnected (or has
+    // fewer than two vertices or an edge out of range).
+    int decompose(int n, const std::vector<std::pair<int, int>>& edges);
+
+    std::vector<split_component> components;
+    // The ends of every edge, real and virtual.
+    std::vector<std::pair<int, int>> ends;
+    int real_edges = 0;
+};
