@@ -145,6 +145,13 @@ public:
     // set (angular constraints not followed with angular_stop; not on past
     // geometry of other's classes); 0 as well for a set that is not pinned.
     int reaches_fixed_node(int angular_stop, g_node* other);
+    // The set placed by its rule (placement/rule_solvers3.cpp): a set with
+    // nothing to place settles into the first list, a rule's composite goes
+    // into the first list and the set into the second; 1 handled, 0 not. The
+    // solve slot takes the core's constraint list from the context.
+    int solve(node_list_holder3* first, node_list_holder3* second, int mode, int* counter) override;
+    int solve_by_rule(node_list_holder3* first, node_list_holder3* second, node_list_holder3* constraints,
+                      int* counter);
     // Places an active member by the set's rules; answers as g_node::evaluate.
     int place_member(g_node* member, int seed, int option);
     // Places an active member whose case is 34 or 35 by the set's rules: 1

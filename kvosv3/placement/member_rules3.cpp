@@ -4,6 +4,7 @@
 
 #include "placement/member_rules3.h"
 
+#include "placement/rule_elements3.h"
 #include "placement/strategy_chooser3.h"
 
 #include "analysis/analysis_services3.h"
@@ -29,15 +30,6 @@ struct member_chain3 {
     std::set<g_node*> marked;
 };
 
-std::vector<incidence_entry3*> attached_entries(g_node* n)
-{
-    std::vector<incidence_entry3*> out;
-    int left = n->degree;
-    for (incidence_entry3_iterator it(n->incidence()); it.current() && left > 0; it.next(), --left)
-        out.push_back(it.current());
-    return out;
-}
-
 // The chain walk from start (the coincidence walk, or the parallel walk):
 // 1 when the chain is clean, its nodes and end entries gathered.
 int walk_member_chain(g_node* start, g_node* node, member_chain3& c, int coincidence, incidence_entry3* came_from)
@@ -48,7 +40,7 @@ int walk_member_chain(g_node* start, g_node* node, member_chain3& c, int coincid
     c.visited.push_back(node);
     if (coincidence && node->status() == 1)
         return 0;
-    for (incidence_entry3* e : attached_entries(node)) {
+    for (incidence_entry3* e : attached_entries3(node)) {
         if (e == came_from)
             continue;
         d_node* d = e->constraint;
@@ -99,7 +91,7 @@ int walk_member_chain(g_node* start, g_node* node, member_chain3& c, int coincid
 
 bool has_grouped_internal(g_node* member)
 {
-    for (incidence_entry3* e : attached_entries(member))
+    for (incidence_entry3* e : attached_entries3(member))
         if (e->constraint->is_grouped() && e->constraint->common_active_set())
             return true;
     return false;
@@ -114,7 +106,7 @@ g_node* search_partner(g_node* n, set_g_node3* set, int parallel, std::set<g_nod
         return n;
     if (n->is_fixed())
         fixed_met = true;
-    for (incidence_entry3* e : attached_entries(n)) {
+    for (incidence_entry3* e : attached_entries3(n)) {
         d_node* d = e->constraint;
         if (parallel ? d->kind() != ZEM3_PARALLEL : !d->is_same_kind_pair())
             continue;
@@ -218,7 +210,7 @@ int g_node::set_rule_case()
         return chain.visited.size() > 1 || !grouped ? 34 : 0;
     }
     if ((!is_pinned(1) || set->is_pinned(1)) && status() != 1) {
-        for (incidence_entry3* e : attached_entries(this))
+        for (incidence_entry3* e : attached_entries3(this))
             if (!e->constraint->common_active_set() || e->constraint->is_grouped())
                 return 0;
         return 35;
@@ -320,7 +312,7 @@ int place_member_chain(g_node* member, node_list_holder3* first, node_list_holde
     }
     const bool directed = member->has_kind(directed_kinds3);
     if ((!directed || chain_flag == 0) && !has_grouped_internal(member)) {
-        for (incidence_entry3* e : attached_entries(member)) {
+        for (incidence_entry3* e : attached_entries3(member)) {
             d_node* d = e->constraint;
             if (!d->common_active_set())
                 continue;

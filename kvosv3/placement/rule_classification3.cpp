@@ -491,6 +491,15 @@ int tied_to_axis(const g_node* element, const g_node* reference)
     return 0;
 }
 
+std::vector<incidence_entry3*> attached_entries3(g_node* n)
+{
+    std::vector<incidence_entry3*> out;
+    int left = n->degree;
+    for (incidence_entry3_iterator it(n->incidence()); it.current() && left > 0; it.next(), --left)
+        out.push_back(it.current());
+    return out;
+}
+
 g_node* find_common_carrier(g_node* line1, g_node* line2, pointer_stack3* stack)
 {
     const std::vector<g_node*> nodes = nodes_from_top(stack);

@@ -4,8 +4,11 @@
 // found out about them. The classification (placement/rule_classification3.cpp)
 // fills them, the case solvers place the set from them.
 
+#include <vector>
+
 class d_node;
 class g_node;
+class incidence_entry3;
 class pointer_stack3;
 
 // The case letters of the set rules (their character codes).
@@ -48,3 +51,5 @@ int tied_to_axis(const g_node* element, const g_node* reference);
 // The first plane of the stack that both lines lie in, else the last line or
 // cylinder that meets both; null when none.
 g_node* find_common_carrier(g_node* line1, g_node* line2, pointer_stack3* stack);
+// The node's attached incidence entries, in list order.
+std::vector<incidence_entry3*> attached_entries3(g_node* n);

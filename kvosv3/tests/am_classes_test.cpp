@@ -473,7 +473,8 @@ TEST_F(AmClasses3, TheSystemsMembers)
     fallback.zemSystem()->ZEM3_get_resolution(&r, &size);
     EXPECT_EQ(r, 1e-8);
     sys.evaluate();
-    EXPECT_EQ(sys.re_evaluate(1), 0);
+    // Nothing to place: the evaluation keeps its (empty) result.
+    EXPECT_EQ(sys.re_evaluate(1), 1);
     sys.reset();
     sys.undo_evaluation();
     int a = -1, b = -1, c = -1;

@@ -8,6 +8,7 @@
 
 #include "interface/amDimSys.h"
 #include "interface/dimension_system3.h"
+#include "model/composite_nodes3.h"
 #include "model/constraint_node3.h"
 #include "model/r_node3.h"
 #include "model/set_g_node3.h"
@@ -60,6 +61,28 @@ int geometry_nodes(system_core3& core)
         for (g_node* g = it.first(); g; g = it.next())
             ++n;
     }
+    return n;
+}
+
+// The nodes the set rules made for a placement (proxies and the composite
+// standing for them); they stay until the next reset.
+int rule_made_nodes(system_core3& core)
+{
+    int n = 0;
+    for (node_list3* list : {static_cast<node_list3*>(&core.geometry), static_cast<node_list3*>(&core.placed),
+                             static_cast<node_list3*>(&core.unplaced)}) {
+        geometry_iterator3 it(*list);
+        for (g_node* g = it.first(); g; g = it.next())
+            n += g->stood_for() || dynamic_cast<composite_node3*>(g) ? 1 : 0;
+    }
+    return n;
+}
+
+int set_members(const amCSet& part)
+{
+    int n = 0;
+    for (node_link3* l : part.zemGeometry()->as_set()->members.snapshot())
+        n += static_cast<set_membership3*>(l)->member->stood_for() ? 0 : 1;
     return n;
 }
 
@@ -151,15 +174,18 @@ TEST_F(EvaluationDrivers3, TheUnplacedGeometryIsReportedAndNothingMoves)
     amCSet& part = assembly.part;
     amCPoint& p = assembly.p;
     amCPoint& world = assembly.world;
+    // The part's point on two world points apart: no placement holds both.
+    amCPoint other(mgPoint_c(0, 5, 0));
+    other.addToZem(&sys);
     amCoincident mate(&p, &world, &sys);
+    amCoincident second(&p, &other, &sys);
     sys.evaluate();
     EXPECT_TRUE(xform_is(part, rigid_transform3()));
     EXPECT_EQ(sys.getGeomStatus(&world), ZEM3_G_FIXED);
     // Left unplaced: the solve could not raise its status.
-    EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_OVER_DEFINED);
     EXPECT_EQ(sys.getGeomStatus(&p), ZEM3_G_OVER_DEFINED);
-    EXPECT_NE(sys.getConstrStatus(&mate), ZEM3_D_SOLVED);
-    EXPECT_EQ(sys.re_evaluate(0), 0);  // no kept result: nothing was placed
+    EXPECT_EQ(sys.getConstrStatus(&mate), ZEM3_D_OVER_DEFINED);
+    EXPECT_EQ(sys.getConstrStatus(&second), ZEM3_D_OVER_DEFINED);
 }
 
 // A contradiction the analysis found keeps the count invalid through the
@@ -344,22 +370,24 @@ TEST_F(EvaluationDrivers3, AnAxialRotationAddsInternalLinesThatTheResetRemoves)
     system_core3& c = core(sys);
     const int lines_before = geometry_nodes(c);
     const int constraints_before = constraint_nodes(c);
-    const int members_before = static_cast<int>(part.zemGeometry()->as_set()->members.snapshot().size());
+    const int members_before = set_members(part);
 
     g_node* nodes[2] = {part.zemGeometry(), pin.zemGeometry()};
     const double turn[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     ZEM3_dragging_result result = ZEM3_DRAG_SUCCEEDED;
     sys.zemSystem()->ZEM3_transform_and_evaluate(2, nodes, const_cast<double(*)[4]>(turn), ZEM3_MAXIMUM_MOVE_MODE,
                                                  &result, ZEM3_DT_AXIAL_ROTATION);
-    EXPECT_EQ(geometry_nodes(c), lines_before + 3);
+    // The rotation's own structure (the set rules' proxies and composite for
+    // the placement left out).
+    EXPECT_EQ(geometry_nodes(c) - rule_made_nodes(c), lines_before + 3);
     EXPECT_EQ(constraint_nodes(c), constraints_before + 3);
-    EXPECT_EQ(static_cast<int>(part.zemGeometry()->as_set()->members.snapshot().size()), members_before + 1);
+    EXPECT_EQ(set_members(part), members_before + 1);
     int internal_lines = 0, drag_parallels = 0, perpendiculars = 0;
     for (node_list3* list : {static_cast<node_list3*>(&c.geometry), static_cast<node_list3*>(&c.placed),
                              static_cast<node_list3*>(&c.unplaced)}) {
         geometry_iterator3 it(*list);
         for (g_node* g = it.first(); g; g = it.next())
-            internal_lines += g->has_internal_geometry() && g->kind() == ZEM3_LINE ? 1 : 0;
+            internal_lines += g->has_internal_geometry() && g->kind() == ZEM3_LINE && !g->stood_for() ? 1 : 0;
     }
     for (node_link3* n : c.constraints.snapshot()) {
         d_node* d = static_cast<constraint_node3*>(n)->as_d_node();
@@ -374,6 +402,7 @@ TEST_F(EvaluationDrivers3, AnAxialRotationAddsInternalLinesThatTheResetRemoves)
     EXPECT_EQ(geometry_nodes(c), lines_before);
     EXPECT_EQ(constraint_nodes(c), constraints_before);
     EXPECT_EQ(static_cast<int>(part.zemGeometry()->as_set()->members.snapshot().size()), members_before);
+    EXPECT_EQ(rule_made_nodes(c), 0);
 }
 
 TEST_F(EvaluationDrivers3, PlacementQueueOrder)

@@ -1,0 +1,125 @@
+// Parts (rigid sets) placed through the am classes by the set rules: a part
+// mated to the world by one point coincidence, a part point held by three
+// distances; the motions the parts receive, the statuses, the journal.
+
+#include "journal_reader.h"
+
+#include "interface/amConstraint.h"
+#include "interface/amDimSys.h"
+#include "interface/amGeometry.h"
+#include "interface/callbacks3.h"
+#include "model/node_mark3.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class RigidSetSolving3 : public ::testing::Test {
+protected:
+    void SetUp() override { reset_zem3_callbacks(); }
+    void TearDown() override { EXPECT_EQ(node_mark3::word(), 0u); }
+};
+
+mgPoint_c moved(const amCSet& part, const mgPoint_c& p) { return part.xform().apply(p); }
+
+double gap(const mgPoint_c& a, const mgPoint_c& b)
+{
+    return std::sqrt((a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y()) +
+                     (a.z() - b.z()) * (a.z() - b.z()));
+}
+
+// The part's motion turns no direction: it maps every point by one shift.
+void expect_translation(const amCSet& part, double dx, double dy, double dz)
+{
+    const mgPoint_c probes[] = {mgPoint_c(0, 0, 0), mgPoint_c(1, 0, 0), mgPoint_c(0, 2, 3), mgPoint_c(-4, 1, 7)};
+    for (const mgPoint_c& p : probes) {
+        const mgPoint_c q = moved(part, p);
+        EXPECT_NEAR(q.x() - p.x(), dx, 1e-8);
+        EXPECT_NEAR(q.y() - p.y(), dy, 1e-8);
+        EXPECT_NEAR(q.z() - p.z(), dz, 1e-8);
+    }
+}
+
+std::string pointer_text(const void* p)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%p", p);
+    return text;
+}
+
+// The journal's records of a callback naming the pointer.
+int callbacks_naming(const std::vector<std::string>& records, const std::string& callback, const void* p)
+{
+    int n = 0;
+    for (const std::string& r : records)
+        if (r.find(" " + callback + " ") != std::string::npos && r.find(pointer_text(p)) != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(RigidSetSolving3, APartMatedToTheWorldByOnePointCoincidence)
+{
+    fresh_folder here;
+    amDimSys sys;
+    ASSERT_EQ(sys.journal(), 1);
+    amCPoint a(mgPoint_c(2, -1, 3));
+    a.addToZem(&sys);
+    amCSet part(&sys);
+    const mgPoint_c start(1, 0.5, 0);
+    amCPoint b(start);
+    b.addToZem(&sys);
+    part.add(&b);
+    amCoincident mate(&a, &b, &sys);
+    sys.evaluate();
+    EXPECT_EQ(sys.journal(), 0);
+
+    // The part's motion carries B from where it started onto A; the engine's
+    // report moved B's own point there as well.
+    EXPECT_LT(gap(moved(part, start), *a.point()), 1e-8);
+    EXPECT_LT(gap(*b.point(), *a.point()), 1e-8);
+    expect_translation(part, 1, -1.5, 3);
+    EXPECT_EQ(sys.getGeomStatus(&a), ZEM3_G_FIXED);
+    EXPECT_EQ(sys.getConstrStatus(&mate), ZEM3_D_SOLVED);
+    // Its turns about A stay free.
+    EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_UNDER_DEFINED);
+
+    const std::vector<std::string> records = journal_records();
+    EXPECT_GE(callbacks_naming(records, "ZEM3_transform", static_cast<const amCGeometry*>(&part)), 1);
+    EXPECT_EQ(callbacks_naming(records, "ZEM3_transform", static_cast<const amCGeometry*>(&a)), 0);
+}
+
+TEST_F(RigidSetSolving3, APartPointHeldByThreeDistances)
+{
+    amDimSys sys;
+    const mgPoint_c world[3] = {mgPoint_c(0, 0, 0), mgPoint_c(4, 0, 0), mgPoint_c(0, 4, 0)};
+    // The distances of the solution (1, 1.5, 2.5) from the three points.
+    const mgPoint_c solution(1, 1.5, 2.5);
+    amCSet part(&sys);
+    const mgPoint_c start(0.5, 2, 1);
+    amCPoint b(start);
+    b.addToZem(&sys);
+    part.add(&b);
+    amCPoint w0(world[0]), w1(world[1]), w2(world[2]);
+    amCPoint* w[3] = {&w0, &w1, &w2};
+    amDistanceDim* d[3];
+    for (int i = 0; i < 3; ++i) {
+        w[i]->addToZem(&sys);
+        d[i] = new amDistanceDim(gap(solution, world[i]), w[i], &b, &sys);
+    }
+    sys.evaluate();
+    const mgPoint_c at = moved(part, start);
+    EXPECT_LT(gap(at, *b.point()), 1e-8);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(gap(at, world[i]), gap(solution, world[i]), 1e-8) << i;
+        EXPECT_EQ(sys.getConstrStatus(d[i]), ZEM3_D_SOLVED) << i;
+    }
+    expect_translation(part, at.x() - 0.5, at.y() - 2, at.z() - 1);
+    for (amDistanceDim* x : d)
+        delete x;
+}
+
+}  // namespace
