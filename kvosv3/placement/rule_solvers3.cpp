@@ -789,9 +789,6 @@ int solve_by_letter(int letter, set_g_node3* set, rule_elements3& e, node_list_h
 
 }  // namespace
 
-// The freedoms a set keeps as a whole (the set structure's answer).
-int set_dof_status3(set_g_node3* s);
-
 int set_g_node3::solve(node_list_holder3* first, node_list_holder3* second, int, int* counter)
 {
     return solve_by_rule(first, second, current_context3().constraint_list, counter);
@@ -820,7 +817,7 @@ int set_g_node3::solve_by_rule(node_list_holder3* first, node_list_holder3* seco
     if (letter == rule_nothing3) {
         set_status(7);
         if (!is_fixed())
-            *count += set_dof_status3(this);
+            *count += dof_status();
     } else {
         int freedoms = 0;
         if (!solve_by_letter(letter, this, e, first, second, constraints, &freedoms))
