@@ -64,6 +64,8 @@ public:
     node_list_holder3* geometry() const { return geometry_; }
     node_list_holder3* constraints() const { return constraints_; }
     node_list_holder3* temporary() const { return temporary_; }
+    // The passive set members while the run works.
+    node_list_holder3& side_list() { return side_; }
 
 private:
     node_list_holder3* geometry_;
@@ -71,7 +73,6 @@ private:
     node_list_holder3* temporary_;
     node_list_holder3* radii_;
     dof_count3* count_;
-    // The passive set members while the run works.
     node_list_holder3 side_;
 };
 

@@ -199,6 +199,9 @@ public:
     // node's rigid class; 0 when a class's direction is parallel to u.
     g_node* find_member_in_classes(const class_pair3& pair) const;
     g_node* find_member_like(const g_node* node) const;
+    // The first member of the first class along whose direction a and b are
+    // ordered (the offset between them lies along it); null when none.
+    g_node* find_member_between(const g_node* a, const g_node* b) const;
     int has_direction_class_along(const unit_vector3& u) const;
 
     set_record_holder3 members{this};

@@ -707,6 +707,15 @@ g_node* set_g_node3::find_member_like(const g_node* node) const
     return first_active_in_class(classes, [node](const g_node* f) { return f->same_rigid_class(*node) != 0; });
 }
 
+g_node* set_g_node3::find_member_between(const g_node* a, const g_node* b) const
+{
+    for (rigid_class3* c : classes_of(classes))
+        if (g_node* f = first_of(c))
+            if (f->geometry.axial_order(a->geometry, b->geometry) != 0)
+                return f;
+    return nullptr;
+}
+
 int set_g_node3::has_direction_class_along(const unit_vector3& u) const
 {
     for (rigid_class3* c : classes_of(classes))

@@ -225,6 +225,35 @@ TEST_F(EvaluationPass3, AnEngineMadePlaneHeldOnlyByALineAndAPerpendicularIsSpare
     }
 }
 
+TEST_F(EvaluationPass3, PassiveMembersLeaveWithTheirConstraintsParkedAndEverythingComesBack)
+{
+    amCPoint held(mgPoint_c(0, 0, 0)), loose(mgPoint_c(1, 0, 0)), other(mgPoint_c(5, 0, 0));
+    amCSet body(&sys);
+    put(body, held);
+    put(body, loose);
+    part(other);
+    amDistanceDim outside(5.0, &held, &other, &sys);
+    amDistanceDim inside(1.0, &held, &loose, &sys);  // within one set: set aside
+    system_context_guard3 guard(sys.zemSystem()->state());
+    system_core3& c = core();
+    c.analysis_preparation();
+    ASSERT_TRUE(node(loose)->is_passive_member());
+    ASSERT_FALSE(node(held)->is_passive_member());
+    evaluation_pass pass(&c);
+    pass.move_passive_members(c.geometry, pass.side_list());
+    EXPECT_FALSE(in_geometry_list(node(loose)));
+    EXPECT_TRUE(in_geometry_list(node(held)));
+    EXPECT_EQ(node(loose)->incidence().first3(), nullptr);
+    EXPECT_TRUE(parked(node(inside)));
+    // A node that is no passive member by the time the members return goes
+    // back as well.
+    node(held)->move(&pass.side_list(), nullptr);
+    pass.move_passive_members(pass.side_list(), c.geometry);
+    EXPECT_TRUE(pass.side_list().empty());
+    EXPECT_TRUE(in_geometry_list(node(loose)));
+    EXPECT_TRUE(in_geometry_list(node(held)));
+}
+
 // Every run leaves the entries of each constraint that is not parked on the
 // nodes they name, the temporary list empty, every passive member back in the
 // geometry list and the mark word clear.

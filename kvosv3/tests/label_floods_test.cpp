@@ -68,14 +68,17 @@ TEST_F(LabelFloods3, ATangentThatReachesWhatAnotherReachedIsSuspended)
 {
     struct row {
         const char* name;
+        int kind;
         bool same_plane;
         int suspended;
     };
-    const row rows[] = {{"two tangents to one plane", true, 1}, {"tangents to two planes", false, 0}};
+    const row rows[] = {{"a cylinder's two tangents to one plane", ZEM3_CYLINDER, true, 1},
+                        {"a cylinder's tangents to two planes", ZEM3_CYLINDER, false, 0},
+                        {"a circle's two tangents to one plane", ZEM3_CIRCLE, true, 1}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         row_graph t;
-        g_node* k = t.directed(ZEM3_CYLINDER, {0, 0, 0}, {0, 0, 1});
+        g_node* k = t.directed(r.kind, {0, 0, 0}, {0, 0, 1});
         g_node* q = t.directed(ZEM3_PLANE, {1, 0, 0}, {1, 0, 0});
         g_node* q2 = r.same_plane ? q : t.directed(ZEM3_PLANE, {-1, 0, 0}, {1, 0, 0});
         d_node* t1 = t.tie(k, q, ZEM3_TANGENT);

@@ -196,6 +196,14 @@ TEST_F(SetStructure3, MemberSearches)
     s->build_groups_and_classes();
     EXPECT_EQ(s->has_direction_class_along(unit_vector3(-1, 0, 0)), 0);
     EXPECT_EQ(s->has_direction_class_along(unit_vector3(0, 1, 0)), 1);
+    // Two points apart along the plane's normal are ordered along it; two
+    // apart along no class direction are between no member.
+    g_node* low = point({4, 4, 0});
+    g_node* high = point({4, 4, 6});
+    g_node* aside = point({4, 9, 0});
+    EXPECT_EQ(s->find_member_between(low, high), q);
+    EXPECT_EQ(s->find_member_between(low, aside), nullptr);
+    EXPECT_EQ(s->find_member_between(low, point({9, 4, 0})), l);
     // Through same-kind joins, then through parallels only.
     g_node* outside = line({0, 3, 0}, {1, 0, 0});
     g_node* far = line({0, 6, 0}, {1, 0, 0});
