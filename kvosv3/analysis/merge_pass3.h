@@ -61,7 +61,7 @@ public:
     // graph of s and its split into components (blocks, then their split
     // components), the merge of a split component into a parent of its own
     // type, and the merge of those whose pair gains nothing from the split.
-    void decompose_graph(g_node* s);
+    void decompose_graph(g_node* s, std::uint32_t run_mark);
     void merge_same_type();
     void merge_unseparated();
     void reset();
@@ -74,6 +74,20 @@ public:
     // A bond of at most one virtual edge and at most one live positional and
     // one angular constraint (those two on matching ends).
     int simple_bond(const merge_candidate3* c) const;
+    // Pieces decomposed so far (by the base decomposition).
+    int decompositions() const { return decompositions_; }
+    // What a split component's composite records about its pair; the
+    // relations of plane pairs the kinds test.
+    virtual int attachment_flag(const merge_candidate3*, const merge_candidate3*, g_node*, g_node*) const
+    {
+        return 0;
+    }
+    virtual int can_cut_at(g_node* g) const;
+    virtual int plane_pair_unrelated(g_node*, g_node*) const { return 0; }
+    virtual int non_plane_pair_related(g_node*, g_node*) const { return 0; }
+    // Neither is a circle, and the two sides that active constraints connect
+    // share no set, or each still holds some freedom.
+    int open_pair(g_node* a, g_node* b) const;
 
     int position_only;
 
@@ -89,6 +103,7 @@ protected:
     pointer_stack3* created_ = nullptr;
     pointer_stack3* result_ = nullptr;
     std::uint32_t mark_ = 0;
+    int decompositions_ = 0;
 
 private:
     struct triple {
@@ -102,7 +117,7 @@ private:
     merge_edge3* add_graph_edge(merge_vertex3* q, merge_vertex3* r);
     void add_frond(merge_vertex3* q, merge_vertex3* r);
     merge_vertex3* vertex_for(g_node* n, int start);
-    merge_vertex3* build_graph(g_node* s);
+    merge_vertex3* build_graph(g_node* s, std::uint32_t run_mark);
     void order_adjacency();
     void number_vertices(merge_vertex3* root);
     void path_search(merge_vertex3* root);
@@ -137,4 +152,45 @@ private:
     int new_path_ = 1;
     merge_vertex3* ground1_ = nullptr;
     merge_vertex3* ground2_ = nullptr;
+};
+
+// The kinds of pass the cluster merge runs. The full pass over every
+// constraint (translations and rotations):
+class merge_pass3_a : public merge_pass3 {
+public:
+    using merge_pass3::merge_pass3;
+    int pass_kind() const override { return 0; }
+    int attachment_flag(const merge_candidate3* c, const merge_candidate3* p, g_node* a, g_node* b) const override;
+};
+
+// The position-only pass: angular constraints count only inside rigid sets.
+class merge_pass3_b : public merge_pass3 {
+public:
+    merge_pass3_b(node_list_holder3* constraint_list, node_list_holder3* work_list, node_list_holder3* queue_list,
+                  node_list_holder3* third_list, pointer_stack3* created, pointer_stack3* result, std::uint32_t mark)
+        : merge_pass3(constraint_list, work_list, queue_list, third_list, created, result, mark, 1)
+    {
+    }
+    int pass_kind() const override { return 1; }
+    int accepts_constraint(d_node* d) override;
+    int can_cut_pair(g_node* a, g_node* b) const override;
+    int attachment_flag(const merge_candidate3* c, const merge_candidate3* p, g_node* a, g_node* b) const override;
+    int plane_pair_unrelated(g_node* a, g_node* b) const override;
+    int non_plane_pair_related(g_node* a, g_node* b) const override;
+};
+
+// The full pass repeated for each rigid class of more than one member, that
+// class's last member met acting as reference.
+class merge_pass3_d : public merge_pass3_a {
+public:
+    using merge_pass3_a::merge_pass3_a;
+    int pass_kind() const override { return 3; }
+    void decompose(g_node* s, std::uint32_t mark) override;
+    int accepts_constraint(d_node* d) override;
+    int can_cut_at(g_node* g) const override;
+    int can_cut_pair(g_node* a, g_node* b) const override;
+    g_node* reference_node() const override { return reference_; }
+
+protected:
+    g_node* reference_ = nullptr;
 };

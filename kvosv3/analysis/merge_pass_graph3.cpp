@@ -194,7 +194,7 @@ merge_vertex3* merge_pass3::vertex_for(g_node* n, int start)
 
 // The first depth-first pass. Each frame is one g_node being built; a frame
 // that descends into a new vertex waits for it and then makes the tree arc.
-merge_vertex3* merge_pass3::build_graph(g_node* s)
+merge_vertex3* merge_pass3::build_graph(g_node* s, std::uint32_t run_mark)
 {
     struct pending_edge {
         merge_vertex3* q = nullptr;
@@ -217,7 +217,7 @@ merge_vertex3* merge_pass3::build_graph(g_node* s)
     };
     std::vector<frame> frames;
     auto begin = [&](g_node* n, incidence_entry3* arrived, merge_vertex3* by_set, int start) {
-        n->set_mark(mark_);
+        n->set_mark(run_mark);
         merge_vertex3* v = vertex_for(n, start);
         frame f{n, arrived, by_set, {}, 0, 0, {}, 0, nullptr, false, {}};
         if (is_reference_vertex(v)) {
@@ -279,7 +279,7 @@ merge_vertex3* merge_pass3::build_graph(g_node* s)
                 continue;
             g_node* other = d_node::far_end(e);
             if (d->is_same_kind_pair()) {
-                if (e->state == entry_attached && !other->has_mark(mark_))
+                if (e->state == entry_attached && !other->has_mark(run_mark))
                     begin(other, nullptr, nullptr, 0);
                 continue;
             }
@@ -299,7 +299,7 @@ merge_vertex3* merge_pass3::build_graph(g_node* s)
             f.phase = 1;
             if (f.n->is_active_member()) {
                 f.set = f.n->owning_set();
-                f.set->set_mark(mark_);
+                f.set->set_mark(run_mark);
                 set_member_iterator3 it(f.set);
                 for (g_node* x = it.first(); x; x = it.next())
                     f.members.push_back(x);
@@ -975,16 +975,9 @@ void merge_pass3::merge_unseparated()
     drop_merged();
 }
 
-int merge_pass3::can_cut_pair(g_node* a, g_node* b) const
+void merge_pass3::decompose_graph(g_node* s, std::uint32_t run_mark)
 {
-    if (a->kind() == ZEM3_CIRCLE || b->kind() == ZEM3_CIRCLE)
-        return 0;
-    return !(a->has_kind(directed_kinds3) && b->has_kind(directed_kinds3) && a->same_rigid_class(*b)) ? 1 : 0;
-}
-
-void merge_pass3::decompose_graph(g_node* s)
-{
-    merge_vertex3* root = build_graph(s);
+    merge_vertex3* root = build_graph(s, run_mark);
     order_adjacency();
     number_vertices(root);
     estack_.clear();
@@ -994,11 +987,12 @@ void merge_pass3::decompose_graph(g_node* s)
     settle_block_attachments();
 }
 
-void merge_pass3::decompose(g_node* s, std::uint32_t)
+void merge_pass3::decompose(g_node* s, std::uint32_t run_mark)
 {
     if (s->kind() == internal_node_kind3)
         return;
-    decompose_graph(s);
+    ++decompositions_;
+    decompose_graph(s, run_mark);
     merge_same_type();
     merge_unseparated();
     process_components();
@@ -1045,22 +1039,19 @@ void merge_pass3::run()
     {
         node_mark3 local;
         if (local.held()) {
-            const std::uint32_t saved = mark_;
-            mark_ = local.bit();
+            const std::uint32_t bit = local.bit();
             for (int sweep = 0; sweep < 2; ++sweep) {
                 geometry_iterator3 it(*work_);
                 std::vector<g_node*> nodes;
                 for (g_node* g = it.first(); g; g = it.next())
                     nodes.push_back(g);
                 for (g_node* g : nodes)
-                    if (!g->has_mark(mark_) && (sweep == 1 || is_fixed_node(g)))
-                        decompose(g, mark_);
+                    if (!g->has_mark(bit) && (sweep == 1 || is_fixed_node(g)))
+                        decompose(g, bit);
             }
             for (node_list3* list : {static_cast<node_list3*>(work_), static_cast<node_list3*>(queue_)})
                 if (list)
-                    for (node_link3* l : list->snapshot())
-                        l->clear_mark(mark_);
-            mark_ = saved;
+                    list->clear_mark_with_members(bit);
         }
     }
     node_mark3::clear_busy();

@@ -48,7 +48,7 @@ TEST_F(MergeDecomposition3, SmallGraphs)
         g_node* b = point({1, 0, 0});
         join(a, b, ZEM3_DISTANCE, 1.0);
         merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-        pass.decompose_graph(a);
+        pass.decompose_graph(a, mark.bit());
         ASSERT_EQ(pass.components().size(), 1u);
         const merge_candidate3& c = *pass.components()[0];
         EXPECT_EQ(c.count(), 1);
@@ -72,7 +72,7 @@ TEST_F(MergeDecomposition3, SmallGraphs)
         join(b, c, ZEM3_DISTANCE, 1.4);
         join(c, a, ZEM3_DISTANCE, 1.0);
         merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-        pass.decompose_graph(a);
+        pass.decompose_graph(a, mark.bit());
         pass.merge_same_type();
         int bonds_of_two = 0;
         for (const auto& k : pass.components())
@@ -95,7 +95,7 @@ TEST_F(MergeDecomposition3, SmallGraphs)
         join(b, c, ZEM3_DISTANCE, 1.0);
         join(c, a, ZEM3_DISTANCE, 1.0);
         merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-        pass.decompose_graph(a);
+        pass.decompose_graph(a, mark.bit());
         pass.merge_same_type();
         ASSERT_EQ(pass.components().size(), 2u);
         const merge_candidate3* bond = nullptr;
@@ -119,7 +119,7 @@ TEST_F(MergeDecomposition3, SmallGraphs)
         join(b, c, ZEM3_DISTANCE, 1.0);
         join(a, c, ZEM3_DISTANCE, 1.0);
         merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-        pass.decompose_graph(c);
+        pass.decompose_graph(c, mark.bit());
         EXPECT_EQ(pass.vertex_count(), 2);
         EXPECT_EQ(a->analysis_link, b->analysis_link);
         ASSERT_EQ(pass.components().size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(MergeDecomposition3, SmallGraphs)
         join(c, a, ZEM3_DISTANCE, 1.0);
         a->toggle_fixed();
         merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-        pass.decompose_graph(a);
+        pass.decompose_graph(a, mark.bit());
         ASSERT_NE(pass.ground_vertex(0), nullptr);
         EXPECT_EQ(pass.ground_vertex(0)->number, 1);
         EXPECT_EQ(pass.ground_vertex(1)->number, 2);
@@ -150,6 +150,28 @@ TEST_F(MergeDecomposition3, SmallGraphs)
         constraints.delete_all();
         geometries.delete_all();
     }
+}
+
+TEST_F(MergeDecomposition3, ARunDecomposesEachPieceOnceFixedPiecesFirst)
+{
+    node_mark3 mark;
+    g_node* a = point({0, 0, 0});
+    g_node* b = point({1, 0, 0});
+    g_node* c = point({5, 0, 0});
+    g_node* d = point({6, 0, 0});
+    g_node* e = point({7, 0, 0});
+    join(a, b, ZEM3_DISTANCE, 1.0);
+    join(c, d, ZEM3_DISTANCE, 1.0);
+    join(d, e, ZEM3_DISTANCE, 1.0);
+    e->toggle_fixed();
+    g_node* box = add(internal_node_kind3, {0, 0, 0});  // an internal node is never a start
+    (void)box;
+    merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
+    pass.run();
+    EXPECT_EQ(pass.decompositions(), 2);
+    for (g_node* g : {a, b, c, d, e})
+        EXPECT_EQ(g->marks, 0u);
+    EXPECT_EQ(node_mark3::word(), mark.bit());  // the busy bit and the run's mark are given back
 }
 
 TEST_F(MergeDecomposition3, AChainOfManyPartsNeedsNoDeepRecursion)
@@ -164,7 +186,7 @@ TEST_F(MergeDecomposition3, AChainOfManyPartsNeedsNoDeepRecursion)
     // A ring closes the chain; a second ring hangs on its far end.
     join(chain.back(), chain.front(), ZEM3_DISTANCE, 1.0);
     merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-    pass.decompose_graph(chain[n / 2]);
+    pass.decompose_graph(chain[n / 2], mark.bit());
     pass.merge_same_type();
     ASSERT_EQ(pass.components().size(), 1u);  // one polygon: the ring
     EXPECT_EQ(pass.components()[0]->count(), n);
@@ -247,7 +269,8 @@ TEST_F(MergeDecomposition3, BlocksAndSeparationPairsAgreeWithABruteForceOracle)
                     separating.insert({a, b});
 
         merge_pass3 pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
-        pass.decompose_graph(nodes[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n - 1)(random))]);
+        pass.decompose_graph(nodes[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, n - 1)(random))],
+                           mark.bit());
         pass.merge_same_type();
 
         // Every block hangs on an articulation vertex, and every articulation

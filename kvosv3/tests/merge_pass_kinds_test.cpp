@@ -1,0 +1,162 @@
+// The kinds of merge pass: the constraints each counts as edges, the pairs
+// each may cut, and the per-class decomposition of the reference-class pass.
+
+#include "graph_fixture.h"
+
+#include "analysis/merge_graph3.h"
+#include "analysis/merge_pass3.h"
+#include "model/node_mark3.h"
+#include "model/set_g_node3.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class MergePassKinds3 : public graph_test {
+public:
+    set_g_node3* set()
+    {
+        records.emplace_back(ZEM3_SET);
+        return new set_g_node3(&records.back(), &geometries, 0);
+    }
+    std::unique_ptr<merge_pass3> make(char kind, std::uint32_t mark)
+    {
+        switch (kind) {
+        case 'b':
+            return std::make_unique<merge_pass3_b>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                   mark);
+        case 'd':
+            return std::make_unique<merge_pass3_d>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                   mark);
+        default:
+            return std::make_unique<merge_pass3_a>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                   mark);
+        }
+    }
+    static bool holds_constraint(const merge_pass3& pass, const d_node* d)
+    {
+        for (const auto& c : pass.components())
+            for (const merge_edge3* e : c->edges)
+                if (e->entry && e->entry->constraint == d)
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(MergePassKinds3, WhichConstraintsAreEdges)
+{
+    struct row {
+        const char* name;
+        char kind;
+        int type;
+        bool in_one_set;
+        bool edge;
+    };
+    const row rows[] = {
+        {"the full pass takes an angle", 'a', ZEM3_ANGLE, false, true},
+        {"the position-only pass does not", 'b', ZEM3_ANGLE, false, false},
+        {"nor a parallel", 'b', ZEM3_PARALLEL, false, false},
+        {"it takes an angle inside one set", 'b', ZEM3_ANGLE, true, true},
+        {"it takes a distance", 'b', ZEM3_DISTANCE, false, true},
+        {"the reference-class pass without a reference takes an angle", 'd', ZEM3_ANGLE, false, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        node_mark3 mark;
+        g_node* a = line({0, 0, 0}, {1, 0, 0});
+        g_node* b = line({0, 1, 0}, {0, 1, 0});
+        if (r.in_one_set) {
+            set_g_node3* s = set();
+            s->join_set(a);
+            s->join_set(b);
+        }
+        d_node* d = join(a, b, r.type, 0.5);
+        auto pass = make(r.kind, mark.bit());
+        EXPECT_EQ(pass->accepts_constraint(d), r.edge ? 1 : 0);
+        pass->decompose_graph(a, mark.bit());
+        EXPECT_EQ(holds_constraint(*pass, d), r.edge);
+        pass->reset();
+        d->set_status(0);  // a status word of 0 is never an edge
+        EXPECT_EQ(pass->accepts_constraint(d), 0);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+}
+
+TEST_F(MergePassKinds3, WhichPairsMayBeCut)
+{
+    struct row {
+        const char* name;
+        char kind;
+        int first, second;
+        bool same_class;
+        int answer;
+    };
+    const row rows[] = {
+        {"full: two points", 'a', ZEM3_POINT, ZEM3_POINT, false, 1},
+        {"full: a line and a plane", 'a', ZEM3_LINE, ZEM3_PLANE, false, 1},
+        {"full: two lines of one rigid class", 'a', ZEM3_LINE, ZEM3_LINE, true, 0},
+        {"full: a circle never", 'a', ZEM3_CIRCLE, ZEM3_POINT, false, 0},
+        {"position: a point and a plane", 'b', ZEM3_POINT, ZEM3_PLANE, false, 1},
+        {"position: a line and a plane", 'b', ZEM3_LINE, ZEM3_PLANE, false, 1},
+        {"position: two planes never", 'b', ZEM3_PLANE, ZEM3_PLANE, false, 0},
+        {"position: a sphere never", 'b', ZEM3_SPHERE, ZEM3_POINT, false, 0},
+        {"position: two lines", 'b', ZEM3_LINE, ZEM3_CYLINDER, false, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        node_mark3 mark;
+        g_node* a = add(r.first, {0, 0, 0}, {1, 0, 0});
+        g_node* b = add(r.second, {0, 2, 0}, {0, 0, 1});
+        a->geometry.set_label(1, 1);
+        b->geometry.set_label(1, r.same_class ? 1 : 2);
+        auto pass = make(r.kind, mark.bit());
+        EXPECT_EQ(pass->can_cut_pair(a, b), r.answer);
+        EXPECT_EQ(node_mark3::word() & ~mark.bit(), 0u);
+        geometries.delete_all();
+    }
+}
+
+TEST_F(MergePassKinds3, TheReferenceClassPassDecomposesOnlyClassesOfSeveralMembers)
+{
+    struct row {
+        const char* name;
+        int classes[3];
+        int pieces;  // base decompositions run
+    };
+    const row rows[] = {
+        {"one member in each class: nothing decomposed", {1, 2, 3}, 0},
+        {"two members in class 1: one piece", {1, 1, 2}, 1},
+        {"two members in class 2: one piece", {2, 1, 2}, 1},
+        {"no class numbers: nothing", {0, 0, 0}, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        node_mark3 pass_mark, run;  // the pass's own mark and the run's
+        g_node* n[3] = {line({0, 0, 0}, {1, 0, 0}), line({0, 1, 0}, {1, 0, 0}), line({0, 0, 1}, {0, 1, 0})};
+        for (int i = 0; i < 3; ++i)
+            n[i]->geometry.set_label(1, r.classes[i]);
+        join(n[0], n[1], ZEM3_DISTANCE, 1.0);
+        join(n[1], n[2], ZEM3_DISTANCE, 1.0);
+        auto pass = make('d', pass_mark.bit());
+        pass->decompose(n[0], run.bit());
+        EXPECT_EQ(pass->decompositions(), r.pieces);
+        for (g_node* g : n)
+            EXPECT_EQ(g->has_mark(run.bit()), 1);  // the piece has had its turn
+        EXPECT_EQ(node_mark3::word() & ~(run.bit() | pass_mark.bit()), 0u);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+    // A node with nothing but detached entries only takes the run mark.
+    node_mark3 run;
+    g_node* alone = point({0, 0, 0});
+    auto pass = make('d', run.bit());
+    pass->decompose(alone, run.bit());
+    EXPECT_EQ(alone->has_mark(run.bit()), 1);
+    EXPECT_EQ(pass->decompositions(), 0);
+}
+
+}  // namespace
