@@ -191,6 +191,13 @@ double root_thickness(moSheetMetalCommon_c* feature)
 }
 }  // namespace
 
+void moProcessBends_c::dropLineOrderMap()
+{
+    delete m_lineOrderMap;
+    m_lineOrderMap = nullptr;
+    m_renumberOrders = 0;
+}
+
 void moProcessBends_c::getFlatPlane(utStatus_c& status, mgPlane_c& plane) const
 {
     gcBody_w* flat = m_flatten ? m_flatten->getFlatBody() : nullptr;

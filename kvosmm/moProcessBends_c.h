@@ -64,6 +64,12 @@ public:
     KVOSMM_LOCAL void pruneDeletedBends(std::map<int, moOneBend_c*>& bends);
     // The dimension references of this feature's own bends on the folded body.
     KVOSMM_LOCAL void updateBendDimensions(gcBody_w* body);
+    // While the bend-line pass runs: whether new orders are given by the
+    // renumbering walk, and the line orders it found.
+    int getRenumberOrders() const { return m_renumberOrders; }
+    void setRenumberOrders(int on) { m_renumberOrders = on; }
+    std::map<int, int>* getLineOrderMap() const { return m_lineOrderMap; }
+    KVOSMM_LOCAL void dropLineOrderMap();
     // The bend-group record, the fixed face (from 605) and the stored word (from 622).
     void Serialize(CArchive& ar) override;
     // The common pass only; the flatten is found again before this feature.

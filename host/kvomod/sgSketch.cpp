@@ -122,6 +122,39 @@ void sgSketch::setPermanent(int id, bool on)
         e->permanent = on;
 }
 
+int sgSketch::getLinArrI(int id) const
+{
+    const std::vector<int> lines = getLinArr();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int sgSketch::getExternalReferences(int id) const
+{
+    const entity* e = find(id);
+    return e ? e->references : 0;
+}
+
+void sgSketch::addExternalReference(int id, int delta)
+{
+    if (entity* e = find(id))
+        e->references = std::max(0, e->references + delta);
+}
+
+int sgSketch::getWord(int id) const
+{
+    const entity* e = find(id);
+    return e ? e->word : 0;
+}
+
+void sgSketch::setWord(int id, int word)
+{
+    if (entity* e = find(id))
+        e->word = word;
+}
+
 bool sgSketch::isExternal(int id) const
 {
     const entity* e = find(id);
@@ -155,10 +188,16 @@ bool sgEntHandle::isExternal() const
     return m_sketch && m_sketch->isExternal(m_id);
 }
 
+void sgEntHandle::addExternalReference()
+{
+    if (m_sketch)
+        m_sketch->addExternalReference(m_id, 1);
+}
+
 void sgEntHandle::removeExternalReference()
 {
     if (m_sketch)
-        m_sketch->setExternal(m_id, false);
+        m_sketch->addExternalReference(m_id, -1);
 }
 
 void sgEntHandle::doDelete()

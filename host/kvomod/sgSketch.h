@@ -45,6 +45,16 @@ public:
     void setPermanent(int id, bool on);
     bool isExternal(int id) const;
     void setExternal(int id, bool on);
+    // The line's place in getLinArr, -1 when there is no line of that id.
+    int getLinArrI(int id) const;
+    // Whether the entity underlies an offset (this sketch makes no offsets).
+    bool isUnderlyingOffset(int) const { return false; }
+    // References from outside the sketch (a bend on its line), counted; and
+    // the entity's word. Neither is kept in the sketch's record.
+    int getExternalReferences(int id) const;
+    void addExternalReference(int id, int delta);
+    int getWord(int id) const;
+    void setWord(int id, int word);
 
 private:
     enum kind_e { kindPoint, kindLine };
@@ -55,6 +65,7 @@ private:
         int type = sgPointNormal;
         int start = -1, end = -1;  // lines
         bool permanent = false, external = false;
+        int references = 0, word = 0;
     };
     const entity* find(int id) const;
     entity* find(int id);
@@ -75,7 +86,9 @@ public:
     void makeSelfPermanent();
     bool isNotPermanent() const;
     bool isExternal() const;
-    // Drops the entity's external reference (it stays in the sketch).
+    bool isUnderlyingOffset() const { return m_sketch && m_sketch->isUnderlyingOffset(m_id); }
+    // A reference from outside the sketch taken on the entity, and dropped.
+    void addExternalReference();
     void removeExternalReference();
     // Deletes the entity from its sketch.
     void doDelete();

@@ -168,11 +168,13 @@ TEST_F(Dispatch, TheBendOrderCommandOpensADialogOnASelectedProcessBendsFeature)
 // On a bent bracket the flat pattern is the flatten's layout: one sheet of
 // the developed length lying in the fixed face's slab (K-factor 0.5 keeps the
 // folded volume), shown until the command is given again.
-TEST_F(Dispatch, TheFlatPatternOfABentBracketIsLaidOutFlat)
+TEST_F(Dispatch, TheFlatPatternOfABentBracketIsLaidOutFlatAndFoldedBack)
 {
     constexpr double mm = 0.001, T = 2 * mm;
     open(occt_sheetmetal_bracket());
     const double folded = part->getBody()->volume();
+    mgPoint_c original_low, original_high;
+    ASSERT_TRUE(part->getBody()->getBBox(original_low, original_high));
     ASSERT_NE(select([&](gcFace_w* f) {
                   mgPoint_c p;
                   mgUnitVector_c n;
@@ -200,11 +202,25 @@ TEST_F(Dispatch, TheFlatPatternOfABentBracketIsLaidOutFlat)
     EXPECT_NEAR(low.z(), 0.0, 1e-6);
     EXPECT_NEAR(high.z(), T, 1e-6);
     EXPECT_NEAR(flat->volume(), folded, 1e-6 * folded);
-    // The flat pattern off: forward to the end of the history.
+    // The flat pattern off: forward to the end of the history, where the
+    // process-bends feature folds the flat pattern back into the bracket.
     EXPECT_EQ(run(document.get(), 33404), 1);
     EXPECT_EQ(part->getCurrentPosition(), nullptr);
     EXPECT_EQ(update(document.get(), 33404), (item_state{1, 0}));
     EXPECT_TRUE(afx_shown_messages().empty());
+    gcBody_w* bent = part->getBody();
+    ASSERT_NE(bent, nullptr);
+    EXPECT_EQ(bent->check(), 0);
+    EXPECT_NEAR(bent->volume(), folded, 1e-6 * folded);
+    EXPECT_EQ(processBends->getLastStatus().getSeverity(), 0) << processBends->getLastStatus().getMessageId();
+    EXPECT_EQ(processBends->forceBodyToDumpTessellation(), 1);
+    mgPoint_c bentLow, bentHigh;
+    ASSERT_TRUE(bent->getBBox(bentLow, bentHigh));
+    EXPECT_NEAR(bentLow.x(), original_low.x(), 1e-6);
+    EXPECT_NEAR(bentHigh.x(), original_high.x(), 1e-6);
+    EXPECT_NEAR(bentLow.z(), original_low.z(), 1e-6);
+    EXPECT_NEAR(bentHigh.z(), original_high.z(), 1e-6);
+    EXPECT_NEAR(bentHigh.y() - bentLow.y(), original_high.y() - original_low.y(), 1e-6);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The process-bends regeneration: a part's flat pattern folded back along the
 // bends its flatten found.
 
+#include "bend_table_fixture.h"
 #include "bent_part_fixture.h"
+#include "moDisplayDim_c.h"
 #include "moProcessBends_c.h"
+#include "moRefPlane_c.h"
+#include "sgSketch.h"
 #include "occt_kernel.h"
 
 #include <cmath>
@@ -10,6 +14,15 @@
 namespace {
 const mgVector_c up(0, 0, 1);
 constexpr double T = 2 * mm, W = 20 * mm;
+
+// A table in metres whose radii (1 and 2 mm) stop below the bends' 3 mm.
+std::string small_radii_table()
+{
+    const bend_grid g{{0.002, 0.003}, {45.0, 90.0, 135.0}, {0.001, 0.002}, [](int, int, int) { return 0.004; }};
+    const std::string name = "process-small-radii.btl";
+    write_text(name, bend_table_text(g));
+    return name;
+}
 
 struct folded_back {
     folded_back(const occt_shape& shape, double K, double fixedX) : p(shape)
@@ -79,3 +92,224 @@ TEST_P(FoldBack, TheFlatPatternFoldsBackIntoTheOriginal)
 
 INSTANTIATE_TEST_SUITE_P(ProcessBends, FoldBack, ::testing::ValuesIn(fold_back_rows),
                          [](const ::testing::TestParamInfo<fold_back_row>& info) { return info.param.name; });
+
+namespace {
+// A sketch line on the plate's top face from (x, 0) to (x, 40) mm, permanent.
+int sketch_line(moProfileFeature_c* sketch, double x)
+{
+    sgSketch* sk = sketch->getSketch();
+    const mgXform_c& M2S = sketch->getModelToSketchXform();
+    const int a = sk->addNewPoint(M2S.apply(mgPoint_c(x, 0, T)), sgPointNormal, 0);
+    const int b = sk->addNewPoint(M2S.apply(mgPoint_c(x, 40 * mm, T)), sgPointNormal, 0);
+    const int line = sk->addLine(a, b, 0);
+    sk->setPermanent(line, true);
+    return line;
+}
+
+int marker_points(const sgSketch* sk)
+{
+    int n = 0;
+    for (int id : sk->getPntArr())
+        n += sk->getPointType(id) == sgPointMarker ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST(ProcessBends, SketchedLinesOnAPlateFoldAboutTheMarkedFace)
+{
+    bent_part p(occt_sheetmetal_plate());  // 60 x 40 x 2 mm
+    gcFace_w* top = p.plane_face(up, mgPoint_c(30 * mm, 20 * mm, T));
+    ASSERT_TRUE(top);
+    moBendAllowData_c data(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+    p.make_sheet_metal(top, &data);
+    auto* pb = new moProcessBends_c(&p.part, p.fb, p.sm);
+    p.part.addFeature(pb);
+    // The bend sketch of the process-bends feature, on the plate's top face.
+    auto* plane = new moRefPlane_c(nullptr, nullptr);
+    plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
+    auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
+    pb->addFeature(sketch, nullptr, 0);
+    sketch->setSketchXforms();
+    utStatus_c status;
+    gcBody_w* body = p.part.regenerateBody(status);
+    // No line yet: the plate as it is, nothing to fold.
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(status.isOk()) << status.getMessageId();
+    EXPECT_EQ(pb->getBendCount(), 0);
+    EXPECT_EQ(pb->forceBodyToDumpTessellation(), 0);
+    EXPECT_NEAR(body->volume() / (mm * mm * mm), 4800, 1e-6);
+
+    // Three lines across the plate, the marker between the first two.
+    const int lines[3] = {sketch_line(sketch, 15 * mm), sketch_line(sketch, 30 * mm), sketch_line(sketch, 50 * mm)};
+    sgSketch* sk = sketch->getSketch();
+    const int marker =
+        sk->addNewPoint(sketch->getModelToSketchXform().apply(mgPoint_c(22 * mm, 20 * mm, T)), sgPointMarker, 0);
+    sk->setPermanent(marker, true);
+    p.fb->setNeedsUpdate(1, 1);
+    body = p.part.regenerateBody(status);
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(status.isOk()) << status.getMessageId();
+    EXPECT_EQ(pb->getLastStatus().getSeverity(), utStatus_c::ok) << pb->getLastStatus().getMessageId();
+    // New bends in the order first, second, third, folded at their right angle.
+    ASSERT_EQ(pb->getBendCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pb->getBend(i)->getSketchLineId(), lines[i]);
+        EXPECT_NEAR(pb->getBend(i)->getAngle(), M_PI / 2, 1e-12);
+    }
+    EXPECT_EQ(p.fb->getBendDataCount(), 3);
+    EXPECT_EQ(pb->forceBodyToDumpTessellation(), 1);
+    // At K 0.5 the folded plate keeps the plate's volume; the marked face stays in place.
+    EXPECT_EQ(body->check(), 0);
+    EXPECT_NEAR(body->volume() / (mm * mm * mm), 4800, 1e-3);
+    EXPECT_TRUE(p.plane_face(up, mgPoint_c(22 * mm, 20 * mm, T)));
+    int cylinders = 0;
+    for (gcFace_w* f = body->getFirstFace(); f; f = f->getNextInBody())
+        cylinders += f->isCylindrical() ? 1 : 0;
+    EXPECT_EQ(cylinders, 6);
+    // The marker was consumed and the pass's own put on the fixed side.
+    EXPECT_EQ(marker_points(sk), 1);
+    EXPECT_FALSE(sk->isPoint(marker));
+    // Each new bend's angle dimension is placed on its cylindrical face: its
+    // plane is normal to the bend axis (along y).
+    for (int i = 0; i < 3; ++i) {
+        const moDisplayDim_c* angle = pb->getBend(i)->getAngleDim();
+        ASSERT_TRUE(angle);
+        EXPECT_TRUE(angle->getRefNormal().isParallelTo(mgVector_c(0, 1, 0))) << i;
+    }
+}
+
+namespace {
+// The plate with three sketched bend lines at x = 15, 30 and 50 mm, the
+// marker between the first two, under the allowance `data`.
+struct three_line_plate {
+    explicit three_line_plate(const moBendAllowData_c& data) : p(occt_sheetmetal_plate())
+    {
+        p.make_sheet_metal(p.plane_face(up, mgPoint_c(30 * mm, 20 * mm, T)), &data);
+        pb = new moProcessBends_c(&p.part, p.fb, p.sm);
+        p.part.addFeature(pb);
+        auto* plane = new moRefPlane_c(nullptr, nullptr);
+        plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
+        sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
+        pb->addFeature(sketch, nullptr, 0);
+        sketch->setSketchXforms();
+        for (double x : {15 * mm, 30 * mm, 50 * mm})
+            sketch_line(sketch, x);
+        sgSketch* sk = sketch->getSketch();
+        const int marker =
+            sk->addNewPoint(sketch->getModelToSketchXform().apply(mgPoint_c(22 * mm, 20 * mm, T)), sgPointMarker, 0);
+        sk->setPermanent(marker, true);
+    }
+    bent_part p;
+    moProcessBends_c* pb = nullptr;
+    moProfileFeature_c* sketch = nullptr;
+};
+
+int cylinders_in(const gcBody_w* body)
+{
+    int n = 0;
+    for (gcFace_w* f = body ? body->getFirstFace() : nullptr; f; f = f->getNextInBody())
+        n += f->isCylindrical() ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST(ProcessBends, RegenerationStatuses)
+{
+    const moBendAllowData_c kfactor(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+    {
+        SCOPED_TRACE("a null body");
+        three_line_plate plate(kfactor);
+        utStatus_c status(123, 1);
+        EXPECT_EQ(plate.pb->iRegenGeom(nullptr, 0, &status, 0), nullptr);
+        EXPECT_EQ(status, utStatus_c(123, 1));
+        EXPECT_EQ(plate.pb->forceBodyToDumpTessellation(), 0);
+    }
+    {
+        SCOPED_TRACE("a flatten that did not finish");
+        three_line_plate plate(kfactor);
+        utStatus_c status;
+        gcBody_w* flat = plate.p.part.regenerateBody(status);  // the sketch moved onto the flat plane
+        ASSERT_TRUE(flat);
+        plate.p.fb->setFlatDone(0);
+        std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> body(flat->copy(1, 1), [](gcBody_w* b) { b->destroy(0); });
+        utStatus_c own;
+        EXPECT_EQ(plate.pb->iRegenGeom(body.get(), 0, &own, 0), body.get());
+        EXPECT_EQ(own, utStatus_c(20002, 2));
+    }
+    // The second of three folds fails: the body with the first fold, a
+    // warning unless the cut failed.
+    struct {
+        const char* what;
+        const char* call;
+        int nth;
+        utStatus_c expected;
+    } failures[] = {
+        {"the union of the second fold fails", "gc_uniteThreeBodies", 2, utStatus_c(20001, 1)},
+        {"the cut of the second fold fails", "gc_imprintTheCut", 3, utStatus_c(20018, 2)},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.what);
+        three_line_plate plate(kfactor);
+        gc_ClearCallLog();
+        gc_FailNthCall(c.call, c.nth);
+        utStatus_c status;
+        gcBody_w* body = plate.p.part.regenerateBody(status);
+        gc_ClearCallLog();
+        EXPECT_EQ(plate.pb->getLastStatus(), c.expected);
+        ASSERT_TRUE(body);
+        EXPECT_EQ(cylinders_in(body), 2);  // one bend folded
+        EXPECT_EQ(body->check(), 0);
+        EXPECT_NEAR(body->volume() / (mm * mm * mm), 4800, 1e-3);
+    }
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which == 0 ? "a skip-marked record is not folded" : "a bend in state 1 is not folded");
+        // The Z part's flat pattern, its two bends as the flatten found them.
+        const double lengths[3] = {40 * mm, 30 * mm, 40 * mm};
+        const double angles[2] = {M_PI / 2, -M_PI / 2};
+        folded_back z(occt_bent_profile(lengths, angles, 2, W, T, 3 * mm), 0.5, 20 * mm);
+        z.p.part.setRollbackPosition(z.pb);
+        utStatus_c status;
+        gcBody_w* pattern = z.p.part.regenerateBody(status);
+        ASSERT_TRUE(pattern);
+        ASSERT_EQ(z.p.fb->getBendDataCount(), 2);
+        if (which == 0)
+            z.p.fb->getBendDataArray()[0]->setSkipMark(1);
+        else
+            moOneBend_c::fromRecord(z.p.fb->getBendDataArray()[0])->setState(1);
+        std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> flat(pattern->copy(1, 1), [](gcBody_w* b) { b->destroy(0); });
+        utStatus_c own;
+        gcBody_w* body = z.pb->iRegenGeom(flat.get(), 0, &own, 0);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(own.isOk()) << own.getMessageId();
+        EXPECT_EQ(cylinders_in(body), 2);  // the other bend only
+        EXPECT_EQ(body->check(), 0);
+        if (body != flat.get())
+            body->destroy(0);
+    }
+    {
+        SCOPED_TRACE("an allowance beyond the bend table warns and folds on");
+        const CString table(small_radii_table().c_str());
+        const moBendAllowData_c data(moBendAllowData_c::bendTable, 0.5, 0.0, &table, nullptr);
+        three_line_plate plate(data);
+        utStatus_c status;
+        gcBody_w* body = plate.p.part.regenerateBody(status);
+        ASSERT_TRUE(body);
+        EXPECT_EQ(plate.pb->getLastStatus(), utStatus_c(20006, 1));
+        EXPECT_EQ(cylinders_in(body), 6);
+    }
+    {
+        SCOPED_TRACE("a bend that cannot number its faces loses the folded body");
+        three_line_plate plate(kfactor);
+        utStatus_c status;
+        plate.p.part.regenerateBody(status);
+        // A face of the flat body without an id is left over after the first fold.
+        plate.p.part.setRollbackPosition(plate.pb);
+        gcBody_w* pattern = plate.p.part.regenerateBody(status);
+        ASSERT_TRUE(pattern);
+        std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> body(pattern->copy(1, 1), [](gcBody_w* b) { b->destroy(0); });
+        gcAttrib_w::destroyAllOnEntity(body->getFirstFace(), &gcFaceIdAttrib_w::faceId_ad);
+        utStatus_c own;
+        EXPECT_EQ(plate.pb->iRegenGeom(body.get(), 0, &own, 0), nullptr);
+        EXPECT_EQ(own, utStatus_c(20001, 2));
+    }
+}
