@@ -231,8 +231,12 @@ void moProcessBends_c::pruneDeletedBends(std::map<int, moOneBend_c*>& bends)
         if (m_flatten)
             if (gcBendData_c* record = bend->findBendData(m_flatten->getBendDataArray()))
                 m_flatten->removeBendData(record);
+        if (m_fixedFace && m_fixedFace->getBend() == bend)
+            m_fixedFace->clearBend();
         removeFeature(bend);
-        moSheetMetalBendGroup_c::removeBend(bend);
+        getBends().remove(bend);
+        // Taken out of the history, the bend is this feature's to free.
+        delete bend;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "bend_table_fixture.h"
 #include "bent_part_fixture.h"
 #include "moDisplayDim_c.h"
+#include "moFixedFaceInFlat_c.h"
 #include "moProcessBends_c.h"
 #include "moRefPlane_c.h"
 #include "sgSketch.h"
@@ -311,5 +312,106 @@ TEST(ProcessBends, RegenerationStatuses)
         utStatus_c own;
         EXPECT_EQ(plate.pb->iRegenGeom(body.get(), 0, &own, 0), nullptr);
         EXPECT_EQ(own, utStatus_c(20001, 2));
+    }
+}
+
+TEST(ProcessBends, MarkersLinesAndOrdersOfTheBendLinePass)
+{
+    const moBendAllowData_c kfactor(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+    {
+        SCOPED_TRACE("new bends take orders by level; the fixed line's bend holds the fixed face");
+        three_line_plate plate(kfactor);
+        utStatus_c status;
+        plate.p.part.regenerateBody(status);
+        ASSERT_EQ(plate.pb->getBendCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(plate.pb->getBend(i)->getOrder(), i + 1);
+        moFixedFaceInFlat_c* fixed = plate.pb->getFixedFaceRecord();
+        ASSERT_TRUE(fixed && fixed->getBend());
+        EXPECT_EQ(fixed->getBend()->getOwner(), plate.pb);
+        // Removing that bend clears the record and marks the flatten for update.
+        plate.p.fb->setNeedsUpdate(0, 1);
+        EXPECT_EQ(plate.pb->removeBend(fixed->getBend()), 1);
+        EXPECT_EQ(plate.pb->getFixedFaceRecord()->getBend(), nullptr);
+        EXPECT_NE(plate.p.fb->needsUpdate(0), 0);
+        EXPECT_EQ(plate.pb->getBendCount(), 2);
+    }
+    {
+        SCOPED_TRACE("of two markers only the last counts and only it is consumed");
+        three_line_plate plate(kfactor);
+        sgSketch* sk = plate.sketch->getSketch();
+        // A first marker on the face beyond the third line, before the one between the first two.
+        const std::vector<int> points = sk->getPntArr();
+        const int last = points.back();
+        sk->deleteEntity(last);
+        const int first = sk->addNewPoint(
+            plate.sketch->getModelToSketchXform().apply(mgPoint_c(55 * mm, 20 * mm, T)), sgPointMarker, 0);
+        sk->setPermanent(first, true);
+        const int second = sk->addNewPoint(
+            plate.sketch->getModelToSketchXform().apply(mgPoint_c(22 * mm, 20 * mm, T)), sgPointMarker, 0);
+        sk->setPermanent(second, true);
+        utStatus_c status;
+        gcBody_w* body = plate.p.part.regenerateBody(status);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(plate.pb->getLastStatus().isOk()) << plate.pb->getLastStatus().getMessageId();
+        EXPECT_TRUE(sk->isPoint(first));
+        EXPECT_FALSE(sk->isPoint(second));
+        EXPECT_EQ(marker_points(sk), 2);  // the first and the pass's own
+        EXPECT_TRUE(plate.p.plane_face(up, mgPoint_c(22 * mm, 20 * mm, T)));  // the marked face stayed
+    }
+    {
+        SCOPED_TRACE("a moved marker off the flat sheet");
+        three_line_plate plate(kfactor);
+        sgSketch* sk = plate.sketch->getSketch();
+        sk->setPoint(sk->getPntArr().back(), plate.sketch->getModelToSketchXform().apply(mgPoint_c(100 * mm, 20 * mm, T)));
+        utStatus_c status;
+        gcBody_w* body = plate.p.part.regenerateBody(status);
+        EXPECT_EQ(plate.pb->getLastStatus(), utStatus_c(20045, 2));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(cylinders_in(body), 0);
+        EXPECT_EQ(plate.pb->getBendCount(), 0);
+    }
+    {
+        SCOPED_TRACE("a down bend: its record runs back along the line, one thickness below");
+        bent_part p(occt_sheetmetal_plate());
+        p.make_sheet_metal(p.plane_face(up, mgPoint_c(30 * mm, 20 * mm, T)), &kfactor);
+        auto* pb = new moProcessBends_c(&p.part, p.fb, p.sm);
+        p.part.addFeature(pb);
+        auto* plane = new moRefPlane_c(nullptr, nullptr);
+        plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
+        auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
+        pb->addFeature(sketch, nullptr, 0);
+        sketch->setSketchXforms();
+        sketch_line(sketch, 20 * mm);
+        utStatus_c status;
+        p.part.regenerateBody(status);
+        ASSERT_EQ(pb->getBendCount(), 1);
+        pb->getBend(0)->setBendSense(0);
+        p.fb->setNeedsUpdate(1, 1);
+        gcBody_w* body = p.part.regenerateBody(status);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(pb->getLastStatus().isOk()) << pb->getLastStatus().getMessageId();
+        const gcBendData_c* r = pb->getBend(0)->findBendData(p.fb->getBendDataArray());
+        ASSERT_TRUE(r);
+        EXPECT_NEAR((r->getBendLineStart() - mgPoint_c(20 * mm, 40 * mm, 0)).length(), 0, 1e-12);
+        EXPECT_NEAR((r->getBendLineEnd() - mgPoint_c(20 * mm, 0, 0)).length(), 0, 1e-12);
+        EXPECT_NEAR(r->getPreBendNormal().z(), -1, 1e-12);
+        // The moving side turned down: below the plate.
+        mgPoint_c lo, hi;
+        body->getBBox(lo, hi);
+        EXPECT_LT(lo.z(), -10 * mm);
+        EXPECT_EQ(body->check(), 0);
+        EXPECT_NEAR(body->volume() / (mm * mm * mm), 4800, 1e-3);
+    }
+    {
+        SCOPED_TRACE("no flat plane before the flatten ran");
+        bent_part p(occt_sheetmetal_plate());
+        p.make_sheet_metal(p.plane_face(up, mgPoint_c(30 * mm, 20 * mm, T)), &kfactor);
+        moProcessBends_c pb(&p.part, p.fb, p.sm);
+        utStatus_c status;
+        mgPlane_c plane(mgPoint_c(1, 2, 3), mgVector_c(0, 1, 0));
+        pb.getFlatPlane(status, plane);
+        EXPECT_EQ(status, utStatus_c(20000, 2));
+        EXPECT_NEAR(plane.getPoint().y(), 2, 0);
     }
 }
