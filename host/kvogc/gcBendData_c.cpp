@@ -621,11 +621,14 @@ int gcBendData_c::setFoldUpData(double)
     m_lineEnd = f[1] + (m[1] - f[1]) * 0.5;
     m_preBendNormal = mgUnitVector_c(getFixedRegion()->getXform().apply(plane_normal(m_side[0].region)));
     m_hasPreBendNormal = 1;
-    // The fold cuts from the face that carries the normal.
+    // The fold cuts from the face that carries the normal; the line's offset
+    // takes it back to the flat plane.
+    m_lineOffset = 0.0;
     if (getFixedRegion()->getTopNormal().vector().dot(m_preBendNormal.vector()) < 0.0) {
         const mgVector_c down = m_preBendNormal.vector() * thickness();
         m_lineStart = m_lineStart + down;
         m_lineEnd = m_lineEnd + down;
+        m_lineOffset = thickness();
     }
     const mgVector_c across = m[0] - f[0];
     if (!across.isNull(1e-15))

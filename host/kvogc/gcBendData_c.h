@@ -152,7 +152,8 @@ public:
     // From the laid-out regions (their transforms and the fixed face's plane):
     // the bend line along the middle of the zone, W wide, in the flat plane
     // (on the sheet's face on the bend's inner side: one thickness below the
-    // fixed face's plane when the fixed face is on the outer side);
+    // fixed face's plane when the fixed face is on the outer side, the line
+    // offset then T, else 0);
     // the extended bend line over all the pieces; the pre-bend normal (the
     // fixed side's region face laid out: towards the bend's inner side); the
     // direction from the fixed to the moving side. 0 without laid-out regions.

@@ -348,7 +348,9 @@ int gcBody_w::check() const
 
 int gcBody_w::isSelfIntersecting() const
 {
-    seam("isSelfIntersecting");
+    // A call made to fail finds the body intersecting itself.
+    if (seam("isSelfIntersecting"))
+        return 1;
     return occt_self_intersecting(m_shape) ? 1 : 0;
 }
 

@@ -10,9 +10,11 @@
 #include "sgSketch.h"
 #include "occt_kernel.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
+using body_ptr_t = std::unique_ptr<gcBody_w, void (*)(gcBody_w*)>;
 const mgVector_c up(0, 0, 1);
 constexpr double T = 2 * mm, W = 20 * mm;
 
@@ -413,5 +415,116 @@ TEST(ProcessBends, MarkersLinesAndOrdersOfTheBendLinePass)
         pb.getFlatPlane(status, plane);
         EXPECT_EQ(status, utStatus_c(20000, 2));
         EXPECT_NEAR(plane.getPoint().y(), 2, 0);
+    }
+}
+
+namespace {
+// The flat pattern of a bundled bent part (1: bracket, 2: Z) with its
+// process-bends feature and bend sketch; lines in mm on the fixed face's plane.
+struct bent_with_lines {
+    bent_with_lines(int bends, const std::vector<std::array<double, 4>>& lines, const mgPoint_c* marker = nullptr)
+        : p(shape(bends))
+    {
+        const moBendAllowData_c data(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+        p.make_sheet_metal(p.plane_face(up, mgPoint_c(20 * mm, W / 2, T)), &data);
+        pb = new moProcessBends_c(&p.part, p.fb, p.sm);
+        p.part.addFeature(pb);
+        auto* plane = new moRefPlane_c(nullptr, nullptr);
+        plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
+        sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
+        pb->addFeature(sketch, nullptr, 0);
+        sketch->setSketchXforms();
+        sgSketch* sk = sketch->getSketch();
+        const mgXform_c& M2S = sketch->getModelToSketchXform();
+        for (const auto& l : lines) {
+            const int a = sk->addNewPoint(M2S.apply(mgPoint_c(l[0] * mm, l[1] * mm, T)), sgPointNormal, 0);
+            const int b = sk->addNewPoint(M2S.apply(mgPoint_c(l[2] * mm, l[3] * mm, T)), sgPointNormal, 0);
+            sk->setPermanent(sk->addLine(a, b, 0), true);
+        }
+        if (marker)
+            sk->setPermanent(sk->addNewPoint(M2S.apply(*marker), sgPointMarker, 0), true);
+        utStatus_c status;
+        body = p.part.regenerateBody(status);
+    }
+    static occt_shape shape(int bends)
+    {
+        const double lengths[3] = {40 * mm, 30 * mm, 40 * mm};
+        const double angles[2] = {M_PI / 2, -M_PI / 2};
+        return occt_bent_profile(lengths, angles, bends, W, T, 3 * mm);
+    }
+    bent_part p;
+    moProcessBends_c* pb = nullptr;
+    moProfileFeature_c* sketch = nullptr;
+    gcBody_w* body = nullptr;
+};
+}  // namespace
+
+TEST(ProcessBends, LinesThePassCannotLevel)
+{
+    // The Z part's flat pattern at K 0.5: the zones from x = 40 to 40 + BA and
+    // from 70 + BA to 70 + 2 BA; the last flange from 70 + 2 BA to 110 + 2 BA.
+    const double BA = M_PI / 2 * (3 + 0.5 * 2);  // mm
+    {
+        SCOPED_TRACE("two groups of lines with no face between them");
+        bent_with_lines b(2, {{10, 0, 10, 20}, {20, 0, 20, 20}, {100 + BA * 2, 0, 100 + BA * 2, 20},
+                              {105 + BA * 2, 0, 105 + BA * 2, 20}});
+        EXPECT_EQ(b.pb->getLastStatus(), utStatus_c(20018, 2));
+        EXPECT_EQ(b.pb->getBendCount(), 0);
+    }
+    {
+        SCOPED_TRACE("a marker on the flat sheet but on no side face of a line");
+        const mgPoint_c marker(20 * mm, 10 * mm, T);
+        bent_with_lines b(2, {{100 + BA * 2, 0, 100 + BA * 2, 20}}, &marker);
+        EXPECT_EQ(b.pb->getLastStatus(), utStatus_c(20047, 2));
+    }
+}
+
+TEST(ProcessBends, ALineOffTheStoredFlatBodyKeepsItsSecondSideFixed)
+{
+    // A plate whose top face is already cut in two at x = 30 mm: the fixed
+    // face (x < 30) is the stored flat body; a line at x = 45 lies off it.
+    body_ptr_t cut(gcBody_w::fromShape(occt_sheetmetal_plate()), [](gcBody_w* b) { b->destroy(0); });
+    std::vector<gcEdge_w*> seam{gcEdge_w::make(mgPoint_c(30 * mm, 0, T), mgPoint_c(30 * mm, 40 * mm, T))};
+    gcEntityList_c made;
+    ASSERT_EQ(cut->imprintCurves(1, seam, mgVector_c(0, 0, -1), made), 0);
+    seam.front()->destroy();
+    bent_part p(cut->shape());
+    const moBendAllowData_c data(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+    p.make_sheet_metal(p.plane_face(up, mgPoint_c(15 * mm, 20 * mm, T)), &data);
+    auto* pb = new moProcessBends_c(&p.part, p.fb, p.sm);
+    p.part.addFeature(pb);
+    auto* plane = new moRefPlane_c(nullptr, nullptr);
+    plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
+    auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
+    pb->addFeature(sketch, nullptr, 0);
+    sketch->setSketchXforms();
+    sketch_line(sketch, 45 * mm);
+    utStatus_c status;
+    gcBody_w* body = p.part.regenerateBody(status);
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(pb->getLastStatus().isOk()) << pb->getLastStatus().getMessageId();
+    ASSERT_EQ(pb->getBendCount(), 1);
+    EXPECT_EQ(pb->getBend(0)->getFixedSide(), 0);  // side 1 is fixed
+    EXPECT_EQ(pb->getFixedFaceRecord(), nullptr);
+    EXPECT_EQ(body->check(), 0);
+}
+
+TEST(ProcessBends, ASelfIntersectingResultWarnsUnlessAWarningCameFirst)
+{
+    for (bool warnedBefore : {false, true}) {
+        SCOPED_TRACE(warnedBefore ? "after an allowance warning" : "a clean pass");
+        const CString table(small_radii_table().c_str());
+        const moBendAllowData_c data = warnedBefore
+                                           ? moBendAllowData_c(moBendAllowData_c::bendTable, 0.5, 0.0, &table, nullptr)
+                                           : moBendAllowData_c(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+        three_line_plate plate(data);
+        gc_ClearCallLog();
+        gc_FailNthCall("isSelfIntersecting", 1);
+        utStatus_c status;
+        gcBody_w* body = plate.p.part.regenerateBody(status);
+        gc_ClearCallLog();
+        ASSERT_TRUE(body);
+        EXPECT_EQ(plate.pb->getLastStatus(), warnedBefore ? utStatus_c(20006, 1) : utStatus_c(20049, 1));
+        EXPECT_EQ(cylinders_in(body), 6);
     }
 }
