@@ -38,9 +38,6 @@ g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)
     return nullptr;
 }
 
-// A type-0 record moves nothing; the fits of the records with references come
-// with the set tree.
-int group_fit3::evaluate() { return type == 0 ? 1 : 0; }
 
 
 

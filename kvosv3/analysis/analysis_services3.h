@@ -174,6 +174,11 @@ class group_fit3 : public node_link3 {
 public:
     // Type 0, linked first into the fit list.
     group_fit3(set_g_node3* set, node_list3* list);
+    // Type n (1 to 3; any other count makes a record that fits nothing) over
+    // the references, each the entry on the merged-set side of its
+    // constraint: the moving set's members (and the set itself when it is a
+    // plain set) move with the fit.
+    group_fit3(int n, incidence_entry3* const* references, set_g_node3* moving, node_list3* list);
     ~group_fit3() override;
     group_fit3(const group_fit3&) = delete;
     group_fit3& operator=(const group_fit3&) = delete;
@@ -183,6 +188,14 @@ public:
     // The set the record names: its owner (null for a merged set, which does
     // not outlive its absorption).
     set_g_node3* named_set() const { return owner; }
+    // 1 when the entry is one of the record's references.
+    int uses_reference(const incidence_entry3* e) const;
+    // Every member's set transform back to the identity; and then the record
+    // destroyed.
+    void reset();
+    void reset_and_delete();
+    // The owner of every record of the fit list joins the members.
+    void add_members(node_list3& fits);
 
     int type = 0;
     incidence_entry3* references[3] = {nullptr, nullptr, nullptr};
@@ -190,6 +203,12 @@ public:
     int member_count = 0;
     g_node** members = nullptr;
     set_g_node3* owner = nullptr;
+
+private:
+    // Whether the moving side of reference j is to be turned against its
+    // partner, and the sign of its offset along its own direction.
+    int anti_aligned(int j) const;
+    int offset_sign(int j, int anti) const;
 };
 
 // 1 unless a or b is a plane.

@@ -26,30 +26,68 @@ namespace {
 
 class direction_sense_context;
 
+// A relation that holds between the same rigid classes in several sets:
+// once two of its geometries are related to their counterparts in another
+// equation of the same classes, the rest follows. Equations are ordered by
+// kind, then by the class numbers of their nodes.
+class direction_equation {
+public:
+    virtual ~direction_equation() = default;
+    virtual const char* kind_name() const = 0;
+    virtual int size() const = 0;
+    virtual g_node* node(int i) const = 0;
+    // Derives relations from a matching equation (same kind, same classes).
+    virtual void derive(const direction_equation& o, direction_sense_context& context) const = 0;
+
+    int kind_order() const { return size(); }
+    int compare(const direction_equation& o) const
+    {
+        if (kind_order() != o.kind_order())
+            return kind_order() < o.kind_order() ? -1 : 1;
+        for (int i = 0; i < size(); ++i) {
+            const int a = node(i)->geometry.class_number(), b = o.node(i)->geometry.class_number();
+            if (a != b)
+                return a < b ? -1 : 1;
+        }
+        return 0;
+    }
+};
+
 // Two directions of two rigid classes held by one set (or the two class
 // references), in ascending class number: the angle between the classes is
 // the same in every set, so a sense relation between the first members
 // fixes one between the second members, and the other way round.
-struct angle_equation {
-    g_node* first;
-    g_node* second;
-    // Ordered by the class numbers of the two nodes.
-    int compare(const angle_equation& o) const
-    {
-        const int a[2] = {first->geometry.class_number(), second->geometry.class_number()};
-        const int b[2] = {o.first->geometry.class_number(), o.second->geometry.class_number()};
-        for (int i = 0; i < 2; ++i)
-            if (a[i] != b[i])
-                return a[i] < b[i] ? -1 : 1;
-        return 0;
-    }
-    void derive(const angle_equation& o, direction_sense_context& context) const;
+class angle_equation : public direction_equation {
+public:
+    angle_equation(g_node* a, g_node* b) : nodes_{a, b} {}
+    const char* kind_name() const override { return "angle_equation"; }
+    int size() const override { return 2; }
+    g_node* node(int i) const override { return nodes_[i]; }
+    void derive(const direction_equation& o, direction_sense_context& context) const override;
+
+private:
+    g_node* nodes_[2];
+};
+
+// Three directions of three rigid classes held by one set (or the three class
+// references), in ascending class number: the orientation of the three is
+// the same in every set, so two known relations give the third.
+class triangle_equation : public direction_equation {
+public:
+    triangle_equation(g_node* a, g_node* b, g_node* c) : nodes_{a, b, c} {}
+    const char* kind_name() const override { return "triangle_equation"; }
+    int size() const override { return 3; }
+    g_node* node(int i) const override { return nodes_[i]; }
+    void derive(const direction_equation& o, direction_sense_context& context) const override;
+
+private:
+    g_node* nodes_[3];
 };
 
 struct direction_cell : signed_union_find {
     g_node* node = nullptr;
     // The equations of the component while the cell is its root.
-    std::vector<const angle_equation*> equations;
+    std::vector<const direction_equation*> equations;
 };
 
 struct sense_relation {
@@ -122,13 +160,13 @@ public:
     // Both lists ascending: the smaller head goes first, so every run of
     // matching equations meets its match; each pair of a matched run derives,
     // and one equation of the run is kept.
-    std::vector<const angle_equation*> merge_equations(std::vector<const angle_equation*> x,
-                                                       std::vector<const angle_equation*> y)
+    std::vector<const direction_equation*> merge_equations(std::vector<const direction_equation*> x,
+                                                           std::vector<const direction_equation*> y)
     {
-        auto less = [](const angle_equation* p, const angle_equation* q) { return p->compare(*q) < 0; };
+        auto less = [](const direction_equation* p, const direction_equation* q) { return p->compare(*q) < 0; };
         std::stable_sort(x.begin(), x.end(), less);
         std::stable_sort(y.begin(), y.end(), less);
-        std::vector<const angle_equation*> out;
+        std::vector<const direction_equation*> out;
         std::size_t i = 0, j = 0;
         while (i < x.size() && j < y.size()) {
             const int c = x[i]->compare(*y[j]);
@@ -162,17 +200,23 @@ public:
         return ca && cb ? signed_union_find::same_sign(ca, cb) : 0;
     }
 
-    void add_equation(g_node* a, g_node* b)
+    // An equation over nodes of different classes, stored in ascending class
+    // number and attached to the cells of its nodes.
+    void add_equation(std::vector<g_node*> nodes)
     {
-        if (a->geometry.class_number() > b->geometry.class_number())
-            std::swap(a, b);
-        direction_cell* ca = cell(a);
-        direction_cell* cb = cell(b);
-        if (!ca || !cb)
+        std::sort(nodes.begin(), nodes.end(),
+                  [](g_node* x, g_node* y) { return x->geometry.class_number() < y->geometry.class_number(); });
+        for (g_node* g : nodes)
+            if (!cell(g))
+                return;
+        if (nodes.size() == 2)
+            equations_.push_back(std::make_unique<angle_equation>(nodes[0], nodes[1]));
+        else if (nodes.size() == 3)
+            equations_.push_back(std::make_unique<triangle_equation>(nodes[0], nodes[1], nodes[2]));
+        else
             return;
-        equations_.push_back(std::make_unique<angle_equation>(angle_equation{a, b}));
-        ca->equations.push_back(equations_.back().get());
-        cb->equations.push_back(equations_.back().get());
+        for (g_node* g : nodes)
+            cell(g)->equations.push_back(equations_.back().get());
     }
 
     // The sense of g against its component's root.
@@ -194,7 +238,7 @@ private:
 
     std::map<g_node*, std::unique_ptr<direction_cell>> cells_;
     std::multimap<double, sense_relation> heap_;
-    std::vector<std::unique_ptr<angle_equation>> equations_;
+    std::vector<std::unique_ptr<direction_equation>> equations_;
 };
 
 int sign_of(double x)
@@ -209,19 +253,49 @@ double direction_dot(const g_node* a, const g_node* b)
     return dot3(a->geometry.direction(), b->geometry.direction());
 }
 
-void angle_equation::derive(const angle_equation& o, direction_sense_context& context) const
+double triple_product(const g_node* a, const g_node* b, const g_node* c)
 {
-    const int a = context.known_sign(first, o.first);
-    const int b = context.known_sign(second, o.second);
+    return dot3(cross3(a->geometry.direction(), b->geometry.direction()), c->geometry.direction());
+}
+
+// The sign of the triple product times the sign of b . c (each 0 within the
+// angular resolution).
+int triangle_sign(const g_node* a, const g_node* b, const g_node* c)
+{
+    return sign_of(triple_product(a, b, c)) * sign_of(direction_dot(b, c));
+}
+
+void angle_equation::derive(const direction_equation& o, direction_sense_context& context) const
+{
+    g_node* first = node(0);
+    g_node* second = node(1);
+    const int a = context.known_sign(first, o.node(0));
+    const int b = context.known_sign(second, o.node(1));
     if ((a == 0) == (b == 0))
         return;
-    const int c = sign_of(direction_dot(first, second) * direction_dot(o.first, o.second));
+    const int c = sign_of(direction_dot(first, second) * direction_dot(o.node(0), o.node(1)));
     if (c == 0)
         return;
     if (a != 0)
-        context.relate(second, o.second, a * c, sense_weight_derived);
+        context.relate(second, o.node(1), a * c, sense_weight_derived);
     else
-        context.relate(first, o.first, b * c, sense_weight_derived);
+        context.relate(first, o.node(0), b * c, sense_weight_derived);
+}
+
+void triangle_equation::derive(const direction_equation& o, direction_sense_context& context) const
+{
+    int known[3];
+    int n = 0;
+    for (int i = 0; i < 3; ++i)
+        n += (known[i] = context.known_sign(node(i), o.node(i))) != 0 ? 1 : 0;
+    if (n < 2 || n == 3)
+        return;
+    const int d = sign_of(triple_product(node(0), node(1), node(2)) * triple_product(o.node(0), o.node(1), o.node(2)));
+    if (d == 0)
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (known[i] == 0)
+            context.relate(node(i), o.node(i), known[(i + 1) % 3] * known[(i + 2) % 3] * d, sense_weight_derived);
 }
 
 std::vector<g_node*> members_of(rigid_class3* c)
@@ -301,7 +375,166 @@ void make_angle_equations(direction_sense_context& context, class_registry3& cla
                 pairs.emplace_back(rp, rq);
             if (pairs.size() >= 2)
                 for (auto& [a, b] : pairs)
-                    context.add_equation(a, b);
+                    context.add_equation({a, b});
+        }
+    }
+}
+
+std::vector<rigid_class3*> classes_of(class_registry3& classes)
+{
+    std::vector<rigid_class3*> list;
+    classes.classes.for_each([&](node_link* l) { list.push_back(static_cast<rigid_class3*>(l)); });
+    return list;
+}
+
+// The first member of the class in each set that holds one.
+std::map<set_g_node3*, g_node*> members_by_set(rigid_class3* c)
+{
+    std::map<set_g_node3*, g_node*> out;
+    for (g_node* m : members_of(c))
+        if (set_g_node3* s = m->owning_set())
+            out.emplace(s, m);
+    return out;
+}
+
+// For every three classes held together by sets: one triple per set (and the
+// class references unless one set holds all three). Unless the three classes
+// of the triple with the largest triple product are pairwise paired, each
+// triple's nodes are related to that base triple's at once; otherwise one
+// equation per triple.
+void make_triangle_equations(direction_sense_context& context, class_registry3& classes)
+{
+    const std::vector<rigid_class3*> list = classes_of(classes);
+    if (list.size() < 3)
+        return;
+    using triple = std::vector<g_node*>;
+    auto by_class = [](triple t) {
+        std::sort(t.begin(), t.end(),
+                  [](g_node* x, g_node* y) { return x->geometry.class_number() < y->geometry.class_number(); });
+        return t;
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::map<set_g_node3*, g_node*> a = members_by_set(list[i]);
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+            const std::map<set_g_node3*, g_node*> b = members_by_set(list[j]);
+            for (std::size_t k = j + 1; k < list.size(); ++k) {
+                const std::map<set_g_node3*, g_node*> c = members_by_set(list[k]);
+                std::vector<triple> triples;
+                for (auto& [set, x] : a) {
+                    auto y = b.find(set);
+                    auto z = c.find(set);
+                    if (y != b.end() && z != c.end())
+                        triples.push_back(by_class({x, y->second, z->second}));
+                }
+                g_node* ra = class_reference(list[i]);
+                g_node* rb = class_reference(list[j]);
+                g_node* rc = class_reference(list[k]);
+                if (ra && rb && rc &&
+                    !(ra->owning_set() && ra->owning_set() == rb->owning_set() && ra->owning_set() == rc->owning_set()))
+                    triples.push_back(by_class({ra, rb, rc}));
+                if (triples.size() < 2)
+                    continue;
+                const triple* base = &triples[0];
+                for (const triple& t : triples)
+                    if (std::fabs(triple_product(t[0], t[1], t[2])) >
+                        std::fabs(triple_product((*base)[0], (*base)[1], (*base)[2])))
+                        base = &t;
+                const triple q = *base;
+                auto paired = [](g_node* x, g_node* y) {
+                    return current_classes_paired3(x->geometry.class_number(), y->geometry.class_number()) != 0;
+                };
+                if (paired(q[0], q[1]) && paired(q[0], q[2]) && paired(q[1], q[2])) {
+                    for (const triple& t : triples)
+                        context.add_equation(t);
+                    continue;
+                }
+                for (const triple& t : triples)
+                    for (int n = 0; n < 3; ++n) {
+                        const int u = n, v = (n + 1) % 3, w = (n + 2) % 3;
+                        context.relate(t[u], q[u], triangle_sign(q[u], q[v], q[w]) * triangle_sign(t[u], t[v], t[w]),
+                                       sense_weight_fixed);
+                    }
+            }
+        }
+    }
+}
+
+// Parallel directions of two sets that hold geometries of the same two
+// connection labels: the order of those geometries along each direction
+// tells whether the two directions point the same way.
+void relate_across_sets(direction_sense_context& context, class_registry3& classes)
+{
+    for (rigid_class3* c : classes_of(classes)) {
+        // One representative per set direction class.
+        std::vector<std::pair<const void*, g_node*>> reps;
+        for (g_node* m : members_of(c)) {
+            set_g_node3* s = m->owning_set();
+            if (!s)
+                continue;
+            const void* key = m->set_class_link
+                                  ? static_cast<const void*>(static_cast<class_member3*>(m->set_class_link)->rigid_class())
+                                  : static_cast<const void*>(s);
+            auto it = std::find_if(reps.begin(), reps.end(), [&](auto& r) { return r.first == key; });
+            if (it == reps.end()) {
+                reps.emplace_back(key, m);
+                continue;
+            }
+            g_node* r = it->second;
+            const bool equal = !prefers_second(r, m) && !prefers_second(m, r);
+            if (prefers_second(r, m) || (equal && m->creation_number() > r->creation_number()))
+                it->second = m;
+        }
+        auto listed = [](g_node* x) {
+            std::vector<g_node*> out;
+            x->owning_set()->members.for_each([&](node_link* l) {
+                g_node* m = static_cast<set_membership3*>(l)->member;
+                const bool wanted = (m->kind() == ZEM3_PLANE && m->same_rigid_class(*x)) ||
+                                    m->has_kind(point_like_kinds3) ||
+                                    (m->has_kind(axis_line_kinds3) && m->classes_paired(*x));
+                const int label = m->geometry.label(0);
+                if (!wanted || m == x || label == 0)
+                    return;
+                for (g_node* o : out)
+                    if (o->geometry.label(0) == label)
+                        return;
+                out.push_back(m);
+            });
+            return out;
+        };
+        auto with_label = [](set_g_node3* s, int label) {
+            g_node* found = nullptr;
+            s->members.for_each([&](node_link* l) {
+                g_node* m = static_cast<set_membership3*>(l)->member;
+                if (!found && m->geometry.label(0) == label)
+                    found = m;
+            });
+            return found;
+        };
+        for (std::size_t i = 0; i < reps.size(); ++i) {
+            g_node* x = reps[i].second;
+            const std::vector<g_node*> xs = listed(x);
+            for (std::size_t j = i + 1; j < reps.size(); ++j) {
+                g_node* y = reps[j].second;
+                if (y->owning_set() == x->owning_set())
+                    continue;
+                bool agreed = false, disagreed = false;
+                for (std::size_t u = 0; u < xs.size(); ++u)
+                    for (std::size_t v = u + 1; v < xs.size(); ++v) {
+                        g_node* w1 = with_label(y->owning_set(), xs[u]->geometry.label(0));
+                        g_node* w2 = with_label(y->owning_set(), xs[v]->geometry.label(0));
+                        if (!w1 || !w2)
+                            continue;
+                        const int ox = x->geometry.axial_order(xs[u]->geometry, xs[v]->geometry);
+                        const int oy = y->geometry.axial_order(w1->geometry, w2->geometry);
+                        if ((ox != 1 && ox != -1) || (oy != 1 && oy != -1))
+                            continue;
+                        (ox == oy ? agreed : disagreed) = true;
+                    }
+                if (agreed)
+                    context.relate(x, y, 1, sense_weight_derived);
+                if (disagreed)
+                    context.relate(x, y, -1, sense_weight_derived);
+            }
         }
     }
 }
@@ -348,7 +581,9 @@ int resolve_direction_sense(node_list3& geometries, class_registry3& classes, no
 {
     direction_sense_context context(geometries);
     relate_inside_classes(context, classes);
+    relate_across_sets(context, classes);
     make_angle_equations(context, classes);
+    make_triangle_equations(context, classes);
     relate_constraints(context, live_constraints(constraints));
     relate_constraints(context, live_constraints(second_constraints));
     const int contradictions = context.resolve();

@@ -141,3 +141,14 @@ private:
     Node* const* start_ = nullptr;
     Node* const* place_ = nullptr;
 };
+
+// The links of a list in order, as records of one type, so that loops over
+// them may move or destroy the records they visit.
+template <class Record>
+std::vector<Record*> records_of(const node_list3& holder)
+{
+    std::vector<Record*> out;
+    for (node_list3_iterator it(holder); it.current(); it.next())
+        out.push_back(static_cast<Record*>(it.current()));
+    return out;
+}

@@ -11,21 +11,6 @@
 
 #include <vector>
 
-namespace {
-
-// The records of a holder in order, so that the loops over them may move or
-// destroy the records they visit.
-template <class Record>
-std::vector<Record*> records_of(const node_list3& holder)
-{
-    std::vector<Record*> out;
-    for (node_list3_iterator it(holder); it.current(); it.next())
-        out.push_back(static_cast<Record*>(it.current()));
-    return out;
-}
-
-}  // namespace
-
 set_record3::set_record3(set_record_holder3* holder) : node_link3(holder, nullptr)
 {
     ++holder->active_count;
@@ -476,6 +461,8 @@ void merged_set3::absorb(set_g_node3* source, group_fit3* fit)
         merged_source = nullptr;
     if (merged_source) {
         if (fit) {
+            // The record's motion carries the absorbed set's own sets too.
+            fit->add_members(merged_source->group_fits);
             fit->move(&group_fits, nullptr);
             fit = nullptr;
         }

@@ -15,6 +15,12 @@ namespace {
 
 class DirectionSense3 : public propagation_test {};
 
+set_g_node3* new_set(row_graph& t)
+{
+    t.records.emplace_back(ZEM3_SET);
+    return new set_g_node3(&t.records.back(), &t.geometries, 0);
+}
+
 struct sense_case {
     const char* name;
     // Builds the graph; answers the two geometries compared.
@@ -164,6 +170,116 @@ TEST_F(DirectionSense3, AngleEquationsRelateSensesAcrossSets)
             // Unrelated: each is the root of its own component.
             EXPECT_EQ(r1->geometry.label(4) * r2->geometry.label(4), 1);
         current_context3().pairs = nullptr;
+    }
+}
+
+
+// Two sets each holding members of three rigid classes not all perpendicular:
+// each set's triple is related to the base triple at once; the third class's
+// members point against each other, and their senses say so.
+TEST_F(DirectionSense3, TrianglesOfThreeClassesAcrossSets)
+{
+    struct row {
+        const char* name;
+        bool paired;       // all three class pairs paired: equations instead
+        bool related_p;    // p members related by an aligned parallel first
+        int relative_r;    // sense of r1 against r2 (0: not related)
+    };
+    const row rows[] = {
+        {"related at once", false, false, -1},
+        {"equations once two pairs are related", true, true, -1},
+        {"equations with one pair related give nothing", true, false, 0},
+    };
+    for (const row& k : rows) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        auto set = [&] { return new_set(t); };
+        rigid_class3* p = t.registry.make_class();
+        rigid_class3* q = t.registry.make_class();
+        rigid_class3* r = t.registry.make_class();
+        pair_table table(3);
+        if (k.paired) {
+            table.mark_paired(1, 2);
+            table.mark_paired(1, 3);
+            table.mark_paired(2, 3);
+        }
+        current_context3().pairs = &table;
+        const double h = std::sqrt(0.5);
+        set_g_node3* s1 = set();
+        set_g_node3* s2 = set();
+        g_node* p1 = t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}, p);
+        g_node* q1 = t.directed(ZEM3_LINE, {0, 0, 1}, {h, h, 0}, q);
+        g_node* r1 = t.directed(ZEM3_LINE, {0, 0, 2}, {h, 0, h}, r);
+        g_node* p2 = t.directed(ZEM3_LINE, {1, 0, 0}, {1, 0, 0}, p);
+        g_node* q2 = t.directed(ZEM3_LINE, {1, 0, 1}, {h, h, 0}, q);
+        g_node* r2 = t.directed(ZEM3_LINE, {1, 0, 2}, {-h, 0, -h}, r);
+        for (g_node* g : {p1, q1, r1})
+            s1->join_set(g);
+        for (g_node* g : {p2, q2, r2})
+            s2->join_set(g);
+        if (k.related_p) {
+            t.dimensions.emplace_back(ZEM3_PARALLEL, 0.0, ZEM3_ALIGNMENT_ALIGN);
+            new d_node(nullptr, p1, p2, &t.constraints, &t.dimensions.back());
+            t.dimensions.emplace_back(ZEM3_PARALLEL, 0.0, ZEM3_ALIGNMENT_ALIGN);
+            new d_node(nullptr, q1, q2, &t.constraints, &t.dimensions.back());
+        }
+        EXPECT_EQ(resolve_direction_sense(t.geometries, t.registry, &t.constraints, nullptr), 0);
+        if (k.relative_r != 0) {
+            EXPECT_EQ(r1->geometry.label(4) * r2->geometry.label(4), k.relative_r);
+            EXPECT_EQ(p1->geometry.label(4), p2->geometry.label(4));
+        } else {
+            // Unrelated: each is the root of its own component.
+            EXPECT_EQ(r1->geometry.label(4) * r2->geometry.label(4), 1);
+        }
+        current_context3().pairs = nullptr;
+    }
+}
+
+// Two sets each hold two points of the same two connection labels and a line
+// of one rigid class: the order of the points along each line relates the
+// lines' senses, ahead of an aligned parallel between them.
+TEST_F(DirectionSense3, OrderAlongParallelDirectionsOfTwoSets)
+{
+    struct row {
+        const char* name;
+        vector3 second_direction;
+        bool aligned_parallel;
+        int relative;
+        int contradictions;
+    };
+    const row rows[] = {
+        {"same order, aligned parallel agrees", {0, 0, 1}, true, 1, 0},
+        {"reversed order", {0, 0, -1}, false, -1, 0},
+        {"reversed order against an aligned parallel", {0, 0, -1}, true, -1, 1},
+    };
+    for (const row& k : rows) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        auto set = [&] { return new_set(t); };
+        rigid_class3* c = t.registry.make_class();
+        set_g_node3* s1 = set();
+        set_g_node3* s2 = set();
+        g_node* x = t.directed(ZEM3_LINE, {0, 0, 0}, {0, 0, 1}, c);
+        g_node* y = t.directed(ZEM3_LINE, {3, 0, 0}, k.second_direction, c);
+        g_node* u = t.point({0, 1, 0});
+        g_node* v = t.point({0, 1, 5});
+        g_node* w1 = t.point({3, 1, 0});
+        g_node* w2 = t.point({3, 1, 5});
+        u->geometry.set_label(0, 1);
+        w1->geometry.set_label(0, 1);
+        v->geometry.set_label(0, 2);
+        w2->geometry.set_label(0, 2);
+        for (g_node* g : {x, u, v})
+            s1->join_set(g);
+        for (g_node* g : {y, w1, w2})
+            s2->join_set(g);
+        if (k.aligned_parallel) {
+            t.dimensions.emplace_back(ZEM3_PARALLEL, 0.0, ZEM3_ALIGNMENT_ALIGN);
+            new d_node(nullptr, x, y, &t.constraints, &t.dimensions.back());
+        }
+        EXPECT_EQ(resolve_direction_sense(t.geometries, t.registry, &t.constraints, nullptr), k.contradictions);
+        EXPECT_EQ(x->geometry.label(4) * y->geometry.label(4), k.relative);
+        EXPECT_EQ(x->status() == 1, k.contradictions > 0);
     }
 }
 
