@@ -52,14 +52,6 @@ std::vector<g_node*> application_nodes(node_list3& list)
     return out;
 }
 
-std::vector<set_g_node3*> sets_in(node_list3& list)
-{
-    std::vector<set_g_node3*> out;
-    set_iterator3 it(list);
-    for (set_g_node3* s = it.first(); s; s = it.next())
-        out.push_back(s);
-    return out;
-}
 
 // Sorts geometries into point-like, planes and the others.
 void sort_by_kind(const std::vector<g_node*>& nodes, std::vector<g_node*> out[3])
@@ -658,7 +650,7 @@ void dof_count3::set_pass(node_list3& geometries, int* h_out, int* v_out)
         *h_out = h;
         *v_out = v;
     };
-    const std::vector<set_g_node3*> sets = sets_in(geometries);
+    const std::vector<set_g_node3*> sets = sets_in_list3(geometries);
     for (set_g_node3* s : sets)
         if (node_determined3(s)) {
             h = std::max(h, s->dof_status());
@@ -717,7 +709,7 @@ void dof_count3::count(node_list3& geometries)
         if ((n->kind() == ZEM3_CIRCLE || n->kind() == ZEM3_CYLINDER) && !node_determined3(n))
             total += 1;
     }
-    for (set_g_node3* s : sets_in(geometries))
+    for (set_g_node3* s : sets_in_list3(geometries))
         total += set_freedoms(s);
     int h = 0, v = 0;
     set_pass(geometries, &h, &v);

@@ -11,6 +11,15 @@
 
 #include <vector>
 
+std::vector<set_g_node3*> sets_in_list3(const node_list3& list)
+{
+    std::vector<set_g_node3*> out;
+    set_iterator3 it(list);
+    for (set_g_node3* s = it.first(); s; s = it.next())
+        out.push_back(s);
+    return out;
+}
+
 set_record3::set_record3(set_record_holder3* holder) : node_link3(holder, nullptr)
 {
     ++holder->active_count;

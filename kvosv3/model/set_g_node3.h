@@ -9,6 +9,8 @@
 #include "interface/zem3_codes.h"
 #include "model/rigid_classes3.h"
 
+#include <vector>
+
 class set_g_node3;
 class merged_set3;
 class set_join3;
@@ -97,6 +99,9 @@ private:
     const set_g_node3* set_;
     node_link3* at_ = nullptr;
 };
+
+// The set nodes of a list, in order.
+std::vector<set_g_node3*> sets_in_list3(const node_list3& list);
 
 // The set nodes of a list, in order.
 class set_iterator3 : public picking_iterator3<set_g_node3> {

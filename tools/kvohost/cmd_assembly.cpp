@@ -107,14 +107,18 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
         std::printf("  %-12s %s\n", g.first.c_str(), g_status_name(a.system.getGeomStatus(g.second.get())));
     for (auto& m : a.mates)
         std::printf("  %-18s %s\n", m.first.c_str(), d_status_name(a.system.getConstrStatus(m.second.get())));
-    // The second counter stays as it was when the balance could not be counted.
+    // The three counters: the total freedoms, the balance (the total less
+    // what solving removed) and the rigid-body freedoms the model keeps. The
+    // balance's counter stays as it was when the balance could not be counted.
     const int not_counted = -2147483647;
-    int total = 0, placed = not_counted, removed = 0;
-    a.system.constraint_balance(&total, &placed, &removed);
-    if (placed == not_counted)
-        std::printf("  constraint balance: total %d, placed not counted, removed %d\n", total, removed);
+    int total = 0, balance = not_counted, rigid_body = 0;
+    a.system.constraint_balance(&total, &balance, &rigid_body);
+    if (balance == not_counted)
+        std::printf("  constraint balance: total freedoms %d, balance not counted, rigid-body freedoms %d\n", total,
+                    rigid_body);
     else
-        std::printf("  constraint balance: total %d, placed %d, removed %d\n", total, placed, removed);
+        std::printf("  constraint balance: total freedoms %d, balance %d, rigid-body freedoms %d\n", total, balance,
+                    rigid_body);
     int failed = 0;
     if (xmit) {
         if (a.system.debug_xmit(xmit)) {
