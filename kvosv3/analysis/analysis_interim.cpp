@@ -15,9 +15,8 @@
 #include "placement/rigid_transform3.h"
 
 // Steps of the analysis run that are not built yet leave the graph as it is:
-// no set tree, no inferences beyond those already made, no set-pair pass, no
+// no inferences beyond those already made, no set-pair pass, no
 // redundant intersections dropped, no set replicas removed.
-void build_set_tree(node_list_holder3*, node_list_holder3*) {}
 void propagate_until_stable(propagation_context&) {}
 void align_classes_across_sets(propagation_context&) {}
 void drop_redundant_intersections(node_list3&) {}

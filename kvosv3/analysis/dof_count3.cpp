@@ -555,7 +555,13 @@ void build_dof_components(node_list3& geometries, std::vector<rigid_profile::com
 {
     identity.clear();
     direction.clear();
-    const std::vector<g_node*> nodes = application_nodes(geometries);
+    // The members of the sets are application geometry too, wherever their
+    // nodes stand while the analysis runs.
+    std::vector<g_node*> nodes = application_nodes(geometries);
+    for (set_g_node3* s : sets_in_list3(geometries))
+        for (g_node* m : members_of(s, false))
+            if (application_node(m) && std::find(nodes.begin(), nodes.end(), m) == nodes.end())
+                nodes.push_back(m);
     std::set<g_node*> reached;
     for (g_node* g : nodes) {
         if (!reached.insert(g).second)

@@ -4,6 +4,7 @@
 #include "analysis/set_tree3.h"
 
 #include "analysis/analysis_services3.h"
+#include "analysis/evaluation_pass3.h"
 #include "analysis/redundancy3.h"
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
@@ -520,8 +521,12 @@ void build_trees_from(set_g_node3* root, std::map<const set_g_node3*, int>& dept
 
 }  // namespace
 
-void build_set_tree(node_list_holder3& geometries, node_list3& constraints)
+void build_set_tree(node_list_holder3* geometry, node_list_holder3* constraint_list)
 {
+    if (!geometry || !constraint_list)
+        return;
+    node_list_holder3& geometries = *geometry;
+    node_list3& constraints = *constraint_list;
     // Gather the joins; a constraint that joins no two sets ends the pass.
     node_list3 joins;
     for (d_node* d : live_constraints(&constraints)) {

@@ -44,5 +44,4 @@ int join_fit3(set_g_node3* b, set_g_node3* a, const std::vector<incidence_entry3
               group_fit3** out);
 
 // The pass over the system's geometry list (where merged sets are made) and
-// its constraints.
-void build_set_tree(node_list_holder3& geometries, node_list3& constraints);
+// its constraints is build_set_tree (analysis/evaluation_pass3.h).

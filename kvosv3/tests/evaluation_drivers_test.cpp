@@ -131,8 +131,9 @@ TEST_F(EvaluationDrivers3, ConstraintBalanceOfEmptyAndUnplacedSystems)
              points.emplace_back(mgPoint_c(1, 2, 3));
              points.back().addToZem(&s);
          },
-         // Grounded: no freedom of its own, the rigid-body profile of one point.
-         ZEM3_CONSBAL_INCOMPLETE, 0, sentinel, 3},
+         // Grounded: no freedom of its own; the held default set pins the
+         // three freedoms its one point pins, so no rigid-body freedom is left.
+         ZEM3_CONSBAL_INCOMPLETE, 0, sentinel, 0},
         {"a part with a point on a world point",
          [](amDimSys& s, std::deque<amCPoint>& points, std::deque<amCSet>& parts) {
              parts.emplace_back(&s);
@@ -186,6 +187,35 @@ TEST_F(EvaluationDrivers3, TheUnplacedGeometryIsReportedAndNothingMoves)
     EXPECT_EQ(sys.getGeomStatus(&p), ZEM3_G_OVER_DEFINED);
     EXPECT_EQ(sys.getConstrStatus(&mate), ZEM3_D_OVER_DEFINED);
     EXPECT_EQ(sys.getConstrStatus(&second), ZEM3_D_OVER_DEFINED);
+}
+
+// Parts counted through the public call: a part with one point and no mates
+// has all six freedoms; asking again gives the same numbers; a second part
+// counts again.
+TEST_F(EvaluationDrivers3, TheBalanceCountsPartsAndCountsAgainAfterAnEdit)
+{
+    amDimSys sys;
+    std::deque<amCPoint> points;
+    std::deque<amCSet> parts;
+    auto part_with_point = [&](double x) {
+        parts.emplace_back(&sys);
+        points.emplace_back(mgPoint_c(x, 0, 0));
+        points.back().addToZem(&sys);
+        parts.back().add(&points.back());
+    };
+    part_with_point(1);
+    int a = sentinel, b = sentinel, c = sentinel;
+    sys.constraint_balance(&a, &b, &c);
+    EXPECT_EQ(a, 6);
+    EXPECT_EQ(c, 6);
+    int a2 = sentinel, b2 = sentinel, c2 = sentinel;
+    sys.constraint_balance(&a2, &b2, &c2);
+    EXPECT_EQ(a2, a);
+    EXPECT_EQ(b2, b);
+    EXPECT_EQ(c2, c);
+    part_with_point(5);
+    sys.constraint_balance(&a, &b, &c);
+    EXPECT_EQ(a, 12);
 }
 
 // A contradiction the analysis found keeps the count invalid through the

@@ -4,6 +4,7 @@
 #include "propagation_fixture.h"
 
 #include "analysis/analysis_services3.h"
+#include "analysis/evaluation_pass3.h"
 #include "analysis/set_tree3.h"
 #include "model/set_g_node3.h"
 
@@ -200,7 +201,7 @@ TEST_F(SetTree3, ThePassMergesTheSetsItFits)
             t.tie(qa, qb, ZEM3_COINCIDENT);
         }
         const vector3 start = pb->geometry.position();
-        build_set_tree(t.geometries, t.constraints);
+        build_set_tree(&t.geometries, &t.constraints);
         EXPECT_EQ(la->owning_set() == lb->owning_set(), r.merged);
         if (r.merged) {
             EXPECT_NE(la->owning_set()->as_merged_set(), nullptr);
@@ -231,7 +232,7 @@ TEST_F(SetTree3, FixedSetsMergeAndRootTheTree)
     g_node* pb = in(moving, point({5, 5, 7}));
     tie(la, lb, ZEM3_COINCIDENT);
     tie(pa, pb, ZEM3_COINCIDENT);
-    build_set_tree(geometries, constraints);
+    build_set_tree(&geometries, &constraints);
     ASSERT_NE(la->owning_set(), nullptr);
     EXPECT_NE(la->owning_set()->as_merged_set(), nullptr);
     EXPECT_EQ(la->owning_set(), pa->owning_set());
@@ -255,7 +256,7 @@ TEST_F(SetTree3, AConstraintOutsideTheSetsStopsThePass)
     tie(la, lb, ZEM3_COINCIDENT);
     tie(pa, pb, ZEM3_COINCIDENT);
     tie(pb, loose, ZEM3_COINCIDENT);
-    build_set_tree(geometries, constraints);
+    build_set_tree(&geometries, &constraints);
     EXPECT_EQ(la->owning_set(), a);
     EXPECT_EQ(lb->owning_set(), b);
     EXPECT_FALSE(coincide(la, lb));
