@@ -15,11 +15,8 @@
 #include "placement/rigid_transform3.h"
 
 // Steps of the analysis run that are not built yet leave the graph as it is:
-// no inferences beyond those already made, no set-pair pass, no
-// redundant intersections dropped, no set replicas removed.
-void propagate_until_stable(propagation_context&) {}
+// no set-pair pass, no set replicas removed.
 void align_classes_across_sets(propagation_context&) {}
-void drop_redundant_intersections(node_list3&) {}
 void evaluation_pass::remove_set_replicas() {}
 int merge_clusters3(node_list_holder3*, node_list_holder3*, node_list_holder3*, node_list_holder3*,
                     node_list_holder3*)

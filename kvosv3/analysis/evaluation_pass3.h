@@ -80,7 +80,9 @@ private:
 void build_set_tree(node_list_holder3* geometry, node_list_holder3* constraints);
 void propagate_until_stable(propagation_context& context);
 void align_classes_across_sets(propagation_context& context);
-void drop_redundant_intersections(node_list3& constraints);
+// Intersects made redundant: between two lines of one rigid class (the lines
+// merged or joined concentric instead) or through a shared axis partner.
+void drop_redundant_intersections(node_list_holder3& constraints);
 
 // Suspends, among the logical constraints of the list that are attached, every
 // one that repeats an earlier one in the order of its ends (numbered by the

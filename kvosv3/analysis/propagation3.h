@@ -42,6 +42,9 @@ public:
     incidence_entry3* entry(int quad, int corner) const { return quads_[quad][corner]; }
     // The corners A, r, C, q of a quad (0 to 3) as the graph holds them now.
     g_node* corner(int quad, int i) const;
+    // The four corners as the graph holds them now; 1 when they still pass
+    // the quad test.
+    int retest(int quad, g_node* out[4]);
 
 private:
     struct pair_entry {
@@ -80,3 +83,38 @@ int prefers_second(g_node* x, g_node* y);
 // other pair when one is known to be apart, else the pair whose current
 // directions are nearer parallel.
 int join_perpendicular_quads(propagation_context& context);
+
+// A geometry incident with two carriers of one rigid class and one axis class
+// merges the carriers; two point-like joins that imply an incidence between
+// their far ends join them (a coincident, with a perpendicular between the
+// direction anchors for a plane incidence of unpaired classes).
+int merge_shared_carriers(propagation_context& context);
+// 1 when the two point-like joins from one geometry imply an incidence
+// between their far ends.
+int implies_incidence(incidence_entry3* e1, incidence_entry3* e2);
+// 0 when the two share a connection label; else they are merged (2 for a
+// directed first node, 1 otherwise).
+int merge_nodes(propagation_context& context, g_node* a, g_node* b);
+// Merged when of one axis class, else joined by an internal concentric.
+int merge_or_join_concentric(propagation_context& context, g_node* a, g_node* b);
+// 1 when the two geometries can never coincide (determined apart, held apart
+// by a constraint, or held apart through their directions).
+int cannot_coincide(g_node* x, g_node* y);
+
+// Centres (any kind but a circle) and neighbours (point-like or planes) in
+// 4-cycles of axis-like joins, four different connection labels.
+class incidence_quad_walker : public quad_walker {
+public:
+    int accept_centre(g_node* g) override;
+    int accept_neighbour(g_node* g) override;
+    int accept_constraint(d_node* d) override;
+    int accept_triple(g_node* r, g_node* centre, g_node* q) override;
+    int accept_quad(g_node* a, g_node* r, g_node* c, g_node* q) override;
+    int representative(g_node* g) override;
+};
+
+// Each incidence quad merges its neighbours when its centres cannot
+// coincide, its centres when its neighbours cannot; when neither is known,
+// the pair the closed form places better (a measure below -0.5 merges
+// nothing).
+int merge_incidence_quads(propagation_context& context);

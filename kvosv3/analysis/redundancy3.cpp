@@ -4,6 +4,9 @@
 
 #include "analysis/redundancy3.h"
 
+#include "analysis/analysis_services3.h"
+#include "analysis/evaluation_pass3.h"
+#include "analysis/propagation3.h"
 #include "analysis/rigid_solving3.h"
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
@@ -11,6 +14,7 @@
 #include "model/incidence_entry3.h"
 #include "model/node_base3.h"
 #include "model/node_mark3.h"
+#include "model/pointer_stack3.h"
 #include "placement/kit_tolerances3.h"
 
 #include <cmath>
@@ -153,4 +157,57 @@ void drop_implied_incidences(node_list3& constraints)
     for (d_node* k : live_constraints(&constraints))
         if (!k->ends_suspended() && is_implied_incidence(k))
             k->suspend_ends();
+}
+
+namespace {
+
+std::vector<incidence_entry3*> positional_entries(g_node* g)
+{
+    pointer_stack3 stack;
+    find_linking_node(g, &stack, nullptr, nullptr, 1, nullptr);
+    std::vector<incidence_entry3*> out;
+    for (int i = 0; i < stack.count(); ++i) {
+        void* p = nullptr;
+        stack.get(&p, i);
+        out.push_back(static_cast<incidence_entry3*>(p));
+    }
+    return out;
+}
+
+}  // namespace
+
+int share_axis_partner(g_node* a, g_node* b)
+{
+    const std::vector<incidence_entry3*> from_b = positional_entries(b);
+    for (incidence_entry3* e : positional_entries(a)) {
+        if (!e->constraint->is_axis_like_join())
+            continue;
+        g_node* r = d_node::far_end(e);
+        if (r->kind() != ZEM3_POINT && r->kind() != ZEM3_PLANE)
+            continue;
+        for (incidence_entry3* f : from_b)
+            if (f->constraint->is_axis_like_join() && d_node::far_end(f)->same_label(*r))
+                return 1;
+    }
+    return 0;
+}
+
+void drop_redundant_intersections(node_list_holder3& constraints)
+{
+    for (d_node* k : live_constraints(&constraints)) {
+        if (k->kind() != ZEM3_INTERSECT || k->ends_suspended())
+            continue;
+        g_node* a = k->first_current();
+        g_node* b = k->second_current();
+        if (a->same_rigid_class(*b)) {
+            if (a->classes_paired(*b) || a->classes_linked(*b))
+                continue;
+            k->suspend_ends();
+            propagation_context context;
+            context.constraints = &constraints;
+            merge_or_join_concentric(context, a, b);
+        } else if (share_axis_partner(a, b)) {
+            k->suspend_ends();
+        }
+    }
 }

@@ -8,6 +8,7 @@
 
 class d_node;
 class dof_count3;
+class g_node;
 class node_list3;
 
 // The constraints of a list that are not set aside (null list: none).
@@ -39,3 +40,7 @@ void park_met_angles(node_list3& constraints, node_list3& geometries);
 int is_implied_incidence(d_node* k);
 // Suspends every implied point-on-surface join that is active.
 void drop_implied_incidences(node_list3& constraints);
+
+// 1 when a joins (over its positional walk) an axis-like join to a point or a
+// plane whose connection group b reaches by an axis-like join as well.
+int share_axis_partner(g_node* a, g_node* b);

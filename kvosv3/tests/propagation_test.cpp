@@ -3,6 +3,8 @@
 
 #include "propagation_fixture.h"
 
+#include "analysis/evaluation_pass3.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -104,6 +106,79 @@ TEST_F(Propagation3, QuadWalkerFindsEachCycleOnce)
             EXPECT_EQ(d_node::far_end(w.entry(i, k)), w.corner(i, (k + 1) % 4));
         EXPECT_LT(w.corner(i, 0)->geometry.class_number(), w.corner(i, 1)->geometry.class_number());
         EXPECT_LT(w.corner(i, 0)->geometry.class_number(), w.corner(i, 3)->geometry.class_number());
+    }
+}
+
+// Geometry that lies on two carriers of one direction merges the carriers;
+// two lines through the same two points merge when the points are held apart,
+// and force the points together when the lines are held apart.
+struct carrier_case {
+    const char* name;
+    std::function<std::pair<g_node*, g_node*>(row_graph&)> build;
+    bool merged;
+};
+
+TEST_F(Propagation3, SharedCarriersAndIncidenceQuadsMerge)
+{
+    auto labelled = [](g_node* g, int l) {
+        g->geometry.set_label(0, l);
+        return g;
+    };
+    const carrier_case cases[] = {
+        {"a point on two parallel lines",
+         [&](row_graph& t) {
+             rigid_class3* c = t.registry.make_class();
+             g_node* l1 = labelled(t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}, c), 1);
+             g_node* l2 = labelled(t.directed(ZEM3_LINE, {0, 1, 0}, {1, 0, 0}, c), 2);
+             g_node* p = labelled(t.point({0, 0, 0}), 3);
+             t.tie(p, l1, ZEM3_COINCIDENT);
+             t.tie(p, l2, ZEM3_COINCIDENT);
+             return std::pair{l1, l2};
+         },
+         true},
+        {"a point on two lines that are not parallel",
+         [&](row_graph& t) {
+             g_node* l1 = labelled(t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}), 1);
+             g_node* l2 = labelled(t.directed(ZEM3_LINE, {0, 0, 0}, {0, 1, 0}), 2);
+             g_node* p = labelled(t.point({0, 0, 0}), 3);
+             t.tie(p, l1, ZEM3_COINCIDENT);
+             t.tie(p, l2, ZEM3_COINCIDENT);
+             return std::pair{l1, l2};
+         },
+         false},
+        {"two lines through two points held apart by a distance",
+         [&](row_graph& t) {
+             g_node* l1 = labelled(t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}), 1);
+             g_node* l2 = labelled(t.directed(ZEM3_LINE, {0, 0.1, 0}, {1, 0, 0}), 2);
+             g_node* p1 = labelled(t.point({0, 0, 0}), 3);
+             g_node* p2 = labelled(t.point({4, 0, 0}), 4);
+             for (g_node* l : {l1, l2})
+                 for (g_node* p : {p1, p2})
+                     t.tie(p, l, ZEM3_COINCIDENT);
+             t.tie(p1, p2, ZEM3_DISTANCE, 4.0);
+             return std::pair{l1, l2};
+         },
+         true},
+        {"two lines through two points held apart by a perpendicular: the points",
+         [&](row_graph& t) {
+             g_node* l1 = labelled(t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}), 1);
+             g_node* l2 = labelled(t.directed(ZEM3_LINE, {0, 0, 0}, {0, 1, 0}), 2);
+             g_node* p1 = labelled(t.point({0, 0, 0}), 3);
+             g_node* p2 = labelled(t.point({0.1, 0, 0}), 4);
+             for (g_node* l : {l1, l2})
+                 for (g_node* p : {p1, p2})
+                     t.tie(p, l, ZEM3_COINCIDENT);
+             t.tie(l1, l2, ZEM3_PERPENDICULAR);
+             return std::pair{p1, p2};
+         },
+         true},
+    };
+    for (const carrier_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        auto [a, b] = k.build(t);
+        propagate_until_stable(t.context);
+        EXPECT_EQ(a->same_label(*b) == 1, k.merged);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "propagation_fixture.h"
 
+#include "analysis/evaluation_pass3.h"
 #include "analysis/redundancy3.h"
 #include "math/constants.h"
 #include "model/node_mark3.h"
@@ -146,6 +147,43 @@ TEST_F(Redundancy3, APointOnALineInAPlaneNeedsNoJoinToThePlane)
         EXPECT_EQ(is_implied_incidence(on_plane), k.suspended ? 1 : 0);
         drop_implied_incidences(t.constraints);
         EXPECT_EQ(on_plane->ends_suspended() != 0, k.suspended);
+    }
+}
+
+// Intersects the graph already implies: between lines of one rigid class
+// (the lines are merged instead), or between lines that share an axis partner.
+TEST_F(Redundancy3, RedundantIntersectionsAreSuspended)
+{
+    struct row {
+        const char* name;
+        bool one_class;
+        bool shared_point;
+        bool suspended;
+        bool merged;
+    };
+    const row rows[] = {
+        {"two lines of one rigid class", true, false, true, true},
+        {"two lines through one point", false, true, true, false},
+        {"two lines with nothing between them", false, false, false, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        row_graph t;
+        rigid_class3* c = r.one_class ? t.registry.make_class() : nullptr;
+        g_node* l1 = t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0}, c);
+        g_node* l2 = t.directed(ZEM3_LINE, {0, 0, 0}, r.one_class ? vector3{1, 0, 0} : vector3{0, 1, 0}, c);
+        l1->geometry.set_label(0, 1);
+        l2->geometry.set_label(0, 2);
+        d_node* k = t.tie(l1, l2, ZEM3_INTERSECT);
+        if (r.shared_point) {
+            g_node* p = t.point({0, 0, 0});
+            p->geometry.set_label(0, 3);
+            t.tie(l1, p, ZEM3_COINCIDENT);
+            t.tie(l2, p, ZEM3_COINCIDENT);
+        }
+        drop_redundant_intersections(t.constraints);
+        EXPECT_EQ(k->ends_suspended() != 0, r.suspended);
+        EXPECT_EQ(l1->same_label(*l2) != 0, r.merged);
     }
 }
 
