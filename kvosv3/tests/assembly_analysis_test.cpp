@@ -24,9 +24,8 @@ vector3 as_vector(const mgPoint_c& p) { return {p.x(), p.y(), p.z()}; }
 // A distance between two points of two parts joined by a coincidence: of
 // value 0 it agrees with their one connection group; any other value
 // contradicts it: the analysis marks both points (over defined) and the
-// balance is not
-// counted (the public member answers incomplete; amDimSys drops the code
-// and leaves the second counter as it was).
+// balance is not counted (the public member answers incomplete; amDimSys
+// drops the code and leaves the second counter as it was).
 TEST_F(AssemblyAnalysis3, ADistanceInsideOneConnectionGroup)
 {
     struct row {
