@@ -1,4 +1,5 @@
-// The triconnected components of biconnected multigraphs, checked against
+// The blocks and the triconnected components of multigraphs. The
+// triconnected components of biconnected multigraphs are checked against
 // what characterises them: every real edge in one component and every
 // virtual edge in two, bonds of one vertex pair, polygons that are simple
 // cycles, triconnected components that are simple and stay connected when
@@ -242,6 +243,84 @@ TEST(triconnected_components, a_long_chain_of_rigid_blocks)
     EXPECT_EQ(counts[2], blocks);
     EXPECT_EQ(counts[0], blocks);
     EXPECT_EQ(counts[1], 0);
+}
+
+// Blocks and articulation vertices of random connected multigraphs against
+// brute force: the articulation vertices are those whose removal disconnects
+// the graph, every block is biconnected or one bridge, the blocks partition
+// the edges and form a tree with the articulation vertices.
+TEST(graph_blocks, random_connected_multigraphs)
+{
+    std::mt19937 rng(99u);
+    int tried = 0;
+    for (int round = 0; round < 6000 && tried < 1500; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, 10)(rng);
+        const int m = std::uniform_int_distribution<int>(n - 1, 2 * n)(rng);
+        edge_list edges;
+        std::uniform_int_distribution<int> vertex(0, n - 1);
+        while (static_cast<int>(edges.size()) < m) {
+            const int u = vertex(rng), v = vertex(rng);
+            if (u != v)
+                edges.emplace_back(u, v);
+        }
+        if (!connected_without(n, edges, {}))
+            continue;
+        ++tried;
+        SCOPED_TRACE("round " + std::to_string(round));
+        graph_blocks g;
+        ASSERT_EQ(g.decompose(n, edges), 1);
+        std::vector<int> cuts;
+        for (int v = 0; v < n; ++v)
+            if (!connected_without(n, edges, {v}))
+                cuts.push_back(v);
+        EXPECT_EQ(g.articulation, cuts);
+        std::vector<int> held(edges.size(), 0);
+        std::vector<int> blocks_at(static_cast<std::size_t>(n), 0);
+        for (const std::vector<int>& block : g.blocks) {
+            edge_list part;
+            std::set<int> vertices;
+            for (int e : block) {
+                ++held[static_cast<std::size_t>(e)];
+                part.push_back(edges[static_cast<std::size_t>(e)]);
+                vertices.insert(part.back().first);
+                vertices.insert(part.back().second);
+            }
+            for (int v : vertices)
+                ++blocks_at[static_cast<std::size_t>(v)];
+            std::map<int, int> index;
+            for (int v : vertices)
+                index[v] = static_cast<int>(index.size());
+            edge_list local;
+            for (const auto& [u, v] : part)
+                local.emplace_back(index[u], index[v]);
+            if (vertices.size() > 2) {
+                EXPECT_EQ(biconnected(static_cast<int>(vertices.size()), local), 1);
+            }
+        }
+        for (int h : held)
+            EXPECT_EQ(h, 1);
+        int links = 0;
+        for (int c : blocks_at)
+            links += c > 0 ? c - 1 : 0;
+        EXPECT_EQ(static_cast<int>(g.blocks.size()), links + 1);
+    }
+    EXPECT_GT(tried, 500);
+    graph_blocks g;
+    EXPECT_EQ(g.decompose(4, {{0, 1}, {2, 3}}), 0);
+    EXPECT_EQ(g.decompose(3, {{0, 1}, {1, 1}}), 0);
+}
+
+// A path of 20,000 vertices: every inner vertex cuts, every edge is a block.
+TEST(graph_blocks, a_long_path)
+{
+    const int n = 20000;
+    edge_list edges;
+    for (int i = 0; i + 1 < n; ++i)
+        edges.emplace_back(i, i + 1);
+    graph_blocks g;
+    ASSERT_EQ(g.decompose(n, edges), 1);
+    EXPECT_EQ(static_cast<int>(g.blocks.size()), n - 1);
+    EXPECT_EQ(static_cast<int>(g.articulation.size()), n - 2);
 }
 
 }  // namespace

@@ -620,3 +620,84 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
     components = std::move(merged);
     return 1;
 }
+
+int graph_blocks::decompose(int n, const std::vector<std::pair<int, int>>& edges)
+{
+    blocks.clear();
+    articulation.clear();
+    if (n < 2 || edges.empty())
+        return 0;
+    for (const auto& [u, v] : edges)
+        if (u < 0 || v < 0 || u >= n || v >= n || u == v)
+            return 0;
+    const std::size_t un = static_cast<std::size_t>(n);
+    std::vector<std::vector<int>> incident(un);
+    for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
+        incident[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].first)].push_back(e);
+        incident[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].second)].push_back(e);
+    }
+    std::vector<low_point_vertex> low(un);
+    std::vector<int> parent_edge(un, -1);
+    std::vector<int> seen(edges.size(), 0);
+    std::vector<int> cut(un, 0);
+    std::vector<int> edge_stack;
+    int counter = 0;
+    int root_children = 0;
+    std::vector<std::pair<int, std::size_t>> stack{{0, 0}};
+    low[0].number = ++counter;
+    while (!stack.empty()) {
+        auto& [v, i] = stack.back();
+        const std::size_t uv = static_cast<std::size_t>(v);
+        if (i == incident[uv].size()) {
+            const int child = v;
+            stack.pop_back();
+            if (stack.empty())
+                continue;
+            const int p = stack.back().first;
+            low_point_vertex& lp = low[static_cast<std::size_t>(p)];
+            low_point_vertex& lc = low[static_cast<std::size_t>(child)];
+            combine_low_points(lp, lc);
+            if (lc.low1->number >= lp.number) {
+                // p cuts child's subtree off: its edges since the tree arc are a block.
+                const int arc = parent_edge[static_cast<std::size_t>(child)];
+                blocks.emplace_back();
+                for (;;) {
+                    const int e = edge_stack.back();
+                    edge_stack.pop_back();
+                    blocks.back().push_back(e);
+                    if (e == arc)
+                        break;
+                }
+                if (stack.size() == 1)
+                    ++root_children;
+                else
+                    cut[static_cast<std::size_t>(p)] = 1;
+            }
+            continue;
+        }
+        const int e = incident[uv][i++];
+        if (seen[static_cast<std::size_t>(e)])
+            continue;
+        seen[static_cast<std::size_t>(e)] = 1;
+        const auto& [a, b] = edges[static_cast<std::size_t>(e)];
+        const int w = a == v ? b : a;
+        edge_stack.push_back(e);
+        if (low[static_cast<std::size_t>(w)].number == 0) {
+            low[static_cast<std::size_t>(w)].number = ++counter;
+            parent_edge[static_cast<std::size_t>(w)] = e;
+            stack.emplace_back(w, 0);
+        } else {
+            update_low_points(low[uv], low[static_cast<std::size_t>(w)]);
+        }
+    }
+    if (counter != n) {
+        blocks.clear();
+        return 0;
+    }
+    if (root_children > 1)
+        cut[0] = 1;
+    for (int v = 0; v < n; ++v)
+        if (cut[static_cast<std::size_t>(v)])
+            articulation.push_back(v);
+    return 1;
+}
