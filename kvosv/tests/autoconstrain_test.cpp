@@ -23,6 +23,19 @@ int under_defined_count(sketch_builder& s, std::initializer_list<g_node*> nodes)
     return n;
 }
 
+// The members of every set, wherever the sets are listed.
+int set_members(system_core& c)
+{
+    int n = 0;
+    for (const g_node_list* l : {&c.geometry_list, &c.work_lists[0], &c.work_lists[1], &c.work_lists[2],
+                                 &c.fourth_work_list})
+        l->for_each([&](node_link* x) {
+            if (::member_list* m = static_cast<g_node*>(x)->member_list())
+                n += m->count();
+        });
+    return n;
+}
+
 void expect_nothing_left(system_core& c, const std::string& what)
 {
     EXPECT_EQ(c.candidate_heap, nullptr) << what;
@@ -80,6 +93,19 @@ TEST(autoconstrain, candidates_by_type)
              s.add_line(0.0, 5.0, 1.0, 2e-4);
          },
          1, ZEM_PARALLEL, false},
+        {"two members of one set: nothing", ZEM_IDENTICAL, [](sketch_builder& s) {
+             g_node* set = s.add_set();
+             s.add_to_set(s.add_point(0.0, 0.0), set);
+             s.add_to_set(s.add_point(2e-4, 0.0), set);
+         },
+         0, 0, false},
+        {"a set member and a point outside", ZEM_IDENTICAL, [](sketch_builder& s) {
+             g_node* set = s.add_set();
+             s.add_to_set(s.add_point(0.0, 0.0), set);
+             s.add_to_set(s.add_point(5.0, 0.0), set);
+             s.add_point(2e-4, 0.0);
+         },
+         1, ZEM_COINCIDENT, false},
         {"far apart: nothing", ZEM_COINCIDENT, [](sketch_builder& s) {
              s.fix(s.add_circle(0.0, 0.0, 2.0));
              s.add_point(3.0, 0.0);
@@ -99,12 +125,15 @@ TEST(autoconstrain, candidates_by_type)
         proposal_host host(s.system);
         system_core& core = *s.system->core();
         const int d_nodes = core.d_node_list.count();
+        const int member_count = set_members(core);
         s.system->autoconstrain(near, turn, ZEM_d_type(r.type));
         ASSERT_EQ(host.offered.size(), r.offered) << r.what;
         for (const proposal_call& c : host.offered)
             EXPECT_EQ(c.type, r.offered_type) << r.what;
         EXPECT_EQ(core.d_node_list.count(), d_nodes) << r.what;
         expect_nothing_left(core, r.what);
+        // Every set holds its members again.
+        EXPECT_EQ(set_members(core), member_count) << r.what;
         if (r.help_point && !host.offered.empty()) {
             EXPECT_TRUE(host.offered[0].p1 || host.offered[0].p2) << r.what;
         }

@@ -134,6 +134,13 @@ TEST(autodimension, candidates_by_sketch)
              s.fix(s.add_point(1.0, 1.0));
          },
          0, 0, 0, 0},
+        {"a set stands for its members, never paired among themselves", [](sketch_builder& s) {
+             g_node* set = s.add_set();
+             s.add_to_set(s.add_point(0.0, 0.0), set);
+             s.add_to_set(s.add_point(3.0, 0.0), set);
+             s.add_point(1.0, 4.0);
+         },
+         2, 2, 0, 0},
         {"a point at a given distance from a fixed point", [](sketch_builder& s) {
              g_node* a = s.add_point(0.0, 0.0);
              s.fix(a);

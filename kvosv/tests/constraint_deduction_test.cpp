@@ -146,10 +146,13 @@ TEST_F(deduction, whole_system_table)
         }
         EXPECT_EQ(classes, r.classes) << r.what;
         EXPECT_EQ(pairs, r.pairs) << r.what;
-        // The perpendicular pairs the vertical with one line of the class.
+        // The perpendicular pairs the vertical with the representative of the
+        // parallel class (its label negative, the members' positive).
         if (r.d_type == ZEM_PERPENDICULAR && pairs == 1) {
             EXPECT_EQ(as_set(calls[0].nodes).count(v), 1u) << r.what;
-            EXPECT_EQ(static_cast<g_node*>(calls[0].nodes[0])->kind(), ZEM_LINE) << r.what;
+            auto* other = static_cast<g_node*>(calls[0].nodes[0] == v ? calls[0].nodes[1] : calls[0].nodes[0]);
+            EXPECT_EQ(other->kind(), ZEM_LINE) << r.what;
+            EXPECT_LT(other->parallel_label, 0) << r.what;
         }
         if (r.d_type == ZEM_COINCIDENT) {
             for (const deduced& d : calls) {
@@ -233,6 +236,8 @@ TEST_F(deduction, tolerances_sets_and_variables)
     g_node* p = s.add_point(0.0, 0.0);
     g_node* q = s.add_point(0.0, 0.0);
     g_node* r = s.add_point(3.0, 0.0);
+    // Identical to r only with twice the tolerance.
+    g_node* t = s.add_point(3.0 + 1.5 * linear, 0.0);
     s.add_to_set(p, set);
     s.add_to_set(r, set);
     double x = 1.0;
@@ -254,11 +259,21 @@ TEST_F(deduction, tolerances_sets_and_variables)
     EXPECT_TRUE(core.deduction->duplicates.empty());
     EXPECT_TRUE(core.deduction->set_aside.empty());
 
-    // A tolerance change below the small tolerance keeps the stored ones.
-    s.system->deduce_constraints0(linear + 1e-17, angular, ZEM_IDENTICAL);
+    // A tolerance change below the small tolerance keeps the stored ones
+    // and the classes.
+    calls.clear();
+    EXPECT_EQ(s.system->deduce_constraints0(linear + 1e-17, angular, ZEM_IDENTICAL), 1);
     EXPECT_EQ(core.deduction->linear, linear);
-    s.system->deduce_constraints0(linear * 2.0, angular, ZEM_IDENTICAL);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(as_set(calls[0].nodes), (std::set<void*>{p, q}));
+    // A larger change rebuilds them: r and t join.
+    calls.clear();
+    EXPECT_EQ(s.system->deduce_constraints0(linear * 2.0, angular, ZEM_IDENTICAL), 2);
     EXPECT_EQ(core.deduction->linear, linear * 2.0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ((std::set<std::set<void*>>{as_set(calls[0].nodes), as_set(calls[1].nodes)}),
+              (std::set<std::set<void*>>{{p, q}, {r, t}}));
+    EXPECT_EQ(r->owner_node(), set);
     // Any model edit marks the workspace stale.
     EXPECT_EQ(core.deduction_stale, 0);
     s.add_point(7.0, 7.0);
