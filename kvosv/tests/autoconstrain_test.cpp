@@ -4,6 +4,7 @@
 // nothing behind.
 
 #include "autodimension_fixture.h"
+#include "evaluation/reduction_rules.h"
 #include "model/node_heap.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ void expect_nothing_left(system_core& c, const std::string& what)
     EXPECT_EQ(c.settings()->node_transform_mode, 0) << what;
 }
 
+// The prune sweeps the evaluations run: one each on a sketch the rules leave
+// as it is.
+int sweeps = 0;
+int counting_rule_chain(system_core& core, node_list& a, node_list& b, int prune)
+{
+    ++sweeps;
+    return reduction::default_rule_chain(core, a, b, prune);
+}
+
 TEST(autoconstrain, nothing_under_defined_gives_no_candidate)
 {
     sketch_builder s;
@@ -56,7 +66,11 @@ TEST(autoconstrain, nothing_under_defined_gives_no_candidate)
     proposal_host host(s.system);
     system_core& core = *s.system->core();
     const int d_nodes = core.d_node_list.count();
+    sweeps = 0;
+    core.prune_rule_chain = counting_rule_chain;
     s.system->autoconstrain(near, turn, ZEM_IDENTICAL);
+    core.prune_rule_chain = nullptr;
+    EXPECT_EQ(sweeps, 1) << "evaluated once";
     EXPECT_TRUE(host.offered.empty());
     EXPECT_EQ(core.d_node_list.count(), d_nodes);
     expect_nothing_left(core, "nothing under defined");
