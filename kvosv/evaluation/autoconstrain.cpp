@@ -414,7 +414,8 @@ int autoconstrain_run::try_candidates(int limit)
 
 void system_core::autoconstrain(double t1, double t2, int type)
 {
-    if (abort_poll(1))
+    // Not from inside a callback of a proposing call.
+    if (evaluation_state == 5 || evaluation_state == 6 || abort_poll(1))
         return;
     autoconstrain_run run(*this, t1, t2, type);
     const int limit = run.prepare();

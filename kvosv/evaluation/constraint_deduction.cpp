@@ -536,6 +536,10 @@ struct single_test_state {
     int was = 0;
 };
 
+// Inside a proposal or weight callback of autodimensioning or autoconstrain
+// the analysis belongs to that call: deduction answers 0 and changes nothing.
+int proposing(const system_core& core) { return core.evaluation_state == 5 || core.evaluation_state == 6; }
+
 deduction_run start(system_core& core, double linear, double angular)
 {
     if (!core.deduction)
@@ -547,7 +551,7 @@ deduction_run start(system_core& core, double linear, double angular)
 
 int system_core::deduce_constraints0(double linear, double angular, int d_type)
 {
-    if (d_type == ZEM_SYMMETRIC || d_type == ZEM_EQUAL_DISTANCE || d_type == ZEM_MIDPOINT)
+    if (d_type == ZEM_SYMMETRIC || d_type == ZEM_EQUAL_DISTANCE || d_type == ZEM_MIDPOINT || proposing(*this))
         return 0;
     deduction_run run = start(*this, linear, angular);
     run.prepare(d_type, 1);
@@ -572,7 +576,7 @@ int system_core::deduce_constraints0(double linear, double angular, int d_type)
 
 int system_core::deduce_constraints1(double linear, double angular, int d_type, g_node* g)
 {
-    if (d_type == ZEM_EQUAL_DISTANCE || !g)
+    if (d_type == ZEM_EQUAL_DISTANCE || !g || proposing(*this))
         return 0;
     deduction_run run = start(*this, linear, angular);
     run.prepare(ZEM_IDENTICAL, 0);
@@ -602,7 +606,7 @@ int system_core::deduce_constraints1(double linear, double angular, int d_type, 
 
 int system_core::deduce_constraints2(double linear, double angular, int d_type, g_node* g1, g_node* g2)
 {
-    if (!g1 || !g2 || g1 == g2)
+    if (!g1 || !g2 || g1 == g2 || proposing(*this))
         return 0;
     deduction_run run = start(*this, linear, angular);
     if (d_type == ZEM_SYMMETRIC || d_type == ZEM_MIDPOINT || d_type == ZEM_EQUAL_DISTANCE) {
@@ -625,7 +629,7 @@ int system_core::deduce_constraints2(double linear, double angular, int d_type, 
 
 int system_core::deduce_constraints3(double linear, double angular, int d_type, g_node* g1, g_node* g2, g_node* g3)
 {
-    if (!g1 || !g2 || !g3 || (d_type != ZEM_SYMMETRIC && d_type != ZEM_MIDPOINT))
+    if (!g1 || !g2 || !g3 || (d_type != ZEM_SYMMETRIC && d_type != ZEM_MIDPOINT) || proposing(*this))
         return 0;
     if (!d3_type_applies(d_type, g2->kind(), g3->kind(), g1->kind()))
         return 0;
@@ -649,7 +653,7 @@ int system_core::deduce_constraints3(double linear, double angular, int d_type, 
 int system_core::deduce_constraints4(double linear, double angular, int d_type, g_node* g1, g_node* g2, g_node* g3,
                                      g_node* g4)
 {
-    if (!g1 || !g2 || !g3 || !g4 || d_type != ZEM_EQUAL_DISTANCE)
+    if (!g1 || !g2 || !g3 || !g4 || d_type != ZEM_EQUAL_DISTANCE || proposing(*this))
         return 0;
     if (!d4_type_applies(d_type, {g1->kind(), g1}, {g2->kind(), g2}, {g3->kind(), g3}, {g4->kind(), g4}))
         return 0;

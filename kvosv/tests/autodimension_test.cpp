@@ -455,4 +455,35 @@ TEST(autodimension, a_failing_trial_ends_the_proposals_with_what_was_accepted)
     EXPECT_EQ(s.status(static_cast<d_node*>(host.adopted[0])), D_SOLVED);
 }
 
+TEST(autodimension, a_host_asking_for_inference_inside_a_callback_changes_nothing)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(0.0, 0.0);
+    g_node* b = s.add_point(4.0, 0.0);
+    // a-c as long as a-b: an equal distance a deduction would report.
+    s.add_point(0.0, 4.0);
+    s.fix(a);
+    s.evaluate();
+    ASSERT_EQ(s.system->deduce_constraints2(1e-6, 1e-6, ZEM_EQUAL_DISTANCE, a, b), 1);
+    s.evaluate();
+    proposal_host host(s.system);
+    host.accept = [](const proposal_call&) { return true; };
+    int answers = 0;
+    // While weighing and offering, the host asks for deductions, for
+    // autoconstrain and for another autodimension.
+    host.after_call = [&] {
+        answers += s.system->deduce_constraints0(1e-6, 1e-6, ZEM_COINCIDENT);
+        answers += s.system->deduce_constraints1(1e-6, 1e-6, ZEM_IDENTICAL, a);
+        answers += s.system->deduce_constraints2(1e-6, 1e-6, ZEM_EQUAL_DISTANCE, a, b);
+        answers += s.system->deduce_constraints4(1e-6, 1e-6, ZEM_EQUAL_DISTANCE, a, b, b, a);
+        s.system->autoconstrain(1e-3, 1e-3, ZEM_IDENTICAL);
+        answers += s.system->autodimension() == ZEM_AUTODIM_NOT_EVALUATED ? 0 : 100;
+    };
+    ASSERT_EQ(s.system->autodimension(), ZEM_AUTODIM_COMPLETED);
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(host.adopted.size(), 3u);
+    expect_nothing_left(*s.system->core(), "inference inside callbacks");
+    EXPECT_EQ(balance_text(s.system), "Right number of dimensions\n\n");
+}
+
 }  // namespace
