@@ -57,6 +57,15 @@ int compare_geometries(node_geometry* g1, node_geometry* g2)
     return compare_geometries(p1, application_key(g1), p2, application_key(g2));
 }
 
+int compare_geometry_values(node_geometry* g1, node_geometry* g2)
+{
+    const plain_geometry p1 = ordering_values(g1, g2->type);
+    const plain_geometry p2 = ordering_values(g2, g1->type);
+    // With the keys in both orders the answers agree unless the keys decide.
+    const int first = compare_geometries(p1, 0, p2, 1);
+    return first == compare_geometries(p1, 1, p2, 0) ? first : 0;
+}
+
 void add_geometry_to_box(node_geometry* g, bounding_box& box)
 {
     if (!g)

@@ -13,6 +13,9 @@ class node_geometry;
 // 1 or -1, never 0: types, then positions, radii and directions with the
 // current resolution as slack, then the application pointers.
 int compare_geometries(node_geometry* g1, node_geometry* g2);
+// The same order without the application pointers: 0 where only they would
+// decide (coinciding values, parametric curves).
+int compare_geometry_values(node_geometry* g1, node_geometry* g2);
 // Adds the extent of g: points, line points, circle and ellipse squares, the
 // samples of a parametric curve (over 0 to 2 pi without limits), a variable as
 // the point (v, v); nothing for a set.

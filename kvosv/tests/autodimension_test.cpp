@@ -486,4 +486,27 @@ TEST(autodimension, a_host_asking_for_inference_inside_a_callback_changes_nothin
     EXPECT_EQ(balance_text(s.system), "Right number of dimensions\n\n");
 }
 
+TEST(autodimension, ties_go_in_creation_order_not_by_record_address)
+{
+    // Two coinciding free points whose records lie in the opposite order of
+    // their creation (the records outlive the system).
+    point records[2] = {point(3.0, 4.0), point(3.0, 4.0)};
+    sketch_builder s;
+    g_node* a = s.add_point(0.0, 0.0);
+    s.fix(a);
+    g_node* first = SOLVadd_g(s.system, &records[1]);
+    g_node* second = SOLVadd_g(s.system, &records[0]);
+    s.evaluate();
+    proposal_host host(s.system);
+    g_node* from[2] = {a, a};
+    g_node* to[2] = {second, first};
+    s.system->add_autodimension_mask(ZEM_ADG_POINT, ZEM_ADG_POINT, ZEM_ADD_DISTANCE, ZEM_ADM_BETWEEN_PAIRS, 2, from,
+                                     to, nullptr, nullptr);
+    ASSERT_EQ(s.system->autodimension(), ZEM_AUTODIM_COMPLETED);
+    ASSERT_EQ(host.offered.size(), 2u);
+    const auto other = [&](const proposal_call& c) { return c.n1 == a ? c.n2 : c.n1; };
+    EXPECT_EQ(other(host.offered[0]), first);
+    EXPECT_EQ(other(host.offered[1]), second);
+}
+
 }  // namespace
