@@ -381,6 +381,40 @@ public:
     int mark_parallel_class(std::uint32_t mark, int clear, d_node* came_from = nullptr);
     void number_depth(int depth);
 
+    // The node's active entries of d_type to other nodes, leaving out
+    // satisfied and over-defined constraints (status 4 and 11).
+    void collect_active_edges_of_type(int d_type, pointer_stack& stack);
+    // The active entries whose constraint is not skip, not a rigid link and
+    // leads to a node of another identical class; through rigid links on
+    // from the far node.
+    void collect_unflagged_edges(pointer_stack& stack, d_node* skip = nullptr);
+    // This node when it is fixed geometry, else the first fixed node through rigid links.
+    g_node* find_fixed_reachable();
+
+    // Mirror predicates about an axis line (constructive/composites). Whether
+    // the node is its own mirror image (all_entries: hidden entries count
+    // too); out receives the ZEM_COINCIDENT that puts a point on the axis.
+    int coincides_with(g_node* axis, int all_entries, d_node** out);
+    int find_coincidence(g_node* axis, int all_entries, d_node** out);
+    // A member edge of this node, or of a node rigidly linked to it, whose
+    // partner is identical to a and whose axis is identical to b.
+    d_node* find_mirror_edge(g_node* a, g_node* b, d_node* skip);
+    int has_mirror_edge(g_node* a, g_node* b);
+    int is_mirror_of(g_node* image, g_node* axis);
+    // The node's mirror image: itself, the partner across a member edge about
+    // the axis, or null.
+    g_node* mirror_about(g_node* axis);
+    // The label class the reflection in the axis maps the node's class to.
+    int mirrored_label(g_node* axis);
+    // For an axis line: the class a parallel (concentric) class a maps to; 0
+    // when the axis does not map it.
+    int mirror_parallel_label(int a);
+    int mirror_concentric_label(int a);
+    // The member edges reached through rigid links and point-point concentric
+    // constraints (active ones; _after: the hidden ones); mark guards the path.
+    void collect_symmetry_edges(pointer_stack& stack, std::uint32_t mark);
+    void collect_symmetry_edges_after(pointer_stack& stack, std::uint32_t mark);
+
     // Walks. The first step of a traversal: with a filter, marks the node and
     // lets the filter visit it; without one, clears bits from it. 0 when the
     // walk goes on from the node.
@@ -461,6 +495,12 @@ private:
     void assign_order_number();
     void report_changes();
 };
+
+// The label reached from node's class through the axes of the member
+// entries popped from the stack, in turn.
+int mirror_label_through(g_node* node, pointer_stack& member_entries);
+// Whether a and b correspond through the axis (flag 0: the same kind and label).
+int mirror_matches(g_node* a, g_node* b, g_node* axis, int flag);
 
 // Redundant during labelling: pass 1 hides the entries, pass 0 sets status 10 and hides.
 void handle_redundant_constraint(d_node* d, int pass);

@@ -200,14 +200,21 @@ TEST_F(resolve_weights, coincidences_to_mirror_images_about_the_touched_line_are
     g_node* a = fixed(point_at(2.0, 3.0));
     g_node* b = fixed(point_at(2.0, -3.0));
     g_node* off = fixed(point_at(2.0, -4.0));
+    // Mirror positions alone do not make a mirror pair: the symmetry does.
+    g_node* placed_mirror = fixed(point_at(5.0, -1.0));
+    g_node* placed = fixed(point_at(5.0, 1.0));
     d_node* ca = internal(ZEM_COINCIDENT, n, a);
     d_node* cb = internal(ZEM_COINCIDENT, n, b);
     d_node* coff = internal(ZEM_COINCIDENT, n, off);
+    d_node* cp = internal(ZEM_COINCIDENT, n, placed);
+    d_node* cm = internal(ZEM_COINCIDENT, n, placed_mirror);
     d_node* cl = internal(ZEM_COINCIDENT, n, axis);
+    ASSERT_NE(SOLVadd_d3(system_, record(ZEM_SYMMETRIC, 0.0), a, b, axis), nullptr);
     analyse();
     system_context_guard guard(state());
     EXPECT_EQ(tangent_pair_pattern(n, entry_at(ca, n), entry_at(cb, n), entry_at(cl, n)), 1);
     EXPECT_EQ(tangent_pair_pattern(n, entry_at(ca, n), entry_at(coff, n), entry_at(cl, n)), 0);
+    EXPECT_EQ(tangent_pair_pattern(n, entry_at(cp, n), entry_at(cm, n), entry_at(cl, n)), 0);
 }
 
 }  // namespace

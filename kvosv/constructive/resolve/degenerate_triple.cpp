@@ -54,22 +54,11 @@ int leads_to_identical(const std::vector<incidence_entry*>& edges, const g_node*
     return 0;
 }
 
-// b's position is the mirror image of a's in the line.
+// b is a's mirror image in the line through the graph (a member edge of a
+// symmetry about the line), not merely by position.
 int is_mirror_of(g_node* b, g_node* a, g_node* line)
 {
-    if (!a || !b || !line || line->kind() != ZEM_LINE || a->kind() != ZEM_POINT || b->kind() != ZEM_POINT)
-        return 0;
-    frustum_geometry* ga = a->frustum();
-    frustum_geometry* gb = b->frustum();
-    frustum_geometry* gl = line->frustum();
-    if (!ga || !gb || !gl)
-        return 0;
-    vector2 pa, pb;
-    ga->point_position(pa, 1);
-    gb->point_position(pb, 1);
-    if ((pa - pb).length() <= active_settings().res_linear)
-        return 0;
-    return (mirror_point_in_line(pa, *gl) - pb).length() <= active_settings().res_linear;
+    return a && b && line && a != b && b->is_mirror_of(a, line);
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// The symmetry node a ZEM_SYMMETRIC constraint expands into: the internal
+// constraints of the expansion, the node's resolvability, its part states,
+// and the mirror predicates over its edges.
+
+#include "constructive/composites/symmetry_node.h"
+#include "constructive_resolve_fixture.h"
+#include "model/d_node_kinds.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using resolve_test::resolve_sketch;
+
+class symmetry_node_test : public resolve_sketch {
+protected:
+    symmetric_d_node* symmetric(g_node* a, g_node* b, g_node* axis)
+    {
+        d_node* d = SOLVadd_d3(system_, record(ZEM_SYMMETRIC, 0.0), a, b, axis);
+        EXPECT_NE(d, nullptr);
+        return static_cast<symmetric_d_node*>(d);
+    }
+    symmetry_node* node_of(symmetric_d_node* d) { return static_cast<symmetry_node*>(d->symmetry); }
+    // The d_types of the internal constraints other than the three edges.
+    std::vector<int> extra_internal_types()
+    {
+        std::vector<int> types;
+        core().internal_d_node_list.for_each([&](node_link* n) {
+            const int t = static_cast<constraint_node*>(n)->d_type;
+            if (t != ZEM_INTERNAL_SYMMETRY_MEMBER && t != ZEM_INTERNAL_SYMMETRY_AXIS)
+                types.push_back(t);
+        });
+        std::sort(types.begin(), types.end());
+        return types;
+    }
+    int edge_count()
+    {
+        int n = 0;
+        core().internal_d_node_list.for_each([&](node_link* l) {
+            const int t = static_cast<constraint_node*>(l)->d_type;
+            n += t == ZEM_INTERNAL_SYMMETRY_MEMBER || t == ZEM_INTERNAL_SYMMETRY_AXIS;
+        });
+        return n;
+    }
+    static int hidden_at_both_ends(const d_node* d)
+    {
+        return d->first_entry->hidden && d->first_entry->partner->hidden;
+    }
+    unsigned mark_word() { return state()->mark_word; }
+};
+
+struct expansion_case {
+    const char* name;
+    int kind;
+    std::vector<int> internal_types;
+};
+
+class symmetric_expansion : public symmetry_node_test, public ::testing::WithParamInterface<expansion_case> {};
+
+TEST_P(symmetric_expansion, adds_the_equal_radius_constraints_of_its_member_type_once)
+{
+    const expansion_case& c = GetParam();
+    auto member = [&](double x, double y) -> g_node* {
+        switch (c.kind) {
+        case ZEM_CIRCLE:
+            return add<circle>(x, y, 1.0);
+        case ZEM_ELLIPSE:
+            return add<ellipse>(x, y, 1.0, 0.0, 2.0, 1.0);
+        default:
+            return point_at(x, y);
+        }
+    };
+    g_node* a = member(1, 3);
+    g_node* b = member(1, -3);
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    symmetric_d_node* d = symmetric(a, b, axis);
+    analyse();
+    ASSERT_NE(node_of(d), nullptr);
+    EXPECT_EQ(node_of(d)->kind(), geometry_type_internal);
+    EXPECT_EQ(edge_count(), 3);
+    EXPECT_EQ(extra_internal_types(), c.internal_types);
+    EXPECT_EQ(d->status, 11);
+    EXPECT_TRUE(d->first_entry->hidden);
+    // The members and the axis at the first ends of the edges.
+    symmetry_node* s = node_of(d);
+    EXPECT_EQ(s->first_member(), a);
+    EXPECT_EQ(s->second_member(), b);
+    EXPECT_EQ(s->axis(), axis);
+    EXPECT_EQ(s->partner(a), b);
+    EXPECT_EQ(s->partner(axis), nullptr);
+    // A second reset does not expand again.
+    {
+        system_context_guard guard(state());
+        d->reset();
+    }
+    EXPECT_EQ(node_of(d), s);
+    EXPECT_EQ(edge_count(), 3);
+    EXPECT_EQ(extra_internal_types(), c.internal_types);
+}
+
+INSTANTIATE_TEST_SUITE_P(members, symmetric_expansion,
+                         ::testing::Values(expansion_case{"points", ZEM_POINT, {}},
+                                           expansion_case{"circles", ZEM_CIRCLE, {ZEM_EQUAL_RADIUS}},
+                                           expansion_case{"ellipses", ZEM_ELLIPSE,
+                                                          {ZEM_INTERNAL_EQUAL_MAJOR_RADIUS,
+                                                           ZEM_INTERNAL_EQUAL_MINOR_RADIUS}}),
+                         [](const ::testing::TestParamInfo<expansion_case>& info) { return std::string(info.param.name); });
+
+TEST_F(symmetry_node_test, resolves_once_one_of_its_three_geometries_is_placed)
+{
+    g_node* a = point_at(1, 3);
+    g_node* b = point_at(1, -3);
+    g_node* axis = line_at(0, 0, 1, 0);
+    symmetric_d_node* d = symmetric(a, b, axis);
+    analyse();
+    symmetry_node* s = node_of(d);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(answer(s), -1);
+    EXPECT_EQ(s->solve_state, 0);
+    // The placed member hides its edge's entry on the symmetry node.
+    s->first_edge->first_entry->partner->hide();
+    system_context_guard guard(state());
+    g_node* out = nullptr;
+    EXPECT_EQ(s->analyse_freedoms(&out, 1), 4);
+    EXPECT_EQ(out, s);
+    EXPECT_EQ(s->resolve_node(&out, 1), 3);
+}
+
+struct prune_case {
+    const char* name;
+    int line_members;
+    const char* order;  // 'i' intersection part, 'a' angle part
+    int state;          // the part state after the prunes
+    int equations;      // of every edge
+};
+
+class symmetry_parts : public symmetry_node_test, public ::testing::WithParamInterface<prune_case> {};
+
+TEST_P(symmetry_parts, prunes_by_member_type)
+{
+    const prune_case& c = GetParam();
+    g_node* a = c.line_members ? line_at(0, 2, 1, 0.2) : point_at(1, 3);
+    g_node* b = c.line_members ? line_at(0, -2, 1, -0.2) : point_at(1, -3);
+    symmetric_d_node* d = symmetric(a, b, line_at(0, 0, 1, 0));
+    analyse();
+    symmetry_node* s = node_of(d);
+    ASSERT_NE(s, nullptr);
+    for (const char* p = c.order; *p; ++p) {
+        // Through an edge, as the reduction rules ask.
+        if (*p == 'i')
+            s->second_edge->prune_intersection_part();
+        else
+            s->axis_edge->prune_angle_part();
+    }
+    EXPECT_EQ(s->part_state, c.state);
+    for (symmetry_edge* e : {s->first_edge, s->second_edge, s->axis_edge}) {
+        EXPECT_EQ(e->equation_count, c.equations);
+        EXPECT_EQ(hidden_at_both_ends(e), c.state == 0 ? 1 : 0);
+        if (c.state == 0) {
+            EXPECT_EQ(e->status, 10);
+        }
+        EXPECT_EQ(e->angle_part_active(), c.state == 3 || c.state == 2);
+        EXPECT_EQ(e->intersection_part_active(), c.state == 3 || c.state == 1);
+        // A member edge is a direction constraint only when the angle part alone is left.
+        EXPECT_EQ(e->is_directional(), c.state == 2 ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    states, symmetry_parts,
+    ::testing::Values(prune_case{"point_intersection", 0, "i", 0, 2}, prune_case{"point_angle", 0, "a", 1, 1},
+                      prune_case{"line_intersection", 1, "i", 2, 1}, prune_case{"line_angle", 1, "a", 1, 1},
+                      prune_case{"line_intersection_then_angle", 1, "ia", 0, 1},
+                      prune_case{"line_angle_then_intersection", 1, "ai", 0, 1}),
+    [](const ::testing::TestParamInfo<prune_case>& info) { return std::string(info.param.name); });
+
+TEST_F(symmetry_node_test, a_line_is_its_own_mirror_when_perpendicular_to_the_axis)
+{
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* across = line_at(2, 0, 0, 1);
+    g_node* along = line_at(0, 3, 1, 0);
+    constrain(ZEM_PERPENDICULAR, 0, across, axis);
+    constrain(ZEM_PARALLEL, 0, along, axis);
+    analyse();
+    system_context_guard guard(state());
+    EXPECT_EQ(across->coincides_with(axis, 0, nullptr), 1);
+    EXPECT_EQ(along->coincides_with(axis, 0, nullptr), 0);
+    EXPECT_EQ(axis->coincides_with(axis, 0, nullptr), 1);
+    EXPECT_EQ(across->mirror_about(axis), across);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+TEST_F(symmetry_node_test, a_point_is_its_own_mirror_when_a_coincidence_joins_it_to_the_axis)
+{
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* on = point_at(1, 0);
+    g_node* linked = point_at(1, 0);
+    g_node* off = point_at(2, 1);
+    constrain(ZEM_COINCIDENT, 0, on, axis);
+    // Through a rigid link (two coincident points) to the point on the axis.
+    constrain(ZEM_COINCIDENT, 0, linked, on);
+    constrain(ZEM_DISTANCE, 1, off, on);
+    analyse();
+    system_context_guard guard(state());
+    d_node* found = nullptr;
+    EXPECT_EQ(on->coincides_with(axis, 0, &found), 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->d_type, ZEM_COINCIDENT);
+    EXPECT_EQ(linked->coincides_with(axis, 0, nullptr), 1);
+    EXPECT_EQ(off->coincides_with(axis, 0, &found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(on->is_mirror_of(on, axis), 1);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+TEST_F(symmetry_node_test, member_edges_name_the_mirror_partner)
+{
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* a = point_at(1, 3);
+    g_node* b = point_at(1, -3);
+    g_node* c = point_at(4, -3);
+    symmetric(a, b, axis);
+    analyse();
+    system_context_guard guard(state());
+    EXPECT_EQ(a->is_mirror_of(b, axis), 1);
+    EXPECT_EQ(b->is_mirror_of(a, axis), 1);
+    EXPECT_EQ(a->is_mirror_of(c, axis), 0);
+    EXPECT_EQ(a->mirror_about(axis), b);
+    EXPECT_EQ(c->mirror_about(axis), nullptr);
+    EXPECT_EQ(a->has_mirror_edge(b, axis), 1);
+    EXPECT_EQ(c->has_mirror_edge(b, axis), 0);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+TEST_F(symmetry_node_test, parallel_labels_map_through_the_axis)
+{
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* r = line_at(0, 2, 1, 0.5);
+    g_node* s = line_at(0, -2, 1, -0.5);
+    g_node* across = line_at(3, 0, 0, 1);
+    constrain(ZEM_PERPENDICULAR, 0, across, axis);
+    symmetric(r, s, axis);
+    analyse();
+    system_context_guard guard(state());
+    const int own = axis->parallel_label;
+    ASSERT_NE(own, 0);
+    ASSERT_NE(r->parallel_label, 0);
+    ASSERT_NE(s->parallel_label, 0);
+    EXPECT_EQ(axis->mirror_parallel_label(own), own);
+    EXPECT_EQ(axis->mirror_parallel_label(-own), -own);
+    EXPECT_EQ(axis->mirror_parallel_label(r->parallel_label), s->parallel_label);
+    EXPECT_EQ(axis->mirror_parallel_label(-r->parallel_label), -s->parallel_label);
+    EXPECT_EQ(axis->mirror_parallel_label(s->parallel_label), r->parallel_label);
+    EXPECT_EQ(r->mirrored_label(axis), s->parallel_label);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+}  // namespace
