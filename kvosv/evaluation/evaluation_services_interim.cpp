@@ -1,5 +1,5 @@
 // Interim bodies of the services the evaluation driver calls around its
-// stages: help lines, equal-distance expansion and midpoints (nothing made),
+// stages: help lines and the equal-distance expansion (nothing made),
 // saved values and the
 // incremental stage (nothing kept), drag and move stages (nothing to do).
 
@@ -7,7 +7,6 @@
 
 int system_core::make_help_lines() { return 0; }
 int system_core::visit_equal_distance_d_nodes() { return 0; }
-int system_core::expand_midpoints() { return 0; }
 void system_core::settle_saved_values(int) {}
 void system_core::drop_saved_values() { saved_values_state = 0; }
 int system_core::re_evaluate_stage() { return 1; }

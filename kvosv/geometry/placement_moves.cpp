@@ -5,6 +5,8 @@
 #include "geometry/rigid_fit.h"
 #include "model/engine_settings.h"
 
+#include <cmath>
+
 namespace {
 
 // The rotation about p that carries the direction m onto the direction t.
@@ -193,3 +195,77 @@ void mirror_transform(const placed_geometry& g, const placed_geometry& reference
         break;
     }
 }
+
+void orient_axis_between_points(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                                transform2& t)
+{
+    vector2 n = (p.seen().position - q.seen().position).perpendicular();
+    if (n.length() < active_settings().size_tolerance || n.length() == 0.0)
+        return;
+    n = unit_vector(n);
+    const plain_geometry axis = a.seen();
+    if (axis.direction.dot(n) < 0.0)
+        n = -n;
+    turn_onto(axis.position, axis.direction, n, t);
+}
+
+void orient_axis_between_lines(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                               transform2& t)
+{
+    const plain_geometry lp = p.seen();
+    const plain_geometry lq = q.seen();
+    const plain_geometry axis = a.seen();
+    const vector2 pd = lp.direction;
+    const vector2 qd = lq.direction;
+    const double c = pd.cross(qd);
+    vector2 w = pd;
+    if (std::fabs(c) > active_settings().res_angular) {
+        // The unit bisector in the sense of -(p + q), or the other one when
+        // that is nearer the axis's direction. Parallel members have one
+        // mirror axis, along them: the axis never turns across them.
+        w = unit_vector(-(pd + qd));
+        if (std::fabs(w.cross(axis.direction)) > std::fabs(w.dot(axis.direction)))
+            w = w.perpendicular();
+    }
+    if (w.dot(axis.direction) < 0.0)
+        w = -w;
+    turn_onto(axis.position, axis.direction, w, t);
+}
+
+void move_axis_to_midpoint(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                           transform2& t)
+{
+    const vector2 m = (p.seen().position + q.seen().position) * 0.5;
+    t.translate(m - nearest_point_on_geometry(m, a.seen(), nullptr));
+}
+
+void move_axis_between_lines(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                             transform2& t)
+{
+    const plain_geometry lp = p.seen();
+    const plain_geometry lq = q.seen();
+    const double c = lp.direction.cross(lq.direction);
+    vector2 x = (lp.position + lq.position) * 0.5;
+    if (std::fabs(c) > active_settings().res_angular)
+        x = lp.position + lp.direction * ((lq.position - lp.position).cross(lq.direction) / c);
+    t.translate(x - nearest_point_on_geometry(x, a.seen(), nullptr));
+}
+
+void place_axis_between(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                        transform2& t)
+{
+    const int lines = p.held.type == ZEM_LINE || p.held.type == ZEM_ELLIPSE;
+    transform2 move;
+    if (lines)
+        orient_axis_between_lines(a, p, q, move);
+    else if (p.held.type == ZEM_POINT || p.held.type == ZEM_CIRCLE)
+        orient_axis_between_points(a, p, q, move);
+    placed_geometry turned = a;
+    move.compose_onto(turned.active);
+    if (p.held.type == ZEM_LINE)
+        move_axis_between_lines(turned, p, q, move);
+    else if (p.held.type == ZEM_POINT || p.held.type == ZEM_CIRCLE || p.held.type == ZEM_ELLIPSE)
+        move_axis_to_midpoint(turned, p, q, move);
+    move.compose_onto(t);
+}
+

@@ -50,3 +50,24 @@ void mirror_translation(const placed_geometry& g, const placed_geometry& partner
 // types (the circle variant included) nothing.
 void mirror_transform(const placed_geometry& g, const placed_geometry& reference, const plain_geometry& axis,
                       int sense, transform2& t);
+
+// The axis line a between two members p and q of a symmetry. Turned (about
+// its position) perpendicular to the segment between two point-like members,
+// nothing when they coincide within the size tolerance; between two lines
+// onto the bisector of their directions nearer its own direction (their
+// direction when they are parallel).
+void orient_axis_between_points(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                                transform2& t);
+void orient_axis_between_lines(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                               transform2& t);
+// Translated through the midpoint of the members' positions, or for lines
+// through their crossing (the midpoint of their line points when parallel).
+void move_axis_to_midpoint(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                           transform2& t);
+void move_axis_between_lines(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                             transform2& t);
+// The turn of the members' type first, then the translation read from the
+// axis as that turn leaves it; both composed onto t.
+void place_axis_between(const placed_geometry& a, const placed_geometry& p, const placed_geometry& q,
+                        transform2& t);
+

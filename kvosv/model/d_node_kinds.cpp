@@ -110,7 +110,10 @@ int symmetric_d_node::merge_reported_status(int)
 
 void symmetric_d_node::erase()
 {
-    if (auto* s = static_cast<::symmetry_node*>(symmetry)) {
+    // An internal one (a midpoint's) goes with the internal lists, its
+    // expansion with it.
+    auto* s = is_not_main() ? nullptr : static_cast<::symmetry_node*>(symmetry);
+    if (s) {
         for (d_node* d : {equal_radius_1, equal_radius_2, static_cast<d_node*>(s->first_edge),
                           static_cast<d_node*>(s->second_edge), static_cast<d_node*>(s->axis_edge)})
             if (d)
@@ -129,6 +132,12 @@ midpoint_d_node::midpoint_d_node(internal_dimension* internal, g_node* first, g_
 }
 
 int midpoint_d_node::rigid_class() { return triple_rigid_class(first_g_node(), second_g_node(), midpoint); }
+
+int midpoint_d_node::merge_reported_status(int code)
+{
+    const int result = d_node::merge_reported_status(code);
+    return mirror ? d_node::merge_reported_status(mirror->reported_status) : result;
+}
 
 void midpoint_d_node::restore_ends()
 {

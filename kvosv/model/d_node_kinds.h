@@ -67,6 +67,8 @@ public:
                     void* application);
 
     void restore_ends() override;
+    // Its own status and its symmetry's.
+    int merge_reported_status(int code) override;
     g_node* midpoint_node() override { return midpoint; }
     int rigid_class() override;
 

@@ -60,6 +60,11 @@ d_node* system_core::add_d3(void* record, g_node* g1, g_node* g2, g_node* g3)
     return nullptr;
 }
 
+d_node* system_core::add_midpoint(void* record, g_node* g1, g_node* g2, g_node* g3)
+{
+    return new midpoint_d_node(nullptr, g1, g2, g3, &d_node_list, record);
+}
+
 r_node* system_core::add_r(void* record, g_node* g)
 {
     if (!record || !g)

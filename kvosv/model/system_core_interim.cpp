@@ -10,8 +10,7 @@
 
 #include "model/dimension_check.h"
 
-// Midpoints and equal distances wait for their expansions: refused (null).
-d_node* system_core::add_midpoint(void*, g_node*, g_node*, g_node*) { return nullptr; }
+// Equal distances wait for their expansion: refused (null).
 d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
 
 

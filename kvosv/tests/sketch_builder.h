@@ -81,6 +81,11 @@ public:
     {
         return SOLVadd_d3(system, new_dimension(ZEM_SYMMETRIC, 0.0), a, b, axis);
     }
+    // m midway between a and b (null when refused).
+    d_node* midpoint(g_node* a, g_node* b, g_node* m)
+    {
+        return SOLVadd_d3(system, new_dimension(ZEM_MIDPOINT, 0.0), a, b, m);
+    }
     // The points at their drawn places, the first two fixed, and a distance
     // of the given value for every pair (the sketch families' form): the
     // point nodes and the distances in order.

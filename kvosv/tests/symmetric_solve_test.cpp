@@ -104,3 +104,77 @@ TEST(symmetric_solve, a_line_ends_at_the_mirror_image_of_its_placed_partner)
 }
 
 }  // namespace
+
+namespace {
+
+// A midpoint holds its point on the help line about which the two geometries
+// are symmetric: between two points, their perpendicular bisector.
+TEST(midpoint_solve, a_point_midway_between_two_fixed_points_ends_on_their_bisector)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(0, 0);
+    g_node* b = s.add_point(4, 2);
+    g_node* m = s.add_point(1.7, 1.4);
+    s.fix(a);
+    s.fix(b);
+    d_node* mid = s.midpoint(a, b, m);
+    ASSERT_NE(mid, nullptr);
+    s.evaluate();
+    const point& pm = s.record<point>(2);
+    // The nearest place to the drawn one on the bisector through (2, 1).
+    EXPECT_NEAR(pm.x, 1.78, 1e-8);
+    EXPECT_NEAR(pm.y, 1.44, 1e-8);
+    EXPECT_NEAR(std::hypot(pm.x, pm.y), std::hypot(pm.x - 4, pm.y - 2), 1e-8);
+    EXPECT_EQ(s.status(m), G_UNDER_DEFINED);
+    EXPECT_EQ(s.status(mid), D_SOLVED);
+}
+
+TEST(midpoint_solve, a_point_midway_and_on_the_line_through_both_ends_halfway)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(0, 0);
+    g_node* b = s.add_point(4, 2);
+    g_node* m = s.add_point(1.7, 1.4);
+    g_node* through = s.add_line(0, 0, 2, 1);
+    s.fix(a);
+    s.fix(b);
+    s.fix(through);
+    d_node* mid = s.midpoint(a, b, m);
+    ASSERT_NE(mid, nullptr);
+    s.constrain(ZEM_COINCIDENT, m, through);
+    s.evaluate();
+    const point& pm = s.record<point>(2);
+    EXPECT_NEAR(pm.x, 2, 1e-8);
+    EXPECT_NEAR(pm.y, 1, 1e-8);
+    EXPECT_EQ(s.status(m), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(mid), D_SOLVED);
+    // Evaluated again from the solved place: nothing moves.
+    s.evaluate();
+    EXPECT_NEAR(pm.x, 2, 1e-8);
+    EXPECT_NEAR(pm.y, 1, 1e-8);
+    EXPECT_EQ(s.status(mid), D_SOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(symmetric_solve, a_free_axis_between_two_fixed_points_is_their_bisector)
+{
+    sketch_builder s;
+    g_node* a = s.add_point(0, 0);
+    g_node* b = s.add_point(4, 2);
+    g_node* axis = s.add_line(3, -1, 0.4, 1);
+    s.fix(a);
+    s.fix(b);
+    d_node* sym = s.symmetric(a, b, axis);
+    ASSERT_NE(sym, nullptr);
+    s.evaluate();
+    const line& l = s.record<line>(2);
+    EXPECT_NEAR(l.ux * 4 + l.uy * 2, 0.0, 1e-8);
+    EXPECT_NEAR((2 - l.x) * l.uy - (1 - l.y) * l.ux, 0.0, 1e-8);
+    EXPECT_EQ(s.status(axis), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(sym), D_SOLVED);
+}
+
+}  // namespace

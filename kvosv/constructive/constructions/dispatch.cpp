@@ -14,6 +14,7 @@
 #include "constructive/placement/one_constraint.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "geometry/geometry_object_values.h"
+#include "geometry/placement_moves.h"
 #include "geometry/help_points.h"
 #include "geometry/measurement.h"
 #include "interface/zem_codes.h"
@@ -788,12 +789,29 @@ int construct_mirror_member(incidence_entry* entry, d_node* d, transform2& t)
     }
 }
 
+// The axis placed between the two solved members of its symmetry.
+int construct_mirror_axis(incidence_entry* entry, d_node* d, transform2& t)
+{
+    g_node* axis = entry->node();
+    g_node* p = d->first_member();
+    g_node* q = d->second_member();
+    frustum_geometry* ga = axis ? axis->frustum() : nullptr;
+    frustum_geometry* gp = p ? p->frustum() : nullptr;
+    frustum_geometry* gq = q ? q->frustum() : nullptr;
+    if (!ga || !gp || !gq || ga->kind() != ZEM_LINE)
+        return -1;
+    place_axis_between(placed_of(*ga), placed_of(*gp), placed_of(*gq), t);
+    return 2;
+}
+
 int construct_one(incidence_entry* entry, int direction, int flag, transform2& t, int carried,
                   mirror_composite* frame = nullptr)
 {
     d_node* d = d_node_of(entry);
     if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && !frame)
         return construct_mirror_member(entry, d, t);
+    if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS && !frame)
+        return construct_mirror_axis(entry, d, t);
     if (!d || !has_one_equation(entry))
         return -1;
     placement_constraint r = record_of_entry(entry);

@@ -6,6 +6,8 @@
 #include "model/dimension_end.h"
 #include "model/node_geometry.h"
 
+#include <cmath>
+
 int place_mirror_point(const placement_constraint& r, frustum_geometry& axis, transform2& t)
 {
     if (!r.moving || !r.solved)
@@ -58,4 +60,15 @@ int record_mirror_sense(const placement_constraint& r, frustum_geometry& axis)
     const vector2 image = mirror_direction_in_line(direction_of(*r.solved), axis);
     r.dimension->sense = image.dot(direction_of(*r.moving)) >= 0.0 ? 1 : 2;
     return 0;
+}
+
+double normalize_angle(double x)
+{
+    constexpr double two_pi = 6.283185307179586;
+    if (x >= 0.0 && x < two_pi)
+        return x;
+    double r = std::fmod(x, two_pi);
+    if (r < 0.0)
+        r += two_pi;
+    return r >= two_pi ? 0.0 : r;
 }

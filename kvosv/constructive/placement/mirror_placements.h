@@ -22,3 +22,7 @@ int place_mirror_ellipse(const placement_constraint& r, frustum_geometry& axis, 
 // of the partner's direction runs along the moving direction (dot >= 0),
 // else 2. Requires the record's dimension end; 0.
 int record_mirror_sense(const placement_constraint& r, frustum_geometry& axis);
+
+// x brought into [0, 2 pi) (values in range unchanged); infinities and NaN
+// answer NaN.
+double normalize_angle(double x);
