@@ -4,6 +4,7 @@
 #include "model/node_geometry.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "model/dimension_end.h"
 
 #include "interface/zem_codes.h"
 #include "model/incidence.h"
@@ -20,6 +21,33 @@ equal_distance_d_node::equal_distance_d_node(g_node* first, g_node* second, g_no
 
 void equal_distance_d_node::restore_ends() { group = nullptr; }
 
+int equal_distance_d_node::merge_reported_status(int code)
+{
+    int result = d_node::merge_reported_status(code);
+    if (!group)
+        return result;
+    switch (group->g_status()) {
+    case G_UNKNOWN:
+    case G_FIXED:
+        return d_node::merge_reported_status(D_UNKNOWN);
+    case G_OVER_DEFINED:
+        return d_node::merge_reported_status(D_OVER_DEFINED);
+    case G_NON_ALGEBRAIC:
+        return d_node::merge_reported_status(D_NON_ALGEBRAIC);
+    case G_NOT_CONSISTENT:
+        return d_node::merge_reported_status(D_NOT_CONSISTENT);
+    case G_NOT_CHANGED:
+        return d_node::merge_reported_status(D_NOT_CHANGED);
+    case G_WELL_DEFINED:
+    case G_UNDER_DEFINED:
+        return d_node::merge_reported_status(D_SOLVED);
+    case G_FROZEN:
+        return d_node::merge_reported_status(code);
+    default:
+        return result;
+    }
+}
+
 int equal_distance_d_node::rigid_class() { return quad_rigid_class(first_g_node(), second_g_node(), third, fourth); }
 
 distance_member_d_node::distance_member_d_node(g_node* first, g_node* second, distance_group_node* group,
@@ -27,6 +55,86 @@ distance_member_d_node::distance_member_d_node(g_node* first, g_node* second, di
     : d_node(nullptr, first, second, list, ZEM_DISTANCE),
       member_entry(new distance_member_entry(group->group_members.get(), this))
 {
+    if (end_object) {
+        end_object->ensure_value_holder();
+        double v = 0.0;
+        if (measure_value(&v, 0))
+            end_object->set_holder_value(v);
+    }
+}
+
+void distance_member_d_node::set_status_and_hide(int code)
+{
+    distance_group_node* group = distance_group_link();
+    if (group)
+        group->retire_member(this);
+    hide_ends();
+    status = code;
+    if (group && group->group_members->active_count == 1) {
+        incidence_entry* last = group->group_members->first_entry();
+        if (d_node* d = last->constraint->as_d_node(); d && d != this)
+            d->set_status_and_hide(code);
+    }
+}
+
+void distance_member_d_node::retire()
+{
+    if (distance_group_node* group = distance_group_link())
+        group->retire_member(this);
+}
+
+void distance_member_d_node::revive()
+{
+    distance_group_node* group = distance_group_link();
+    incidence_entry* last = group ? group->last_member_if_all_hidden() : nullptr;
+    if (!last || last->prev() != member_entry)
+        return;
+    if (d_node* d = last->constraint->as_d_node())
+        d->show_ends();
+}
+
+void distance_member_d_node::requeue_value_holder(g_node_list* queue)
+{
+    if (distance_group_node* group = distance_group_link())
+        group->release_if_single(queue);
+}
+
+void distance_member_d_node::set_status_and_retire(int code)
+{
+    status = code;
+    retire();
+}
+
+void distance_member_d_node::requeue_if_unbound(g_node_list* queue)
+{
+    distance_group_node* group = distance_group_link();
+    if (group && group->status != 7)
+        group->release_if_single(queue);
+}
+
+int distance_member_d_node::numeric_target(int* type, double* value)
+{
+    // The numeric terms measure a member against the group's common distance
+    // (its variable): the member's own target is no offset from it.
+    if (type)
+        *type = 0;
+    if (value)
+        *value = 0.0;
+    return distance_group_link() ? 1 : 0;
+}
+
+void distance_member_d_node::hide_notice()
+{
+    distance_group_node* group = distance_group_link();
+    if (group && group->last_member_if_all_hidden() == member_entry)
+        hide_ends();
+}
+
+void distance_member_d_node::show_notice()
+{
+    distance_group_node* group = distance_group_link();
+    if (group && group->last_member_if_all_hidden() == member_entry)
+        show_ends();
 }
 
 distance_member_d_node::~distance_member_d_node()

@@ -15,6 +15,8 @@ public:
                           void* application);
 
     void restore_ends() override;
+    // Its own status and the group's g status translated.
+    int merge_reported_status(int code) override;
     g_node* third_node() override { return third; }
     g_node* fourth_node() override { return fourth; }
     int rigid_class() override;
@@ -30,6 +32,18 @@ public:
     distance_member_d_node(g_node* first, g_node* second, distance_group_node* group, node_list* list);
     ~distance_member_d_node() override;
 
+    // A retired member's entry in the group is hidden; the group's last
+    // active member goes with it; a revived one shows the last hidden one.
+    void set_status_and_hide(int code) override;
+    void retire() override;
+    void revive() override;
+    void requeue_value_holder(g_node_list* queue) override;
+    void set_status_and_retire(int code) override;
+    void requeue_if_unbound(g_node_list* queue) override;
+    // No offset: the numeric terms add the group's common distance.
+    int numeric_target(int* type, double* value) override;
+    void hide_notice() override;
+    void show_notice() override;
     incidence_entry* group_entry() override { return member_entry; }
     int group_number() override;
     distance_group_node* distance_group_link() override;

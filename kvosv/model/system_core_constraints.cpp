@@ -60,6 +60,19 @@ d_node* system_core::add_d3(void* record, g_node* g1, g_node* g2, g_node* g3)
     return nullptr;
 }
 
+d_node* system_core::add_d4(void* record, g_node* g1, g_node* g2, g_node* g3, g_node* g4)
+{
+    reset(0);
+    if (!record || !g1 || !g2 || !g3 || !g4 || g1 == g2 || g3 == g4)
+        return nullptr;
+    const int d_type = frustum::dimension_type(record);
+    if (!d4_type_applies(d_type, {g1->kind(), g1}, {g2->kind(), g2}, {g3->kind(), g3}, {g4->kind(), g4}))
+        return nullptr;
+    deduction_stale = 1;
+    balance_valid = 0;
+    return new equal_distance_d_node(g1, g2, g3, g4, &d_node_list, record);
+}
+
 d_node* system_core::add_midpoint(void* record, g_node* g1, g_node* g2, g_node* g3)
 {
     return new midpoint_d_node(nullptr, g1, g2, g3, &d_node_list, record);

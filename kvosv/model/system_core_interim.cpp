@@ -10,8 +10,6 @@
 
 #include "model/dimension_check.h"
 
-// Equal distances wait for their expansion: refused (null).
-d_node* system_core::add_d4(void*, g_node*, g_node*, g_node*, g_node*) { return nullptr; }
 
 
 int system_core::transform_and_evaluate(int, g_node**, double (*)[3], double*, int, ZEM_drag_res*, int mode)

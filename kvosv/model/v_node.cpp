@@ -17,6 +17,9 @@
 #include "model/traversal_filter.h"
 #include "model/spread_filters.h"
 #include "model/walk_mark.h"
+#include "model/d_node_kinds.h"
+#include "model/incidence.h"
+#include "constructive/resolve/resolve_analysis.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 
 #include <cmath>
@@ -648,3 +651,108 @@ void distance_group_node::destroy()
     group_members.reset();
     g_node::destroy();
 }
+
+int distance_group_node::placement_freedoms(int& count)
+{
+    count = group_members && group_members->active_count > 0 ? 1 : 0;
+    return 0;
+}
+
+int distance_group_node::resolve_node(g_node** out, int)
+{
+    if (out)
+        *out = this;
+    if (group_members && group_members->active_count > 0)
+        return -1;
+    solve_state = 4;
+    return 0;
+}
+
+int distance_group_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, node_list*,
+                                         int* next_number)
+{
+    if (solved)
+        move_to_list(solved);
+    if (next_number)
+        node_id = (*next_number)++;
+    status = 7;
+    notify_constraints(geometry_nodes);
+    return 1;
+}
+
+int distance_group_node::solve_cluster(int, int, int)
+{
+    mark_under_defined();
+    return 1;
+}
+
+void distance_group_node::mark_under_defined()
+{
+    if (status == 7)
+        status = 9;
+}
+
+void distance_group_node::absorb(distance_group_node* other)
+{
+    if (!other || other == this)
+        return;
+    while (incidence_entry* e = other->group_members->first_entry())
+        e->move_to_list(group_members.get());
+    if (system_core* core = system())
+        core->d_node_list.for_each([&](node_link* n) {
+            d_node* d = static_cast<constraint_node*>(n)->as_d_node();
+            if (d && d->d_type == ZEM_EQUAL_DISTANCE) {
+                auto* q = static_cast<equal_distance_d_node*>(d);
+                if (q->group == other)
+                    q->group = this;
+            }
+        });
+    other->destroy();
+}
+
+int distance_group_node::value(double* out)
+{
+    incidence_entry* first = group_members ? group_members->first_entry() : nullptr;
+    incidence_entry* last = first;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) { last = e; });
+    incidence_entry* chosen = status == 1 || status == 3 ? first : last;
+    d_node* d = chosen && chosen->constraint ? chosen->constraint->as_d_node() : nullptr;
+    return d && out ? d->measure_value(out, 0) : 0;
+}
+
+void distance_group_node::release_if_single(g_node_list* queue)
+{
+    if (!group_members)
+        return;
+    if (group_members->active_count == 1) {
+        incidence_entry* e = group_members->first_entry();
+        d_node* d = e->constraint->as_d_node();
+        e->hide();
+        if (!d)
+            return;
+        d->hide_ends();
+        requeue_resolvable(d->first_g_node(), queue);
+        requeue_resolvable(d->second_g_node(), queue);
+    } else if (group_members->active_count == 0 && queue && list() != queue) {
+        move_to_list(queue);
+    }
+}
+
+incidence_entry* distance_group_node::last_member_if_all_hidden()
+{
+    if (status == 1 || !group_members || group_members->active_count > 0)
+        return nullptr;
+    incidence_entry* last = nullptr;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) { last = e; });
+    d_node* d = last && last->constraint ? last->constraint->as_d_node() : nullptr;
+    if (!d || !d->first_entry || !d->first_entry->partner)
+        return nullptr;
+    return d->first_entry->hidden == d->first_entry->partner->hidden ? last : nullptr;
+}
+
+void distance_group_node::retire_member(d_node* member)
+{
+    if (incidence_entry* e = member ? member->group_entry() : nullptr)
+        e->hide();
+}
+

@@ -108,6 +108,28 @@ public:
     void scale_values(double factor);
     // Every member distance of the group is a constraint entry of s.
     int members_all_in(const numeric_subsystem& s) const;
+    // The resolve step: the group waits while a member entry is active,
+    // then is placed (numbered from counter) and tells its constraints.
+    int placement_freedoms(int& count) override;
+    int resolve_node(g_node** out, int flag) override;
+    int form_composites(g_node_list* solved, g_node_list* geometry_nodes, node_list* internal_d_nodes,
+                        int* next_number) override;
+    int solve_cluster(int mark, int not_minimum_move, int flag) override;
+    void mark_under_defined() override;
+    // The members of other join this group (hidden ones stay hidden); the
+    // equal distances that name other name this group; other is destroyed.
+    void absorb(distance_group_node* other);
+    // The common distance now: the first member's measure while the group
+    // is unplaced (status 1 or 3), else the last member's.
+    int value(double* out);
+    // One active member left: it goes too (entries hidden) and its ends are
+    // requeued; none left: the group joins the queue.
+    void release_if_single(g_node_list* queue);
+    // Null while the group is unplaced or a member is active; else the last
+    // member entry, null when its d_node's two entries differ in hiding.
+    incidence_entry* last_member_if_all_hidden();
+    // The member's entry in the group is hidden.
+    void retire_member(d_node* member);
 
     std::unique_ptr<incidence_list> group_members;
     int group_number;

@@ -81,6 +81,11 @@ public:
     {
         return SOLVadd_d3(system, new_dimension(ZEM_SYMMETRIC, 0.0), a, b, axis);
     }
+    // The distance a-b equal to the distance c-d (null when refused).
+    d_node* equal_distance(g_node* a, g_node* b, g_node* c, g_node* d)
+    {
+        return SOLVadd_d4(system, new_dimension(ZEM_EQUAL_DISTANCE, 0.0), a, b, c, d);
+    }
     // m midway between a and b (null when refused).
     d_node* midpoint(g_node* a, g_node* b, g_node* m)
     {

@@ -460,3 +460,54 @@ TEST_F(transmit, sets_come_after_the_other_geometry)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(transmit, constraints_of_three_and_four_geometries_added_through_solv_write_their_kind_nodes)
+{
+    point p(0, 3), q(4, 3), m(2, 3), r(0, 6), t(1, 6);
+    line axis(0, 0, 1, 0);
+    g_node* gp = SOLVadd_g(system, &p);
+    g_node* gq = SOLVadd_g(system, &q);
+    g_node* gm = SOLVadd_g(system, &m);
+    g_node* gr = SOLVadd_g(system, &r);
+    g_node* gt = SOLVadd_g(system, &t);
+    g_node* ga = SOLVadd_g(system, &axis);
+    dimension* centred = SOLVnewLogical(ZEM_MIDPOINT);
+    dimension* mirrored = SOLVnewLogical(ZEM_SYMMETRIC);
+    dimension* equal = SOLVnewLogical(ZEM_EQUAL_DISTANCE);
+    ASSERT_NE(SOLVadd_d3(system, centred, gp, gq, gm), nullptr);
+    ASSERT_NE(SOLVadd_d3(system, mirrored, gr, gt, ga), nullptr);
+    ASSERT_NE(SOLVadd_d4(system, equal, gp, gq, gr, gt), nullptr);
+    // Refused: a geometry twice, a pair twice, the wrong type for three.
+    EXPECT_EQ(SOLVadd_d3(system, centred, gp, gp, gm), nullptr);
+    EXPECT_EQ(SOLVadd_d4(system, equal, gp, gp, gr, gt), nullptr);
+    EXPECT_EQ(SOLVadd_d3(system, equal, gp, gq, gm), nullptr);
+    ASSERT_EQ(SOLVxmit(system), 1);
+    std::vector<std::string> lines = lines_of("zemdebug.xmt");
+    auto record_at = [&](const std::string& cls) {
+        for (int j = 0; j < static_cast<int>(lines.size()); ++j)
+            if (lines[j].rfind(cls, 0) == 0)
+                return j;
+        return -1;
+    };
+    const int centred_at = record_at("CLASS CENTERED_CONSTRAINT ");
+    const int mirrored_at = record_at("CLASS SYMMETRY_CONSTRAINT ");
+    const int equal_at = record_at("CLASS EQUAL_DIST_CONSTRAINT ");
+    ASSERT_GE(centred_at, 0);
+    ASSERT_GE(mirrored_at, 0);
+    ASSERT_GE(equal_at, 0);
+    // The midpoint m, the axis and the second pair (r, t) by their tags (the
+    // geometries are written last added first: axis 2, t 4, r 6, m 8).
+    EXPECT_EQ(lines[centred_at + 8], "FMID_G TAG 8 ");
+    EXPECT_EQ(lines[mirrored_at + 8], "FMID_G TAG 2 ");
+    EXPECT_EQ(lines[equal_at + 8], "FEND3 TAG 6 ");
+    EXPECT_EQ(lines[equal_at + 9], "FEND4 TAG 4 ");
+    SOLVdeletedimsys(system);
+    system = SOLVnewdimsys();
+    SOLVdeleteDim(centred);
+    SOLVdeleteDim(mirrored);
+    SOLVdeleteDim(equal);
+}
+
+}  // namespace
