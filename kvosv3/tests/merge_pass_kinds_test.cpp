@@ -159,4 +159,51 @@ TEST_F(MergePassKinds3, TheReferenceClassPassDecomposesOnlyClassesOfSeveralMembe
     EXPECT_EQ(pass->decompositions(), 0);
 }
 
+TEST_F(MergePassKinds3, WhatASplitComponentRecordsAboutItsPair)
+{
+    struct row {
+        const char* name;
+        char kind;
+        int first, second;
+        bool same_class;
+        bool both_fixed;
+        bool bond_with_distance;  // the component is a bond of one distance
+        int flag;
+    };
+    const row rows[] = {
+        {"full: two free lines of two classes, no mix", 'a', ZEM3_LINE, ZEM3_LINE, false, false, false, 0},
+        {"full: a point is no line", 'a', ZEM3_POINT, ZEM3_LINE, false, false, false, 1},
+        {"full: two lines of one class", 'a', ZEM3_LINE, ZEM3_LINE, true, false, false, 1},
+        {"full: two known lines", 'a', ZEM3_LINE, ZEM3_CYLINDER, false, true, false, 1},
+        {"full: a bond of a distance", 'a', ZEM3_LINE, ZEM3_LINE, false, false, true, 1},
+        {"position: two lines of one class are related", 'b', ZEM3_LINE, ZEM3_LINE, true, false, true, 0},
+        {"position: two points are related", 'b', ZEM3_POINT, ZEM3_POINT, false, false, true, 0},
+        {"position: a line and an unpaired plane", 'b', ZEM3_LINE, ZEM3_PLANE, false, false, false, 1},
+        {"position: two lines of two classes, positional mix", 'b', ZEM3_LINE, ZEM3_LINE, false, false, true, 1},
+        {"position: two lines of two classes, no mix", 'b', ZEM3_LINE, ZEM3_LINE, false, false, false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        node_mark3 mark;
+        g_node* a = add(r.first, {0, 0, 0}, {1, 0, 0});
+        g_node* b = add(r.second, {0, 2, 0}, {0, 1, 0});
+        a->geometry.set_label(1, 1);
+        b->geometry.set_label(1, r.same_class ? 1 : 2);
+        if (r.both_fixed) {
+            a->toggle_fixed();
+            b->toggle_fixed();
+        }
+        d_node* d = join(a, b, ZEM3_DISTANCE, 2.0);
+        merge_candidate3 bond(merge_candidate3::bond, merge_candidate3::split);
+        merge_edge3 edge;
+        edge.entry = d->first_end;
+        if (r.bond_with_distance)
+            bond.edges.push_back(&edge);
+        auto pass = make(r.kind, mark.bit());
+        EXPECT_EQ(pass->attachment_flag(&bond, nullptr, a, b), r.flag);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+}
+
 }  // namespace
