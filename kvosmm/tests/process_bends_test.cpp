@@ -1,6 +1,8 @@
 // The process-bends regeneration: a part's flat pattern folded back along the
-// bends its flatten found.
+// bends its flatten found and the lines of its bend sketch, and the bend-line
+// pass that turns those lines into bends.
 
+#include "bendLines.h"
 #include "bend_table_fixture.h"
 #include "bent_part_fixture.h"
 #include "moDisplayDim_c.h"
@@ -527,4 +529,35 @@ TEST(ProcessBends, ASelfIntersectingResultWarnsUnlessAWarningCameFirst)
         EXPECT_EQ(plate.pb->getLastStatus(), warnedBefore ? utStatus_c(20006, 1) : utStatus_c(20049, 1));
         EXPECT_EQ(cylinders_in(body), 6);
     }
+}
+
+TEST(ProcessBends, ALineWhoseBothSidesBorderKnownBendsIsRefused)
+{
+    // A line record and a known bend's record on the same imprinted edge:
+    // both of the line's sides are side faces of the bend, so the line
+    // touches fixed regions on both sides.
+    body_ptr_t plate(gcBody_w::fromShape(occt_sheetmetal_plate()), [](gcBody_w* b) { b->destroy(0); });
+    std::vector<gcEdge_w*> line{gcEdge_w::make(mgPoint_c(30 * mm, 0, T), mgPoint_c(30 * mm, 40 * mm, T))};
+    gcEntityList_c made;
+    ASSERT_EQ(plate->imprintCurves(1, line, mgVector_c(0, 0, -1), made), 0);
+    line.front()->destroy();
+    ASSERT_EQ(made.count(), 1);
+    gcBendData_c known(gcBendData_c::cylindricalBend);
+    bendLineRecords L, X;
+    for (bendLineRecords* list : {&L, &X}) {
+        auto r = std::make_unique<bendLineRecord>();
+        r->edges.add(made[0]);
+        r->bend = &known;  // neither record merges the edge away when freed
+        list->push_back(std::move(r));
+    }
+    utStatus_c status;
+    EXPECT_EQ(levelFromExistingBends(1, 0, L, status, X), 0);
+    EXPECT_EQ(status, utStatus_c(20027, 2));
+    // Through the levelling walk the pass reports the same.
+    L.front()->level = -1;
+    std::vector<int> ids{7}, sides;
+    moProcessBends_c pb;
+    utStatus_c walk;
+    orderBendLines(walk, &pb, ids, L, -1, -1, nullptr, sides, X);
+    EXPECT_EQ(walk, utStatus_c(20027, 2));
 }
