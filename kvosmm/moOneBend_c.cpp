@@ -449,10 +449,12 @@ int moOneBend_c::assignFaceIdsFromEdges(gcBody_w* body, std::vector<std::shared_
     return 1;
 }
 
-void moOneBend_c::iAssignFaceIds(gcBody_w* body, bendFaceLists& lists)
+int moOneBend_c::iAssignFaceIds(gcBody_w* body, moSurfaceIdHelper_c* helper)
 {
-    if (!body)
-        return;
+    auto* record = dynamic_cast<bendFaceLists*>(helper);
+    if (!body || !record)
+        return 0;
+    bendFaceLists& lists = *record;
     gcEntityList_c remaining;
     body->doForAllFacesIf(has_no_face_id, &remaining);
     static const int kinds_sensed[4] = {0, 2, 3, 1}, kinds_unsensed[4] = {1, 3, 2, 0};
@@ -479,19 +481,20 @@ void moOneBend_c::iAssignFaceIds(gcBody_w* body, bendFaceLists& lists)
         number(lists.lists[k], kinds[k]);
     }
     if (used != (lists.mode ? 2 : 4))
-        return;
+        return 0;
     if (lists.mode && !assignFaceIdsFromEdges(body, ids, remaining))
-        return;
+        return 0;
     if (lists.cross.count() % 3 != 0)
-        return;
+        return 0;
     number(lists.cross, 4);
     if (remaining.count() != 0)
-        return;
+        return 0;
     lists.done = 1;
     gcAttrib_w::destroyAllOnBody(body, &gcFaceIdAttrib_w::fromEdgeId_ad);
     gcAttrib_w::destroyAllOnBody(body, &gcFaceIdAttrib_w::fromEdgeId2_ad);
     mo_addToFeatIdList(this, ids);
     iPostFaceIds(body);
+    return 1;
 }
 
 gcFace_w* moOneBend_c::findBendFace(gcBody_w* body) const

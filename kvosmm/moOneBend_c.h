@@ -94,10 +94,11 @@ public:
     // gcBendData_c::computeBendRegionLines) with the allowance in force; the
     // allowance status, no points when it is not OK.
     KVOSMM_LOCAL utStatus_c computeBendRegion(const gcBendData_c* record, mgPoint_c points[6]);
-    // Numbers the faces of the bend's zone on `body` from the lists (see
-    // bendFaceLists); marks the lists done when every face of the body has
-    // an id afterwards, else stops and leaves the done flag 0.
-    KVOSMM_LOCAL void iAssignFaceIds(gcBody_w* body, bendFaceLists& lists);
+    // Numbers the faces of the bend's zone on `body` from the lists (a
+    // bendFaceLists; any other helper numbers nothing); marks the lists done
+    // when every face of the body has an id afterwards, else stops and leaves
+    // the done flag 0. Answers the done flag.
+    KVOSMM_LOCAL int iAssignFaceIds(gcBody_w* body, moSurfaceIdHelper_c* helper) override;
     // Every face carrying fromEdgeId_ad gets the bend-modified id of the face
     // its value names, which must have a surface id; 0 when one is missing.
     KVOSMM_LOCAL int assignFaceIdsFromEdges(gcBody_w* body, std::vector<std::shared_ptr<moSurfaceId_c>>& ids,

@@ -347,7 +347,7 @@ gcBody_w* moProcessBends_c::iRegenGeom(gcBody_w* body, int, utStatus_c* status, 
         if (current != body)
             current->destroy(0);
         current = folded;
-        bend->iAssignFaceIds(current, lists);
+        bend->iAssignFaceIds(current, &lists);
         if (!lists.done) {
             drop();
             st.set(msg_fold_failed, utStatus_c::error);

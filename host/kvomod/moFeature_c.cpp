@@ -9,6 +9,9 @@
 
 #include <vector>
 
+// Out of line: the helper's virtual table and type live in this library only.
+moSurfaceIdHelper_c::~moSurfaceIdHelper_c() = default;
+
 IMPLEMENT_DYNAMIC(moFeature_c, moConcept_c)
 IMPLEMENT_DYNAMIC(moModelFeature_c, moFeature_c)
 IMPLEMENT_DYNAMIC(moBodyFeature_c, moModelFeature_c)

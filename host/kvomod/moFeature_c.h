@@ -18,7 +18,7 @@ class moSurfaceId_c;
 // What a face-id assignment is handed (the kernel's face lists of a feature).
 class KVOMOD_API moSurfaceIdHelper_c {
 public:
-    virtual ~moSurfaceIdHelper_c() = default;
+    virtual ~moSurfaceIdHelper_c();
 };
 
 class KVOMOD_API moFeature_c : public moConcept_c {

@@ -153,7 +153,7 @@ TEST(FoldOneBend, TheZoneFacesAreNumberedFromTheLists)
         bendFaceLists lists(1, record.get());
         fold_result r = fold(flat.get(), record.get(), T, BA, lists);
         ASSERT_TRUE(r.status.isOk()) << r.status.getMessageId();
-        bend.iAssignFaceIds(r.folded.get(), lists);
+        bend.iAssignFaceIds(r.folded.get(), &lists);
         EXPECT_EQ(lists.done, everyFaceHasAnId ? 1 : 0);
         // Lists 0 and 3 are numbered either way: kinds 0 and 1 (bend sense 1), index 0.
         for (int k : {0, 3}) {
