@@ -52,6 +52,19 @@ int biconnected(int n, const edge_list& edges)
     return 1;
 }
 
+// m edges between random distinct vertices of 0..n-1 (repeats allowed).
+edge_list random_edges(std::mt19937& rng, int n, int m)
+{
+    edge_list edges;
+    std::uniform_int_distribution<int> vertex(0, n - 1);
+    while (static_cast<int>(edges.size()) < m) {
+        const int u = vertex(rng), v = vertex(rng);
+        if (u != v)
+            edges.emplace_back(u, v);
+    }
+    return edges;
+}
+
 // The checks of the header comment; an empty answer when all hold.
 std::string check(int n, const edge_list& edges, const triconnected_components& t)
 {
@@ -194,13 +207,7 @@ void check_random_graphs(unsigned seed, int lowest, int highest, int wanted)
     for (int round = 0; round < 8 * wanted && tried < wanted; ++round) {
         const int n = std::uniform_int_distribution<int>(lowest, highest)(rng);
         const int m = std::uniform_int_distribution<int>(n, 2 * n + 3)(rng);
-        edge_list edges;
-        std::uniform_int_distribution<int> vertex(0, n - 1);
-        while (static_cast<int>(edges.size()) < m) {
-            const int u = vertex(rng), v = vertex(rng);
-            if (u != v)
-                edges.emplace_back(u, v);
-        }
+        const edge_list edges = random_edges(rng, n, m);
         if (!biconnected(n, edges))
             continue;
         ++tried;
@@ -256,13 +263,7 @@ TEST(graph_blocks, random_connected_multigraphs)
     for (int round = 0; round < 6000 && tried < 1500; ++round) {
         const int n = std::uniform_int_distribution<int>(2, 10)(rng);
         const int m = std::uniform_int_distribution<int>(n - 1, 2 * n)(rng);
-        edge_list edges;
-        std::uniform_int_distribution<int> vertex(0, n - 1);
-        while (static_cast<int>(edges.size()) < m) {
-            const int u = vertex(rng), v = vertex(rng);
-            if (u != v)
-                edges.emplace_back(u, v);
-        }
+        const edge_list edges = random_edges(rng, n, m);
         if (!connected_without(n, edges, {}))
             continue;
         ++tried;
