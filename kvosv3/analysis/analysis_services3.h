@@ -68,36 +68,63 @@ public:
     int collection_state = 0;
 };
 
+// A ray drag: a ray node R copying the ray, the drag target D (the dragged
+// geometry, or for a plane or a set a new point at the ray's root inside its
+// set) and the drag constraint between them; for a point of a set, the
+// steps that try the set's other members through an auxiliary line A.
 class ray_drag_set : public drag_set {
 public:
     ray_drag_set(int minimum_move, const line3& ray, g_node* g);
+    // The dragged geometry's flag cleared; the nodes and the constraint the
+    // set made went with the evaluation.
+    ~ray_drag_set() override;
+    ray_drag_set(const ray_drag_set&) = delete;
+    ray_drag_set& operator=(const ray_drag_set&) = delete;
     int is_ray() const override { return 1; }
     ray_drag_set* as_ray_drag_set() override { return this; }
     int count() const override { return 1; }
-    g_node* item(int index) const override { return index == 0 ? node_ : nullptr; }
+    // The auxiliary line when one is active, else the ray node.
+    g_node* item(int index) const override;
     int accepts(const g_node* g) const override;
     void finish() override {}
+    // The ray drag step by its state (0 to 4); 1 when it changed the drag
+    // and put nodes into the list.
     int collect_next_group(node_list_holder3* list) override;
     void mark_distances() override;
     void flip_signs() override;
     g_node* dragged_node() const override;
     void apply_transform(const rigid_transform3& motion, int flag) override;
+    // The same mode and geometry: the ray is not compared.
     int matches(int minimum_move, const line3& ray, const g_node* g) const;
-    // Moves the dragged node onto the ray by the motion that carries its line
-    // onto it.
+    // One step: the ray node onto the new ray, the target translated onto it
+    // (the member the auxiliary line serves when there is one).
     void move_onto_ray(const line3& ray);
-    // 0 when the drag succeeded, 1 when the dragged node (or the first set
-    // reached from it) is left neither fixed, well nor under defined.
+    // Whether that member (or the target) is left neither fixed, well nor
+    // under defined.
     int node_blocked() const;
 
 private:
+    void replace_constraint(int kind, g_node* a, g_node* b);
+    int make_auxiliary(g_node* member, node_list_holder3* list);
+
     line3 ray_;
     g_node* node_;
+    node_list_holder3* geometry_ = nullptr;
+    node_list_holder3* constraints_ = nullptr;
+    g_node* ray_node_ = nullptr;
+    g_node* target_ = nullptr;
+    g_node* auxiliary_ = nullptr;
+    g_node* member_ = nullptr;
+    d_node* constraint_ = nullptr;
 };
 
 class group_drag_set : public drag_set {
 public:
     group_drag_set(int minimum_move, int n, g_node** nodes);
+    // Clears the dragged flag of the application's nodes it set.
+    ~group_drag_set() override;
+    group_drag_set(const group_drag_set&) = delete;
+    group_drag_set& operator=(const group_drag_set&) = delete;
     static group_drag_set* group_drag_set_from_list(int minimum_move, int n, node_list_holder3* list, int count,
                                                     g_node** nodes);
     int is_ray() const override { return 0; }
@@ -116,12 +143,13 @@ public:
     // As node_blocked of a ray drag, over every dragged node.
     int any_blocked() const;
 
-    // The nodes the application asked to drag, when the set was made from
-    // others (an axial rotation); the request test compares with them.
+    // The nodes the application asked to drag (for an axial rotation not the
+    // items); the request test compares with them.
     std::vector<g_node*> request;
 
 private:
     std::vector<g_node*> nodes_;
+    std::vector<g_node*> flagged_;
 };
 
 // What the placement loop and the solve pass ask of a node. By default the

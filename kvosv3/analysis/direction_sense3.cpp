@@ -342,6 +342,165 @@ g_node* class_reference(rigid_class3* c)
     return reference;
 }
 
+// One position on a path between points and lines of sets: C - M - E.
+struct sense_path {
+    g_node* c;
+    g_node* m;
+    g_node* e;
+};
+
+// path_sign(a, b, c): the unit vector from c's position to a's dotted with
+// b's direction; 0 when the positions meet or the dot product vanishes.
+int path_sign(const g_node* a, const g_node* b, const g_node* c)
+{
+    const vector3 v = a->geometry.position() - c->geometry.position();
+    const double l = v.length();
+    if (l <= res_linear3())
+        return 0;
+    return sign_of(dot3((1.0 / l) * v, b->geometry.direction()));
+}
+
+bool in_set_join(incidence_entry3* e)
+{
+    d_node* d = e->constraint;
+    if (!d->is_point_like_join())
+        return false;
+    g_node* a = d->first_current();
+    g_node* b = d->second_current();
+    return a->owning_set() && a->owning_set() == b->owning_set();
+}
+
+// The in-set incidences of a point (over its connection group) or a line.
+std::vector<incidence_entry3*> in_set_incidences(g_node* g, const std::vector<g_node*>& group)
+{
+    std::vector<incidence_entry3*> out;
+    const int want = g->kind() == ZEM3_POINT ? ZEM3_LINE : ZEM3_POINT;
+    for (g_node* n : group)
+        for (incidence_entry3_iterator it(n->incidence()); it.current(); it.next())
+            if (in_set_join(it.current()) && d_node::far_end(it.current())->kind() == want)
+                out.push_back(it.current());
+    return out;
+}
+
+void relate_along_paths(direction_sense_context& context, node_list3& geometries, class_registry3& classes)
+{
+    // Points and lines that carry in-set incidences.
+    std::vector<g_node*> nodes;
+    geometry_iterator3 it(geometries);
+    for (g_node* g = it.first(); g; g = it.next())
+        if (g->kind() == ZEM3_POINT || g->kind() == ZEM3_LINE)
+            nodes.push_back(g);
+    set_iterator3 sets(geometries);
+    for (set_g_node3* s = sets.first(); s; s = sets.next())
+        s->members.for_each([&](node_link* l) {
+            g_node* m = static_cast<set_membership3*>(l)->member;
+            if ((m->kind() == ZEM3_POINT || m->kind() == ZEM3_LINE) &&
+                std::find(nodes.begin(), nodes.end(), m) == nodes.end())
+                nodes.push_back(m);
+        });
+    std::map<g_node*, std::vector<incidence_entry3*>> incidences;
+    std::map<g_node*, int> counter;
+    std::map<int, int> group_counter;  // by connection label
+    for (g_node* g : nodes) {
+        std::vector<g_node*> group{g};
+        if (g->kind() == ZEM3_POINT && g->geometry.label(0) != 0)
+            for (g_node* o : nodes)
+                if (o != g && o->kind() == ZEM3_POINT && o->same_label(*g))
+                    group.push_back(o);
+        incidences[g] = in_set_incidences(g, group);
+        const int n = static_cast<int>(incidences[g].size());
+        if (g->kind() == ZEM3_POINT && g->geometry.label(0) != 0)
+            counter[g] = group_counter.emplace(g->geometry.label(0), n).first->second;
+        else
+            counter[g] = n;
+    }
+    std::vector<g_node*> order;
+    for (g_node* g : nodes)
+        if (!incidences[g].empty())
+            order.push_back(g);
+    std::stable_sort(order.begin(), order.end(), [&](g_node* x, g_node* y) {
+        if (counter[x] != counter[y])
+            return counter[x] < counter[y];
+        if (x->kind() != y->kind())
+            return x->kind() == ZEM3_POINT;
+        return x->geometry.label(0) < y->geometry.label(0);
+    });
+    std::map<g_node*, std::size_t> rank;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        rank[order[i]] = i;
+    auto before = [&](g_node* x, std::size_t limit) {
+        auto r = rank.find(x);
+        return r != rank.end() && r->second < limit;
+    };
+    auto reference_of = [&](g_node* g) -> g_node* {
+        if (g->kind() == ZEM3_LINE) {
+            if (!g->class_link)
+                return nullptr;
+            return class_reference(static_cast<class_member3*>(g->class_link)->rigid_class());
+        }
+        for (g_node* o : nodes)
+            if (o->same_label(*g) && node_determined3(o))
+                return o;
+        return nullptr;
+    };
+    (void)classes;
+    g_node* previous = nullptr;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        g_node* c = order[i];
+        if (c->kind() == ZEM3_POINT && previous && previous->kind() == ZEM3_POINT && previous->same_label(*c)) {
+            previous = c;
+            continue;
+        }
+        previous = c;
+        // Paths C - M - E grouped by their far end.
+        std::vector<std::pair<g_node*, std::vector<sense_path>>> groups;
+        auto same_end = [](g_node* x, g_node* y) {
+            return x->kind() == ZEM3_POINT ? x->same_label(*y) != 0 : x == y;
+        };
+        for (incidence_entry3* cm : incidences[c]) {
+            g_node* m = d_node::far_end(cm);
+            if (!before(m, i))
+                continue;
+            for (incidence_entry3* me : incidences[m]) {
+                g_node* e = d_node::far_end(me);
+                if (e == c || !before(e, i))
+                    continue;
+                auto g = std::find_if(groups.begin(), groups.end(), [&](auto& p) { return same_end(p.first, e); });
+                if (g == groups.end()) {
+                    groups.emplace_back(e, std::vector<sense_path>{});
+                    g = groups.end() - 1;
+                }
+                g->second.push_back({c, m, e});
+            }
+        }
+        for (auto& [end, paths] : groups) {
+            sense_path base = paths.back();
+            if (c->kind() == ZEM3_POINT) {
+                g_node* rc = reference_of(c);
+                g_node* rm = reference_of(paths.back().m);
+                g_node* re = reference_of(end);
+                if (rc && rm && re) {
+                    paths.push_back({rc, rm, re});
+                    base = paths.back();
+                }
+            }
+            for (const sense_path& p : paths) {
+                if (p.m == base.m && p.c == base.c && p.e == base.e)
+                    continue;
+                if (c->kind() == ZEM3_LINE) {
+                    // Lines C and E through two points.
+                    const int s = path_sign(base.m, p.e, p.m) * path_sign(base.m, p.c, p.m);
+                    context.relate(p.c, p.e, s, sense_weight_derived);
+                } else {
+                    // Points C and E on two lines.
+                    const int s = path_sign(p.c, p.m, p.e) * path_sign(p.c, base.m, p.e);
+                    context.relate(base.m, p.m, s, sense_weight_derived);
+                }
+            }
+        }
+    }
+}
+
 // For every two classes not paired by a perpendicular whose members meet in
 // sets: the member pair of each set (and the class references when they lie
 // in different sets); with two pairs or more, one equation per pair.
@@ -581,6 +740,7 @@ int resolve_direction_sense(node_list3& geometries, class_registry3& classes, no
 {
     direction_sense_context context(geometries);
     relate_inside_classes(context, classes);
+    relate_along_paths(context, geometries, classes);
     relate_across_sets(context, classes);
     make_angle_equations(context, classes);
     make_triangle_equations(context, classes);

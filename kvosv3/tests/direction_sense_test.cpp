@@ -283,4 +283,39 @@ TEST_F(DirectionSense3, OrderAlongParallelDirectionsOfTwoSets)
     }
 }
 
+// Two lines of one set through the same two points of that set (and of two
+// rigid classes nothing else relates): the paths between them over the two
+// points relate their senses.
+TEST_F(DirectionSense3, PathsThroughTwoPointsRelateTwoLines)
+{
+    struct row {
+        const char* name;
+        vector3 second_direction;
+        int relative;
+    };
+    const row rows[] = {
+        {"pointing the same way", {1, 0, 0}, 1},
+        {"pointing against each other", {-1, 0, 0}, -1},
+    };
+    for (const row& k : rows) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        set_g_node3* s = new_set(t);
+        g_node* m1 = t.point({0, 0, 0});
+        g_node* m2 = t.point({5, 0, 0});
+        g_node* c = t.directed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0});
+        g_node* e = t.directed(ZEM3_LINE, {1, 0, 0}, k.second_direction);
+        int label = 0;
+        for (g_node* g : {m1, m2, c, e}) {
+            g->geometry.set_label(0, ++label);
+            s->join_set(g);
+        }
+        for (g_node* l : {c, e})
+            for (g_node* p : {m1, m2})
+                t.tie(p, l, ZEM3_COINCIDENT);
+        EXPECT_EQ(resolve_direction_sense(t.geometries, t.registry, &t.constraints, nullptr), 0);
+        EXPECT_EQ(c->geometry.label(4) * e->geometry.label(4), k.relative);
+    }
+}
+
 }  // namespace
