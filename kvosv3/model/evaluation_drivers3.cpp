@@ -479,7 +479,20 @@ int system_core3::place_all()
         queue.push(n);
         n->move(&held, nullptr);
     };
-    for (;;) {
+    // A placement that hands its node back for another try without settling
+    // it would go on for ever: after a generous number of tries (every node
+    // and constraint several times over) the loop stops and what is left
+    // stays unplaced.
+    std::int64_t tries = 0;
+    std::int64_t bound = 16;
+    for (node_list3* list : {static_cast<node_list3*>(&geometry), static_cast<node_list3*>(&unplaced),
+                             static_cast<node_list3*>(&placed), static_cast<node_list3*>(&constraints)})
+        list->for_each([&](node_link*) { bound += 8; });
+    auto place_next = [&](node_base3* n) {
+        ++tries;
+        place_one(n);
+    };
+    for (; tries <= bound;) {
         while (node_link3* f = geometry.first3()) {
             node_base3* n = as_node(f);
             switch (placement_class3(n, minimum_move)) {
@@ -508,7 +521,7 @@ int system_core3::place_all()
             if (is_empty(*ready))
                 continue;
             while (node_link3* f = ready->first3())
-                place_one(as_node(f));
+                place_next(as_node(f));
             placed_some = true;
             break;
         }
@@ -526,7 +539,7 @@ int system_core3::place_all()
             if (next)
                 next->move(&held, nullptr);
             if (node_link3* f = held.first3()) {
-                place_one(as_node(f));
+                place_next(as_node(f));
                 placed_some = true;
             }
         }

@@ -256,12 +256,15 @@ TEST_F(EvaluationPass3, PassiveMembersLeaveWithTheirConstraintsParkedAndEverythi
 
 // Every run leaves the entries of each constraint that is not parked on the
 // nodes they name, the temporary list empty, every passive member back in the
-// geometry list and the mark word clear.
+// geometry list and the mark word clear; every other problem is evaluated
+// whole instead, which must end (a placement that keeps handing its node back
+// stops after a bound) with statuses of the public tables.
 TEST_F(EvaluationPass3, EveryRunLeavesTheGraphWhole)
 {
     std::mt19937 random(20261227);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 80; ++round) {
         SCOPED_TRACE(round);
+        const bool whole = round % 2 == 1;
         amDimSys local;
         std::vector<std::unique_ptr<amCGeometry>> geometry;
         std::vector<std::unique_ptr<amConstraint>> joins;
@@ -317,6 +320,24 @@ TEST_F(EvaluationPass3, EveryRunLeavesTheGraphWhole)
             }
         }
         sys = local;
+        if (whole) {
+            // The whole evaluation after the run: it ends, reports a status
+            // of its tables for everything and leaves no mark held.
+            local.evaluate();
+            for (const auto& g : geometry) {
+                const int st = local.getGeomStatus(g.get());
+                EXPECT_TRUE(st >= ZEM3_G_UNKNOWN && st <= ZEM3_G_UNDER_DEFINED) << st;
+            }
+            for (const auto& k : joins) {
+                const int st = local.getConstrStatus(k.get());
+                EXPECT_TRUE(st >= ZEM3_D_UNKNOWN && st <= ZEM3_D_SOLVED) << st;
+            }
+            local.re_evaluate(1);
+            local.undo_evaluation();
+            EXPECT_EQ(node_mark3::word(), 0u);
+            sys = amDimSys();
+            continue;
+        }
         analyse();
         system_core3& c = core();
         EXPECT_TRUE(c.analysis.empty());
