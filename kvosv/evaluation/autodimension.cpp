@@ -156,6 +156,9 @@ public:
     {
     }
     virtual int mask_code() const { return -1; }
+    // Whether the record names g (the records of an erased geometry go);
+    // a record may first drop the parts that name it.
+    virtual int names(g_node* g) { return line == g; }
 
     // 0 none, 1 fixed direction, 2 perpendicular to a line, 3 parallel to a line.
     int direction_mode = 0;
@@ -248,6 +251,7 @@ public:
         });
     }
     int mask_code() const override { return ZEM_ADM_FROM_G; }
+    int names(g_node* g) override { return line == g || std::find(given.begin(), given.end(), g) != given.end(); }
     std::vector<g_node*> given;
 };
 
@@ -267,6 +271,7 @@ public:
                     run.pair_candidates(column, given[i], given[j], this);
     }
     int mask_code() const override { return ZEM_ADM_INTER_G; }
+    int names(g_node* g) override { return line == g || std::find(given.begin(), given.end(), g) != given.end(); }
     std::vector<g_node*> given;
 };
 
@@ -288,6 +293,7 @@ public:
         });
     }
     int mask_code() const override { return ZEM_ADM_FROM_SYMMETRY_AXES; }
+    int names(g_node* g) override { return line == g || std::find(axes.begin(), axes.end(), g) != axes.end(); }
     std::vector<g_node*> axes;
 };
 
@@ -300,6 +306,13 @@ public:
             run.pair_candidates(column, p.first, p.second, this);
     }
     int mask_code() const override { return ZEM_ADM_BETWEEN_PAIRS; }
+    int names(g_node* g) override
+    {
+        pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                   [g](const std::pair<g_node*, g_node*>& p) { return p.first == g || p.second == g; }),
+                    pairs.end());
+        return line == g;
+    }
     std::vector<std::pair<g_node*, g_node*>> pairs;
 };
 
@@ -735,6 +748,22 @@ void system_core::abandon_autodimension()
     for (node_list* l : {&candidate_lists[0], &candidate_lists[1]})
         while (node_link* n = l->first())
             static_cast<constraint_node*>(n)->erase();
+}
+
+void system_core::forget_masks_of(g_node* g)
+{
+    std::vector<g_node*> gone{g};
+    if (::member_list* members = g->member_list())
+        members->for_each_recursive([&](g_node* m) { gone.push_back(m); });
+    for (autodim_mask_table* table : {radius_table(*this), pair_table(*this)}) {
+        if (!table)
+            continue;
+        for (auto& list : table->entries)
+            for (g_node* x : gone)
+                list.erase(std::remove_if(list.begin(), list.end(),
+                                          [x](const std::unique_ptr<autodim_mask>& m) { return m->names(x); }),
+                           list.end());
+    }
 }
 
 void system_core::add_autodimension_mask(int g1, int g2, int d, int m, int count, g_node** first, g_node** last,

@@ -127,6 +127,9 @@ public:
     // computing statuses without reporting them.
     int trial_evaluation();
     int autodimension_complete();
+    // Drops the autodimension masks that name g or one of its members (g is
+    // being erased).
+    void forget_masks_of(g_node* g);
     void erase_pending_trial();
     // Tries the constraints of d_type that the sketch satisfies within the
     // tolerances between pairs with an under-defined geometry

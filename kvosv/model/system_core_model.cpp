@@ -36,6 +36,7 @@ void system_core::erase_g(g_node* g)
     if (!g)
         return;
     reset_system(1, 1, 1);
+    forget_masks_of(g);
     g->destroy();
     deduction_stale = 1;
 }

@@ -509,4 +509,26 @@ TEST(autodimension, ties_go_in_creation_order_not_by_record_address)
     EXPECT_EQ(other(host.offered[1]), second);
 }
 
+TEST(autodimension, masks_naming_an_erased_geometry_are_dropped)
+{
+    sketch_builder s;
+    g_node* p[4] = {s.add_point(0.0, 0.0), s.add_point(4.0, 0.0), s.add_point(0.0, 3.0), s.add_point(9.0, 9.0)};
+    proposal_host host(s.system);
+    host.weigh = [](const proposal_call&) { return -1.0; };
+    // Pairs (0, 1) and (2, 3), geometry 3 among the given, then 3 erased.
+    g_node* first[2] = {p[0], p[2]};
+    g_node* last[2] = {p[1], p[3]};
+    s.system->add_autodimension_mask(ZEM_ADG_POINT, ZEM_ADG_POINT, ZEM_ADD_DISTANCE, ZEM_ADM_BETWEEN_PAIRS, 2, first,
+                                     last, nullptr, nullptr);
+    g_node* given[2] = {p[2], p[3]};
+    s.system->add_autodimension_mask(ZEM_ADG_POINT, ZEM_ADG_POINT, ZEM_ADD_DISTANCE, ZEM_ADM_INTER_G, 2, given,
+                                     nullptr, nullptr, nullptr);
+    SOLVeraseG(s.system, p[3]);
+    s.evaluate();
+    ASSERT_EQ(s.system->autodimension(), ZEM_AUTODIM_COMPLETED);
+    // Only the pair without the erased point is left.
+    ASSERT_EQ(host.weighed.size(), 1u);
+    EXPECT_DOUBLE_EQ(host.weighed[0].value, 4.0);
+}
+
 }  // namespace
