@@ -5,7 +5,7 @@
 
 #include "evaluation/reduction_rules.h"
 #include "evaluation/reduction_support.h"
-#include "geometry/geometry_predicates.h"
+#include "geometry/analysis_tests.h"
 #include "interface/zem_codes.h"
 #include "model/abort_poll.h"
 #include "model/node_geometry.h"
@@ -69,38 +69,6 @@ int is_active(const incidence_entry* e) { return e && !e->hidden; }
 d_node* d_of(const incidence_entry* e) { return e->constraint->as_d_node(); }
 
 int has_kind(const g_node* g, int kind) { return g && g->kind() == kind; }
-
-// The tangency's point on the line: the foot of the circle's centre.
-int tangent_foot(g_node* circle, g_node* line, vector2& centre, vector2& foot)
-{
-    frustum_geometry* c = circle->frustum();
-    frustum_geometry* l = line->frustum();
-    if (!c || !l)
-        return 0;
-    vector2 p, d;
-    c->position(centre, 1);
-    l->line_point(p, 1);
-    l->line_direction(d, 1);
-    const double t = (centre - p).dot(d);
-    foot = p + d * t;
-    return 1;
-}
-
-// Whether two tangencies of one circle with two lines touch it on one side:
-// the lines not perpendicular and the two points of contact on one side of
-// the centre.
-int attachment_offset_test(g_node* circle, g_node* l1, g_node* l2)
-{
-    vector2 c, f1, f2;
-    if (!tangent_foot(circle, l1, c, f1) || !tangent_foot(circle, l2, c, f2))
-        return 0;
-    vector2 d1, d2;
-    l1->frustum()->line_direction(d1, 1);
-    l2->frustum()->line_direction(d2, 1);
-    if (std::fabs(d1.dot(d2)) < active_settings().res_angular)
-        return 0;
-    return (c - f1).dot(c - f2) > 0.0;
-}
 
 int both_fixed(const g_node* a, const g_node* b) { return a->is_fixed() && b->is_fixed(); }
 int both_owned(const g_node* a, const g_node* b) { return a->owner_node() && b->owner_node(); }
@@ -304,7 +272,8 @@ int coincident_parallel_scan(system_core& core, node_list& list, int& stopped)
                     continue;
                 if (q->find_constraint_to(l, ZEM_PARALLEL))
                     continue;
-                if (!attachment_offset_test(circle, l, q))
+                if (!circle->frustum() || !l->frustum() || !q->frustum() ||
+                    !attachment_offset_test({circle->frustum(), l->frustum()}, {circle->frustum(), q->frustum()}))
                     continue;
                 l->add_relation(ZEM_IDENTICAL, q, &core.internal_d_node_list);
                 t->set_status_and_hide(10);

@@ -24,6 +24,5 @@ void hide_tangency_cycles(system_core&, g_node_list*, int) {}
 void hide_symmetry_implied_constraints(system_core&, node_list&) {}
 void prune_symmetries(system_core&) {}
 void break_parallel_symmetry_cycles(system_core&) {}
-void overconstrained_to_fixed(system_core&, int) {}
 
 }  // namespace reduction

@@ -1,0 +1,145 @@
+// Overconstrained to fixed: constraints that the fixed geometry already
+// forces are set aside when they hold and left to the solve when they do
+// not, run on sketches made through SOLV.
+
+#include "reduction_fixture.h"
+
+#include "model/node_geometry.h"
+
+namespace {
+
+using reduction_test::rule_sketch;
+
+// Runs the step with active transforms, as the prune loop does, and checks
+// that every geometry is back where it was drawn.
+void run_forcing(rule_sketch& r)
+{
+    r.label();
+    std::vector<vector2> before;
+    system_context_guard guard(r.core().state_record());
+    r.core().set_node_transform_mode(2);
+    for (g_node* g : r.nodes) {
+        vector2 p;
+        g->frustum()->position(p, 1);
+        before.push_back(p);
+    }
+    reduction::overconstrained_to_fixed(r.core(), 0);
+    for (std::size_t i = 0; i < r.nodes.size(); ++i) {
+        vector2 p;
+        r.nodes[i]->frustum()->position(p, 1);
+        EXPECT_NEAR(p.x, before[i].x, 1e-12) << i;
+        EXPECT_NEAR(p.y, before[i].y, 1e-12) << i;
+    }
+    EXPECT_EQ(r.core().state_record()->mark_word, 0u);
+    r.core().set_node_transform_mode(0);
+}
+
+g_node* fixed(rule_sketch& r, g_node* g)
+{
+    r.s.fix(g);
+    return r.add(g);
+}
+
+TEST(forced_geometry, a_second_incidence_with_a_point_on_a_forced_line_is_implied_one_off_it_is_left)
+{
+    for (double by : {0.0, 0.5}) {
+        SCOPED_TRACE(by);
+        rule_sketch r;
+        g_node* l = fixed(r, r.s.add_line(0, 0, 1, 0));
+        g_node* a = fixed(r, r.s.add_point(0, 2));
+        g_node* b = fixed(r, r.s.add_point(5, 2 + by));
+        g_node* m = r.add(r.s.add_line(1, 2.4, 1, 0.1));
+        d_node* parallel = r.s.constrain(ZEM_PARALLEL, m, l);
+        d_node* on_a = r.s.constrain(ZEM_COINCIDENT, a, m);
+        d_node* on_b = r.s.constrain(ZEM_COINCIDENT, b, m);
+        run_forcing(r);
+        EXPECT_NE(parallel->status, 10);
+        EXPECT_NE(on_a->status, 10);
+        EXPECT_EQ(on_b->status == 10, by == 0.0);
+    }
+}
+
+TEST(forced_geometry, a_third_line_through_the_crossing_of_two_fixed_lines_is_implied_elsewhere_left)
+{
+    for (double by : {0.0, 1.0}) {
+        SCOPED_TRACE(by);
+        rule_sketch r;
+        g_node* l1 = fixed(r, r.s.add_line(0, 0, 1, 0));
+        g_node* l2 = fixed(r, r.s.add_line(3, 0, 0, 1));
+        g_node* l3 = fixed(r, r.s.add_line(3, by, 1, 1));
+        g_node* p = r.add(r.s.add_point(2.8, 0.3));
+        std::vector<d_node*> on = {r.s.constrain(ZEM_COINCIDENT, p, l1), r.s.constrain(ZEM_COINCIDENT, p, l2),
+                                   r.s.constrain(ZEM_COINCIDENT, p, l3)};
+        run_forcing(r);
+        int implied = 0;
+        for (d_node* d : on)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, by == 0.0 ? 1 : 0);
+    }
+}
+
+TEST(forced_geometry, a_circle_forced_by_a_fixed_centre_and_a_fixed_tangent_makes_an_equal_radius_implied)
+{
+    rule_sketch r;
+    g_node* f = fixed(r, r.s.add_circle(0, 0, 1));
+    g_node* l = fixed(r, r.s.add_line(0, 3, 1, 0));
+    g_node* g = fixed(r, r.s.add_circle(10, 10, 3));
+    g_node* c = r.add(r.s.add_circle(0.2, 0.1, 2.5));
+    std::vector<d_node*> forcing = {r.s.constrain(ZEM_CONCENTRIC, c, f), r.s.constrain(ZEM_TANGENT, c, l),
+                                    r.s.constrain(ZEM_EQUAL_RADIUS, c, g)};
+    run_forcing(r);
+    EXPECT_NE(forcing[0]->status, 10);
+    // The radius comes from one of the two; the other holds and is implied.
+    EXPECT_EQ((forcing[1]->status == 10) + (forcing[2]->status == 10), 1);
+}
+
+TEST(forced_geometry, without_fixed_geometry_nothing_is_set_aside_and_a_cycle_of_rigid_links_ends)
+{
+    for (int with_fixed : {0, 1}) {
+        SCOPED_TRACE(with_fixed);
+        rule_sketch r;
+        g_node* p1 = r.add(r.s.add_point(0, 0));
+        g_node* p2 = r.add(r.s.add_point(0, 0));
+        g_node* p3 = r.add(r.s.add_point(0, 0));
+        g_node* a = r.add(r.s.add_point(0, 0));
+        if (with_fixed)
+            r.s.fix(a);
+        r.s.constrain(ZEM_COINCIDENT, p1, p2);
+        r.s.constrain(ZEM_COINCIDENT, p2, p3);
+        r.s.constrain(ZEM_COINCIDENT, p3, p1);
+        r.s.constrain(ZEM_COINCIDENT, a, p1);
+        g_node* l = r.add(r.s.add_line(0, 0, 1, 0));
+        d_node* on = r.s.constrain(ZEM_COINCIDENT, p2, l);
+        run_forcing(r);
+        EXPECT_NE(on->status, 10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(forced_geometry, a_line_forced_by_fixed_geometry_through_a_second_fixed_point_reads_well_defined)
+{
+    sketch_builder s;
+    g_node* l = s.add_line(0, 0, 1, 0);
+    g_node* a = s.add_point(0, 2);
+    g_node* b = s.add_point(5, 2);
+    g_node* m = s.add_line(1, 2.4, 1, 0.1);
+    for (g_node* g : {l, a, b})
+        s.fix(g);
+    std::vector<d_node*> constraints = {s.constrain(ZEM_PARALLEL, m, l), s.constrain(ZEM_COINCIDENT, a, m),
+                                        s.constrain(ZEM_COINCIDENT, b, m)};
+    EXPECT_EQ(reduction_test::balance_text(s.system), "Right number of dimensions\n\n");
+    s.evaluate();
+    const line& lm = s.record<line>(3);
+    EXPECT_NEAR(lm.uy, 0.0, 1e-8);
+    EXPECT_NEAR(reduction_test::line_offset(lm, 0.0, 2.0), 0.0, 1e-8);
+    EXPECT_EQ(s.status(m), G_WELL_DEFINED);
+    for (d_node* d : constraints) {
+        EXPECT_NE(s.status(d), D_OVER_DEFINED);
+        EXPECT_NE(s.status(d), D_NOT_CONSISTENT);
+    }
+}
+
+}  // namespace
