@@ -1,10 +1,16 @@
-// The equal-distance rules of the prune loop: duplicated member distances.
+// The equal-distance rules of the prune loop: duplicated member distances,
+// equal chords that make parallelograms, and a zero distance that makes every
+// distance of its group zero.
 
 #include "evaluation/reduction_rules.h"
 #include "evaluation/reduction_support.h"
+#include "geometry/analysis_tests.h"
 #include "interface/zem_codes.h"
 #include "model/system_core.h"
+#include "model/system_state.h"
+#include "model/v_node.h"
 
+#include <set>
 #include <vector>
 
 namespace reduction {
@@ -42,6 +48,151 @@ int reduce_duplicate_members(system_core& core, g_node* n)
         }
     }
     return count;
+}
+
+namespace {
+
+// The member distances of a group in list order.
+std::vector<d_node*> members_of_group(distance_group_node* g)
+{
+    std::vector<d_node*> out;
+    for_each_entry(g->group_members.get(), [&](incidence_entry* e) {
+        if (d_node* d = e->constraint->as_d_node())
+            out.push_back(d);
+    });
+    return out;
+}
+
+int points(const d_node* d) { return d->first_end_node()->kind() == ZEM_POINT && d->second_end_node()->kind() == ZEM_POINT; }
+
+frustum_geometry& geo(g_node* g) { return *g->frustum(); }
+
+// 4 both pairs of sides parallel already, 2 the cross lines are to be made
+// parallel, 3 the joining lines are, 0 and 1 nothing.
+int classify(g_node* a, g_node* b, g_node* c, g_node* d, g_node* ab, g_node* cd, g_node* ac, g_node* bd)
+{
+    if (ab->same_parallel_label(cd)) {
+        if (ac->same_parallel_label(bd))
+            return 4;
+        return intersection_between_test(geo(ac), geo(a), geo(c), geo(bd), geo(b), geo(d)) ? 0 : 2;
+    }
+    if (!ac->same_parallel_label(bd) || intersection_between_test(geo(ab), geo(a), geo(b), geo(cd), geo(c), geo(d)))
+        return 0;
+    return lines_cross_axis_test(geo(ac), geo(bd), geo(ab), geo(cd)) ? 1 : 3;
+}
+
+int add_parallel_if_rigid(system_core& core, g_node* x, g_node* y)
+{
+    if (!x->pair_is_rigid(y) || x->same_parallel_label(y))
+        return 0;
+    x->add_relation(ZEM_PARALLEL, y, &core.internal_d_node_list);
+    return 1;
+}
+
+// Equal chords between points give parallels.
+int chord_step(system_core& core, distance_group_node* group, std::set<const d_node*>& seen)
+{
+    std::vector<d_node*> members = members_of_group(group);
+    if (members.size() < 2)
+        return 0;
+    int changed = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        d_node* d1 = members[i];
+        seen.insert(d1);
+        g_node* a = d1->first_end_node();
+        g_node* b = d1->second_end_node();
+        if (!points(d1) || a->same_identical_label(b))
+            continue;
+        g_node* ab = a->common_coincident_line(b);
+        if (!ab)
+            continue;
+        for (std::size_t j = i + 1; j < members.size(); ++j) {
+            d_node* d2 = members[j];
+            seen.insert(d2);
+            g_node* c = d2->first_end_node();
+            g_node* d = d2->second_end_node();
+            if (!points(d2) || c->same_identical_label(a) || c->same_identical_label(b) ||
+                d->same_identical_label(a) || d->same_identical_label(b) || c->same_identical_label(d))
+                continue;
+            g_node* cd = c->common_coincident_line(d);
+            if (!cd || cd->same_identical_label(ab))
+                continue;
+            auto act = [&](int answer, g_node* o, g_node* t) {
+                if (answer == 2)
+                    changed |= add_parallel_if_rigid(core, o, t);
+                else if (answer == 3)
+                    changed |= add_parallel_if_rigid(core, ab, cd);
+            };
+            g_node* o = a->common_coincident_line(c);
+            g_node* t = b->common_coincident_line(d);
+            if (o && t)
+                act(classify(a, b, c, d, ab, cd, o, t), o, t);
+            g_node* u = a->common_coincident_line(d);
+            g_node* v = b->common_coincident_line(c);
+            if (u && v)
+                act(classify(a, b, d, c, ab, cd, u, v), u, v);
+        }
+    }
+    return changed;
+}
+
+int coincident_ends(const d_node* d)
+{
+    g_node* a = d->first_end_node();
+    g_node* b = d->second_end_node();
+    if (a->kind() == b->kind())
+        return a->same_identical_label(b);
+    for (incidence_entry* e : d_entries(a, 0))
+        if (e->constraint->d_type == ZEM_COINCIDENT && e->other_node()->same_identical_label(b))
+            return 1;
+    return 0;
+}
+
+// One zero distance makes every distance of its group zero.
+int zero_distance_step(system_core& core, distance_group_node* group)
+{
+    std::vector<d_node*> members;
+    for (d_node* d : members_of_group(group))
+        if (first_end_active(d))
+            members.push_back(d);
+    d_node* zero = nullptr;
+    for (d_node* d : members)
+        if (!zero && coincident_ends(d))
+            zero = d;
+    if (!zero)
+        return 0;
+    for (d_node* d : members) {
+        g_node* b = d->first_end_node();
+        g_node* c = d->second_end_node();
+        if (b->kind() == c->kind()) {
+            if (!b->same_identical_label(c) && b->pair_is_rigid(c))
+                b->add_relation(ZEM_IDENTICAL, c, &core.internal_d_node_list);
+        } else if (d != zero && b->pair_is_rigid(c)) {
+            b->add_d(c, ZEM_COINCIDENT, &core.internal_d_node_list, nullptr, 1);
+        }
+    }
+    for (d_node* d : members)
+        d->set_status_and_hide(10);
+    return 1;
+}
+
+}  // namespace
+
+int apply_equal_distance_rules(system_core& core)
+{
+    if (!core.state_record()->equal_distance_constraints || core.internal_d_node_list.empty())
+        return 0;
+    int changed = 0;
+    std::set<const d_node*> seen;
+    for_each_d(core.internal_d_node_list, [&](d_node* d) {
+        distance_group_node* g = d->distance_group_link();
+        if (g && !seen.count(d))
+            changed |= chord_step(core, g, seen);
+    });
+    for (g_node* g : nodes_of(core.geometry_list))
+        if (g->is_distance_group())
+            changed |= zero_distance_step(core, static_cast<distance_group_node*>(g));
+    return changed;
 }
 
 }  // namespace reduction

@@ -1,0 +1,78 @@
+// The equal-distance rules of the prune loop on sketches made through SOLV
+// whose distance groups are made as the equal-distance expansion makes them.
+
+#include "reduction_fixture.h"
+
+#include "model/d_node_kinds.h"
+#include "model/v_node.h"
+
+namespace {
+
+using reduction_test::rule_sketch;
+
+// A group of member distances between the given pairs, in the internal
+// d_node list.
+std::vector<d_node*> make_group(rule_sketch& r, const std::vector<std::pair<g_node*, g_node*>>& pairs)
+{
+    system_context_guard guard(r.core().state_record());
+    auto* group = new distance_group_node(&r.core().geometry_list, 1);
+    std::vector<d_node*> members;
+    for (auto& p : pairs) {
+        auto* m = new distance_member_d_node(p.first, p.second, group, &r.core().internal_d_node_list);
+        m->reset();
+        members.push_back(m);
+    }
+    return members;
+}
+
+int run_rules(rule_sketch& r, int counted)
+{
+    r.label();
+    r.core().state_record()->equal_distance_constraints = counted;
+    int changed = -1;
+    r.run([&](system_core& core) { changed = reduction::apply_equal_distance_rules(core); });
+    return changed;
+}
+
+TEST(equal_distance_rules, a_zero_distance_makes_every_distance_of_its_group_zero)
+{
+    for (int counted : {0, 1}) {
+        SCOPED_TRACE(counted);
+        rule_sketch r;
+        g_node* p = r.add(r.s.add_point(0, 0));
+        g_node* q = r.add(r.s.add_point(0, 0));
+        g_node* a = r.add(r.s.add_point(3, 0));
+        g_node* b = r.add(r.s.add_point(3, 1));
+        r.s.constrain(ZEM_COINCIDENT, p, q);
+        std::vector<d_node*> members = make_group(r, {{p, q}, {a, b}});
+        EXPECT_EQ(run_rules(r, counted), counted);
+        for (d_node* m : members)
+            EXPECT_EQ(m->status == 10, counted == 1);
+        EXPECT_EQ(a->same_identical_label(b), counted == 1);
+    }
+}
+
+TEST(equal_distance_rules, equal_chords_on_parallel_lines_make_a_parallelogram)
+{
+    for (int counted : {0, 1}) {
+        SCOPED_TRACE(counted);
+        rule_sketch r;
+        g_node* a = r.add(r.s.add_point(0, 0));
+        g_node* b = r.add(r.s.add_point(4, 0));
+        g_node* c = r.add(r.s.add_point(1, 3));
+        g_node* d = r.add(r.s.add_point(5, 3.1));
+        g_node* ab = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* cd = r.add(r.s.add_line(1, 3, 1, 0.025));
+        g_node* ac = r.add(r.s.add_line(0, 0, 1, 3));
+        g_node* bd = r.add(r.s.add_line(4, 0, 1, 3.1));
+        for (auto on : {std::make_pair(a, ab), std::make_pair(b, ab), std::make_pair(c, cd), std::make_pair(d, cd),
+                        std::make_pair(a, ac), std::make_pair(c, ac), std::make_pair(b, bd), std::make_pair(d, bd)})
+            r.s.constrain(ZEM_COINCIDENT, on.first, on.second);
+        r.s.constrain(ZEM_PARALLEL, ab, cd);
+        make_group(r, {{a, b}, {c, d}});
+        EXPECT_EQ(run_rules(r, counted), counted);
+        EXPECT_EQ(ac->same_parallel_label(bd), counted == 1);
+    }
+}
+
+}  // namespace
