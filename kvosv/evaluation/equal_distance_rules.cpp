@@ -6,6 +6,7 @@
 #include "evaluation/reduction_support.h"
 #include "geometry/analysis_tests.h"
 #include "interface/zem_codes.h"
+#include "model/pointer_stack.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
 #include "model/v_node.h"
@@ -176,7 +177,140 @@ int zero_distance_step(system_core& core, distance_group_node* group)
     return 1;
 }
 
+// The member distance at x whose far end is identical to y (an active
+// entry); null when none.
+d_node* member_to(g_node* x, g_node* y)
+{
+    for (incidence_entry* e : d_entries(x, 0)) {
+        d_node* d = e->constraint->as_d_node();
+        if (d->distance_group_link() && e->other_node()->same_identical_label(y))
+            return d;
+    }
+    return nullptr;
+}
+
+int distance_entries(g_node* n)
+{
+    int count = 0;
+    for (incidence_entry* e : d_entries(n, 0))
+        count += e->constraint->d_type == ZEM_DISTANCE;
+    return count;
+}
+
+int lies_on(g_node* g, g_node* target)
+{
+    for (incidence_entry* e : d_entries(g, 0))
+        if (e->constraint->d_type == ZEM_COINCIDENT && e->other_node()->same_identical_label(target))
+            return 1;
+    return 0;
+}
+
+std::vector<g_node*> points_on(g_node* n)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : d_entries(n, 0))
+        if (e->constraint->d_type == ZEM_COINCIDENT && e->other_node()->kind() == ZEM_POINT)
+            out.push_back(e->other_node());
+    return out;
+}
+
+// Points of a circle at member distances of one group from its centre: the
+// later distances are implied (they are radii).
+int reduce_equal_radii_members(system_core& core, g_node* n)
+{
+    g_node* centre = n->find_identical_partner();
+    if (!centre)
+        return 0;
+    std::vector<g_node*> on = points_on(n);
+    int count = 0;
+    for (std::size_t i = 0; i < on.size(); ++i) {
+        d_node* first = member_to(on[i], centre);
+        if (!first)
+            continue;
+        for (std::size_t j = i + 1; j < on.size(); ++j) {
+            if (on[j]->same_identical_label(on[i]))
+                continue;
+            d_node* second = member_to(on[j], centre);
+            if (second && first_end_active(second) && second->distance_group_link() == first->distance_group_link())
+                count += mark_implied(core, second);
+        }
+    }
+    return count;
+}
+
+// A line's member distance to a parallel line makes its member distance to a
+// point on that line implied.
+int reduce_point_on_parallel_member(system_core& core, g_node* n)
+{
+    if (distance_entries(n) < 2)
+        return 0;
+    int count = 0;
+    for (incidence_entry* e : d_entries(n, 0)) {
+        d_node* d = e->constraint->as_d_node();
+        g_node* r = e->other_node();
+        if (!d->distance_group_link() || r->kind() != ZEM_LINE)
+            continue;
+        for (incidence_entry* f : d_entries(n, 0)) {
+            d_node* d2 = f->constraint->as_d_node();
+            g_node* p = f->other_node();
+            if (f == e || f->hidden || !d2->distance_group_link() || p->kind() != ZEM_POINT || !lies_on(p, r))
+                continue;
+            count += mark_implied(core, d2);
+        }
+    }
+    return count;
+}
+
+// From point n, a member distance to a point r and one of the same group to
+// a line through r perpendicular to the line n-r: the second is implied.
+int reduce_perpendicular_foot_member(system_core& core, g_node* n)
+{
+    if (distance_entries(n) < 2)
+        return 0;
+    int count = 0;
+    for (incidence_entry* e : d_entries(n, 0)) {
+        d_node* d = e->constraint->as_d_node();
+        g_node* r = e->other_node();
+        if (!d->distance_group_link() || r->kind() != ZEM_POINT)
+            continue;
+        g_node* s = n->common_coincident_line(r);
+        if (!s)
+            continue;
+        for (incidence_entry* f : d_entries(n, 0)) {
+            d_node* d2 = f->constraint->as_d_node();
+            g_node* p3 = f->other_node();
+            if (f == e || f->hidden || d2->distance_group_link() != d->distance_group_link() ||
+                p3->kind() != ZEM_LINE || !lies_on(r, p3) || !p3->perpendicular_labels(s))
+                continue;
+            count += mark_implied(core, d2);
+        }
+    }
+    return count;
+}
+
 }  // namespace
+
+void apply_pattern_rules(system_core& core)
+{
+    if (!core.state_record()->equal_distance_constraints || core.geometry_list.empty())
+        return;
+    std::set<const g_node*> visited;
+    for (g_node* g : nodes_of(core.geometry_list)) {
+        if (visited.count(g))
+            continue;
+        if (g->kind() == ZEM_LINE)
+            reduce_point_on_parallel_member(core, g);
+        else if (is_circle_kind(g))
+            reduce_equal_radii_members(core, g);
+        else if (g->kind() == ZEM_POINT)
+            reduce_perpendicular_foot_member(core, g);
+        pointer_stack rigid;
+        g->collect_rigid(rigid, nullptr);
+        g_node* m = nullptr;
+        while (rigid.pop(m))
+            visited.insert(m);
+    }
+}
 
 int apply_equal_distance_rules(system_core& core)
 {

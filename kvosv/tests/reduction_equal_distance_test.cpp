@@ -75,4 +75,62 @@ TEST(equal_distance_rules, equal_chords_on_parallel_lines_make_a_parallelogram)
     }
 }
 
+struct pattern_case {
+    const char* what;
+    // Builds the sketch; answers the group's members, one of which must end
+    // implied.
+    std::vector<d_node*> (*build)(rule_sketch& r);
+};
+
+TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies)
+{
+    const pattern_case cases[] = {
+        {"two points on a circle at member distances from its centre",
+         [](rule_sketch& r) {
+             g_node* c = r.add(r.s.add_circle(0, 0, 3));
+             g_node* z = r.add(r.s.add_point(0, 0));
+             g_node* p = r.add(r.s.add_point(3, 0));
+             g_node* q = r.add(r.s.add_point(0, 3));
+             r.s.constrain(ZEM_CONCENTRIC, z, c);
+             r.s.constrain(ZEM_COINCIDENT, p, c);
+             r.s.constrain(ZEM_COINCIDENT, q, c);
+             return make_group(r, {{p, z}, {q, z}});
+         }},
+        {"a point on a line at a member distance from a parallel line",
+         [](rule_sketch& r) {
+             g_node* l = r.add(r.s.add_line(0, 0, 1, 0));
+             g_node* k = r.add(r.s.add_line(0, 2, 1, 0));
+             g_node* p = r.add(r.s.add_point(1, 2));
+             r.s.constrain(ZEM_COINCIDENT, p, k);
+             return make_group(r, {{l, k}, {l, p}});
+         }},
+        {"the foot of a perpendicular at member distances from a point",
+         [](rule_sketch& r) {
+             g_node* n = r.add(r.s.add_point(0, 0));
+             g_node* f = r.add(r.s.add_point(0, 2));
+             g_node* s = r.add(r.s.add_line(0, 0, 0, 1));
+             g_node* l = r.add(r.s.add_line(0, 2, 1, 0));
+             r.s.constrain(ZEM_COINCIDENT, n, s);
+             r.s.constrain(ZEM_COINCIDENT, f, s);
+             r.s.constrain(ZEM_COINCIDENT, f, l);
+             r.s.constrain(ZEM_PERPENDICULAR, s, l);
+             return make_group(r, {{n, f}, {n, l}});
+         }},
+    };
+    for (const pattern_case& c : cases) {
+        for (int counted : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (counted ? "" : ", not counted"));
+            rule_sketch r;
+            std::vector<d_node*> members = c.build(r);
+            r.label();
+            r.core().state_record()->equal_distance_constraints = counted;
+            r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+            int hidden = 0;
+            for (d_node* d : members)
+                hidden += d->status == 10;
+            EXPECT_EQ(hidden, counted);
+        }
+    }
+}
+
 }  // namespace
