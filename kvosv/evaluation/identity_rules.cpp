@@ -7,6 +7,7 @@
 #include "evaluation/reduction_support.h"
 #include "geometry/analysis_tests.h"
 #include "interface/zem_codes.h"
+#include "constructive/composites/symmetry_node.h"
 #include "model/abort_poll.h"
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
@@ -75,13 +76,57 @@ int both_owned(const g_node* a, const g_node* b) { return a->owner_node() && b->
 
 }  // namespace
 
-void resolve_self_relations(system_core&, node_list& list)
+namespace {
+
+// Whether g (or a node rigidly joined to it) has an active coincidence with
+// a node identical to target.
+int lies_on(g_node* g, g_node* target)
+{
+    for (incidence_entry* e : edges_of_type(g, ZEM_COINCIDENT))
+        if (e->other_node()->same_identical_label(target))
+            return 1;
+    return 0;
+}
+
+// A member that is its own mirror image lies on the axis.
+void resolve_self_mirror(system_core& core, d_node* edge)
+{
+    g_node* m = edge->first_end_node();
+    g_node* partner = edge->mirror_partner(m);
+    g_node* axis = edge->axis_node();
+    if (!partner || !axis || !m->same_identical_label(partner))
+        return;
+    switch (m->kind()) {
+    case ZEM_POINT:
+        edge->set_status_and_hide(11);
+        if (!lies_on(m, axis) && axis->pair_is_rigid(m))
+            axis->add_d(m, ZEM_COINCIDENT, &core.internal_d_node_list, nullptr, 1);
+        break;
+    case ZEM_CIRCLE:
+    case ZEM_ELLIPSE: {
+        g_node* centre = m->make_centre_point(&core.internal_d_node_list);
+        if (m->kind() == ZEM_CIRCLE)
+            edge->set_status_and_hide(11);
+        if (centre && !lies_on(centre, axis))
+            axis->add_d(centre, ZEM_COINCIDENT, &core.internal_d_node_list, nullptr, 1);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void resolve_self_relations(system_core& core, node_list& list)
 {
     for_each_d(list, [&](d_node* d) {
         if (!first_end_active(d))
             return;
         if (d->d_type == ZEM_TANGENT && d->first_end_node()->same_identical_label(d->second_end_node()))
             d->set_status_and_hide(11);
+        else if (d->d_type == 16)
+            resolve_self_mirror(core, d);
     });
 }
 
@@ -94,7 +139,7 @@ void hide_duplicate_constraints(system_core& core, g_node_list& list)
             if (!is_active(e))
                 continue;
             d_node* c = d_of(e);
-            if (!c || (c->d_type != ZEM_COINCIDENT && c->d_type != ZEM_TANGENT))
+            if (!c || (c->d_type != ZEM_COINCIDENT && c->d_type != ZEM_TANGENT && c->d_type != 16))
                 continue;
             g_node* s = e->other_node();
             if (!s || (s->marks & mark))
@@ -105,9 +150,16 @@ void hide_duplicate_constraints(system_core& core, g_node_list& list)
                 d_node* c2 = d_of(f);
                 if (!c2 || c2 == c || c2->d_type != c->d_type)
                     continue;
+                // Across a member edge the far node is the member's partner.
                 g_node* back = f->other_node();
                 if (!back || !back->same_identical_label(p))
                     continue;
+                if (c->d_type == 16) {
+                    g_node* a1 = c->axis_node();
+                    g_node* a2 = c2->axis_node();
+                    if (c2->symmetry_node() == c->symmetry_node() || !a1 || !a2 || !a1->same_identical_label(a2))
+                        continue;
+                }
                 auto curve = [](const d_node* x, int k) {
                     return has_kind(x->first_end_node(), k) || has_kind(x->second_end_node(), k);
                 };
@@ -293,6 +345,56 @@ int identify_coincident_parallels(system_core& core, node_list& set_aside_b)
     for (node_list* l : {&set_aside_b, &core.d_node_list, &core.internal_d_node_list})
         changed |= coincident_parallel_scan(core, *l, stopped) > 0;
     return changed;
+}
+
+namespace {
+
+// The other member edge of the symmetry an edge at x belongs to.
+d_node* other_member_edge(d_node* edge, g_node* x)
+{
+    auto* node = static_cast<::symmetry_node*>(edge->symmetry_node());
+    if (!node)
+        return nullptr;
+    for (d_node* e : {static_cast<d_node*>(node->first_edge), static_cast<d_node*>(node->second_edge)})
+        if (e && e != edge && first_end_active(e) && e->first_end_node() != x)
+            return e;
+    return nullptr;
+}
+
+int parallel_symmetry_walk(g_node* x, d_node* arrived, std::uint32_t mark, std::vector<d_node*>& closing)
+{
+    if (x->marks & mark)
+        return 1;
+    x->marks |= mark;
+    for (incidence_entry* e : d_entries(x, 0)) {
+        d_node* edge = d_of(e);
+        if (edge == arrived || edge->d_type != 16)
+            continue;
+        d_node* other = other_member_edge(edge, x);
+        if (!other)
+            continue;
+        g_node* y = other->first_end_node();
+        if (y->same_parallel_label(x) && parallel_symmetry_walk(y, other, mark, closing))
+            closing.push_back(edge);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void break_parallel_symmetry_cycles(system_core& core)
+{
+    node_mark mark;
+    if (!mark.held())
+        return;
+    std::vector<d_node*> closing;
+    for (g_node* g : nodes_of(core.geometry_list))
+        if (g->kind() == ZEM_LINE && !(g->marks & mark.bit()))
+            parallel_symmetry_walk(g, nullptr, mark.bit(), closing);
+    for (d_node* edge : closing)
+        edge->set_status_and_hide(10);
+    core.geometry_list.clear_mark_recursive(mark.bit());
+    mark.release();
 }
 
 }  // namespace reduction

@@ -21,6 +21,5 @@ void hide_circle_polygon_incidences(system_core&) {}
 void hide_tangency_cycles(system_core&, g_node_list*, int) {}
 void hide_symmetry_implied_constraints(system_core&, node_list&) {}
 void prune_symmetries(system_core&) {}
-void break_parallel_symmetry_cycles(system_core&) {}
 
 }  // namespace reduction

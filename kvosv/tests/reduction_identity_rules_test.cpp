@@ -222,3 +222,93 @@ TEST(identity_rules, a_triangle_with_its_coincidence_given_twice_evaluates_as_wi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(identity_rules, a_point_that_is_its_own_mirror_image_is_put_on_the_axis)
+{
+    for (int on_axis : {0, 1}) {
+        SCOPED_TRACE(on_axis);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* a = r.add(r.s.add_point(1, 0.2));
+        g_node* b = r.add(r.s.add_point(1, 0.2));
+        r.s.constrain(ZEM_COINCIDENT, a, b);
+        if (on_axis)
+            r.s.constrain(ZEM_COINCIDENT, a, axis);
+        d_node* sym = r.s.symmetric(a, b, axis);
+        ASSERT_NE(sym, nullptr);
+        r.label();
+        const int before = r.core().internal_d_node_list.count();
+        r.run([&](system_core& core) {
+            reduction::resolve_self_relations(core, core.d_node_list);
+            reduction::resolve_self_relations(core, core.internal_d_node_list);
+        });
+        // The symmetry's edges are set aside; the coincidence with the axis
+        // is added only when the point is not on it already.
+        int edges = 0;
+        for_each_entry(a->incidence.get(), [&](incidence_entry* e) {
+            if (e->constraint->d_type == 16)
+                edges += e->constraint->status == 11;
+        });
+        EXPECT_GE(edges, 1);
+        EXPECT_EQ(r.core().internal_d_node_list.count(), before + (on_axis ? 0 : 1));
+    }
+}
+
+TEST(identity_rules, three_parallel_lines_symmetric_in_a_cycle_lose_the_closing_symmetry_a_chain_none)
+{
+    for (int cycle : {1, 0}) {
+        SCOPED_TRACE(cycle ? "cycle" : "chain");
+        rule_sketch r;
+        g_node* l1 = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* l2 = r.add(r.s.add_line(0, 2, 1, 0));
+        g_node* l3 = r.add(r.s.add_line(0, 4, 1, 0));
+        g_node* a12 = r.add(r.s.add_line(0, 1, 1, 0));
+        g_node* a23 = r.add(r.s.add_line(0, 3, 1, 0));
+        g_node* a13 = r.add(r.s.add_line(0, 2.0001, 1, 0));
+        r.s.constrain(ZEM_PARALLEL, l1, l2);
+        r.s.constrain(ZEM_PARALLEL, l2, l3);
+        std::vector<d_node*> symmetries = {r.s.symmetric(l1, l2, a12), r.s.symmetric(l2, l3, a23)};
+        if (cycle)
+            symmetries.push_back(r.s.symmetric(l3, l1, a13));
+        r.label();
+        r.run([&](system_core& core) { reduction::break_parallel_symmetry_cycles(core); });
+        int hidden = 0;
+        for (g_node* l : {l1, l2, l3})
+            for_each_entry(l->incidence.get(), [&](incidence_entry* e) {
+                if (e->constraint->d_type == 16)
+                    hidden += e->constraint->status == 10;
+            });
+        // A symmetry set aside shows on both its member edges.
+        EXPECT_EQ(hidden, cycle ? 2 : 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(identity_rules, a_symmetry_given_twice_about_one_axis_is_set_aside_once)
+{
+    for (int same_axis : {1, 0}) {
+        SCOPED_TRACE(same_axis);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* other_axis = r.add(r.s.add_line(0, 0.1, 1, 0));
+        g_node* a = r.add(r.s.add_point(1, 1));
+        g_node* b = r.add(r.s.add_point(1, -1));
+        ASSERT_NE(r.s.symmetric(a, b, axis), nullptr);
+        ASSERT_NE(r.s.symmetric(a, b, same_axis ? axis : other_axis), nullptr);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_duplicate_constraints(core, core.geometry_list); });
+        int hidden = 0;
+        for_each_entry(a->incidence.get(), [&](incidence_entry* e) {
+            if (e->constraint->d_type == 16)
+                hidden += e->constraint->status == 11;
+        });
+        EXPECT_EQ(hidden, same_axis);
+    }
+}
+
+}  // namespace
