@@ -397,4 +397,83 @@ void break_parallel_symmetry_cycles(system_core& core)
     mark.release();
 }
 
+namespace {
+
+// Whether g has a coincidence with a node concentric with c (other than c).
+int holds_centre_of(g_node* g, g_node* c)
+{
+    for (incidence_entry* e : edges_of_type(g, ZEM_COINCIDENT))
+        if (e->other_node() != c && e->other_node()->same_concentric_label(c))
+            return 1;
+    return 0;
+}
+
+// Point p on circle c and line l: when l joins the centres of c and of a
+// circle d that c touches and p lies on, p is their touching point and its
+// incidence on l is implied.
+void hide_line_of_centres(system_core& core, g_node* p)
+{
+    std::vector<incidence_entry*> on = edges_of_type(p, ZEM_COINCIDENT);
+    for (incidence_entry* e1 : on) {
+        g_node* c = e1->other_node();
+        if (!is_circle_kind(c))
+            continue;
+        for (incidence_entry* e2 : on) {
+            g_node* l = e2->other_node();
+            if (l->kind() != ZEM_LINE || !is_active(e1) || !is_active(e2) || !holds_centre_of(l, c))
+                continue;
+            for (incidence_entry* t : edges_of_type(c, ZEM_TANGENT)) {
+                g_node* d = t->other_node();
+                if (!is_circle_kind(d) || !lies_on(p, d) || !holds_centre_of(l, d))
+                    continue;
+                mark_implied(core, d_of(e2));
+                break;
+            }
+        }
+    }
+}
+
+// Circle c tangent to r and to line s, r tangent to s, the line through the
+// two centres perpendicular to s: the tangency of c and r is implied.
+void hide_tangency_on_perpendicular(system_core& core, g_node* c)
+{
+    std::vector<incidence_entry*> tangents = edges_of_type(c, ZEM_TANGENT);
+    g_node* z = c->find_point_through_identical();
+    if (tangents.size() < 2 || !z)
+        return;
+    for (incidence_entry* tr : tangents) {
+        g_node* r = tr->other_node();
+        if (!is_active(tr) || !r->has_center_point())
+            continue;
+        for (incidence_entry* ts : tangents) {
+            g_node* s = ts->other_node();
+            if (s->kind() != ZEM_LINE || ts == tr)
+                continue;
+            int r_touches_s = 0;
+            for (incidence_entry* x : edges_of_type(r, ZEM_TANGENT))
+                r_touches_s |= x->other_node()->same_identical_label(s);
+            g_node* z2 = r->find_point_through_identical();
+            if (!r_touches_s || !z2 || z2 == z)
+                continue;
+            g_node* f = z->common_coincident_line(z2);
+            if (f && f->perpendicular_labels(s) && is_active(tr)) {
+                mark_implied(core, d_of(tr));
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void hide_tangent_point_incidences(system_core& core)
+{
+    for_each_unmarked(core.geometry_list, [&](g_node* g, std::uint32_t) {
+        if (g->kind() == ZEM_POINT)
+            hide_line_of_centres(core, g);
+        else if (is_circle_kind(g))
+            hide_tangency_on_perpendicular(core, g);
+    });
+}
+
 }  // namespace reduction

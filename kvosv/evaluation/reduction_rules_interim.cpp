@@ -15,7 +15,6 @@ int infer_symmetries_from_contacts(system_core&) { return 0; }
 
 void hide_mirror_images(system_core&, d_node*) {}
 
-void hide_tangent_point_incidences(system_core&) {}
 void hide_mutual_tangencies(system_core&) {}
 void hide_circle_polygon_incidences(system_core&) {}
 void hide_tangency_cycles(system_core&, g_node_list*, int) {}

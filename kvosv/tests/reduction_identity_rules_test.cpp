@@ -312,3 +312,55 @@ TEST(identity_rules, a_symmetry_given_twice_about_one_axis_is_set_aside_once)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(identity_rules, a_touching_point_on_the_line_of_centres_is_implied_there)
+{
+    rule_sketch r;
+    g_node* c = r.add(r.s.add_circle(0, 0, 2));
+    g_node* d = r.add(r.s.add_circle(4, 0, 2));
+    g_node* zc = r.add(r.s.add_point(0, 0));
+    g_node* zd = r.add(r.s.add_point(4, 0));
+    g_node* l = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* p = r.add(r.s.add_point(2, 0));
+    r.s.constrain(ZEM_CONCENTRIC, zc, c);
+    r.s.constrain(ZEM_CONCENTRIC, zd, d);
+    r.s.constrain(ZEM_COINCIDENT, zc, l);
+    r.s.constrain(ZEM_COINCIDENT, zd, l);
+    r.s.constrain(ZEM_TANGENT, c, d);
+    r.s.constrain(ZEM_COINCIDENT, p, c);
+    r.s.constrain(ZEM_COINCIDENT, p, d);
+    d_node* p_on_l = r.s.constrain(ZEM_COINCIDENT, p, l);
+    r.label();
+    r.run([&](system_core& core) { reduction::hide_tangent_point_incidences(core); });
+    EXPECT_EQ(p_on_l->status, 10);
+}
+
+TEST(identity_rules, circles_touching_a_line_at_one_point_imply_their_own_tangency)
+{
+    for (int perpendicular : {1, 0}) {
+        SCOPED_TRACE(perpendicular);
+        rule_sketch r;
+        g_node* s = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* f = r.add(r.s.add_line(0, 0, 0.01, 1));
+        g_node* c = r.add(r.s.add_circle(0, 2, 2));
+        g_node* q = r.add(r.s.add_circle(0, 3, 3));
+        g_node* z = r.add(r.s.add_point(0, 2));
+        g_node* z2 = r.add(r.s.add_point(0, 3));
+        r.s.constrain(ZEM_CONCENTRIC, z, c);
+        r.s.constrain(ZEM_CONCENTRIC, z2, q);
+        r.s.constrain(ZEM_COINCIDENT, z, f);
+        r.s.constrain(ZEM_COINCIDENT, z2, f);
+        if (perpendicular)
+            r.s.constrain(ZEM_PERPENDICULAR, s, f);
+        r.s.constrain(ZEM_TANGENT, c, s);
+        r.s.constrain(ZEM_TANGENT, q, s);
+        d_node* mutual = r.s.constrain(ZEM_TANGENT, c, q);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_tangent_point_incidences(core); });
+        EXPECT_EQ(mutual->status == 10, perpendicular == 1);
+    }
+}
+
+}  // namespace
