@@ -288,6 +288,35 @@ int reduce_perpendicular_foot_member(system_core& core, g_node* n)
     return count;
 }
 
+// From point p, a member distance to a point r and one of the same group to
+// a line through r: r is the foot of the perpendicular from p on that line.
+int point_foot_step(system_core& core, g_node* p)
+{
+    if (distance_entries(p) < 2)
+        return 0;
+    int changed = 0;
+    for (incidence_entry* e : d_entries(p, 0)) {
+        d_node* q = e->constraint->as_d_node();
+        g_node* r = e->other_node();
+        if (e->hidden || !q->distance_group_link() || r->kind() != ZEM_POINT)
+            continue;
+        g_node* s = p->common_coincident_line(r);
+        if (!s)
+            continue;
+        for (incidence_entry* f : d_entries(p, 0)) {
+            d_node* q2 = f->constraint->as_d_node();
+            g_node* l = f->other_node();
+            if (f == e || f->hidden || q2->distance_group_link() != q->distance_group_link() ||
+                l->kind() != ZEM_LINE || !lies_on(r, l) || l->perpendicular_labels(s) || !s->pair_is_rigid(l))
+                continue;
+            s->add_relation(ZEM_PERPENDICULAR, l, &core.internal_d_node_list);
+            q2->set_status_and_hide(10);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 void apply_pattern_rules(system_core& core)
@@ -326,6 +355,9 @@ int apply_equal_distance_rules(system_core& core)
     for (g_node* g : nodes_of(core.geometry_list))
         if (g->is_distance_group())
             changed |= zero_distance_step(core, static_cast<distance_group_node*>(g));
+    for (g_node* g : nodes_of(core.geometry_list))
+        if (g->kind() == ZEM_POINT)
+            changed |= point_foot_step(core, g);
     return changed;
 }
 

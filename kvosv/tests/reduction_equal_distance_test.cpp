@@ -25,6 +25,13 @@ std::vector<d_node*> make_group(rule_sketch& r, const std::vector<std::pair<g_no
     return members;
 }
 
+// Two free points whose distance joins a group as a third member: a group
+// left with one active member sets it aside too, so the cases keep one.
+std::pair<g_node*, g_node*> spare(rule_sketch& r)
+{
+    return {r.add(r.s.add_point(20, 20)), r.add(r.s.add_point(23, 24))};
+}
+
 int run_rules(rule_sketch& r, int counted)
 {
     r.label();
@@ -75,10 +82,29 @@ TEST(equal_distance_rules, equal_chords_on_parallel_lines_make_a_parallelogram)
     }
 }
 
+TEST(equal_distance_rules, a_point_at_equal_distances_from_a_point_and_a_line_through_it_sees_the_foot)
+{
+    for (int counted : {0, 1}) {
+        SCOPED_TRACE(counted);
+        rule_sketch r;
+        g_node* p = r.add(r.s.add_point(0, 0));
+        g_node* f = r.add(r.s.add_point(0.1, 2));
+        g_node* s = r.add(r.s.add_line(0, 0, 0.05, 1));
+        g_node* l = r.add(r.s.add_line(0, 2, 1, 0.1));
+        r.s.constrain(ZEM_COINCIDENT, p, s);
+        r.s.constrain(ZEM_COINCIDENT, f, s);
+        r.s.constrain(ZEM_COINCIDENT, f, l);
+        std::vector<d_node*> members = make_group(r, {{p, f}, {p, l}});
+        EXPECT_EQ(run_rules(r, counted), counted);
+        EXPECT_EQ(s->perpendicular_labels(l), counted == 1);
+        EXPECT_EQ(members[1]->status == 10, counted == 1);
+    }
+}
+
 struct pattern_case {
     const char* what;
-    // Builds the sketch; answers the group's members, one of which must end
-    // implied.
+    // Builds the sketch; answers the group's members: one of the first two
+    // must end implied, the third is a spare.
     std::vector<d_node*> (*build)(rule_sketch& r);
 };
 
@@ -94,7 +120,7 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
              r.s.constrain(ZEM_CONCENTRIC, z, c);
              r.s.constrain(ZEM_COINCIDENT, p, c);
              r.s.constrain(ZEM_COINCIDENT, q, c);
-             return make_group(r, {{p, z}, {q, z}});
+             return make_group(r, {{p, z}, {q, z}, spare(r)});
          }},
         {"a point on a line at a member distance from a parallel line",
          [](rule_sketch& r) {
@@ -102,7 +128,7 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
              g_node* k = r.add(r.s.add_line(0, 2, 1, 0));
              g_node* p = r.add(r.s.add_point(1, 2));
              r.s.constrain(ZEM_COINCIDENT, p, k);
-             return make_group(r, {{l, k}, {l, p}});
+             return make_group(r, {{l, k}, {l, p}, spare(r)});
          }},
         {"the foot of a perpendicular at member distances from a point",
          [](rule_sketch& r) {
@@ -114,7 +140,7 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
              r.s.constrain(ZEM_COINCIDENT, f, s);
              r.s.constrain(ZEM_COINCIDENT, f, l);
              r.s.constrain(ZEM_PERPENDICULAR, s, l);
-             return make_group(r, {{n, f}, {n, l}});
+             return make_group(r, {{n, f}, {n, l}, spare(r)});
          }},
     };
     for (const pattern_case& c : cases) {
@@ -125,10 +151,8 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
             r.label();
             r.core().state_record()->equal_distance_constraints = counted;
             r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
-            int hidden = 0;
-            for (d_node* d : members)
-                hidden += d->status == 10;
-            EXPECT_EQ(hidden, counted);
+            EXPECT_EQ((members[0]->status == 10) + (members[1]->status == 10), counted);
+            EXPECT_NE(members[2]->status, 10);
         }
     }
 }
