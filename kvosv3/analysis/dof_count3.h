@@ -64,8 +64,6 @@ private:
 
     int state_ = 0;
     std::vector<g_node*> lists_[5];
-    // The identity-component edges of the element being fed.
-    std::vector<incidence_entry3*>* current_edges_ = nullptr;
 
 public:
     // The components of the count the profile looks elements up in; set by
