@@ -1,6 +1,8 @@
 // Parts (rigid sets) placed through the am classes by the set rules: a part
 // mated to the world by one point coincidence, a part point held by three
-// distances; the motions the parts receive, the statuses, the journal.
+// distances, a part line through a point at a distance from another, plane
+// and axis mates, a plate with a pin in a hole; the motions the parts
+// receive, the geometry after the solve, the statuses, the journal.
 
 #include "journal_reader.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -120,6 +123,112 @@ TEST_F(RigidSetSolving3, APartPointHeldByThreeDistances)
     expect_translation(part, at.x() - 0.5, at.y() - 2, at.z() - 1);
     for (amDistanceDim* x : d)
         delete x;
+}
+
+// A line through one world point keeping a distance of 5 from another.
+TEST_F(RigidSetSolving3, APartLineThroughAPointAndAtADistanceFromAnother)
+{
+    amDimSys sys;
+    amCPoint through(mgPoint_c(1, 1, 0)), apart(mgPoint_c(4, -2, 3));
+    through.addToZem(&sys);
+    apart.addToZem(&sys);
+    amCSet part(&sys);
+    amCLine guide(mgPoint_c(0, 0, 2), mgUnitVector_c(0.6, 0, 0.8));
+    guide.addToZem(&sys);
+    part.add(&guide);
+    amCoincident on(&through, &guide, &sys);
+    amDistanceDim away(5.0, &apart, &guide, &sys);
+    sys.evaluate();
+    const mgLine_c& l = *guide.line();
+    EXPECT_LT(l.distance(*through.point()), 1e-8);
+    EXPECT_NEAR(l.distance(*apart.point()), 5.0, 1e-8);
+    EXPECT_EQ(sys.getConstrStatus(&on), ZEM3_D_SOLVED);
+    EXPECT_EQ(sys.getConstrStatus(&away), ZEM3_D_SOLVED);
+    EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_UNDER_DEFINED);
+}
+
+double normals_angle(const mgUnitVector_c& a, const mgUnitVector_c& b)
+{
+    const double c = std::fabs(a.vector().dot(b.vector()));
+    return std::acos(std::min(1.0, c));
+}
+
+TEST_F(RigidSetSolving3, PlaneAndAxisMates)
+{
+    {
+        SCOPED_TRACE("a part plane on a world plane");
+        amDimSys sys;
+        amCPlane floor(mgPoint_c(0, 0, 1), mgUnitVector_c(0, 0, 1));
+        floor.addToZem(&sys);
+        amCSet part(&sys);
+        amCPlane face(mgPoint_c(3, 1, 4), mgUnitVector_c(0, 0.6, 0.8));
+        face.addToZem(&sys);
+        part.add(&face);
+        amCoincident mate(&floor, &face, &sys);
+        sys.evaluate();
+        EXPECT_LT(normals_angle(face.plane()->normal(), floor.plane()->normal()), 1e-8);
+        EXPECT_LT(std::fabs(floor.plane()->distance(face.plane()->rootPoint())), 1e-8);
+        EXPECT_EQ(sys.getConstrStatus(&mate), ZEM3_D_SOLVED);
+    }
+    {
+        SCOPED_TRACE("a part cylinder concentric to a world cylinder");
+        amDimSys sys;
+        amCCylinder hole(mgPoint_c(1, 2, 0), mgUnitVector_c(0, 0, 1), 2.0);
+        hole.addToZem(&sys);
+        amCSet part(&sys);
+        amCCylinder pin(mgPoint_c(5, 0, 1), mgUnitVector_c(0.6, 0.8, 0), 2.0);
+        pin.addToZem(&sys);
+        part.add(&pin);
+        amConcentric mate(&hole, &pin, &sys);
+        sys.evaluate();
+        const mgCylinder_c &h = *hole.cylinder(), &p = *pin.cylinder();
+        EXPECT_LT(normals_angle(h.axis(), p.axis()), 1e-8);
+        EXPECT_LT(mgLine_c(h.rootPoint(), h.axis()).distance(p.rootPoint()), 1e-8);
+        EXPECT_EQ(sys.getConstrStatus(&mate), ZEM3_D_SOLVED);
+    }
+    {
+        SCOPED_TRACE("a part line on a world line");
+        amDimSys sys;
+        amCLine rail(mgPoint_c(0, 1, 0), mgUnitVector_c(1, 0, 0));
+        rail.addToZem(&sys);
+        amCSet part(&sys);
+        amCLine slider(mgPoint_c(2, 3, 4), mgUnitVector_c(0, 0.8, 0.6));
+        slider.addToZem(&sys);
+        part.add(&slider);
+        amCoincident mate(&rail, &slider, &sys);
+        sys.evaluate();
+        EXPECT_LT(normals_angle(rail.line()->direction(), slider.line()->direction()), 1e-8);
+        EXPECT_LT(rail.line()->distance(slider.line()->rootPoint()), 1e-8);
+        EXPECT_EQ(sys.getConstrStatus(&mate), ZEM3_D_SOLVED);
+    }
+}
+
+// A plate on a base plane with a pin in a hole: seated and inserted, both
+// mates solved.
+TEST_F(RigidSetSolving3, APlateOnABaseWithAPinInAHole)
+{
+    amDimSys sys;
+    amCPlane base(mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1));
+    amCCylinder hole(mgPoint_c(2, 3, 0), mgUnitVector_c(0, 0, 1), 1.0);
+    base.addToZem(&sys);
+    hole.addToZem(&sys);
+    amCSet plate(&sys);
+    amCPlane bottom(mgPoint_c(1, 1, 2), mgUnitVector_c(0.6, 0, 0.8));
+    amCCylinder pin(mgPoint_c(1, 1, 2), mgUnitVector_c(0.6, 0, 0.8), 1.0);
+    bottom.addToZem(&sys);
+    pin.addToZem(&sys);
+    plate.add(&bottom);
+    plate.add(&pin);
+    amCoincident seated(&base, &bottom, &sys);
+    amConcentric inserted(&hole, &pin, &sys);
+    sys.evaluate();
+    EXPECT_LT(normals_angle(base.plane()->normal(), bottom.plane()->normal()), 1e-8);
+    EXPECT_LT(std::fabs(base.plane()->distance(bottom.plane()->rootPoint())), 1e-8);
+    const mgCylinder_c &h = *hole.cylinder(), &p = *pin.cylinder();
+    EXPECT_LT(normals_angle(h.axis(), p.axis()), 1e-8);
+    EXPECT_LT(mgLine_c(h.rootPoint(), h.axis()).distance(p.rootPoint()), 1e-8);
+    EXPECT_EQ(sys.getConstrStatus(&seated), ZEM3_D_SOLVED);
+    EXPECT_EQ(sys.getConstrStatus(&inserted), ZEM3_D_SOLVED);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // "kvohost assembly": builds a small assembly through the 3D solver's am
 // classes (world geometry, which the engine grounds, and a part set holding
 // the mated geometry), prints every geometry's and mate's status after an
-// evaluation, and with --journal leaves "zem3.jou", with --xmit FILE writes
-// the transmit file.
+// evaluation, each part's motion and what the assembly measures of its
+// mates, and with --journal leaves "zem3.jou", with --xmit FILE writes the
+// transmit file.
 
 #include "host_command.h"
 
 #include "interface/amDimSys.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,12 +49,42 @@ struct assembly {
         return g;
     }
     void mate(const std::string& name, amConstraint* c) { mates.emplace_back(name, std::unique_ptr<amConstraint>(c)); }
+    // What the assembly measures of its mates after the evaluation.
+    std::function<void()> report;
     ~assembly()
     {
         mates.clear();  // the mates first, then the geometry, then the system
         geometries.clear();
     }
 };
+
+// The accuracy the measured values are held to.
+constexpr double mate_tolerance = 1e-8;
+
+void print_measure(const char* what, double value)
+{
+    std::printf("  %s: %.3g (%s %g)\n", what, value, value < mate_tolerance ? "below" : "not below", mate_tolerance);
+}
+
+// The angle between two directions taken as lines (sense ignored).
+double line_angle(const mgUnitVector_c& a, const mgUnitVector_c& b)
+{
+    return std::acos(std::min(1.0, std::fabs(a.vector().dot(b.vector()))));
+}
+
+// A part's accumulated motion: its shift and the angle it turns by.
+void print_motion(const std::string& name, const amCSet& part)
+{
+    const mgXform_c& x = part.xform();
+    const mgMatrix_c& m = x.matrix();
+    const double trace = m(0, 0) + m(1, 1) + m(2, 2);
+    const double sx = m(2, 1) - m(1, 2), sy = m(0, 2) - m(2, 0), sz = m(1, 0) - m(0, 1);
+    const double turn = std::atan2(std::sqrt(sx * sx + sy * sy + sz * sz), trace - 1.0) * 180.0 / 3.14159265358979323846;
+    const mgVector_c& t = x.translation();
+    auto tidy = [](double v) { return std::fabs(v) < 1e-12 ? 0.0 : v; };
+    std::printf("  %s motion: translation (%.6g, %.6g, %.6g), turn %.6g degrees\n", name.c_str(), tidy(t.x()),
+                tidy(t.y()), tidy(t.z()), tidy(turn));
+}
 
 // A world point and a part holding a point, the two coincident.
 void build_point(assembly& a)
@@ -59,6 +93,43 @@ void build_point(assembly& a)
     auto* part = a.add("part", new amCSet(&a.system));
     auto* p = a.add("part point", new amCPoint(mgPoint_c(10, 5, 2)), part);
     a.mate("coincident", new amCoincident(world, p, &a.system));
+}
+
+// A part holding a line through a world point and 5 from a second one.
+void build_guide(assembly& a)
+{
+    auto* through = a.add("world point", new amCPoint(mgPoint_c(1, 1, 0)));
+    auto* apart = a.add("second point", new amCPoint(mgPoint_c(4, -2, 3)));
+    auto* part = a.add("part", new amCSet(&a.system));
+    auto* guide = a.add("part line", new amCLine(mgPoint_c(0, 0, 2), mgUnitVector_c(0.6, 0, 0.8)), part);
+    a.mate("through the point", new amCoincident(through, guide, &a.system));
+    a.mate("5 from the second", new amDistanceDim(5.0, apart, guide, &a.system));
+    a.report = [=] {
+        const mgLine_c& l = *guide->line();
+        std::printf("  line to the world point: %.12g\n", l.distance(*through->point()));
+        std::printf("  line to the second point: %.12g\n", l.distance(*apart->point()));
+        print_measure("off the world point", l.distance(*through->point()));
+        print_measure("off the distance 5", std::fabs(l.distance(*apart->point()) - 5.0));
+    };
+}
+
+// A plate on a base plane with a pin in a hole: the plate's bottom plane on
+// the base, its pin cylinder concentric with the hole.
+void build_pin(assembly& a)
+{
+    auto* base = a.add("base plane", new amCPlane(mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1)));
+    auto* hole = a.add("hole", new amCCylinder(mgPoint_c(2, 3, 0), mgUnitVector_c(0, 0, 1), 1.0));
+    auto* plate = a.add("plate", new amCSet(&a.system));
+    auto* bottom = a.add("plate bottom", new amCPlane(mgPoint_c(1, 1, 2), mgUnitVector_c(0.6, 0, 0.8)), plate);
+    auto* pin = a.add("pin", new amCCylinder(mgPoint_c(1, 1, 2), mgUnitVector_c(0.6, 0, 0.8), 1.0), plate);
+    a.mate("bottom on the base", new amCoincident(base, bottom, &a.system));
+    a.mate("pin in the hole", new amConcentric(hole, pin, &a.system));
+    a.report = [=] {
+        print_measure("angle between the plane normals", line_angle(base->plane()->normal(), bottom->plane()->normal()));
+        const mgCylinder_c &h = *hole->cylinder(), &p = *pin->cylinder();
+        const double apart = mgLine_c(h.rootPoint(), h.axis()).distance(p.rootPoint());
+        print_measure("distance between the axes", std::max(apart, line_angle(h.axis(), p.axis())));
+    };
 }
 
 // A world plane and point, a part holding a plane and a point; the planes and
@@ -79,7 +150,8 @@ struct assembly_kind {
     void (*build)(assembly&);
 };
 
-const assembly_kind kinds[] = {{"point", build_point}, {"plate", build_plate}};
+const assembly_kind kinds[] = {
+    {"point", build_point}, {"plate", build_plate}, {"guide", build_guide}, {"pin", build_pin}};
 
 int run_assembly_named(const std::string& name, bool journal, const char* xmit)
 {
@@ -88,7 +160,7 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
         if (name == k.name)
             kind = &k;
     if (!kind) {
-        std::fprintf(stderr, "kvohost assembly: no assembly named \"%s\" (point, plate)\n", name.c_str());
+        std::fprintf(stderr, "kvohost assembly: no assembly named \"%s\" (point, plate, guide, pin)\n", name.c_str());
         return 2;
     }
     assembly a;
@@ -107,6 +179,11 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
         std::printf("  %-12s %s\n", g.first.c_str(), g_status_name(a.system.getGeomStatus(g.second.get())));
     for (auto& m : a.mates)
         std::printf("  %-18s %s\n", m.first.c_str(), d_status_name(a.system.getConstrStatus(m.second.get())));
+    for (auto& g : a.geometries)
+        if (g.second->zemIdentity() == ZEM3_SET)
+            print_motion(g.first, *static_cast<amCSet*>(g.second.get()));
+    if (a.report)
+        a.report();
     // The three counters: the total freedoms, the balance (the total less
     // what solving removed) and the rigid-body freedoms the model keeps. The
     // balance's counter stays as it was when the balance could not be counted.
@@ -171,9 +248,12 @@ int demo_assembly()
 host_command_registrar registrar({"assembly",
                                   "build a small assembly through the am classes of the 3D solver (point: a world\n"
                                   "point and a part holding a point, coincident; plate: a world plane and point and\n"
-                                  "a part holding a plane and a point, both pairs coincident), evaluate it and print\n"
-                                  "every geometry's and mate's status and the constraint balance; --journal leaves\n"
-                                  "zem3.jou in the current folder, --xmit FILE writes the transmit file",
+                                  "a part holding a plane and a point, both pairs coincident; guide: a part line\n"
+                                  "through a world point and 5 from another; pin: a plate on a base plane with a\n"
+                                  "pin in a hole), evaluate it and print every geometry's and mate's status, each\n"
+                                  "part's motion, what it measures of the mates and the constraint balance;\n"
+                                  "--journal leaves zem3.jou in the current folder, --xmit FILE writes the\n"
+                                  "transmit file",
                                   50, run_assembly, demo_assembly, "[NAME] [--journal] [--xmit FILE]",
                                   "kvohost assembly plate --journal --xmit plate.xmt"});
 
