@@ -1,11 +1,8 @@
 // Interim bodies of the services the evaluation driver calls around its
-// stages: help lines (nothing made),
-// saved values and the
-// incremental stage (nothing kept), drag and move stages (nothing to do).
+// stages: saved values and the incremental stage (nothing kept), drag and move stages (nothing to do).
 
 #include "model/system_core.h"
 
-int system_core::make_help_lines() { return 0; }
 void system_core::settle_saved_values(int) {}
 void system_core::drop_saved_values() { saved_values_state = 0; }
 int system_core::re_evaluate_stage() { return 1; }

@@ -264,10 +264,17 @@ help_distance_d_node::help_distance_d_node(g_node* first_line, g_node* second_li
                                            node_list* list)
     : d_node(nullptr, first_line, second_line, list, ZEM_DISTANCE), replaced(replaced_)
 {
+    // The constructions and terms read the value from the node's own end:
+    // it holds the replaced dimension's.
+    const double v = replaced->value();
     replaced->set_status_and_hide(10);
     replaced->status = 7;
     replaced->replacing = this;
     variable_link = replaced->variable_link;
+    if (end_object) {
+        end_object->ensure_value_holder();
+        end_object->set_holder_value(v);
+    }
 }
 
 // The binding belongs to the replaced node.
@@ -275,6 +282,16 @@ void help_distance_d_node::erase()
 {
     variable_link = nullptr;
     d_node::erase();
+}
+
+int help_distance_d_node::merge_reported_status(int code)
+{
+    const int result = replaced->merge_reported_status(code);
+    if (status < 5)
+        for (g_node* g : {replaced->first_g_node(), replaced->second_g_node()})
+            if (g)
+                g->status = status;
+    return result;
 }
 
 help_attachment_d_node::help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node*,

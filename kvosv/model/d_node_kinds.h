@@ -112,6 +112,8 @@ public:
     void erase() override;
     dimension_end* end() override { return replaced->end_object; }
     int is_help_distance() override { return 1; }
+    // Reports through the replaced dimension; a failure also marks its ends.
+    int merge_reported_status(int code) override;
 
     d_node* replaced;
     help_attachment_d_node* first_attachment = nullptr;

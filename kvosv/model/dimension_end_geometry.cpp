@@ -84,6 +84,13 @@ int measure_directed_distance(node_geometry* g1, node_geometry* g2, dimension_en
     return measure_directed_distance(a.values(), b.values(), end_data_of(end, g1, g2), direction, value);
 }
 
+int directed_separation(node_geometry* g1, node_geometry* g2, dimension_end* end, const vector2& direction,
+                        vector2& on_g1, vector2& on_g2)
+{
+    node_geometry_values a(g1), b(g2);
+    return directed_separation(a.values(), b.values(), end_data_of(end, g1, g2), direction, on_g1, on_g2);
+}
+
 int help_points_opposed(node_geometry* g1, node_geometry* g2, dimension_end* end)
 {
     node_geometry_values a(g1), b(g2);

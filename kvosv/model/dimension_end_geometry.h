@@ -42,6 +42,9 @@ int measure_dimension_value(double& value, node_geometry* g1, node_geometry* g2,
 int measure_directed_distance(node_geometry* g1, node_geometry* g2, dimension_end* end,
                               const vector2& direction, double& value);
 int help_points_opposed(node_geometry* g1, node_geometry* g2, dimension_end* end);
+// The extreme points of the two geometries along the direction, through the end.
+int directed_separation(node_geometry* g1, node_geometry* g2, dimension_end* end, const vector2& direction,
+                        vector2& on_g1, vector2& on_g2);
 double help_point_distance(int code, node_geometry* g1, node_geometry* g2, int first, dimension_end* end);
 // New help places after a solve, stored into the end (which pushes them to
 // the application later); answers which were stored (bit 1 on g1, 2 on g2).

@@ -241,6 +241,11 @@ public:
     // For a circle: the radius group it belongs to, made when there is none.
     class radius_group_node* make_radius_group(g_node_list* nodes, node_list* constraints);
     d_node* find_constraint_to(g_node* other, int d_type);
+    // A help line already attached to this node (ZEM_COINCIDENT from a point,
+    // ZEM_TANGENT otherwise) through point, parallel (d_type ZEM_PARALLEL)
+    // or perpendicular to reference and joined to it by a ZEM_PARALLEL, which
+    // goes to out; null when none.
+    g_node* find_aligned_line(g_node* reference, const vector2& point, d_node** out, int d_type);
 
     // The substitutes of the resolve step (constructive/composites): a proxy
     // in geometry_nodes takes over a class of this node's constraints, tied to

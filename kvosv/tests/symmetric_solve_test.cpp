@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(symmetric_solve, a_point_ends_at_the_mirror_image_of_its_placed_partner)
@@ -178,3 +180,39 @@ TEST(symmetric_solve, a_free_axis_between_two_fixed_points_is_their_bisector)
 }
 
 }  // namespace
+
+namespace {
+
+// Each member with one distance to a fixed point of its own: neither can be
+// placed alone, the numeric solver places the pair through the symmetry's
+// rows.
+TEST(symmetric_solve, a_pair_only_the_numeric_solver_places_ends_as_mirror_images)
+{
+    sketch_builder s;
+    SOLVuseNumericalSolving(s.system, 1);
+    g_node* f1 = s.add_point(0, 5);
+    g_node* f2 = s.add_point(4, -3);
+    g_node* axis = s.add_line(0, 0, 1, 0);
+    g_node* a = s.add_point(2.2, 4.1);
+    g_node* b = s.add_point(1.7, -3.6);
+    s.fix(f1);
+    s.fix(f2);
+    s.fix(axis);
+    d_node* sym = s.symmetric(a, b, axis);
+    ASSERT_NE(sym, nullptr);
+    d_node* d1 = s.distance(f1, a, 2);
+    d_node* d2 = s.distance(f2, b, 2.5);
+    s.evaluate();
+    const point& pa = s.record<point>(3);
+    const point& pb = s.record<point>(4);
+    EXPECT_NEAR(pb.x, pa.x, 1e-8);
+    EXPECT_NEAR(pb.y, -pa.y, 1e-8);
+    EXPECT_NEAR(std::hypot(pa.x, pa.y - 5), 2, 1e-8);
+    EXPECT_NEAR(std::hypot(pb.x - 4, pb.y + 3), 2.5, 1e-8);
+    EXPECT_EQ(s.status(sym), D_SOLVED);
+    EXPECT_EQ(s.status(d1), D_SOLVED);
+    EXPECT_EQ(s.status(d2), D_SOLVED);
+}
+
+}  // namespace
+

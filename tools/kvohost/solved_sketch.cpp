@@ -25,9 +25,11 @@ struct shape_entry {
 
 struct constraint_entry {
     const char* text;
-    int d_type;  // ZEM_COINCIDENT (logical), ZEM_DISTANCE or ZEM_RADIUS
+    int d_type;  // ZEM_COINCIDENT or ZEM_SYMMETRIC (logical), ZEM_DISTANCE or ZEM_RADIUS
     double value;
     int g1, g2;  // shape indices; g2 unused for a radius
+    int g3 = -1;  // the axis of a symmetric pair
+    int directed = 0;  // a distance along x (1) or y (2)
 };
 
 double gap(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
@@ -46,6 +48,25 @@ double measure_between(const sketch_shape& a, const sketch_shape& b)
     const double centres = gap(a.at[0], a.at[1], b.at[0], b.at[1]);
     const double rims = (a.type == ZEM_CIRCLE ? a.radius : 0.0) + (b.type == ZEM_CIRCLE ? b.radius : 0.0);
     return std::fabs(centres - rims);
+}
+
+// How far b lies from the mirror image of a in the line.
+double mirror_gap(const sketch_shape& a, const sketch_shape& b, const sketch_shape& line)
+{
+    const double n = std::hypot(line.direction[0], line.direction[1]);
+    if (n <= 0.0)
+        return 0.0;
+    const double ux = line.direction[0] / n, uy = line.direction[1] / n;
+    const double wx = a.at[0] - line.at[0], wy = a.at[1] - line.at[1];
+    const double along = wx * ux + wy * uy;
+    const double mx = line.at[0] + 2.0 * along * ux - wx, my = line.at[1] + 2.0 * along * uy - wy;
+    return gap(mx, my, b.at[0], b.at[1]);
+}
+
+// A directed distance measured along x (1) or y (2).
+double directed_gap(const sketch_shape& a, const sketch_shape& b, int directed)
+{
+    return std::fabs(directed == 1 ? b.at[0] - a.at[0] : b.at[1] - a.at[1]);
 }
 
 void read_shape(sketch_shape& s, geometry* record)
@@ -109,8 +130,12 @@ solved_sketch solve_sketch(const char* title, const shape_entry (&shapes)[NS], c
         if (c.d_type == ZEM_COINCIDENT) {
             dimensions[i] = SOLVnewLogical(ZEM_COINCIDENT);
             d_nodes[i] = SOLVadd_d(system, dimensions[i], nodes[c.g1], nodes[c.g2]);
+        } else if (c.d_type == ZEM_SYMMETRIC) {
+            dimensions[i] = SOLVnewLogical(ZEM_SYMMETRIC);
+            d_nodes[i] = SOLVadd_d3(system, dimensions[i], nodes[c.g1], nodes[c.g2], nodes[c.g3]);
         } else {
             dimensions[i] = SOLVnewDimension(static_cast<ZEM_d_type>(c.d_type), c.value);
+            dimensions[i]->directed_kind = c.directed;
             if (c.d_type == ZEM_RADIUS)
                 r_nodes[i] = SOLVadd_r(system, dimensions[i], nodes[c.g1]);
             else
@@ -134,12 +159,18 @@ solved_sketch solve_sketch(const char* title, const shape_entry (&shapes)[NS], c
         const constraint_entry& c = constraints[i];
         sketch_dimension d;
         d.text = c.text;
-        d.logical = c.d_type == ZEM_COINCIDENT;
+        d.logical = c.d_type == ZEM_COINCIDENT || c.d_type == ZEM_SYMMETRIC;
         d.first = c.g1;
         d.second = c.d_type == ZEM_RADIUS ? -1 : c.g2;
         d.value = d.logical ? 0.0 : dimensions[i]->value;
-        d.measured = c.d_type == ZEM_RADIUS ? out.shapes[c.g1].radius
-                                            : measure_between(out.shapes[c.g1], out.shapes[c.g2]);
+        if (c.d_type == ZEM_RADIUS)
+            d.measured = out.shapes[c.g1].radius;
+        else if (c.d_type == ZEM_SYMMETRIC)
+            d.measured = mirror_gap(out.shapes[c.g1], out.shapes[c.g2], out.shapes[c.g3]);
+        else if (c.directed)
+            d.measured = directed_gap(out.shapes[c.g1], out.shapes[c.g2], c.directed);
+        else
+            d.measured = measure_between(out.shapes[c.g1], out.shapes[c.g2]);
         d.status = r_nodes[i] ? SOLVstatusR(system, r_nodes[i]) : SOLVstatusD(system, d_nodes[i]);
         out.unsolved += d.status != D_SOLVED;
         out.dimensions.push_back(d);
@@ -277,10 +308,41 @@ solved_sketch solve_application_set_sketch()
                         shapes, constraints);
 }
 
+solved_sketch solve_symmetric_sketch()
+{
+    static const shape_entry shapes[] = {
+        {"F", ZEM_POINT, 60, 4, 0, 0, 0, true},
+        {"G", ZEM_POINT, 66, 4, 0, 0, 0, true},
+        {"M", ZEM_LINE, 60, 2, 1, 0, 0, true},
+        {"P", ZEM_POINT, 63.2, 7.8, 0, 0, 0, false},
+        {"Q", ZEM_POINT, 62.5, -1, 0, 0, 0, false},
+    };
+    static const constraint_entry constraints[] = {
+        {"P, Q about M", ZEM_SYMMETRIC, 0, 3, 4, 2},
+        {"|FP| = 5", ZEM_DISTANCE, 5, 0, 3},
+        {"|GP| = 5", ZEM_DISTANCE, 5, 1, 3},
+    };
+    return solve_sketch("symmetric pair: F, G and the line M fixed; |FP| = |GP| = 5, Q the mirror image of P in M",
+                        shapes, constraints);
+}
+
+solved_sketch solve_directed_distance_sketch()
+{
+    static const shape_entry shapes[] = {
+        {"A", ZEM_POINT, 80, 0, 0, 0, 0, true},
+        {"B", ZEM_POINT, 86.5, 3.4, 0, 0, 0, false},
+    };
+    static const constraint_entry constraints[] = {
+        {"dx(AB) = 7", ZEM_DISTANCE, 7, 0, 1, -1, 1},
+        {"dy(AB) = 3", ZEM_DISTANCE, 3, 0, 1, -1, 2},
+    };
+    return solve_sketch("directed distances: A fixed; B 7 from A along x and 3 along y", shapes, constraints);
+}
+
 std::vector<solved_sketch> solve_demo_sketches()
 {
-    return {solve_triangle_sketch(), solve_circle_sketch(), solve_rigid_group_sketch(),
-            solve_application_set_sketch()};
+    return {solve_triangle_sketch(),        solve_circle_sketch(),    solve_rigid_group_sketch(),
+            solve_application_set_sketch(), solve_symmetric_sketch(), solve_directed_distance_sketch()};
 }
 
 const char* geometry_status_text(int status)

@@ -45,6 +45,10 @@ solved_sketch solve_rigid_group_sketch();
 // fixed A and C, Q at 3 from fixed B: the set moves as one body.
 solved_sketch solve_application_set_sketch();
 // All of them, in that order.
+// Two points mirrored in a fixed line, one placed by two distances.
+solved_sketch solve_symmetric_sketch();
+// A point at a horizontal and a vertical distance from a fixed point.
+solved_sketch solve_directed_distance_sketch();
 std::vector<solved_sketch> solve_demo_sketches();
 
 const char* geometry_status_text(int status);

@@ -249,7 +249,7 @@ int ellipse_analysis(g_node* g)
         case ZEM_INTERNAL_SYMMETRY_MEMBER: {
             // The intersection part takes the single centre place; the angle
             // part counts as a direction constraint.
-            const int parts = interim_member_edge_parts(d);
+            const int parts = (d->intersection_part_active() ? 1 : 0) | (d->angle_part_active() ? 2 : 0);
             if (parts & 1) {
                 if (place_taken)
                     return 0;

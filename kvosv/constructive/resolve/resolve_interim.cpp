@@ -11,4 +11,3 @@ int interim_symmetric_resolve_test(g_node*, int, int) { return -1; }
 
 double interim_symmetric_weight(g_node* g, int) { return g->resolve_weight; }
 
-int interim_member_edge_parts(d_node*) { return 1; }

@@ -12,6 +12,3 @@ int interim_analyse_symmetry(g_node* g);
 int interim_symmetric_resolve_test(g_node* g, int status, int flag);
 // The symmetric queue weights of statuses 6 and 7: the weight as it is.
 double interim_symmetric_weight(g_node* g, int status);
-// The active parts of the symmetry a member edge belongs to (bit 0 the
-// intersection part, bit 1 the angle part): the intersection part alone.
-int interim_member_edge_parts(d_node* edge);

@@ -14,7 +14,6 @@
 #include "model/r_node.h"
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
-#include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/equation_queries.h"
@@ -454,7 +453,7 @@ int numeric_subsystem::entry_needs_freedom(numeric_geometry_entry& entry, int j)
         if (d->measured_d_type() == ZEM_DISTANCE || d->d_type == ZEM_CONCENTRIC)
             needed = 1;
         else if ((d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) &&
-                 interim_symmetry_intersection_active(d))
+                 d->intersection_part_active())
             needed = 1;
         return needed != 0;
     });
@@ -550,7 +549,7 @@ int numeric_subsystem::number_for_analysis(int mode)
     }
     const int scale_held = hold_scale();
     share_by_labels();
-    interim_share_variables(*this);
+    share_by_mirror();
     move_aliases_home();
     set_rotation_centres();
     make_terms(*this, mode, false);
@@ -596,7 +595,7 @@ int numeric_subsystem::number_for_solving(int attempt)
     hold_rotation();
     const int scale_held = hold_scale();
     share_by_labels();
-    interim_share_variables(*this);
+    share_by_mirror();
     move_aliases_home();
     set_rotation_centres();
     make_terms(*this, 1, true);

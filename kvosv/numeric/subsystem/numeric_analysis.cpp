@@ -19,7 +19,6 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/engine_tolerances.h"
 #include "numeric/subsystem/numeric_subsystem.h"
-#include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/constraint_term_interim.h"
 

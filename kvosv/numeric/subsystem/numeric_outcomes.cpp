@@ -8,7 +8,6 @@
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "numeric/subsystem/numeric_subsystem.h"
-#include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
 
 #include <algorithm>

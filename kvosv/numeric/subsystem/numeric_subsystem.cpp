@@ -17,7 +17,6 @@
 #include "model/traversal_filters.h"
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
-#include "numeric/subsystem/numeric_subsystem_interim.h"
 #include "numeric/terms/constraint_term.h"
 
 #include <cmath>

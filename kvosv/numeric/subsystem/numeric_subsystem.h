@@ -144,6 +144,13 @@ public:
     // Freedoms settled by labels share the earlier entry's variable: codes
     // copied, members moved onto their source. A freedom is shared once.
     void share_by_labels();
+    // Mirrored members start as the mirror images of their partners (the
+    // parts of the symmetry that act), and points on a symmetry axis start
+    // on it; freedoms that an earlier rule shared are left alone.
+    void share_by_mirror();
+    // The move t of node n, given to every member geometry sharing the
+    // freedoms of n's entry (composed whenever it is not the identity).
+    void apply_to_sharers(g_node* n, const transform2& t);
     // The closeness verdict of the concentric group of e's node.
     int close_enough(numeric_geometry_entry& e);
     // Boundary onto boundary: codes only.

@@ -3,6 +3,7 @@
 #include "geometry/geometry_object_predicates.h"
 #include "interface/zem_codes.h"
 #include "linear/num_vector.h"
+#include "constructive/composites/symmetry_node.h"
 #include "model/chirality.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
@@ -19,6 +20,7 @@
 #include "numeric/terms/curve_end_parameters.h"
 #include "numeric/terms/dimension_ends.h"
 #include "numeric/terms/equation_queries.h"
+#include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
 
@@ -352,10 +354,43 @@ int inequality_term::update_activity()
 
 // symmetry_term
 
+namespace {
+
+// The three edges of the symmetry an edge belongs to; an edge outside a
+// symmetry node stands alone.
+int symmetry_edges_of(d_node* edge, d_node* out[3])
+{
+    out[0] = edge;
+    out[1] = out[2] = nullptr;
+    g_node* owner = edge ? edge->symmetry_node() : nullptr;
+    if (!owner || owner->kind() != geometry_type_internal ||
+        (edge->d_type != ZEM_INTERNAL_SYMMETRY_MEMBER && edge->d_type != ZEM_INTERNAL_SYMMETRY_AXIS))
+        return 1;
+    auto* s = static_cast<symmetry_node*>(owner);
+    int n = 0;
+    for (d_node* e : {static_cast<d_node*>(s->first_edge), static_cast<d_node*>(s->second_edge),
+                      static_cast<d_node*>(s->axis_edge)})
+        if (e)
+            out[n++] = e;
+    return n;
+}
+
+}  // namespace
+
+int symmetry_term::row_case(int i) const
+{
+    d_node* d = edges[0];
+    g_node* m1 = d ? d->first_member() : nullptr;
+    g_node* owner = d ? d->symmetry_node() : nullptr;
+    if (!m1 || !owner || owner->kind() != geometry_type_internal)
+        return -1;
+    return symmetry_row_case(m1->dispatch_kind(), static_cast<symmetry_node*>(owner)->part_state, i);
+}
+
 symmetry_term::symmetry_term(term_list* list, int first_row_, d_node* edge, std::uint32_t skip_mark)
     : constraint_term(list, first_row_, edge->equation_count, edge)
 {
-    edge_count = interim_symmetry_edges(edge, edges);
+    edge_count = symmetry_edges_of(edge, edges);
     for (int i = 0; i < edge_count; ++i) {
         edges[i]->marks |= skip_mark;
         register_term(edges[i], this);
@@ -365,7 +400,7 @@ symmetry_term::symmetry_term(term_list* list, int first_row_, d_node* edge, std:
 bool symmetry_term::is_converged(const num_vector& r, double linear, double angular)
 {
     for (int i = 0; i < row_count; ++i) {
-        const double t = interim_symmetry_row_is_angular(edges[0], i) ? angular : linear;
+        const double t = symmetry_case_is_angular(row_case(i)) ? angular : linear;
         if (!(std::fabs(row(r, i)) <= t))
             return false;
     }

@@ -159,9 +159,14 @@ public:
     symmetry_term(term_list* list, int first_row_, d_node* edge, std::uint32_t skip_mark);
     int kind() const override { return 6; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
+    // Row i by the case of the first member's kind and the part state.
+    void residuals(num_vector& r) override;
+    void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     void mark_over_defined() override;
     void release_mark(std::uint32_t bit) override;
     bool excluded_from_variable_pass() override { return false; }
+    // The symmetry case of row i (-1: residual 0).
+    int row_case(int i) const;
 
     d_node* edges[3] = {nullptr, nullptr, nullptr};
     int edge_count = 0;

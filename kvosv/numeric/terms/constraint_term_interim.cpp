@@ -12,12 +12,3 @@ int interim_tangent_chain(numeric_subsystem&, g_node*, d_node*, g_node*&, g_node
 {
     return 0;
 }
-
-int interim_symmetry_edges(d_node* edge, d_node* out[3])
-{
-    out[0] = edge;
-    out[1] = out[2] = nullptr;
-    return 1;
-}
-
-int interim_symmetry_row_is_angular(const d_node*, int) { return 0; }

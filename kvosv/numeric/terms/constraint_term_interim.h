@@ -1,7 +1,6 @@
 #pragma once
 // Interim answers of the constraint terms, kept together until the pattern
-// searches, the dimension ends, the equation callbacks and the symmetry nodes
-// supply the real ones. Each answers the "nothing found" value.
+// searches, the dimension ends and the equation callbacks supply the real ones. Each answers the "nothing found" value.
 
 class constraint_node;
 class d_node;
@@ -15,8 +14,3 @@ g_node* interim_collinear_line(numeric_subsystem& s, d_node* d);
 // The tangent-at-point chain search from point a: nothing found (0).
 int interim_tangent_chain(numeric_subsystem& s, g_node* a, d_node* from, g_node*& b, g_node*& c, d_node*& ab,
                           d_node*& ac, d_node*& bc);
-// The edge constraints of the symmetry an edge belongs to: the edge alone.
-int interim_symmetry_edges(d_node* edge, d_node* out[3]);
-// Whether a row of a symmetry term measures an angle: none, every row is
-// measured as a length.
-int interim_symmetry_row_is_angular(const d_node* edge, int row);

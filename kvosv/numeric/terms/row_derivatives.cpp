@@ -211,6 +211,32 @@ row_value tangent_at_point_row(const plain_geometry& a, const plain_geometry& b,
     return r;
 }
 
+int symmetry_row_case(int dispatch_kind, int part_state, int row)
+{
+    switch (dispatch_kind) {
+    case 1:
+        if (part_state == 1)
+            return 3;
+        if (part_state == 2)
+            return 2;
+        return row == 0 ? 2 : 3;
+    case 3:
+        if (part_state == 2)
+            return 4;
+        if (part_state == 1)
+            return row == 0 ? 0 : 1;
+        return row < 2 ? row : 4;
+    case 0:
+        if (part_state == 1)
+            return 0;
+        if (part_state == 2)
+            return 1;
+        return row == 0 ? 0 : 1;
+    default:
+        return -1;
+    }
+}
+
 int symmetry_case_is_angular(int symmetry_case)
 {
     return symmetry_case == 1 || symmetry_case == 2 || symmetry_case == 4 ? 1 : 0;

@@ -97,6 +97,10 @@ row_value symmetry_row(int symmetry_case, const plain_geometry& m1, const plain_
                        const plain_geometry& axis, const vector2& f, int side_code, double k);
 // Whether a symmetry case is angular: 1, 2 and 4.
 int symmetry_case_is_angular(int symmetry_case);
+// The symmetry case of a row from the first member's dispatch kind (0
+// point-like, 1 line, 3 curve), the symmetry's part state (1 intersection
+// part, 2 angle part, 3 both) and the row; -1 for other kinds (residual 0).
+int symmetry_row_case(int dispatch_kind, int part_state, int row);
 
 // The derivatives by the freedoms of f's geometry (kind by its type) of a row
 // with gradient g, turn freedoms divided by the scale, a reversed line's

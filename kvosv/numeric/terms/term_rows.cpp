@@ -741,6 +741,72 @@ void collinear_distance_term::add_jacobian_rows(num_matrix& j, num_vector& steps
     driving_columns(s, j, first_row, distance);
 }
 
+namespace {
+
+struct symmetry_values {
+    g_node* nodes[3] = {nullptr, nullptr, nullptr};
+    plain_geometry values[3];
+    vector2 f;
+    int side = 0;
+    bool usable = false;
+};
+
+// The members and axis of the term's symmetry, the axis point nearest the
+// subsystem's centre and the symmetric constraint's side code.
+symmetry_values symmetry_values_of(const symmetry_term& t)
+{
+    symmetry_values v;
+    d_node* d = t.edges[0];
+    if (!d)
+        return v;
+    v.nodes[0] = d->first_member();
+    v.nodes[1] = d->second_member();
+    v.nodes[2] = d->axis_node();
+    for (int i = 0; i < 3; ++i) {
+        if (!v.nodes[i] || !v.nodes[i]->frustum())
+            return v;
+        v.values[i] = values_of(v.nodes[i]);
+    }
+    numeric_subsystem* s = t.subsystem();
+    const vector2 centre = s ? s->centre : vector2();
+    v.f = nearest_point_on_geometry(centre, *v.nodes[2]->frustum(), nullptr);
+    dimension_end* end = d->symmetry_end_object();
+    v.side = end ? end->sense : 0;
+    v.usable = true;
+    return v;
+}
+
+}  // namespace
+
+void symmetry_term::residuals(num_vector& r)
+{
+    const symmetry_values v = symmetry_values_of(*this);
+    for (int i = 0; i < row_count; ++i) {
+        const int c = row_case(i);
+        r.at(first_row + i) =
+            v.usable && c >= 0 ? symmetry_row(c, v.values[0], v.values[1], v.values[2], v.f, v.side, angle_factor()).value
+                               : 0.0;
+    }
+}
+
+void symmetry_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
+{
+    const symmetry_values v = symmetry_values_of(*this);
+    numeric_subsystem* s = subsystem();
+    if (!v.usable || !s)
+        return;
+    for (int i = 0; i < row_count; ++i) {
+        const int c = row_case(i);
+        if (c < 0)
+            continue;
+        const row_value row = symmetry_row(c, v.values[0], v.values[1], v.values[2], v.f, v.side, angle_factor());
+        const bool angular = symmetry_case_is_angular(c) != 0;
+        for (int k = 0; k < 3; ++k)
+            if (s->entry_of(v.nodes[k]))
+                scatter_end(s, j, steps, first_row + i, v.nodes[k], v.values[k], row.gradient[k], angular);
+    }
+}
+
 void gauge_term::residuals(num_vector& r) { r.at(first_row) = 0.0; }
 
 void gauge_term::add_jacobian_rows(num_matrix& j, num_vector&)

@@ -32,7 +32,7 @@ const sketch_shape& shape(const solved_sketch& k, const char* name)
 TEST(kvohost_sketch, triangle_and_circle_solve_on_their_drawn_sides)
 {
     const std::vector<solved_sketch> sketches = solve_demo_sketches();
-    ASSERT_EQ(sketches.size(), 4u);
+    ASSERT_EQ(sketches.size(), 6u);
     for (const solved_sketch& k : sketches) {
         EXPECT_EQ(k.unsolved, 0) << k.title;
         for (const sketch_dimension& d : k.dimensions) {
@@ -61,7 +61,7 @@ TEST(kvohost_sketch, triangle_and_circle_solve_on_their_drawn_sides)
 TEST(kvohost_sketch, the_rigid_group_and_the_application_set_solve_as_bodies)
 {
     const std::vector<solved_sketch> sketches = solve_demo_sketches();
-    ASSERT_EQ(sketches.size(), 4u);
+    ASSERT_EQ(sketches.size(), 6u);
     // P and Q coincide at 5 from A (30, 0) and 7 from B (40, 0), above AB as drawn.
     const solved_sketch& g = sketches[2];
     for (const char* name : {"P", "Q"}) {
@@ -81,6 +81,24 @@ TEST(kvohost_sketch, the_rigid_group_and_the_application_set_solve_as_bodies)
     EXPECT_NEAR(p.at[1], 2.0, 1e-8);
     EXPECT_NEAR(std::hypot(q.at[0] - p.at[0], q.at[1] - p.at[1]), 4.0, 1e-8) << "the body keeps its shape";
     EXPECT_NEAR(std::hypot(q.at[0] - 56.0, q.at[1] - 4.0), 3.0, 1e-8);
+}
+
+TEST(kvohost_sketch, the_symmetric_pair_and_the_directed_distances_solve)
+{
+    const std::vector<solved_sketch> sketches = solve_demo_sketches();
+    ASSERT_EQ(sketches.size(), 6u);
+    // P 5 from F (60, 4) and G (66, 4), above as drawn: (63, 8); Q its image in y = 2.
+    const solved_sketch& s = sketches[4];
+    EXPECT_NEAR(shape(s, "P").at[0], 63.0, 1e-8);
+    EXPECT_NEAR(shape(s, "P").at[1], 8.0, 1e-8);
+    EXPECT_NEAR(shape(s, "Q").at[0], 63.0, 1e-8);
+    EXPECT_NEAR(shape(s, "Q").at[1], -4.0, 1e-8);
+    EXPECT_EQ(shape(s, "Q").status, G_WELL_DEFINED);
+    // B right of and above A (80, 0) as drawn.
+    const solved_sketch& d = sketches[5];
+    EXPECT_NEAR(shape(d, "B").at[0], 87.0, 1e-8);
+    EXPECT_NEAR(shape(d, "B").at[1], 3.0, 1e-8);
+    EXPECT_EQ(shape(d, "B").status, G_WELL_DEFINED);
 }
 
 // The first page of a TIFF as libtiff's RGBA reader decodes it, top row
@@ -151,7 +169,7 @@ TEST(kvohost_sketch, saved_view_has_dark_pixels_at_the_solved_points)
                     EXPECT_TRUE(dark(at(x, y))) << s.file << " rim of " << g.name;
                 }
             }
-        EXPECT_EQ(points, 15) << s.file;
+        EXPECT_EQ(points, 21) << s.file;
         // Away from the geometry the view stays white: the top left corner
         // (L runs along the bottom), and no test pattern remains.
         EXPECT_FALSE(dark(at(0, 0))) << s.file;
