@@ -391,10 +391,8 @@ utStatus_c moProcessBends_c::buildBendsFromLines(gcBody_w* body, double T)
         if (moOneBend_c* b = moOneBend_c::fromRecord(record))
             if (b->getOrder() != 0)
                 m_renumberOrders = 0;
-    if (m_renumberOrders) {
-        delete m_lineOrderMap;
-        m_lineOrderMap = new std::map<int, int>;
-    }
+    if (m_renumberOrders)
+        startLineOrderMap();
     // 5
     mgPoint_c marker(0, 0, 0);
     double mx = 0, my = 0;

@@ -198,6 +198,13 @@ void moProcessBends_c::dropLineOrderMap()
     m_renumberOrders = 0;
 }
 
+void moProcessBends_c::startLineOrderMap()
+{
+    delete m_lineOrderMap;
+    m_lineOrderMap = new std::map<int, int>;
+    m_renumberOrders = 1;
+}
+
 void moProcessBends_c::getFlatPlane(utStatus_c& status, mgPlane_c& plane) const
 {
     gcBody_w* flat = m_flatten ? m_flatten->getFlatBody() : nullptr;

@@ -70,6 +70,8 @@ public:
     void setRenumberOrders(int on) { m_renumberOrders = on; }
     std::map<int, int>* getLineOrderMap() const { return m_lineOrderMap; }
     KVOSMM_LOCAL void dropLineOrderMap();
+    // An empty map of line orders, to be filled by the renumbering walk.
+    KVOSMM_LOCAL void startLineOrderMap();
     // The bend-group record, the fixed face (from 605) and the stored word (from 622).
     void Serialize(CArchive& ar) override;
     // The common pass only; the flatten is found again before this feature.

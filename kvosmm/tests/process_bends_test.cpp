@@ -561,3 +561,96 @@ TEST(ProcessBends, ALineWhoseBothSidesBorderKnownBendsIsRefused)
     orderBendLines(walk, &pb, ids, L, -1, -1, nullptr, sides, X);
     EXPECT_EQ(walk, utStatus_c(20027, 2));
 }
+
+TEST(ProcessBends, MarkersAtTheStoredPlaceDeletedLinesAndOtherGroupsBends)
+{
+    const moBendAllowData_c kfactor(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
+    for (double shift : {0.0, 1e-6}) {
+        SCOPED_TRACE(shift == 0.0 ? "a marker where the record keeps it has not moved" : "a marker moved by 1 um");
+        three_line_plate plate(kfactor);
+        utStatus_c status;
+        plate.p.part.regenerateBody(status);
+        moFixedFaceInFlat_c* record = plate.pb->getFixedFaceRecord();
+        ASSERT_TRUE(record && record->getBend());
+        moOneBend_c* kept = record->getBend();
+        // The record's marker put on the face beyond the third line; a marker
+        // placed there is the stored one unless it moved.
+        const mgPoint_c beyond = plate.sketch->getModelToSketchXform().apply(mgPoint_c(55 * mm, 20 * mm, T));
+        record->setMarker(beyond.x(), beyond.y());
+        sgSketch* sk = plate.sketch->getSketch();
+        for (int id : sk->getPntArr())
+            if (sk->getPointType(id) == sgPointMarker)
+                sk->deleteEntity(id);
+        const int marker = sk->addNewPoint(mgPoint_c(beyond.x() + shift, beyond.y(), 0), sgPointMarker, 0);
+        sk->setPermanent(marker, true);
+        plate.p.fb->setNeedsUpdate(1, 1);
+        plate.p.part.regenerateBody(status);
+        EXPECT_TRUE(plate.pb->getLastStatus().isOk()) << plate.pb->getLastStatus().getMessageId();
+        EXPECT_FALSE(sk->isPoint(marker));  // consumed either way
+        ASSERT_TRUE(plate.pb->getFixedFaceRecord());
+        if (shift == 0.0)
+            EXPECT_EQ(plate.pb->getFixedFaceRecord()->getBend(), kept);
+        else
+            EXPECT_EQ(plate.pb->getFixedFaceRecord()->getBend(), plate.pb->getBend(2));  // the third line's
+    }
+    {
+        SCOPED_TRACE("a sketch without lines consumes no marker; bends of deleted lines go");
+        three_line_plate plate(kfactor);
+        utStatus_c status;
+        plate.p.part.regenerateBody(status);
+        ASSERT_EQ(plate.pb->getBendCount(), 3);
+        sgSketch* sk = plate.sketch->getSketch();
+        for (int id : sk->getLinArr())
+            sk->deleteEntity(id);
+        const int marker = sk->addNewPoint(mgPoint_c(0.01, 0.01, 0), sgPointMarker, 0);
+        sk->setPermanent(marker, true);
+        plate.p.fb->setNeedsUpdate(1, 1);
+        gcBody_w* body = plate.p.part.regenerateBody(status);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(plate.pb->getLastStatus().isOk()) << plate.pb->getLastStatus().getMessageId();
+        EXPECT_EQ(plate.pb->getBendCount(), 0);
+        EXPECT_EQ(plate.p.fb->getBendDataCount(), 0);
+        EXPECT_TRUE(sk->isPoint(marker));
+        EXPECT_EQ(cylinders_in(body), 0);
+        EXPECT_NEAR(body->volume() / (mm * mm * mm), 4800, 1e-6);
+    }
+    {
+        SCOPED_TRACE("removing a bend that is not the feature's own marks nothing");
+        const double lengths[3] = {40 * mm, 30 * mm, 40 * mm};
+        const double angles[2] = {M_PI / 2, -M_PI / 2};
+        folded_back bracket(occt_bent_profile(lengths, angles, 1, W, T, 3 * mm), 0.5, 20 * mm);
+        ASSERT_EQ(bracket.p.fb->getBendCount(), 1);
+        bracket.p.fb->setNeedsUpdate(0, 1);
+        EXPECT_EQ(bracket.pb->removeBend(bracket.p.fb->getBend(0)), 0);
+        EXPECT_EQ(bracket.p.fb->needsUpdate(0), 0);
+        EXPECT_EQ(bracket.p.fb->getBendCount(), 1);
+    }
+}
+
+TEST(ProcessBends, AFailingRenumberingWalkGivesNoOrders)
+{
+    // Two lines on two separate plates share no face: from the first, the
+    // walk by edges never reaches the second, so it gives up and numbers
+    // nothing (the bends keep the orders they have).
+    gcBendData_c known(gcBendData_c::lineBend);
+    std::vector<body_ptr_t> plates;
+    bendLineRecords L;
+    for (int i = 0; i < 2; ++i) {
+        plates.emplace_back(gcBody_w::fromShape(occt_sheetmetal_plate()), [](gcBody_w* b) { b->destroy(0); });
+        std::vector<gcEdge_w*> line{gcEdge_w::make(mgPoint_c(20 * mm, 0, T), mgPoint_c(20 * mm, 40 * mm, T))};
+        gcEntityList_c made;
+        ASSERT_EQ(plates.back()->imprintCurves(1, line, mgVector_c(0, 0, -1), made), 0);
+        line.front()->destroy();
+        ASSERT_EQ(made.count(), 1);
+        auto r = std::make_unique<bendLineRecord>();
+        r->edges.add(made[0]);
+        r->bend = &known;
+        L.push_back(std::move(r));
+    }
+    moProcessBends_c pb;
+    pb.startLineOrderMap();
+    renumberLines(&pb, {1, 2}, L);
+    EXPECT_EQ(pb.getLineOrderMap(), nullptr);
+    EXPECT_EQ(pb.getRenumberOrders(), 0);
+    L.clear();
+}
