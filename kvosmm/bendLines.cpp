@@ -2,6 +2,7 @@
 
 #include "gcBendData_c.h"
 #include "gcNearest.h"
+#include "gcOwned.h"
 #include "moFixedFaceInFlat_c.h"
 #include "moFlattenBends_c.h"
 #include "moOneBend_c.h"
@@ -29,14 +30,7 @@ utStatus_c& fail(utStatus_c& status, int id)
     return status;
 }
 
-struct edge_deleter {
-    void operator()(gcEdge_w* e) const
-    {
-        if (e)
-            e->destroy();
-    }
-};
-using edge_ptr = std::unique_ptr<gcEdge_w, edge_deleter>;
+using edge_ptr = gcEdgePtr;
 
 mgVector_c mid_direction(const gcEdge_w* e)
 {
@@ -405,7 +399,7 @@ utStatus_c moProcessBends_c::buildBendsFromLines(gcBody_w* body, double T)
     if (!status.isOk())
         return finish(fail(status, status.getMessageId()));
     // 7-9
-    std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> work(body->copy(0, 0), [](gcBody_w* w) { w->destroy(0); });
+    gcBodyPtr work(body->copy(0, 0));
     work->mend(1);
     bendLineRecords X, L;
     if (!existingBendRecords(status, this, work.get(), plane, m_flatten->getFlatBody(), X).isOk())

@@ -4,6 +4,7 @@
 #include "cutLoops.h"
 #include "gcAttrib_w.h"
 #include "gcNearest.h"
+#include "gcOwned.h"
 #include "moSurfaceId_c.h"
 
 #include <memory>
@@ -23,13 +24,6 @@ utStatus_c& kernel_failed(utStatus_c& status, int id)
     return status;
 }
 
-struct edge_deleter {
-    void operator()(gcEdge_w* e) const
-    {
-        if (e)
-            e->destroy();
-    }
-};
 }  // namespace
 
 bendRegionSplitter::bendRegionSplitter(gcBody_w* body, const mgPoint_c points[6], gcBendData_c* record,
@@ -168,7 +162,7 @@ utStatus_c& bendRegionSplitter::markTopFaces(utStatus_c& status, gcBendData_c* r
         return failed(status);
     record->wipeTopFaces(m_body);
     const mgPoint_c s = record->getBendLineStart(), e = record->getBendLineEnd();
-    std::unique_ptr<gcEdge_w, edge_deleter> line(gcEdge_w::make(s, e));
+    gcEdgePtr line(gcEdge_w::make(s, e));
     const mgVector_c n = m_n.vector();
     gcEntityList_c faces;
     if (!line || !gc_findFaceNearestEdgeInFaces(taggedFaces(), line.get(), &n, nullptr, &faces, 0) ||
@@ -360,7 +354,7 @@ utStatus_c& bendRegionSplitter::separateSide(utStatus_c& status, gcBody_w* body,
     std::vector<coedgeTracker_c> trackers;
     for (gcEnt_w* c : coedges.items())
         trackers.emplace_back(static_cast<gcCoEdge_w*>(c));
-    std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> work(body->copy(1, 1), [](gcBody_w* w) { w->destroy(0); });
+    gcBodyPtr work(body->copy(1, 1));
     gcEntityList_c edges;
     if (!edgesFromIds(status, work.get(), side, edges).isOk())
         return status;

@@ -2,6 +2,7 @@
 
 #include "bendRegionSplitter.h"
 #include "gcNearest.h"
+#include "gcOwned.h"
 #include "moOneBend_c.h"
 #include "occt_kernel.h"
 
@@ -41,14 +42,12 @@ struct body_list {
     }
 };
 
-struct body_guard {
-    gcBody_w* body;
-    ~body_guard()
-    {
-        if (body)
-            body->destroy(0);
-    }
-};
+// Grows the box (lo, hi) to hold x.
+void grow_box(mgPoint_c& lo, mgPoint_c& hi, const mgPoint_c& x)
+{
+    lo = mgPoint_c(std::min(lo.x(), x.x()), std::min(lo.y(), x.y()), std::min(lo.z(), x.z()));
+    hi = mgPoint_c(std::max(hi.x(), x.x()), std::max(hi.y(), x.y()), std::max(hi.z(), x.z()));
+}
 
 mgVector_c unit(const mgVector_c& v)
 {
@@ -76,15 +75,15 @@ utStatus_c& foldOneBend(utStatus_c& status, gcBody_w* body, gcBendData_c* record
     mgPoint_c p[6];
     if (!record->computeBendRegionLines(p[0], p[1], p[2], p[3], p[4], p[5], BA, flip, 1))
         return fail(status, msg_fold_failed);
-    body_guard work{body->copy(1, 1)};
+    gcBodyPtr work(body->copy(1, 1));
 
-    bendRegionSplitter splitter(work.body, p, record, record->getPreBendNormal(), T);
+    bendRegionSplitter splitter(work.get(), p, record, record->getPreBendNormal(), T);
     if (!splitter.cutBothSides(status).isOk())
         return status;
     cap_list mc, fc;
-    if (!splitter.separateSide(status, work.body, 0, 0, mc.caps).isOk())
+    if (!splitter.separateSide(status, work.get(), 0, 0, mc.caps).isOk())
         return status;
-    if (!splitter.separateSide(status, work.body, 1, 0, fc.caps).isOk())
+    if (!splitter.separateSide(status, work.get(), 1, 0, fc.caps).isOk())
         return status;
 
     mgVector_c l = record->getFixedToMovingDir().vector();
@@ -122,7 +121,7 @@ utStatus_c& foldOneBend(utStatus_c& status, gcBody_w* body, gcBendData_c* record
     body_list regions;
     for (gcEnt_w* s : strips.items()) {
         gcBody_w* solid = nullptr;
-        if (!makeRegionSolid(status, C, E, F, Rn, T, record, static_cast<gcFace_w*>(s), h, work.body, frame,
+        if (!makeRegionSolid(status, C, E, F, Rn, T, record, static_cast<gcFace_w*>(s), h, work.get(), frame,
                              thickenFlag, solid)
                  .isOk())
             return fail(status, status.getMessageId());
@@ -136,10 +135,7 @@ utStatus_c& foldOneBend(utStatus_c& status, gcBody_w* body, gcBendData_c* record
         if (!removeInnerCylinders(regions.bodies, ri, h, ids)) {
             gcEntityList_c kept;
             mgPoint_c box[2] = {p[4], p[4]};
-            auto grow = [&](const mgPoint_c& x) {
-                box[0] = mgPoint_c(std::min(box[0].x(), x.x()), std::min(box[0].y(), x.y()), std::min(box[0].z(), x.z()));
-                box[1] = mgPoint_c(std::max(box[1].x(), x.x()), std::max(box[1].y(), x.y()), std::max(box[1].z(), x.z()));
-            };
+            auto grow = [&](const mgPoint_c& x) { grow_box(box[0], box[1], x); };
             for (size_t i = 0; i < regions.bodies.size() && i < ids.size(); ++i)
                 if (ids[i])
                     if (gcFace_w* f = regions.bodies[i]->getFaceFromTrackingId(ids[i])) {
@@ -151,8 +147,7 @@ utStatus_c& foldOneBend(utStatus_c& status, gcBody_w* body, gcBendData_c* record
                         }
                     }
             grow(p[5]);
-            std::unique_ptr<gcEdge_w, void (*)(gcEdge_w*)> axis(axisEdgeAcrossFaces(kept, mgLine_c(C, h.vector()), box),
-                                                                 [](gcEdge_w* e) { if (e) e->destroy(); });
+            gcEdgePtr axis(axisEdgeAcrossFaces(kept, mgLine_c(C, h.vector()), box));
             if (!axis)
                 return fail(status, msg_fold_failed);
             for (cap_list* side : {&mc, &fc})
@@ -179,7 +174,7 @@ utStatus_c& foldOneBend(utStatus_c& status, gcBody_w* body, gcBendData_c* record
     gcBody_w* united = nullptr;
     if (const int id = gc_uniteThreeBodies(mc.caps, regions.bodies, fc.caps, united))
         return fail(status, id);
-    body_guard result{united};
+    gcBodyPtr result(united);
     for (int k : {0, 3}) {
         gcEntityList_c found;
         for (gcEnt_w* f : lists.lists[k].items()) {
@@ -216,8 +211,7 @@ utStatus_c& foldOneBend(utStatus_c& status, gcBody_w* body, gcBendData_c* record
             lists.cross.add(nullptr);
         }
     }
-    folded = result.body;
-    result.body = nullptr;
+    folded = result.release();
     status.setOk();
     return status;
 }
@@ -230,7 +224,7 @@ utStatus_c& makeRegionSolid(utStatus_c& status, const mgPoint_c& C, const mgPoin
     gcBody_w* sheet = nullptr;
     if (!arcSheet(status, C, E, F, record, h, flat, sheet).isOk())
         return fail(status, status.getMessageId());
-    body_guard guard{sheet};
+    gcBodyPtr guard(sheet);
     if (const int id = gc_mapTopologyFromPlaneToCylinder(strip, frame, sheet->getFirstFace()))
         return fail(status, id);
     double d[2];
@@ -252,8 +246,7 @@ utStatus_c& arcSheet(utStatus_c& status, const mgPoint_c& C, const mgPoint_c& E,
 {
     sheet = nullptr;
     // The kernel's arc is a free edge: it is its own wire.
-    std::unique_ptr<gcEdge_w, void (*)(gcEdge_w*)> arc(gcEdge_w::makeCirArc(C, E, F, h.vector()),
-                                                       [](gcEdge_w* e) { if (e) e->destroy(); });
+    gcEdgePtr arc(gcEdge_w::makeCirArc(C, E, F, h.vector()));
     if (!arc)
         return fail(status, msg_fold_failed);
     status.setOk();
@@ -273,16 +266,12 @@ gcBody_w* sweepArcWire(const gcEdge_w* arc, const mgUnitVector_c& h, const gcBod
         fail(status, msg_fold_failed);
         return nullptr;
     }
-    for (const mgPoint_c& x : {record->getExtendedBendLineStart(), record->getExtendedBendLineEnd()}) {
-        lo = mgPoint_c(std::min(lo.x(), x.x()), std::min(lo.y(), x.y()), std::min(lo.z(), x.z()));
-        hi = mgPoint_c(std::max(hi.x(), x.x()), std::max(hi.y(), x.y()), std::max(hi.z(), x.z()));
-    }
+    for (const mgPoint_c& x : {record->getExtendedBendLineStart(), record->getExtendedBendLineEnd()})
+        grow_box(lo, hi, x);
     const double D = lo.distance(hi);
     const double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const mgVector_c back = h.vector() * -D;
-    std::unique_ptr<gcEdge_w, void (*)(gcEdge_w*)> copy(
-        gcEdge_w::makeFree(occt_transformed(arc->free_shape(), identity, {back.x(), back.y(), back.z()})),
-        [](gcEdge_w* e) { if (e) e->destroy(); });
+    gcEdgePtr copy(gcEdge_w::makeFree(occt_transformed(arc->free_shape(), identity, {back.x(), back.y(), back.z()})));
     gcBody_w* sheet = copy ? gc_SweepOpenWire({copy.get()}, h.vector() * (3.0 * D), nullptr, 0) : nullptr;
     if (!sheet)
         fail(status, msg_fold_failed);

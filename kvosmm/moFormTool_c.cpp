@@ -3,6 +3,7 @@
 #include "gcAttrib_w.h"
 #include "gcBody_w.h"
 #include "gcEntityList_c.h"
+#include "gcOwned.h"
 #include "gcTopology_w.h"
 #include "mgXform_c.h"
 #include "moFaceVizProps_c.h"
@@ -19,14 +20,7 @@ IMPLEMENT_SERIAL(moFormToolInstance_c, moBodyFeature_c, 0x80000001)
 
 namespace {
 
-struct body_deleter {
-    void operator()(gcBody_w* b) const
-    {
-        if (b)
-            b->destroy(0);
-    }
-};
-using body_ptr = std::unique_ptr<gcBody_w, body_deleter>;
+using body_ptr = gcBodyPtr;
 
 void destroy_all(std::vector<gcBody_w*>& bodies, size_t from = 0)
 {

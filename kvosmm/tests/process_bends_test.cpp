@@ -29,6 +29,20 @@ std::string small_radii_table()
     return name;
 }
 
+// The process-bends feature after the part's flatten, with its bend sketch
+// on the top face's plane (z = T); answers the sketch.
+moProfileFeature_c* add_process_bends(bent_part& p, moProcessBends_c*& pb)
+{
+    pb = new moProcessBends_c(&p.part, p.fb, p.sm);
+    p.part.addFeature(pb);
+    auto* plane = new moRefPlane_c(nullptr, nullptr);
+    plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
+    auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
+    pb->addFeature(sketch, nullptr, 0);
+    sketch->setSketchXforms();
+    return sketch;
+}
+
 struct folded_back {
     folded_back(const occt_shape& shape, double K, double fixedX) : p(shape)
     {
@@ -127,14 +141,8 @@ TEST(ProcessBends, SketchedLinesOnAPlateFoldAboutTheMarkedFace)
     ASSERT_TRUE(top);
     moBendAllowData_c data(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
     p.make_sheet_metal(top, &data);
-    auto* pb = new moProcessBends_c(&p.part, p.fb, p.sm);
-    p.part.addFeature(pb);
-    // The bend sketch of the process-bends feature, on the plate's top face.
-    auto* plane = new moRefPlane_c(nullptr, nullptr);
-    plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
-    auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
-    pb->addFeature(sketch, nullptr, 0);
-    sketch->setSketchXforms();
+    moProcessBends_c* pb = nullptr;
+    auto* sketch = add_process_bends(p, pb);
     utStatus_c status;
     gcBody_w* body = p.part.regenerateBody(status);
     // No line yet: the plate as it is, nothing to fold.
@@ -190,13 +198,7 @@ struct three_line_plate {
     explicit three_line_plate(const moBendAllowData_c& data) : p(occt_sheetmetal_plate())
     {
         p.make_sheet_metal(p.plane_face(up, mgPoint_c(30 * mm, 20 * mm, T)), &data);
-        pb = new moProcessBends_c(&p.part, p.fb, p.sm);
-        p.part.addFeature(pb);
-        auto* plane = new moRefPlane_c(nullptr, nullptr);
-        plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
-        sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
-        pb->addFeature(sketch, nullptr, 0);
-        sketch->setSketchXforms();
+        sketch = add_process_bends(p, pb);
         for (double x : {15 * mm, 30 * mm, 50 * mm})
             sketch_line(sketch, x);
         sgSketch* sk = sketch->getSketch();
@@ -379,13 +381,8 @@ TEST(ProcessBends, MarkersLinesAndOrdersOfTheBendLinePass)
         SCOPED_TRACE("a down bend: its record runs back along the line, one thickness below");
         bent_part p(occt_sheetmetal_plate());
         p.make_sheet_metal(p.plane_face(up, mgPoint_c(30 * mm, 20 * mm, T)), &kfactor);
-        auto* pb = new moProcessBends_c(&p.part, p.fb, p.sm);
-        p.part.addFeature(pb);
-        auto* plane = new moRefPlane_c(nullptr, nullptr);
-        plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
-        auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
-        pb->addFeature(sketch, nullptr, 0);
-        sketch->setSketchXforms();
+        moProcessBends_c* pb = nullptr;
+        auto* sketch = add_process_bends(p, pb);
         sketch_line(sketch, 20 * mm);
         utStatus_c status;
         p.part.regenerateBody(status);
@@ -429,13 +426,7 @@ struct bent_with_lines {
     {
         const moBendAllowData_c data(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
         p.make_sheet_metal(p.plane_face(up, mgPoint_c(20 * mm, W / 2, T)), &data);
-        pb = new moProcessBends_c(&p.part, p.fb, p.sm);
-        p.part.addFeature(pb);
-        auto* plane = new moRefPlane_c(nullptr, nullptr);
-        plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
-        sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
-        pb->addFeature(sketch, nullptr, 0);
-        sketch->setSketchXforms();
+        sketch = add_process_bends(p, pb);
         sgSketch* sk = sketch->getSketch();
         const mgXform_c& M2S = sketch->getModelToSketchXform();
         for (const auto& l : lines) {
@@ -493,13 +484,8 @@ TEST(ProcessBends, ALineOffTheStoredFlatBodyKeepsItsSecondSideFixed)
     bent_part p(cut->shape());
     const moBendAllowData_c data(moBendAllowData_c::kFactor, 0.5, 0.0, nullptr, nullptr);
     p.make_sheet_metal(p.plane_face(up, mgPoint_c(15 * mm, 20 * mm, T)), &data);
-    auto* pb = new moProcessBends_c(&p.part, p.fb, p.sm);
-    p.part.addFeature(pb);
-    auto* plane = new moRefPlane_c(nullptr, nullptr);
-    plane->setData(new moFixedRefPlnData_c(mgPoint_c(0, 0, T), mgUnitVector_c(0, 0, 1), plane));
-    auto* sketch = new moProfileFeature_c(pb, p.part.getSelfComponent(), plane, nullptr, 0);
-    pb->addFeature(sketch, nullptr, 0);
-    sketch->setSketchXforms();
+    moProcessBends_c* pb = nullptr;
+    auto* sketch = add_process_bends(p, pb);
     sketch_line(sketch, 45 * mm);
     utStatus_c status;
     gcBody_w* body = p.part.regenerateBody(status);

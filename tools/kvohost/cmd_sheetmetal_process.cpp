@@ -10,7 +10,7 @@
 #include "host_command.h"
 #include "step_addin.h"
 
-#include "gcBody_w.h"
+#include "gcOwned.h"
 #include "kv_access.h"
 #include "moBendAllowData_c.h"
 #include "moCompBEntRef_c.h"
@@ -88,8 +88,7 @@ int process(const std::string& which, double K, const std::vector<line_mm>& line
     part.addFeature(new moImported_c(&part, shape));
     utStatus_c status;
     gcBody_w* body = part.regenerateBody(status);
-    std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> original(body ? body->copy(1, 1) : nullptr,
-                                                            [](gcBody_w* b) { if (b) b->destroy(0); });
+    gcBodyPtr original(body ? body->copy(1, 1) : nullptr);
     gcFace_w* fixed = body ? sheetmetal_up_face(body, mgPoint_c(20 * mm, width / 2, thickness)) : nullptr;
     if (!fixed) {
         std::printf("the kernel made no body with a first flange\n");
@@ -124,8 +123,7 @@ int process(const std::string& which, double K, const std::vector<line_mm>& line
     }
     part.setRollbackPosition(pb);
     gcBody_w* flatBody = part.regenerateBody(status);
-    std::unique_ptr<gcBody_w, void (*)(gcBody_w*)> flat(flatBody ? flatBody->copy(1, 1) : nullptr,
-                                                        [](gcBody_w* b) { if (b) b->destroy(0); });
+    gcBodyPtr flat(flatBody ? flatBody->copy(1, 1) : nullptr);
     part.setRollbackPosition(nullptr);
     gcBody_w* folded = part.regenerateBody(status);
     std::printf("%s, K-factor %g, %zu sketched line%s: %d bend%s folded\n", which.c_str(), K, lines.size(),
