@@ -24,12 +24,6 @@ int collect_cluster3(set_g_node3*, pointer_stack3&, pointer_stack3&) { return 0;
 int cluster_rank_check(pointer_stack3&, double*) { return 0; }
 
 
-g_node* find_walk_node(g_node*, int index, int, g_node*, int* out_index)
-{
-    if (out_index)
-        *out_index = index;
-    return nullptr;
-}
 
 
 

@@ -191,9 +191,6 @@ int place_numerically(d_node* d);
 void mark_contradiction(g_node* a, g_node* b, int mode);
 
 
-// The node the analysis pairs with g (a walk over the graph from it, or the
-// given node's own search); the index of the pairing in *out_index.
-g_node* find_walk_node(g_node* g, int index, int flag, g_node* given, int* out_index);
 
 // How one rigid set was attached to a merged set: the references among the
 // constraints between them and the geometries that move together. A type-0

@@ -306,8 +306,7 @@ int set_g_node3::move_members_out(node_list3* keep, node_list_holder3* target)
         g_node* m = r->member;
         if (m->list3() == keep)
             continue;
-        int index = 0;
-        g_node* partner = find_walk_node(m, 0, 1, nullptr, &index);
+        g_node* partner = find_node_to_place(m, 0, 1, nullptr, nullptr);
         if (partner && partner != m)
             partner->move_to_list(target, nullptr);
         m->move_to_list(target, nullptr);

@@ -232,3 +232,53 @@ TEST_F(RigidSetSolving3, APlateOnABaseWithAPinInAHole)
 }
 
 }  // namespace
+
+namespace {
+
+// A part with three points coincident to three grounded points is fully
+// defined: from any start it is carried onto them (all three mates solved,
+// the part well defined), also when the start is a half turn or the pose
+// itself.
+TEST_F(RigidSetSolving3, APartOnThreeGroundedPoints)
+{
+    struct row {
+        const char* name;
+        mgXform_c start;
+    };
+    const row rows[] = {
+        {"in place", mgXform_c()},
+        {"shifted", mg_TranslateXform(mgVector_c(1, 2, 3))},
+        {"turned", mg_RotateAtPoint(mgPoint_c(1, 1, 1), 0.3, mgVector_c(0.2, 0.5, 1))},
+        {"turned and shifted",
+         mg_RotateAtPoint(mgPoint_c(1, 1, 1), 2.3, mgVector_c(0.2, -0.5, 1)) * mg_TranslateXform(mgVector_c(1, 2, 3))},
+        {"a half turn", mg_RotateAtPoint(mgPoint_c(0, 0, 0), M_PI, mgVector_c(0, 0, 1))},
+    };
+    const mgPoint_c target[3] = {mgPoint_c(0, 0, 0), mgPoint_c(4, 0, 0), mgPoint_c(0, 3, 0)};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        amDimSys sys;
+        amCPoint w0(target[0]), w1(target[1]), w2(target[2]);
+        amCPoint* world[3] = {&w0, &w1, &w2};
+        amCSet part(&sys);
+        amCPoint p0(r.start.apply(target[0])), p1(r.start.apply(target[1])), p2(r.start.apply(target[2]));
+        amCPoint* member[3] = {&p0, &p1, &p2};
+        const mgPoint_c built[3] = {*p0.point(), *p1.point(), *p2.point()};
+        for (int i = 0; i < 3; ++i) {
+            world[i]->addToZem(&sys);
+            member[i]->addToZem(&sys);
+            part.add(member[i]);
+        }
+        amCoincident c0(&w0, &p0, &sys), c1(&w1, &p1, &sys), c2(&w2, &p2, &sys);
+        amConstraint* mates[3] = {&c0, &c1, &c2};
+        sys.evaluate();
+        EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_WELL_DEFINED);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LT(gap(moved(part, built[i]), target[i]), 1e-8) << i;
+            EXPECT_LT(gap(*member[i]->point(), target[i]), 1e-8) << i;
+            EXPECT_EQ(sys.getConstrStatus(mates[i]), ZEM3_D_SOLVED) << i;
+            EXPECT_EQ(sys.getGeomStatus(world[i]), ZEM3_G_FIXED) << i;
+        }
+    }
+}
+
+}  // namespace
