@@ -39,7 +39,13 @@ const rigid_transform3* start_motion_of(g_node* g)
     return g ? g->geometry.current_transform() : nullptr;
 }
 
-// The starting motion two target nodes share (either may be null).
+// The starting motion of two target nodes (either may be null): the one with
+// a direction when only one has it, none when neither has. When both have
+// one, the first one's motion even when the second's differs: each target was
+// placed on its own from its own start, so they rarely share a motion, and
+// without a hint a turn the two pairs leave free (a plane and an axis along
+// its normal) would be chosen afresh, losing the turn the targets were placed
+// with. The fits use a hint only where it agrees with the pairs.
 const rigid_transform3* common_start_motion(g_node* a, g_node* b)
 {
     if (!a || !b)
@@ -47,16 +53,7 @@ const rigid_transform3* common_start_motion(g_node* a, g_node* b)
     const bool da = a->has_kind(directed_kinds3), db = b->has_kind(directed_kinds3);
     if (da != db)
         return start_motion_of(da ? a : b);
-    if (!da)
-        return nullptr;
-    const rigid_transform3* ta = start_motion_of(a);
-    const rigid_transform3* tb = start_motion_of(b);
-    if (!ta || !tb)
-        return ta;
-    rigid_transform3 inverse, both = *ta;
-    inverse.set_inverse(*tb);
-    inverse.compose_onto(both);
-    return both.is_identity() ? ta : nullptr;
+    return da ? start_motion_of(a) : nullptr;
 }
 
 int one_pair_fit(rigid_transform3& m, g_node* source, g_node* target, int allow)

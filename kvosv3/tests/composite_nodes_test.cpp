@@ -225,6 +225,59 @@ TEST_F(ThreePartComposite, TwoLinesFitTheirCommonMotionAndOwnTheirJoints)
     EXPECT_EQ(node_mark3::word(), 0u);
 }
 
+// A plane and a cylinder along its normal leave the turn about the axis free;
+// each target was moved on its own (the second by a further turn about its
+// axis, which the cylinder cannot show), so their motions differ: the first
+// target's motion still chooses the turn.
+TEST_F(CompositeNodes3, APlaneAndAnAxisAlongItsNormalKeepTheFirstTargetsTurn)
+{
+    const rigid_transform3 m1 = turn({0.3, -1, 2}, 0.9, {2, -1, 0.5});
+    const vector3 axis_point(1, 2, 3), normal(0, 0.6, 0.8);
+    // A further turn about the cylinder's axis where m1 put it.
+    vector3 at = axis_point, along = normal;
+    m1.apply_to_point(at);
+    m1.apply_to_direction(along);
+    rigid_transform3 m2 = m1;
+    m2.rotate_about(at, along, std::sin(0.5), std::cos(0.5));
+    struct row {
+        const char* name;
+        bool plane_first;
+        const rigid_transform3* expected;
+    };
+    const row rows[] = {
+        {"the plane's proxy first: the plane's motion", true, &m1},
+        {"the cylinder's proxy first: the cylinder's motion", false, &m2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        set_g_node3* s = set();
+        g_node* face = plane(axis_point, normal);
+        g_node* pin = add(ZEM3_CYLINDER, axis_point, normal, 1.0);
+        s->join_set(face);
+        s->join_set(pin);
+        g_node* pf = proxy_of(face);
+        g_node* pp = proxy_of(pin);
+        g_node* neighbour = point({4, 0, 1});
+        join(pf, neighbour, ZEM3_DISTANCE, 1.0);
+        face->apply_transform(m1);
+        pin->apply_transform(m2);
+        pointer_stack3 stack;
+        stack.push(pf);
+        stack.push(pp);
+        g_node* first = r.plane_first ? pf : pp;
+        g_node* second = r.plane_first ? pp : pf;
+        auto* k = new composite_node3::with_three(nullptr, nullptr, nullptr, nullptr, first, second, &geometries, 0,
+                                                  nullptr, 0, 0, stack, s);
+        EXPECT_EQ(k->evaluate(0, 1), 1);
+        expect_same_motion(motion_of(pf), *r.expected);
+        expect_same_motion(motion_of(pp), *r.expected);
+        expect_same_motion(motion_of(neighbour), *r.expected);
+        EXPECT_EQ(node_mark3::word(), 0u);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+}
+
 TEST_F(ThreePartComposite, WhenTheTwoPairFitFailsOnlyThePlacedEndIsFitted)
 {
     struct row {

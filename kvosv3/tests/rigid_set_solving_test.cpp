@@ -10,6 +10,7 @@
 #include "interface/amDimSys.h"
 #include "interface/amGeometry.h"
 #include "interface/callbacks3.h"
+#include "interface/dimension_system3.h"
 #include "model/node_mark3.h"
 
 #include <gtest/gtest.h>
@@ -204,7 +205,7 @@ TEST_F(RigidSetSolving3, PlaneAndAxisMates)
 }
 
 // A plate on a base plane with a pin in a hole: seated and inserted, both
-// mates solved.
+// mates solved, only the turn about the pin's axis left free.
 TEST_F(RigidSetSolving3, APlateOnABaseWithAPinInAHole)
 {
     amDimSys sys;
@@ -229,6 +230,11 @@ TEST_F(RigidSetSolving3, APlateOnABaseWithAPinInAHole)
     EXPECT_LT(mgLine_c(h.rootPoint(), h.axis()).distance(p.rootPoint()), 1e-8);
     EXPECT_EQ(sys.getConstrStatus(&seated), ZEM3_D_SOLVED);
     EXPECT_EQ(sys.getConstrStatus(&inserted), ZEM3_D_SOLVED);
+    // The turn about the pin's axis stays free: the plate is under defined,
+    // and what is left free of it turns (underdefined value 8), not only
+    // slides.
+    EXPECT_EQ(sys.getGeomStatus(&plate), ZEM3_G_UNDER_DEFINED);
+    EXPECT_EQ(sys.zemSystem()->ZEM3_underdefined_status_g(plate.zemGeometry()), 8);
 }
 
 }  // namespace
