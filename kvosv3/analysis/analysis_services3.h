@@ -170,8 +170,12 @@ int evaluate_node3(node_base3* node, int seed, int option);
 std::uint64_t collect_nodes_to_place(g_node* g, g_node* carried, node_list_holder3* list, int flag);
 
 
-int merge_clusters3(node_list_holder3* constraints, node_list_holder3* radii, node_list_holder3* unplaced,
-                    node_list_holder3* geometry, node_list_holder3* placed);
+// The cluster merge of the resolve loop: the kinds of merge pass over the
+// work list; the composites kept stand in the third list and put the nodes
+// of their pieces on the queue list. Answers the total of their freedom
+// counts (0 when nothing was kept).
+int merge_clusters3(node_list_holder3* constraints, node_list_holder3* work, node_list_holder3* queue,
+                    node_list_holder3* third);
 int collect_cluster3(set_g_node3* set, pointer_stack3& nodes, pointer_stack3& second);
 // The internal node that solves a collected cluster numerically, linked into
 // the list; null when none can be made.

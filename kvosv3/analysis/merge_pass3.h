@@ -8,12 +8,16 @@
 // placement rules ask for (from the current geometry when both are known,
 // else from their labels).
 
+#include "model/node_base3.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class composite_node3;
 class d_node;
+class incidence_entry3;
 class g_node;
 class node_list_holder3;
 class pointer_stack3;
@@ -56,6 +60,11 @@ public:
     virtual int separates_child(merge_vertex3* v, merge_vertex3* w);
     virtual int can_cut_pair(g_node* a, g_node* b) const;
     virtual g_node* reference_node() const { return nullptr; }
+    // The proxy copy of g's identity group for a cut (in the proxy list);
+    // answers the freedoms g's first proxy keeps.
+    virtual int build_proxies(g_node* g);
+    // Cuts a split component off at its separation pair, or merges it back.
+    virtual void cut_split_component(merge_candidate3* c);
 
     // The steps of one decomposition, for the cuts and for inspection: the
     // graph of s and its split into components (blocks, then their split
@@ -91,10 +100,42 @@ public:
 
     int position_only;
 
+    // A composite is kept when it leaves something the placement loop can
+    // place and its freedom count is not negative.
+    static int keep_composite(composite_node3* c);
+    // No remaining freedom, or a determined owning set.
+    static int node_determined(g_node* g);
+    // Composites made and kept so far, and the cuts undone.
+    int composites_made() const { return made_count_; }
+    int composites_undone() const { return undone_count_; }
+
 protected:
     // Every component that may be cut is cut into a composite node.
     void process_components();
+    // Each new composite kept (onto the result stack) or undone.
+    void finish_composites();
     int is_fixed_node(g_node* g);
+    // The proxy copy; with the tie option a directed node is tied to its
+    // proxy by a solved internal parallel.
+    int proxy_copy(g_node* g, int tie_direction);
+    // Set memberships of n's identity group that the piece solves move to
+    // the proxies.
+    void move_memberships(g_node* n, const merge_candidate3* c, g_node* other);
+    // The entry moves onto g's first proxy (recorded for an undo).
+    void move_entry_to_proxy(incidence_entry3* e);
+    void cut_off_block(merge_candidate3* c);
+    // The grouped pair between the two nodes and its twin between the two
+    // proxies (recorded); answers the proxy-side one.
+    d_node* hand_back(int kind, g_node* a, g_node* b, g_node* pa, g_node* pb, d_node** node_side);
+    void record_composite(composite_node3* c);
+    void suspend_recorded(d_node* d);
+    void attach_recorded(d_node* d);
+    void undo_cut(std::size_t i);
+    // A relation path of the kind between p and q other than the pass's own
+    // new constraints.
+    int relation_path(int kind, g_node* p, g_node* q) const;
+    void restore_test(d_node* x, g_node* p, g_node* q, d_node* d);
+    void suspend_test(g_node* ca, g_node* cb, g_node* pa, g_node* pb, d_node* proxy_side, d_node* node_side);
 
     node_list_holder3* constraints_ = nullptr;
     node_list_holder3* work_ = nullptr;
@@ -143,6 +184,23 @@ private:
     int shares_set_with_ancestor(const merge_candidate3* c, g_node* a, g_node* b) const;
     int pair_inseparable(const merge_candidate3* c) const;
 
+    // What one cut changed, so that an undo can put it back.
+    struct cut_record {
+        composite_node3* composite = nullptr;
+        std::vector<std::pair<incidence_entry3*, g_node*>> moved;
+        std::vector<d_node*> made;
+        std::vector<g_node*> proxies;
+        std::vector<g_node*> memberships;
+        std::vector<d_node*> suspended;
+        std::vector<d_node*> attached;
+    };
+    cut_record current_;
+    std::vector<cut_record> cuts_;
+    node_list_holder3 proxy_list_;
+    node_list_holder3 collected_;
+    int made_count_ = 0;
+    int undone_count_ = 0;
+
     std::vector<std::unique_ptr<merge_vertex3>> vertices_;
     std::vector<std::unique_ptr<merge_edge3>> edges_;
     std::vector<std::unique_ptr<merge_candidate3>> components_;
@@ -177,6 +235,8 @@ public:
     int attachment_flag(const merge_candidate3* c, const merge_candidate3* p, g_node* a, g_node* b) const override;
     int plane_pair_unrelated(g_node* a, g_node* b) const override;
     int non_plane_pair_related(g_node* a, g_node* b) const override;
+    // Proxies keep their direction: tied to their nodes by parallels.
+    int build_proxies(g_node* g) override;
 };
 
 // The full pass repeated for each rigid class of more than one member, that
@@ -189,6 +249,8 @@ public:
     int accepts_constraint(d_node* d) override;
     int can_cut_at(g_node* g) const override;
     int can_cut_pair(g_node* a, g_node* b) const override;
+    // Directed geometry of the reference class keeps its direction.
+    int build_proxies(g_node* g) override;
     g_node* reference_node() const override { return reference_; }
 
 protected:

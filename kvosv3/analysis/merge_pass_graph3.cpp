@@ -120,11 +120,22 @@ merge_pass3::merge_pass3(node_list_holder3* constraint_list, node_list_holder3* 
 merge_pass3::~merge_pass3()
 {
     reset();
+    while (node_link3* f = collected_.first3()) {
+        if (work_)
+            f->move(work_, nullptr);
+        else
+            f->destroy();
+    }
 }
 
 int merge_pass3::accepts_constraint(d_node* d)
 {
     return d->status() != 0 ? 1 : 0;
+}
+
+int merge_pass3::node_determined(g_node* g)
+{
+    return determined(g) ? 1 : 0;
 }
 
 int merge_pass3::is_fixed_node(g_node* g)
@@ -996,6 +1007,7 @@ void merge_pass3::decompose(g_node* s, std::uint32_t run_mark)
     merge_same_type();
     merge_unseparated();
     process_components();
+    finish_composites();
     reset();
 }
 
@@ -1049,6 +1061,8 @@ void merge_pass3::run()
                     if (!g->has_mark(bit) && (sweep == 1 || is_fixed_node(g)))
                         decompose(g, bit);
             }
+            while (node_link3* f = collected_.first3())
+                f->move(work_, nullptr);
             for (node_list3* list : {static_cast<node_list3*>(work_), static_cast<node_list3*>(queue_)})
                 if (list)
                     list->clear_mark_with_members(bit);

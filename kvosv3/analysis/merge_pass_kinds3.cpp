@@ -123,6 +123,19 @@ int merge_pass3_b::non_plane_pair_related(g_node* a, g_node* b) const
     return 1;
 }
 
+int merge_pass3_b::build_proxies(g_node* g)
+{
+    const int f = proxy_copy(g, 1);
+    return is_directed(g) ? f - 2 : f;
+}
+
+int merge_pass3_d::build_proxies(g_node* g)
+{
+    const bool tie = reference_ && is_directed(g) && g->same_rigid_class(*reference_);
+    const int f = proxy_copy(g, tie ? 1 : 0);
+    return tie ? f - 2 : f;
+}
+
 int merge_pass3_d::accepts_constraint(d_node* d)
 {
     if (d->status() == 0)

@@ -64,6 +64,8 @@ public:
     int allows_hint(int flag) const { return flag && set && !mode1() ? 1 : 0; }
 
     int kind_word;
+    // Set when a merge pass keeps the composite.
+    int kept = 0;
     g_node* reference;
     int count_word;
     int extra_word;

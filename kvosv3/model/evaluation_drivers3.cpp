@@ -545,7 +545,7 @@ int system_core3::place_all()
         }
         if (!placed_some) {
             if (!merged && (first || change_counter > 0) && !is_empty(unplaced)) {
-                const int removed = merge_clusters3(&constraints, &radii, &unplaced, &geometry, &placed);
+                const int removed = merge_clusters3(&constraints, &unplaced, &geometry, &placed);
                 if (removed) {
                     dof->removed -= removed;
                     change_counter = 0;

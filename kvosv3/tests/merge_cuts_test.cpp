@@ -1,0 +1,185 @@
+// The cuts of a merge pass: a block hanging on an articulation node and a
+// piece hanging on a separation pair cut off onto proxies with a composite
+// standing for each; the relations handed back; composites kept or undone
+// with the graph left as it was.
+
+#include "graph_fixture.h"
+
+#include "analysis/merge_graph3.h"
+#include "analysis/merge_pass3.h"
+#include "model/composite_nodes3.h"
+#include "model/incidence_entry3.h"
+#include "model/node_mark3.h"
+#include "model/pointer_stack3.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+class MergeCuts3 : public graph_test {
+public:
+    ~MergeCuts3() override
+    {
+        constraints.delete_all();
+        third.delete_all();
+        queue.delete_all();
+    }
+
+    // Points joined by distances at their current separations.
+    void rigid(const std::vector<g_node*>& nodes)
+    {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            for (std::size_t j = i + 1; j < nodes.size(); ++j)
+                tie(nodes[i], nodes[j], ZEM3_DISTANCE, 1.0);
+    }
+    static int count(const node_list3& list)
+    {
+        int n = 0;
+        list.for_each([&](node_link*) { ++n; });
+        return n;
+    }
+    // Each entry of every constraint: the node it hangs on and its state.
+    std::map<const incidence_entry3*, std::pair<g_node*, int>> entry_states() const
+    {
+        std::map<const incidence_entry3*, std::pair<g_node*, int>> out;
+        constraints.for_each([&](node_link* l) {
+            auto* c = static_cast<constraint_node3*>(static_cast<node_link3*>(l));
+            if (d_node* d = c->as_d_node())
+                for (incidence_entry3* e : {d->first_end, d->second_end()})
+                    out[e] = {e->current(), e->state};
+        });
+        return out;
+    }
+
+    node_list_holder3 queue{&counters};
+    node_list_holder3 third{&counters};
+    pointer_stack3 created, result;
+};
+
+// Two triangles of points sharing one point: the second hangs on it.
+TEST_F(MergeCuts3, ABlockIsCutAtItsArticulationNodeOrUndone)
+{
+    struct row {
+        const char* name;
+        bool circle;
+    };
+    for (const row r : {row{"a point joint", false}, row{"a circle joint is never cut", true}}) {
+        SCOPED_TRACE(r.name);
+        g_node* a = point({0, 0, 0});
+        g_node* b = point({2, 0, 0});
+        g_node* j = r.circle ? add(ZEM3_CIRCLE, {1, 2, 0}) : point({1, 2, 0});
+        g_node* c = point({0, 4, 0});
+        g_node* d = point({2, 4, 0});
+        rigid({a, b, j});
+        rigid({j, c, d});
+        const int nodes = count(geometries), ties = count(constraints);
+        const auto before = entry_states();
+        node_mark3 mark;
+        merge_pass3_a pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+        pass.run();
+        EXPECT_EQ(pass.composites_made(), r.circle ? 0 : 1);
+        EXPECT_EQ(created.count(), 0);
+        if (result.count() == 1) {
+            // Kept: the second triangle's two joins at the joint hang on its
+            // proxy, the first triangle's stay; the composite places the proxy.
+            void* top = nullptr;
+            result.pop(&top);
+            auto* k = dynamic_cast<composite_node3::with_node*>(static_cast<composite_node3*>(top));
+            ASSERT_NE(k, nullptr);
+            g_node* p = j->proxy(0);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(k->node, p);
+            EXPECT_EQ(p->stood_for(), j);
+            EXPECT_EQ(k->kept, 1);
+            EXPECT_EQ(k->extra_word, 3);
+            EXPECT_EQ(count(third), 1);
+            EXPECT_EQ(count(geometries), nodes + 1);
+            EXPECT_EQ(count(constraints), ties);
+            int on_proxy = 0, on_joint = 0;
+            for (const auto& x : entry_states()) {
+                on_proxy += x.second.first == p ? 1 : 0;
+                on_joint += x.second.first == j ? 1 : 0;
+            }
+            EXPECT_EQ(on_proxy, 2);
+            EXPECT_EQ(on_joint, 2);
+        } else {
+            // Undone: every node, constraint and entry as before.
+            EXPECT_EQ(count(geometries), nodes);
+            EXPECT_EQ(count(constraints), ties);
+            EXPECT_EQ(entry_states(), before);
+            EXPECT_EQ(count(third), 0);
+        }
+        EXPECT_EQ(pass.composites_made(), pass.composites_undone() + (count(third)));
+        constraints.delete_all();
+        third.delete_all();
+        geometries.delete_all();
+    }
+}
+
+// Two rigid groups sharing two points: one hangs on the pair.
+TEST_F(MergeCuts3, APieceOnASeparationPair)
+{
+    g_node* a = point({0, 0, 0});
+    g_node* b = point({3, 0, 0});
+    g_node* c = point({1, 2, 0});
+    g_node* d = point({1, 1, 2});
+    g_node* e = point({1, -2, 0});
+    g_node* f = point({2, -1, -2});
+    for (auto* x : {c, d}) {
+        tie(a, x, ZEM3_DISTANCE, 1.0);
+        tie(b, x, ZEM3_DISTANCE, 1.0);
+    }
+    tie(c, d, ZEM3_DISTANCE, 1.0);
+    for (auto* x : {e, f}) {
+        tie(a, x, ZEM3_DISTANCE, 1.0);
+        tie(b, x, ZEM3_DISTANCE, 1.0);
+    }
+    tie(e, f, ZEM3_DISTANCE, 1.0);
+    const int nodes = count(geometries), ties = count(constraints);
+    const auto before = entry_states();
+    node_mark3 mark;
+    merge_pass3_a pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+    pass.run();
+    EXPECT_EQ(pass.composites_made(), 1);
+    ASSERT_EQ(result.count(), 1);
+    void* top = nullptr;
+    result.pop(&top);
+    auto* k = dynamic_cast<composite_node3::with_three*>(static_cast<composite_node3*>(top));
+    ASSERT_NE(k, nullptr);
+    g_node* pa = a->proxy(0);
+    g_node* pb = b->proxy(0);
+    ASSERT_NE(pa, nullptr);
+    ASSERT_NE(pb, nullptr);
+    // The two points' relation (a distance) is handed back between them and
+    // between their proxies, the two linked; the proxy side is the joint.
+    d_node* joint = k->first_joint;
+    ASSERT_NE(joint, nullptr);
+    EXPECT_TRUE(joint->is_grouped());
+    EXPECT_EQ(joint->kind(), ZEM3_DISTANCE);
+    EXPECT_TRUE((joint->first_current() == pa && joint->second_current() == pb) ||
+                (joint->first_current() == pb && joint->second_current() == pa));
+    d_node* back = joint->next_in_group();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, joint);
+    EXPECT_TRUE((back->first_current() == a && back->second_current() == b) ||
+                (back->first_current() == b && back->second_current() == a));
+    EXPECT_EQ(k->second_joint, nullptr);
+    EXPECT_EQ(k->first_proxy == pa || k->first_proxy == pb, true);
+    EXPECT_EQ(k->first_present + k->second_present, 2);
+    // Freedoms: two proxy points less the handed-back distance.
+    EXPECT_EQ(k->extra_word, 5);
+    EXPECT_EQ(count(geometries), nodes + 2);
+    EXPECT_EQ(count(constraints), ties + 2);
+    // One group's four joins to the pair moved to the proxies.
+    int on_proxies = 0;
+    for (const auto& x : entry_states())
+        if ((x.second.first == pa || x.second.first == pb) && !x.first->constraint->is_grouped())
+            ++on_proxies;
+    EXPECT_EQ(on_proxies, 4);
+    (void)before;
+}
+
+}  // namespace
