@@ -1,0 +1,484 @@
+// The waiting graph of the cluster merge and its cut into pieces: blocks at
+// the articulation vertices, triconnected components at the separation
+// pairs, and for each piece whether its cut may stand and which pair
+// constraint it would carry.
+
+#include "constructive/composites/cluster_cuts.h"
+
+#include "constructive/composites/triconnected_components.h"
+#include "interface/zem_codes.h"
+#include "model/constraint_node.h"
+#include "model/d_node.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
+#include "model/node_mark.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+int is_free_geometry(const g_node* g) { return g->fixing == FIXING_FREE && !g->is_not_geometry(); }
+
+// Calls f(entry) for every entry of g, and of its members when g is a set.
+template <class F>
+void for_each_node_entry(g_node* g, F f)
+{
+    for_each_active_entry(g->incidence.get(), f);
+    if (g_node_list* members = g->member_list())
+        members->for_each([&](node_link* n) { for_each_active_entry(static_cast<g_node*>(n)->incidence.get(), f); });
+}
+
+// An entry the graph follows at all: not an equal-radius relation, not an
+// edge between members of one set, a constraint still in the analysis, a
+// protected constraint only when it joins simple ends, and a far end that is
+// not hidden.
+d_node* usable_d_node(incidence_entry* e)
+{
+    if (!e->constraint || !e->partner || e->partner->hidden)
+        return nullptr;
+    d_node* d = e->constraint->as_d_node();
+    if (!d || d->d_type == ZEM_EQUAL_RADIUS || d->status == 0 || d->joins_set_members())
+        return nullptr;
+    if (d->is_protected() && !d->both_ends_simple())
+        return nullptr;
+    return d;
+}
+
+struct vertex_record {
+    g_node* node = nullptr;
+    int holds_fixed = 0;
+};
+
+struct arc_record {
+    int from = 0;
+    int to = 0;
+    incidence_entry* entry = nullptr;  // null for ground arcs
+};
+
+class waiting_graph {
+public:
+    waiting_graph(int mode_, std::uint32_t mark_) : mode(mode_), mark(mark_) {}
+
+    // The connected part around start, every node reached marked.
+    void build(g_node* start, std::vector<g_node*>& marked)
+    {
+        grounded = !is_free_geometry(start) ? 1 : 0;
+        if (grounded) {
+            vertices.push_back({});
+            vertices.push_back({});
+            arcs.push_back({0, 1, nullptr});
+        }
+        std::vector<int> pending{vertex_of(start, marked)};
+        while (!pending.empty()) {
+            const int v = pending.back();
+            pending.pop_back();
+            for (g_node* g : groups[static_cast<std::size_t>(v)])
+                for_each_node_entry(g, [&](incidence_entry* e) {
+                    d_node* d = usable_d_node(e);
+                    if (!d || d->both_ends_simple() == 1 || !is_edge(d) || !seen_constraints.insert(d).second)
+                        return;
+                    g_node* far = e->partner->node();
+                    if (!far)
+                        return;
+                    const std::size_t before = vertices.size();
+                    const int w = vertex_of(far, marked);
+                    if (w == v)
+                        return;
+                    if (vertices.size() != before)
+                        pending.push_back(w);
+                    arcs.push_back({v, w, e});
+                });
+        }
+    }
+
+    int is_edge(d_node* d) const { return d->status != 0 && (mode == 0 || !d->is_directional()); }
+
+    std::vector<vertex_record> vertices;
+    std::vector<std::vector<g_node*>> groups;
+    std::vector<arc_record> arcs;
+    std::unordered_map<g_node*, int> vertex_index;
+    int grounded = 0;
+
+private:
+    // The vertex of g's rigid group, made (with its ground arcs) when new.
+    int vertex_of(g_node* g, std::vector<g_node*>& marked)
+    {
+        if (auto it = vertex_index.find(g); it != vertex_index.end())
+            return it->second;
+        const int v = static_cast<int>(vertices.size());
+        vertices.push_back({g, 0});
+        groups.resize(vertices.size());
+        std::vector<g_node*> stack{g};
+        vertex_index[g] = v;
+        while (!stack.empty()) {
+            g_node* n = stack.back();
+            stack.pop_back();
+            if (!(n->marks & mark)) {
+                n->marks |= mark;
+                marked.push_back(n);
+            }
+            groups[static_cast<std::size_t>(v)].push_back(n);
+            if (n->fixing != FIXING_FREE)
+                vertices[static_cast<std::size_t>(v)].holds_fixed = 1;
+            for_each_node_entry(n, [&](incidence_entry* e) {
+                d_node* d = usable_d_node(e);
+                if (!d || d->both_ends_simple() != 1)
+                    return;
+                g_node* far = e->partner->node();
+                if (far && vertex_index.emplace(far, v).second)
+                    stack.push_back(far);
+            });
+        }
+        if (grounded && vertices[static_cast<std::size_t>(v)].holds_fixed) {
+            arcs.push_back({v, 0, nullptr});
+            arcs.push_back({v, 1, nullptr});
+        }
+        return v;
+    }
+
+    int mode;
+    std::uint32_t mark;
+    std::unordered_set<constraint_node*> seen_constraints;
+};
+
+// One piece while the decomposition is read: global vertices and arcs, the
+// virtual arcs it shares with its neighbours.
+struct piece_work {
+    int type = 0;
+    std::vector<int> arcs;       // real arcs (indices into the graph's arcs)
+    std::vector<int> virtuals;   // virtual arc ids
+    int parent_virtual = -1;     // the virtual arc towards the root piece
+    int depth = 0;
+    int absorbed_into = -1;
+};
+
+class cut_planner {
+public:
+    cut_planner(waiting_graph& g_, int mode_) : g(g_), mode(mode_) {}
+
+    void run(cluster_decomposition& out)
+    {
+        const int n = static_cast<int>(g.vertices.size());
+        out.vertex_count = n;
+        out.arc_count = static_cast<int>(g.arcs.size());
+        out.grounded = g.grounded;
+        if (n < 2 || g.arcs.empty())
+            return;
+        std::vector<std::pair<int, int>> edges;
+        edges.reserve(g.arcs.size());
+        for (const arc_record& a : g.arcs)
+            edges.emplace_back(a.from, a.to);
+        graph_blocks blocks;
+        if (!blocks.decompose(n, edges))
+            return;
+        order_blocks(blocks);
+        for (int b : block_order)
+            cut_block(blocks.blocks[static_cast<std::size_t>(b)], block_attach[static_cast<std::size_t>(b)],
+                      b == root_block);
+        decide(out);
+    }
+
+private:
+    // Blocks in breadth-first order from the root vertex; each block's
+    // attach vertex is the one nearest the root.
+    void order_blocks(const graph_blocks& blocks)
+    {
+        const std::size_t nb = blocks.blocks.size();
+        std::vector<std::vector<int>> blocks_at(g.vertices.size());
+        std::vector<std::vector<int>> vertices_of(nb);
+        for (std::size_t b = 0; b < nb; ++b) {
+            std::vector<int> vs;
+            for (int e : blocks.blocks[b]) {
+                vs.push_back(g.arcs[static_cast<std::size_t>(e)].from);
+                vs.push_back(g.arcs[static_cast<std::size_t>(e)].to);
+            }
+            std::sort(vs.begin(), vs.end());
+            vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
+            for (int v : vs)
+                blocks_at[static_cast<std::size_t>(v)].push_back(static_cast<int>(b));
+            vertices_of[b] = std::move(vs);
+            if (std::find(blocks.blocks[b].begin(), blocks.blocks[b].end(), 0) != blocks.blocks[b].end())
+                root_block = static_cast<int>(b);
+        }
+        block_attach.assign(nb, -1);
+        std::vector<int> seen_block(nb, 0);
+        std::vector<int> seen_vertex(g.vertices.size(), 0);
+        std::vector<int> queue{0};
+        seen_vertex[0] = 1;
+        std::vector<int> order;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const int v = queue[i];
+            auto& at = blocks_at[static_cast<std::size_t>(v)];
+            // The root block first among the blocks at the root.
+            std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return (a == root_block) > (b == root_block); });
+            for (int b : at) {
+                if (seen_block[static_cast<std::size_t>(b)])
+                    continue;
+                seen_block[static_cast<std::size_t>(b)] = 1;
+                block_attach[static_cast<std::size_t>(b)] = v;
+                order.push_back(b);
+                for (int w : vertices_of[static_cast<std::size_t>(b)])
+                    if (!seen_vertex[static_cast<std::size_t>(w)]) {
+                        seen_vertex[static_cast<std::size_t>(w)] = 1;
+                        queue.push_back(w);
+                    }
+            }
+        }
+        block_order.assign(order.rbegin(), order.rend());
+    }
+
+    // The block's triconnected pieces, deeper ones first; the piece at the
+    // attach vertex is the block's single cut (or the root piece).
+    void cut_block(const std::vector<int>& block_arcs, int attach, int is_root)
+    {
+        std::unordered_map<int, int> local;
+        std::vector<int> global;
+        std::vector<std::pair<int, int>> edges;
+        for (int e : block_arcs)
+            for (int v : {g.arcs[static_cast<std::size_t>(e)].from, g.arcs[static_cast<std::size_t>(e)].to})
+                if (local.emplace(v, static_cast<int>(global.size())).second)
+                    global.push_back(v);
+        for (int e : block_arcs)
+            edges.emplace_back(local[g.arcs[static_cast<std::size_t>(e)].from],
+                               local[g.arcs[static_cast<std::size_t>(e)].to]);
+        const int m = static_cast<int>(edges.size());
+        std::vector<piece_work> made;
+        triconnected_components t;
+        const int attach_local = local[attach];
+        int root_piece = 0;
+        if (global.size() >= 3 && t.decompose(static_cast<int>(global.size()), edges)) {
+            for (const split_component& c : t.components) {
+                piece_work p;
+                p.type = c.kind;
+                for (int e : c.edges) {
+                    if (e < m)
+                        p.arcs.push_back(block_arcs[static_cast<std::size_t>(e)]);
+                    else
+                        p.virtuals.push_back(e);
+                }
+                made.push_back(std::move(p));
+            }
+            // The root piece holds the first arc at the attach vertex.
+            int first_arc = -1;
+            for (int i = 0; i < m && first_arc < 0; ++i)
+                if (edges[static_cast<std::size_t>(i)].first == attach_local ||
+                    edges[static_cast<std::size_t>(i)].second == attach_local)
+                    first_arc = block_arcs[static_cast<std::size_t>(i)];
+            for (std::size_t i = 0; i < made.size(); ++i)
+                if (std::find(made[i].arcs.begin(), made[i].arcs.end(), first_arc) != made[i].arcs.end())
+                    root_piece = static_cast<int>(i);
+        } else {
+            piece_work p;
+            p.type = cluster_piece::bond;
+            p.arcs = block_arcs;
+            made.push_back(std::move(p));
+        }
+        // The piece tree through the shared virtual arcs, from the root piece.
+        std::unordered_map<int, std::vector<int>> holders;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            for (int v : made[i].virtuals)
+                holders[v].push_back(static_cast<int>(i));
+        std::vector<int> seen(made.size(), 0);
+        std::vector<int> queue{root_piece};
+        seen[static_cast<std::size_t>(root_piece)] = 1;
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const int k = queue[i];
+            for (int v : made[static_cast<std::size_t>(k)].virtuals)
+                for (int h : holders[v])
+                    if (!seen[static_cast<std::size_t>(h)]) {
+                        seen[static_cast<std::size_t>(h)] = 1;
+                        made[static_cast<std::size_t>(h)].parent_virtual = v;
+                        made[static_cast<std::size_t>(h)].depth = made[static_cast<std::size_t>(k)].depth + 1;
+                        parent_of[static_cast<int>(pieces.size()) + h] = static_cast<int>(pieces.size()) + k;
+                        queue.push_back(h);
+                    }
+        }
+        const int base = static_cast<int>(pieces.size());
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
+            piece_work& p = made[static_cast<std::size_t>(*it)];
+            cluster_piece c;
+            c.type = p.type;
+            for (int a : p.arcs)
+                if (incidence_entry* e = g.arcs[static_cast<std::size_t>(a)].entry)
+                    c.entries.push_back(e);
+            real_arcs.push_back(p.arcs);
+            if (*it == root_piece) {
+                c.piece_class = is_root ? cluster_piece::root : cluster_piece::single_cut;
+                c.first = g.vertices[static_cast<std::size_t>(attach)].node;
+                c.neighbour = is_root ? -1 : -2;  // the block's parent piece, filled below
+                cut_vertex.push_back(attach);
+            } else {
+                const auto& ends = t.ends[static_cast<std::size_t>(p.parent_virtual)];
+                c.piece_class = cluster_piece::pair_cut;
+                c.first = g.vertices[static_cast<std::size_t>(global[static_cast<std::size_t>(ends.first)])].node;
+                c.second = g.vertices[static_cast<std::size_t>(global[static_cast<std::size_t>(ends.second)])].node;
+                cut_vertex.push_back(global[static_cast<std::size_t>(ends.first)]);
+                c.neighbour = parent_of[base + *it];
+            }
+            made_index[base + *it] = static_cast<int>(pieces.size());
+            pieces.push_back(std::move(c));
+        }
+        // Pieces were numbered by their place in made; bring the neighbour
+        // numbers to the making order.
+        for (int i = base; i < static_cast<int>(pieces.size()); ++i)
+            if (pieces[static_cast<std::size_t>(i)].neighbour >= 0)
+                pieces[static_cast<std::size_t>(i)].neighbour = made_index[pieces[static_cast<std::size_t>(i)].neighbour];
+    }
+
+    // The pair constraint of a pair cut between u and w.
+    int pair_code(int k, g_node* u, g_node* w)
+    {
+        g_node* q = u->representative();
+        g_node* s = w->representative();
+        if (q && s && q->fixing != FIXING_FREE && s->fixing != FIXING_FREE) {
+            int code = -1;
+            for_each_active_entry(q->incidence.get(), [&](incidence_entry* e) {
+                d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                if (code < 0 && d && d->is_protected() && d->status != 4 && e->partner && e->partner->node() == s)
+                    code = d->d_type;
+            });
+            if (code >= 0)
+                return code;
+        }
+        if (u->kind() == ZEM_LINE && w->kind() == ZEM_LINE)
+            return u->perpendicular_labels(w) ? ZEM_PERPENDICULAR : ZEM_ANGLE;
+        auto point_like = [](g_node* x) { return x->kind() == 0 || x->kind() == 2 || x->kind() == 6; };
+        if (mode != 0 && point_like(u) && point_like(w))
+            return 18;
+        for (int piece : {k, pieces[static_cast<std::size_t>(k)].neighbour}) {
+            if (piece < 0)
+                continue;
+            const auto& arcs = real_arcs[static_cast<std::size_t>(piece)];
+            if (arcs.size() != 1 || !g.arcs[static_cast<std::size_t>(arcs[0])].entry)
+                continue;
+            incidence_entry* e = g.arcs[static_cast<std::size_t>(arcs[0])].entry;
+            g_node* a = e->node();
+            g_node* b = e->partner->node();
+            if (!((a->same_kind_and_label2(u) && b->same_kind_and_label2(w)) ||
+                  (a->same_kind_and_label2(w) && b->same_kind_and_label2(u))))
+                continue;
+            const int circle_point = (a->kind() == 2 && b->kind() == 0) || (a->kind() == 0 && b->kind() == 2);
+            return e->constraint->d_type == ZEM_COINCIDENT && !circle_point ? ZEM_COINCIDENT : 0;
+        }
+        return 0;
+    }
+
+    // Folds piece k into its neighbour: the neighbour takes its arcs.
+    void fold(int k)
+    {
+        cluster_piece& p = pieces[static_cast<std::size_t>(k)];
+        int n = p.neighbour;
+        while (n >= 0 && absorbed[static_cast<std::size_t>(n)] >= 0)
+            n = absorbed[static_cast<std::size_t>(n)];
+        if (n < 0)
+            return;
+        cluster_piece& into = pieces[static_cast<std::size_t>(n)];
+        into.entries.insert(into.entries.end(), p.entries.begin(), p.entries.end());
+        auto& arcs = real_arcs[static_cast<std::size_t>(n)];
+        arcs.insert(arcs.end(), real_arcs[static_cast<std::size_t>(k)].begin(),
+                    real_arcs[static_cast<std::size_t>(k)].end());
+        if (into.type != p.type)
+            into.type = cluster_piece::triconnected;
+        absorbed[static_cast<std::size_t>(k)] = n;
+        p.entries.clear();
+    }
+
+    void decide(cluster_decomposition& out)
+    {
+        // A single cut's neighbour: the piece of the parent block that holds
+        // its attach vertex (the parent block is made later).
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].neighbour != -2)
+                continue;
+            pieces[k].neighbour = -1;
+            const int v = cut_vertex[k];
+            for (std::size_t j = k + 1; j < pieces.size() && pieces[k].neighbour < 0; ++j)
+                if (std::any_of(real_arcs[j].begin(), real_arcs[j].end(), [&](int a) {
+                        return g.arcs[static_cast<std::size_t>(a)].from == v || g.arcs[static_cast<std::size_t>(a)].to == v;
+                    }))
+                    pieces[k].neighbour = static_cast<int>(j);
+        }
+        absorbed.assign(pieces.size(), -1);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            cluster_piece& p = pieces[k];
+            if (p.piece_class == cluster_piece::root)
+                continue;
+            if (p.piece_class == cluster_piece::single_cut) {
+                // The ground vertices stand for no node: a cut there is no cut.
+                p.accepted = p.first && p.first->can_merge_single(mode) ? 1 : 0;
+            } else if (!p.first || !p.second || !g_node::can_merge_with(p.first, p.second, mode, 0)) {
+                p.accepted = 0;
+            } else {
+                p.accepted = 1;
+                p.first_mergeable = p.first->can_merge(mode);
+                p.second_mergeable = p.second->can_merge(mode);
+                p.pair_code = pair_code(static_cast<int>(k), p.first, p.second);
+            }
+            if (!p.accepted)
+                fold(static_cast<int>(k));
+        }
+        out.pieces = std::move(pieces);
+    }
+
+    waiting_graph& g;
+    int mode;
+    std::vector<int> block_order;
+    std::vector<int> block_attach;
+    int root_block = 0;
+    std::vector<cluster_piece> pieces;
+    std::vector<std::vector<int>> real_arcs;
+    std::vector<int> cut_vertex;
+    std::vector<int> absorbed;
+    std::unordered_map<int, int> parent_of;
+    std::unordered_map<int, int> made_index;
+};
+
+}  // namespace
+
+int has_free_waiting_geometry(g_node_list& waiting)
+{
+    int found = 0;
+    waiting.for_each([&](node_link* n) {
+        if (is_free_geometry(static_cast<g_node*>(n)))
+            found = 1;
+    });
+    return found;
+}
+
+int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out)
+{
+    if (!has_free_waiting_geometry(waiting))
+        return 0;
+    node_mark m;
+    if (!m.held())
+        return 0;
+    std::vector<g_node*> marked;
+    int accepted = 0;
+    auto visit = [&](g_node* g) {
+        if (g->is_not_geometry() || (g->marks & m.bit()))
+            return;
+        waiting_graph graph(mode, m.bit());
+        graph.build(g, marked);
+        cluster_decomposition d;
+        d.start = g;
+        cut_planner(graph, mode).run(d);
+        for (const cluster_piece& p : d.pieces)
+            accepted += p.accepted;
+        out.push_back(std::move(d));
+    };
+    std::vector<g_node*> nodes;
+    waiting.for_each([&](node_link* n) { nodes.push_back(static_cast<g_node*>(n)); });
+    for (g_node* g : nodes)
+        if (!is_free_geometry(g))
+            visit(g);
+    for (g_node* g : nodes)
+        visit(g);
+    for (g_node* g : marked)
+        g->marks &= ~m.bit();
+    m.release();
+    return accepted;
+}

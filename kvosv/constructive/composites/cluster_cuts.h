@@ -1,0 +1,65 @@
+#pragma once
+// Where the cluster merge may cut the geometry a resolving pass left
+// unplaced. The waiting graph has one vertex per rigid group (nodes joined by
+// rigid links and concentric constraints) and one arc per constraint that
+// joins two groups; when the search starts at geometry that is not free, two
+// ground vertices joined to each other stand for the fixed frame and every
+// group holding fixed or frozen geometry is joined to both. The graph is cut
+// into blocks at its articulation vertices and each block into its
+// triconnected components at its separation pairs; each piece that is not
+// the root piece is a candidate cut, kept when its cut nodes may be merged
+// and else folded back into its neighbour. Every walk runs on explicit
+// stacks.
+
+#include <cstdint>
+#include <vector>
+
+class g_node;
+class g_node_list;
+class incidence_entry;
+
+// One piece of a decomposition.
+struct cluster_piece {
+    enum class_code { single_cut = 0, pair_cut = 1, root = 2 };
+    enum type_code { bond = 0, polygon = 1, triconnected = 2 };
+    int piece_class = root;
+    int type = bond;
+    // The cut nodes: the articulation node of a single cut, the separation
+    // pair of a pair cut (the nodes the vertices were made for).
+    g_node* first = nullptr;
+    g_node* second = nullptr;
+    // For a pair cut: whether each cut node may be replicated (can_merge).
+    int first_mergeable = 0;
+    int second_mergeable = 0;
+    // The d_type of the pair constraint a pair cut puts between its nodes.
+    int pair_code = -1;
+    // 1 when the cut stands; 0 when it was folded into its neighbour.
+    int accepted = 0;
+    // The piece the cut is made against (-1 for the root piece).
+    int neighbour = -1;
+    // The constraint entries of the piece, each seen from its source vertex
+    // (those of pieces folded into this one included).
+    std::vector<incidence_entry*> entries;
+};
+
+// The pieces of one decomposition, in making order: deeper pieces first, the
+// root piece last.
+struct cluster_decomposition {
+    g_node* start = nullptr;
+    int grounded = 0;
+    int vertex_count = 0;
+    int arc_count = 0;
+    std::vector<cluster_piece> pieces;
+};
+
+// One pass over the waiting list with merge mode 0 (the first pass: every
+// constraint with a nonzero status is an arc, lines and sets may be cut) or
+// 1 (directional constraints are no arcs, only points and circles are cut).
+// The geometry that is not free is visited first, each connected part once.
+// Answers the number of pieces accepted as cuts; nothing is changed in the
+// graph, and every mark taken is released.
+int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out);
+
+// Whether the list holds free geometry to look at (the merge examines no
+// graph of fixed geometry only).
+int has_free_waiting_geometry(g_node_list& waiting);

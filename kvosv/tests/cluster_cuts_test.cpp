@@ -1,0 +1,295 @@
+// Where the cluster merge cuts the geometry a resolving pass left unplaced:
+// the waiting graph with its ground vertices, single cuts at articulation
+// nodes, pair cuts at separation pairs with their pair constraint, the
+// refusals that fold a piece back into its neighbour, and large graphs.
+
+#include "sketch_builder.h"
+
+#include "constructive/composites/cluster_cuts.h"
+#include "model/g_node_list.h"
+#include "model/system_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct cut_sketch {
+    sketch_builder s;
+    std::unique_ptr<system_context_guard> guard;
+
+    system_core& core() { return *s.system->core(); }
+    g_node* fixed_point(double x, double y)
+    {
+        g_node* g = s.add_point(x, y);
+        s.fix(g);
+        return g;
+    }
+    // Every free node waits, and the given fixed ones too.
+    void wait(std::vector<g_node*> fixed_too = {})
+    {
+        guard = std::make_unique<system_context_guard>(core().state_record());
+        std::vector<g_node*> nodes;
+        core().geometry_list.for_each([&](node_link* n) {
+            auto* g = static_cast<g_node*>(n);
+            if (g->fixing == FIXING_FREE)
+                nodes.push_back(g);
+        });
+        for (g_node* g : fixed_too)
+            nodes.push_back(g);
+        // Each node its own class, as the labelling leaves unrelated nodes.
+        int label = 1;
+        for (g_node* g : nodes) {
+            g->move_to_list(&core().work_lists[2]);
+            g->identical_label = g->concentric_label = label++;
+        }
+    }
+    int plan(int mode, std::vector<cluster_decomposition>& out)
+    {
+        const int accepted = plan_cluster_cuts(core().work_lists[2], mode, out);
+        EXPECT_EQ(core().state_record()->mark_word, 0u);
+        return accepted;
+    }
+};
+
+std::vector<const cluster_piece*> cuts_at(const std::vector<cluster_decomposition>& d, g_node* a, g_node* b)
+{
+    std::vector<const cluster_piece*> out;
+    for (const cluster_decomposition& x : d)
+        for (const cluster_piece& p : x.pieces)
+            if ((p.first == a && p.second == b) || (p.first == b && p.second == a))
+                out.push_back(&p);
+    return out;
+}
+
+int count_class(const std::vector<cluster_decomposition>& d, int piece_class, int accepted)
+{
+    int n = 0;
+    for (const cluster_decomposition& x : d)
+        for (const cluster_piece& p : x.pieces)
+            n += p.piece_class == piece_class && p.accepted == accepted;
+    return n;
+}
+
+// Two rigid clusters of two points each, joined through the lines l and m
+// only: {l, m} is a separation pair.
+struct two_clusters_on_lines : cut_sketch {
+    g_node *l, *m, *a, *b, *c, *d;
+    two_clusters_on_lines()
+    {
+        a = s.add_point(0, 1);
+        b = s.add_point(1, 2);
+        l = s.add_line(0, 0, 1, 0);
+        m = s.add_line(0, 0, 0, 1);
+        c = s.add_point(4, 1);
+        d = s.add_point(5, 3);
+        for (g_node* p : {a, b, c, d}) {
+            s.constrain(ZEM_DISTANCE, p, l, 1.0);
+            s.constrain(ZEM_DISTANCE, p, m, 1.0);
+        }
+        s.distance(a, b, 1.5);
+        s.distance(c, d, 2.0);
+    }
+};
+
+TEST(cluster_cuts, pair_of_lines_gets_its_pair_constraint_by_direction_class)
+{
+    struct row {
+        const char* what;
+        int label_l, label_m;
+        int mode;
+        int accepted;
+        int code;
+    };
+    const row rows[] = {
+        {"perpendicular classes", 3, -3, 0, 1, ZEM_PERPENDICULAR},
+        {"other classes", 3, 4, 0, 1, ZEM_ANGLE},
+        {"one parallel class", 3, 3, 0, 0, -1},
+        {"later pass: lines are not cut", 3, -3, 1, 0, -1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        two_clusters_on_lines t;
+        t.wait();
+        t.l->parallel_label = r.label_l;
+        t.m->parallel_label = r.label_m;
+        t.l->identical_label = 1;
+        t.m->identical_label = 2;
+        std::vector<cluster_decomposition> d;
+        t.plan(r.mode, d);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].grounded, 0);
+        EXPECT_EQ(d[0].vertex_count, 6);
+        EXPECT_EQ(d[0].arc_count, 10);
+        // Two clusters sharing one virtual pair: one cut against the root.
+        const auto cuts = cuts_at(d, t.l, t.m);
+        ASSERT_EQ(cuts.size(), 1u);
+        for (const cluster_piece* p : cuts) {
+            EXPECT_EQ(p->piece_class, cluster_piece::pair_cut);
+            EXPECT_EQ(p->accepted, r.accepted);
+            EXPECT_EQ(p->pair_code, r.code);
+            if (r.accepted) {
+                EXPECT_EQ(p->first_mergeable, 1);
+                EXPECT_EQ(p->second_mergeable, 1);
+            }
+        }
+        // Every constraint sits in exactly one piece that stands (a folded
+        // piece hands its own to its neighbour).
+        std::size_t held = 0;
+        for (const cluster_piece& p : d[0].pieces)
+            if (p.accepted || p.piece_class == cluster_piece::root)
+                held += p.entries.size();
+        EXPECT_EQ(held, 10u);
+    }
+}
+
+TEST(cluster_cuts, nothing_is_examined_without_free_geometry)
+{
+    cut_sketch t;
+    g_node* p = t.fixed_point(0, 0);
+    g_node* q = t.fixed_point(1, 0);
+    t.s.distance(p, q, 1.0);
+    t.wait({p, q});
+    std::vector<cluster_decomposition> d;
+    EXPECT_EQ(t.plan(0, d), 0);
+    EXPECT_TRUE(d.empty());
+}
+
+// A triangle p, q, r hinged at one node on a part tied to the fixed points
+// f0 and f1; the fixed points wait too, so the search starts at the ground.
+struct hinged_triangle : cut_sketch {
+    g_node *f0, *f1, *h, *q, *r;
+    explicit hinged_triangle(int hinge_is_line)
+    {
+        f0 = fixed_point(0, 0);
+        f1 = fixed_point(4, 0);
+        h = hinge_is_line ? s.add_line(2, 2, 1, 0.1) : s.add_point(2, 2);
+        s.constrain(ZEM_DISTANCE, h, f0, 2.0);
+        s.constrain(ZEM_DISTANCE, h, f1, 2.0);
+        q = s.add_point(3, 4);
+        r = s.add_point(1, 4);
+        s.constrain(ZEM_DISTANCE, q, h, 2.0);
+        s.constrain(ZEM_DISTANCE, r, h, 2.0);
+        s.distance(q, r, 2.0);
+        wait({f0});
+    }
+};
+
+TEST(cluster_cuts, cluster_hinged_on_one_node_is_cut_there_only_when_it_may_be_merged)
+{
+    struct row {
+        const char* what;
+        int hinge_is_line;
+        int mode;
+        int drag_count;
+        int accepted;
+    };
+    const row rows[] = {
+        {"point hinge", 0, 0, 0, 1},
+        {"point hinge, later pass", 0, 1, 0, 1},
+        {"point hinge dragged twice", 0, 0, 2, 0},
+        {"line hinge", 1, 0, 0, 1},
+        {"line hinge, later pass", 1, 1, 0, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        hinged_triangle t(r.hinge_is_line);
+        if (r.drag_count) {
+            t.h->ensure_drag_data(0);
+            t.h->set_drag_count(r.drag_count);
+        }
+        std::vector<cluster_decomposition> d;
+        t.plan(r.mode, d);
+        ASSERT_FALSE(d.empty());
+        EXPECT_EQ(d[0].start, t.f0);
+        EXPECT_EQ(d[0].grounded, 1);
+        // Ground pair, f0, f1, the hinge, q, r.
+        EXPECT_EQ(d[0].vertex_count, 7);
+        int singles = 0;
+        for (const cluster_piece& p : d[0].pieces)
+            if (p.piece_class == cluster_piece::single_cut) {
+                ++singles;
+                EXPECT_EQ(p.first, t.h);
+                EXPECT_EQ(p.accepted, r.accepted);
+                EXPECT_EQ(p.entries.size(), r.accepted ? 3u : 0u);
+            }
+        EXPECT_EQ(singles, 1);
+        // The part on the ground is never cut: f0 and f1 hang on both
+        // ground vertices.
+        EXPECT_EQ(count_class(d, cluster_piece::root, 0), 1);
+    }
+}
+
+// The ground vertices make the fixed geometry one body: a cluster on one
+// fixed node is cut at that node.
+TEST(cluster_cuts, cluster_on_one_fixed_node_is_cut_at_the_ground)
+{
+    cut_sketch t;
+    g_node* f0 = t.fixed_point(0, 0);
+    g_node* f1 = t.fixed_point(4, 0);
+    g_node* q = t.s.add_point(1, 2);
+    g_node* r = t.s.add_point(-1, 2);
+    t.s.distance(q, f0, 2.0);
+    t.s.distance(r, f0, 2.0);
+    t.s.distance(q, r, 2.0);
+    t.wait({f0, f1});
+    std::vector<cluster_decomposition> d;
+    EXPECT_EQ(t.plan(0, d), 1);
+    ASSERT_FALSE(d.empty());
+    // f1 waits on its own: a decomposition of its own.
+    ASSERT_EQ(d.size(), 2u);
+    const cluster_piece* single = nullptr;
+    for (const cluster_decomposition& x : d)
+        for (const cluster_piece& p : x.pieces)
+            if (p.piece_class == cluster_piece::single_cut)
+                single = &p;
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->first, f0);
+    EXPECT_EQ(single->accepted, 1);
+}
+
+// Long chains: triangles sharing one corner each (a single cut at every
+// shared corner) and a triangulated strip (a pair cut at every inner edge),
+// 5,000 nodes each, without deep recursion.
+TEST(cluster_cuts, five_thousand_node_chains)
+{
+    {
+        cut_sketch t;
+        std::vector<g_node*> p;
+        for (int i = 0; i <= 5000; ++i)
+            p.push_back(t.s.add_point(i, i % 2));
+        for (int i = 0; i + 2 <= 5000; i += 2) {
+            t.s.distance(p[i], p[i + 1], 1.0);
+            t.s.distance(p[i + 1], p[i + 2], 1.0);
+            t.s.distance(p[i], p[i + 2], 2.0);
+        }
+        t.wait();
+        std::vector<cluster_decomposition> d;
+        EXPECT_EQ(t.plan(0, d), 2499);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(count_class(d, cluster_piece::single_cut, 1), 2499);
+    }
+    {
+        cut_sketch t;
+        std::vector<g_node*> p;
+        for (int i = 0; i < 5000; ++i)
+            p.push_back(t.s.add_point(0.5 * i, i % 2));
+        for (int i = 1; i < 5000; ++i) {
+            t.s.distance(p[i], p[i - 1], 1.0);
+            if (i >= 2)
+                t.s.distance(p[i], p[i - 2], 1.0);
+        }
+        t.wait();
+        std::vector<cluster_decomposition> d;
+        t.plan(0, d);
+        ASSERT_EQ(d.size(), 1u);
+        // 4,998 triangles and 4,997 inner edges (bonds): every piece but the
+        // root one is a pair cut, and two points always may be paired.
+        EXPECT_EQ(d[0].pieces.size(), 4998u + 4997u);
+        EXPECT_EQ(count_class(d, cluster_piece::pair_cut, 1), 4998 + 4997 - 1);
+    }
+}
+
+}  // namespace
