@@ -23,30 +23,6 @@ namespace reduction {
 
 namespace {
 
-// The entries a collection pushed, in the order they are popped.
-std::vector<incidence_entry*> popped(pointer_stack& stack)
-{
-    std::vector<incidence_entry*> out;
-    incidence_entry* e = nullptr;
-    while (stack.pop(e))
-        out.push_back(e);
-    return out;
-}
-
-std::vector<incidence_entry*> foreign_edges(g_node* g)
-{
-    pointer_stack stack;
-    g->collect_foreign_edges(stack);
-    return popped(stack);
-}
-
-std::vector<incidence_entry*> edges_of_type(g_node* g, int d_type)
-{
-    pointer_stack stack;
-    g->collect_edges_of_type(d_type, stack);
-    return popped(stack);
-}
-
 // Runs f on every node of list that does not carry a fresh mark, then marks
 // the node's rigid class; the mark is cleared and released at the end.
 template <class F>
@@ -82,7 +58,7 @@ namespace {
 // a node identical to target.
 int lies_on(g_node* g, g_node* target)
 {
-    for (incidence_entry* e : edges_of_type(g, ZEM_COINCIDENT))
+    for (incidence_entry* e : stack_edges(g, ZEM_COINCIDENT))
         if (e->other_node()->same_identical_label(target))
             return 1;
     return 0;
@@ -135,7 +111,7 @@ void hide_duplicate_constraints(system_core& core, g_node_list& list)
     for_each_unmarked(list, [&](g_node* p, std::uint32_t mark) {
         if (p->is_not_geometry())
             return;
-        for (incidence_entry* e : foreign_edges(p)) {
+        for (incidence_entry* e : stack_foreign_edges(p)) {
             if (!is_active(e))
                 continue;
             d_node* c = d_of(e);
@@ -144,7 +120,7 @@ void hide_duplicate_constraints(system_core& core, g_node_list& list)
             g_node* s = e->other_node();
             if (!s || (s->marks & mark))
                 continue;
-            for (incidence_entry* f : foreign_edges(s)) {
+            for (incidence_entry* f : stack_foreign_edges(s)) {
                 if (!is_active(f) || f == e->partner || !is_active(e))
                     continue;
                 d_node* c2 = d_of(f);
@@ -294,7 +270,7 @@ int coincident_parallel_scan(system_core& core, node_list& list, int& stopped)
             if (!p)
                 return;
             g_node* l = p == a ? b : a;
-            for (incidence_entry* e : edges_of_type(p, ZEM_COINCIDENT)) {
+            for (incidence_entry* e : stack_edges(p, ZEM_COINCIDENT)) {
                 d_node* d = d_of(e);
                 g_node* q = e->other_node();
                 if (!is_active(e) || d == c || !has_kind(q, ZEM_LINE) || !q->same_parallel_label(l) ||
@@ -314,7 +290,7 @@ int coincident_parallel_scan(system_core& core, node_list& list, int& stopped)
             if (!circle)
                 return;
             g_node* l = circle == a ? b : a;
-            for (incidence_entry* e : edges_of_type(circle, ZEM_TANGENT)) {
+            for (incidence_entry* e : stack_edges(circle, ZEM_TANGENT)) {
                 d_node* t = d_of(e);
                 g_node* q = e->other_node();
                 if (!is_active(e) || t == c || !has_kind(q, ZEM_LINE) || !q->same_parallel_label(l) ||
@@ -402,7 +378,7 @@ namespace {
 // Whether g has a coincidence with a node concentric with c (other than c).
 int holds_centre_of(g_node* g, g_node* c)
 {
-    for (incidence_entry* e : edges_of_type(g, ZEM_COINCIDENT))
+    for (incidence_entry* e : stack_edges(g, ZEM_COINCIDENT))
         if (e->other_node() != c && e->other_node()->same_concentric_label(c))
             return 1;
     return 0;
@@ -413,7 +389,7 @@ int holds_centre_of(g_node* g, g_node* c)
 // incidence on l is implied.
 void hide_line_of_centres(system_core& core, g_node* p)
 {
-    std::vector<incidence_entry*> on = edges_of_type(p, ZEM_COINCIDENT);
+    std::vector<incidence_entry*> on = stack_edges(p, ZEM_COINCIDENT);
     for (incidence_entry* e1 : on) {
         g_node* c = e1->other_node();
         if (!is_circle_kind(c))
@@ -422,7 +398,7 @@ void hide_line_of_centres(system_core& core, g_node* p)
             g_node* l = e2->other_node();
             if (l->kind() != ZEM_LINE || !is_active(e1) || !is_active(e2) || !holds_centre_of(l, c))
                 continue;
-            for (incidence_entry* t : edges_of_type(c, ZEM_TANGENT)) {
+            for (incidence_entry* t : stack_edges(c, ZEM_TANGENT)) {
                 g_node* d = t->other_node();
                 if (!is_circle_kind(d) || !lies_on(p, d) || !holds_centre_of(l, d))
                     continue;
@@ -437,7 +413,7 @@ void hide_line_of_centres(system_core& core, g_node* p)
 // two centres perpendicular to s: the tangency of c and r is implied.
 void hide_tangency_on_perpendicular(system_core& core, g_node* c)
 {
-    std::vector<incidence_entry*> tangents = edges_of_type(c, ZEM_TANGENT);
+    std::vector<incidence_entry*> tangents = stack_edges(c, ZEM_TANGENT);
     g_node* z = c->find_point_through_identical();
     if (tangents.size() < 2 || !z)
         return;
@@ -450,7 +426,7 @@ void hide_tangency_on_perpendicular(system_core& core, g_node* c)
             if (s->kind() != ZEM_LINE || ts == tr)
                 continue;
             int r_touches_s = 0;
-            for (incidence_entry* x : edges_of_type(r, ZEM_TANGENT))
+            for (incidence_entry* x : stack_edges(r, ZEM_TANGENT))
                 r_touches_s |= x->other_node()->same_identical_label(s);
             g_node* z2 = r->find_point_through_identical();
             if (!r_touches_s || !z2 || z2 == z)

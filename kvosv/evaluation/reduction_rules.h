@@ -10,6 +10,7 @@ class g_node_list;
 class node_list;
 class g_node;
 class d_node;
+class pointer_stack;
 
 namespace reduction {
 
@@ -59,7 +60,10 @@ void overconstrained_to_fixed(system_core& core, int prune);
 // equal-distance member its mirror images through symmetries go with it.
 // Answers 1 when it was set aside.
 int mark_implied(system_core& core, d_node* d);
-void hide_mirror_images(system_core& core, d_node* d);
+// Every mirror image of d about a chain of symmetries takes status 10, except
+// keep (or the constraints of the keep stack).
+void hide_mirror_images(system_core& core, d_node* d, d_node* keep = nullptr);
+void hide_mirror_images_except(system_core& core, d_node* d, pointer_stack& keep);
 // The later of two equal-distance members at n whose far ends are identical
 // is implied; answers the number set aside.
 int reduce_duplicate_members(system_core& core, g_node* n);

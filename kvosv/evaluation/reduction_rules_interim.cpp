@@ -13,12 +13,9 @@ int apply_mirror_pair_rules(system_core&) { return 0; }
 int apply_symmetry_rule_set(system_core&) { return 0; }
 int infer_symmetries_from_contacts(system_core&) { return 0; }
 
-void hide_mirror_images(system_core&, d_node*) {}
-
 void hide_mutual_tangencies(system_core&) {}
 void hide_circle_polygon_incidences(system_core&) {}
 void hide_tangency_cycles(system_core&, g_node_list*, int) {}
-void hide_symmetry_implied_constraints(system_core&, node_list&) {}
 void prune_symmetries(system_core&) {}
 
 }  // namespace reduction

@@ -8,6 +8,7 @@
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/pointer_stack.h"
 
 #include <vector>
 
@@ -22,6 +23,10 @@ void for_each_d(const node_list& list, F f)
             f(d);
     });
 }
+
+inline d_node* entry_d(const incidence_entry* e) { return e ? e->constraint->as_d_node() : nullptr; }
+// The two carry one identical label (null never is).
+inline int identical_nodes(const g_node* a, const g_node* b) { return a && b && a->same_identical_label(b); }
 
 inline int first_end_active(const d_node* d) { return d->first_entry && !d->first_entry->hidden; }
 
@@ -67,6 +72,32 @@ inline std::vector<incidence_entry*> d_entries(const g_node* g, int all)
     else
         for_each_active_entry(g->incidence.get(), take);
     return out;
+}
+
+// The entries a collection pushed, in the order they are popped (the most
+// recently pushed first).
+inline std::vector<incidence_entry*> popped(pointer_stack& stack)
+{
+    std::vector<incidence_entry*> out;
+    incidence_entry* e = nullptr;
+    while (stack.pop(e))
+        out.push_back(e);
+    return out;
+}
+
+// g's active entries of d_type to other rigid classes (through rigid links),
+// and all its entries to other rigid classes, in stack order.
+inline std::vector<incidence_entry*> stack_edges(g_node* g, int d_type)
+{
+    pointer_stack stack;
+    g->collect_edges_of_type(d_type, stack);
+    return popped(stack);
+}
+inline std::vector<incidence_entry*> stack_foreign_edges(g_node* g)
+{
+    pointer_stack stack;
+    g->collect_foreign_edges(stack);
+    return popped(stack);
 }
 
 // Deletes every constraint of list.

@@ -1,0 +1,38 @@
+#pragma once
+// Searches over the symmetry edges that several reduction rules share. Each
+// runs in creating mode when given a constraint list (missing implied
+// constraints are added to it) and in hiding mode without one (constraints
+// the pattern shows to be implied take status 10). Marks are set with the
+// caller's mark bit; the caller clears them.
+
+#include <cstdint>
+
+class pointer_stack;
+class g_node;
+class d_node;
+class node_list;
+
+namespace reduction {
+
+// The mirror images of the relation c (of d_type) between p and q about every
+// chain of symmetries: created (answers whether any was) or set aside (the
+// hidden ones and the coincidences that put a geometry on an axis go on
+// found, marked).
+int propagate_through_symmetries(d_node* c, int d_type, g_node* p, g_node* q, pointer_stack& visited_p,
+    pointer_stack& visited_q, pointer_stack& found, std::uint32_t mark, node_list* list);
+// q and p symmetric about axis r through the symmetry node: the symmetries
+// their mirror images about second axes imply. Created (answers whether
+// anything was added) or set aside (the symmetry nodes met go on found,
+// marked).
+int propagate_symmetry_chain(g_node* r, g_node* q, g_node* p, g_node* node, pointer_stack& visited_q,
+    pointer_stack& visited_p, pointer_stack& visited_r, pointer_stack& found, std::uint32_t mark, node_list* list);
+// Parallels implied by symmetries whose axes are parallel or perpendicular,
+// for the axis edges of scan: created, or the implied angle parts pruned.
+int infer_parallels_from_axes(node_list& scan, node_list* list);
+// Whether a, b and c (no two parallel) are tied by a coincidence or by
+// symmetries (depth 1 to 3); with prune the tie is set aside.
+int symmetry_triangle_test(g_node* a, g_node* b, g_node* c, int prune, int depth);
+// The trace hook of the symmetry pruning messages: does nothing.
+void prune_trace(const char* message);
+
+}  // namespace reduction
