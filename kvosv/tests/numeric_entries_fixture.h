@@ -4,6 +4,11 @@
 
 #include "numeric_fixture.h"
 
+#include "interface/records.h"
+
+#include <initializer_list>
+#include <memory>
+
 // The subsystem fixture with member entries the test sets up itself: they are released
 // (and their nodes forget them) with the subsystem.
 class numeric_entries_fixture : public numeric_subsystem_fixture {
@@ -18,4 +23,48 @@ protected:
             }
         subsystem_.reset();
     }
+};
+
+// A part whose members and constraints the test gives; the entries (and the
+// nodes' and constraints' links to them) go with the subsystem.
+class numbered_part_fixture : public numeric_subsystem_fixture {
+protected:
+    void release() override
+    {
+        if (subsystem_) {
+            for (auto* entries : {&subsystem_->members, &subsystem_->boundary})
+                for (numeric_geometry_entry& e : *entries) {
+                    if (e.node)
+                        e.node->numeric_entry = nullptr;
+                    e.release();
+                }
+            for (numeric_constraint_entry& c : subsystem_->constraints)
+                if (c.constraint)
+                    c.constraint->numeric_link = nullptr;
+        }
+        numeric_subsystem_fixture::release();
+    }
+    void gather(std::initializer_list<g_node*> nodes, std::initializer_list<constraint_node*> cs)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(nodes.size(), numeric_geometry_entry());
+        int i = 0;
+        for (g_node* g : nodes)
+            s.members[i++].node = g;
+        s.constraints.assign(cs.size(), numeric_constraint_entry());
+        i = 0;
+        for (constraint_node* c : cs)
+            s.constraints[i++].constraint = c;
+    }
+    // Deletes the terms before the entries go (a new numbering starts afresh).
+    void drop_terms()
+    {
+        numeric_subsystem& s = subsystem();
+        for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms, &s.objective_list})
+            while (node_link* t = list->first())
+                t->remove_and_delete();
+        for (numeric_geometry_entry& e : s.members)
+            e.release();
+    }
+    g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
 };

@@ -14,7 +14,7 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
-#include "numeric_fixture.h"
+#include "numeric_entries_fixture.h"
 #include "tests/test_d_node.h"
 
 #include <gtest/gtest.h>
@@ -26,47 +26,7 @@
 
 namespace {
 
-class numbering : public numeric_subsystem_fixture {
-protected:
-    void release() override
-    {
-        if (subsystem_) {
-            for (auto* entries : {&subsystem_->members, &subsystem_->boundary})
-                for (numeric_geometry_entry& e : *entries) {
-                    if (e.node)
-                        e.node->numeric_entry = nullptr;
-                    e.release();
-                }
-            for (numeric_constraint_entry& c : subsystem_->constraints)
-                if (c.constraint)
-                    c.constraint->numeric_link = nullptr;
-        }
-        numeric_subsystem_fixture::release();
-    }
-    void gather(std::initializer_list<g_node*> nodes, std::initializer_list<constraint_node*> cs)
-    {
-        numeric_subsystem& s = subsystem();
-        s.members.assign(nodes.size(), numeric_geometry_entry());
-        int i = 0;
-        for (g_node* g : nodes)
-            s.members[i++].node = g;
-        s.constraints.assign(cs.size(), numeric_constraint_entry());
-        i = 0;
-        for (constraint_node* c : cs)
-            s.constraints[i++].constraint = c;
-    }
-    // Deletes the terms before the entries go (a new numbering starts afresh).
-    void drop_terms()
-    {
-        numeric_subsystem& s = subsystem();
-        for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms, &s.objective_list})
-            while (node_link* t = list->first())
-                t->remove_and_delete();
-        for (numeric_geometry_entry& e : s.members)
-            e.release();
-    }
-    g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
-};
+class numbering : public numbered_part_fixture {};
 
 TEST_F(numbering, without_boundary_the_first_point_is_held_in_mode_0)
 {

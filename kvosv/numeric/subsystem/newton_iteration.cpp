@@ -37,12 +37,6 @@ constexpr int premove_iterations = 10;
 constexpr double clip_ratio = 1.1;
 constexpr double perturbation_factor = 10.0;
 
-void delete_terms(term_list& list)
-{
-    while (node_link* t = list.first())
-        t->remove_and_delete();
-}
-
 // The linear step: J x = -r over the row count and the variable count.
 int least_squares(numeric_subsystem& s, const num_matrix& j, const num_vector& r, num_vector& step)
 {
@@ -324,16 +318,7 @@ int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allo
             result = converged(w.r, 1) ? 1 : 0;
     }
 
-    if (result == 1) {
-        commit_terms();
-    } else {
-        for (numeric_geometry_entry& e : members)
-            if (e.node)
-                e.node->reset_geometry_transform();
-    }
-    for (term_list* list : {&active_terms, &variable_terms, &inequality_terms})
-        delete_terms(*list);
-    release_numbering();
+    end_run(*this, result);
     return result;
 }
 

@@ -29,4 +29,22 @@ inline int term_rows(const constraint_term* t) { return t->row_count > 0 ? t->ro
 
 inline int is_geometry_node(const g_node* g) { return g && !g->is_not_geometry(); }
 
+// The end of a run: on success the terms are told, on failure every member
+// is restored; the terms of the active, variable and inequality lists go
+// (the objective list stays) and the numbering is released.
+inline void end_run(numeric_subsystem& s, int result)
+{
+    if (result == 1) {
+        s.commit_terms();
+    } else {
+        for (numeric_geometry_entry& e : s.members)
+            if (e.node)
+                e.node->reset_geometry_transform();
+    }
+    for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms})
+        while (node_link* t = list->first())
+            t->remove_and_delete();
+    s.release_numbering();
+}
+
 }  // namespace newton_terms

@@ -15,7 +15,6 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
-#include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/equation_queries.h"
 
 #include <algorithm>
@@ -500,7 +499,7 @@ void make_terms(numeric_subsystem& s, int mode, bool solving)
             if (term_list* list = s.term_list_for(n))
                 t = new r_node_term(list, s.row_count, r);
         } else if (!c.alias) {
-            t = choose_term(s, n, choice, s.term_list_for(n), s.row_count, skip.bit());
+            t = choose_term(s, n, choice, s.term_list_for(n), s.row_count, skip.bit(), chain.bit());
         }
         if (t && (!solving || t->list() == &s.active_terms) && t->row_count > 0)
             s.row_count += t->row_count;

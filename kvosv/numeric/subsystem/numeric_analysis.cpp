@@ -20,7 +20,6 @@
 #include "numeric/subsystem/engine_tolerances.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
-#include "numeric/terms/constraint_term_interim.h"
 
 #include <algorithm>
 #include <vector>

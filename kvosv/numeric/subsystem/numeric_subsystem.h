@@ -11,6 +11,7 @@
 #include "model/transform2.h"
 #include "model/vector2.h"
 
+#include <cstdint>
 #include <vector>
 
 class constraint_node;
@@ -18,7 +19,9 @@ class constraint_term;
 class d_node;
 class g_node;
 class g_node_list;
+class incidence_entry;
 class node_geometry;
+class term_list;
 class num_matrix;
 class num_vector;
 
@@ -183,6 +186,30 @@ public:
     // Every member that stands for another entry's node is moved onto it.
     void move_aliases_home();
 
+    // The pattern searches of the term choice. The collinear-distance term of
+    // a one-equation ZEM_DISTANCE between two points that lie on one line
+    // (none without a list or a line; while the drag-as-equation flag is set
+    // the side of the line is recorded in the dimension first); the line both
+    // points lie on; the tangent-at-point term for a ZEM_COINCIDENT from the
+    // entry at its point end, built on the active list (chain_mark set on the
+    // coincidences it holds, skip_mark on one it absorbs).
+    constraint_term* make_collinear_distance_term(d_node* d, int first_row, term_list* list);
+    g_node* find_common_line(g_node* q, g_node* r);
+    constraint_term* make_tangent_chain_term(incidence_entry* e, int first_row, std::uint32_t skip_mark,
+                                             std::uint32_t chain_mark);
+    // The ZEM_COINCIDENT entries at the geometry concentric with n (boundary
+    // from the last, then members; a circle's only when they act at its centre).
+    void coincidences_at(g_node* n, pointer_stack& stack);
+    // n when it has an entry, else the first member, then boundary node, of
+    // n's identical class; none.
+    g_node* entry_node_for(g_node* n);
+    // Whether s has an active constraint of d_type to target, directly or
+    // through the mirror images across symmetries.
+    int mirror_related(g_node* s, g_node* target, int d_type);
+    // Whether e's constraint is one of this part's (or protected); else e
+    // becomes a usable mirror image of it when there is one (0 when none).
+    int usable_or_mirrored(incidence_entry*& e, std::uint32_t mark);
+
     // Freedom table by geometry kind.
     static int freedom_count(int kind);
     static int rotation_freedom(int kind);
@@ -234,8 +261,22 @@ public:
     // The steps of the Newton run. Rows of active terms whose first row is -1
     // and of inactive inequality terms take no part.
     int newton_iterate(int relax_allowed, int pseudo_inverse_allowed);
-    // The drag driver, for parts that hold a drag edge.
+    // The drag driver, for parts that hold a drag edge: Newton on the
+    // optimality (KKT) system of the objective (the drag edge's squared
+    // distance) with every equation row held. 1 converged (the geometry stays
+    // moved, the terms are told), 0 failed (the members are restored).
     int constrained_iterate(int relax_allowed, int pseudo_inverse_allowed);
+    // Its parts. g = grad f - J^T lambda (answers |g|^2); H = hess f -
+    // sum lambda_k hess c_k; K = [H, -J^T; -J, 0]; l = (g, -c); lambda += the
+    // multiplier part of t; stationary unless some |g_i| and some multiplier
+    // step both exceed the tolerance (res_linear when loose, else the second
+    // tolerance).
+    double lagrangian_gradient(num_vector& g, const num_matrix& j, const num_vector& lambda);
+    void lagrangian_hessian(num_matrix& h, num_vector& d, const num_vector& lambda);
+    void assemble_kkt_matrix(const num_matrix& j, const num_matrix& h, num_matrix& k);
+    void assemble_kkt_rhs(const num_vector& g, const num_vector& c, num_vector& l);
+    void update_multipliers(const num_vector& t, num_vector& lambda);
+    int is_stationary(const num_vector& g, const num_vector& t, int loose);
     // Moves every member by the average placement of the boundary when every
     // boundary geometry has moved.
     void carry_members();

@@ -16,7 +16,6 @@
 #include "model/r_node.h"
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
-#include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/curve_end_parameters.h"
 #include "numeric/terms/dimension_ends.h"
 #include "numeric/terms/equation_queries.h"
@@ -816,28 +815,25 @@ int share_radius_variable(numeric_subsystem& s, g_node* g1, g_node* g2)
            e1->codes[r1] == e2->codes[r2];
 }
 
-constraint_term* chain_term(numeric_subsystem& s, d_node* d, term_list* list, int first_row)
+// The tangent-at-point chain from the entry of d at its point end.
+constraint_term* chain_term(numeric_subsystem& s, d_node* d, term_list* list, int first_row, std::uint32_t skip_mark,
+                            std::uint32_t chain_mark)
 {
-    g_node* g1 = end_geometry(d, 0);
-    g_node* g2 = end_geometry(d, 1);
-    g_node* a = g1 && g1->kind() == ZEM_POINT ? g1 : g2 && g2->kind() == ZEM_POINT ? g2 : nullptr;
-    g_node *b = nullptr, *c = nullptr;
-    d_node *ab = nullptr, *ac = nullptr, *bc = nullptr;
-    if (!a || !interim_tangent_chain(s, a, d, b, c, ab, ac, bc))
+    if (!list || !d || !d->first_entry)
         return nullptr;
-    if (!s.drag_as_equation) {
-        if (is_curve_node(b) && is_curve_node(c))
-            return new curves_tangent_at_point_term(list, first_row, a, b, c, ab, ac, bc);
-        if (is_curve_node(c))
-            return new curve_tangent_at_point_term(list, first_row, a, c, b, ac, ab, bc);
-        if (is_curve_node(b))
-            return new curve_tangent_at_point_term(list, first_row, a, b, c, ab, ac, bc);
+    incidence_entry* e = d->first_entry;
+    g_node* at = entry_geometry(e);
+    if (!at || at->kind() != ZEM_POINT) {
+        e = e->partner;
+        at = entry_geometry(e);
     }
-    return new tangent_at_point_term(list, first_row, a, b, c, ab, ac, bc);
+    if (!e || !at || at->kind() != ZEM_POINT)
+        return nullptr;
+    return s.make_tangent_chain_term(e, first_row, skip_mark, chain_mark);
 }
 
 constraint_term* general_choice(numeric_subsystem& s, d_node* d, term_list* list, int first_row,
-                                std::uint32_t skip_mark)
+                                std::uint32_t skip_mark, std::uint32_t chain_mark)
 {
     if (!list)
         return nullptr;
@@ -846,12 +842,12 @@ constraint_term* general_choice(numeric_subsystem& s, d_node* d, term_list* list
     const int t = d->d_type;
     if (t == ZEM_DISTANCE && d->equation_count == 1 && g1 && g2 && g1->kind() == ZEM_POINT &&
         g2->kind() == ZEM_POINT) {
-        if (g_node* line = interim_collinear_line(s, d))
-            return new collinear_distance_term(list, first_row, g1, g2, line, d);
+        if (constraint_term* collinear = s.make_collinear_distance_term(d, first_row, list))
+            return collinear;
         return new dimension_term(list, first_row, d);
     }
     if (t == ZEM_COINCIDENT && !d->is_rigid_link()) {
-        if (constraint_term* chain = chain_term(s, d, list, first_row))
+        if (constraint_term* chain = chain_term(s, d, list, first_row, skip_mark, chain_mark))
             return chain;
         return new dimension_term(list, first_row, d);
     }
@@ -868,7 +864,7 @@ constraint_term* general_choice(numeric_subsystem& s, d_node* d, term_list* list
 }  // namespace
 
 constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choice mode, term_list* list,
-                             int first_row, std::uint32_t skip_mark)
+                             int first_row, std::uint32_t skip_mark, std::uint32_t chain_mark)
 {
     if (!c)
         return nullptr;
@@ -888,7 +884,7 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
     if (!d)
         return nullptr;
     if (mode == term_choice_general)
-        return general_choice(s, d, list, first_row, skip_mark);
+        return general_choice(s, d, list, first_row, skip_mark, chain_mark);
 
     g_node* g1 = end_geometry(d, 0);
     g_node* g2 = end_geometry(d, 1);
@@ -908,17 +904,17 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
                 if (t == ZEM_PARALLEL ? are_parallel(*f1, *f2, lin, ang) : are_perpendicular(*f1, *f2, lin, ang))
                     return nullptr;
             }
-            return general_choice(s, d, list, first_row, skip_mark);
+            return general_choice(s, d, list, first_row, skip_mark, chain_mark);
         }
         if (t == ZEM_EQUAL_RADIUS)
             return g1 && g2 && share_radius_variable(s, g1, g2) ? nullptr
-                                                                 : general_choice(s, d, list, first_row, skip_mark);
+                                                                 : general_choice(s, d, list, first_row, skip_mark, chain_mark);
         if (t == ZEM_INTERNAL_EQUAL_MAJOR_RADIUS || t == ZEM_INTERNAL_EQUAL_MINOR_RADIUS)
             return nullptr;
         if (t == ZEM_COINCIDENT && list)
-            if (constraint_term* chain = chain_term(s, d, list, first_row))
+            if (constraint_term* chain = chain_term(s, d, list, first_row, skip_mark, chain_mark))
                 return chain;
-        return general_choice(s, d, list, first_row, skip_mark);
+        return general_choice(s, d, list, first_row, skip_mark, chain_mark);
     }
 
     // The solve numbering.
@@ -928,7 +924,7 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
     if (!list)
         return nullptr;
     if (t == ZEM_COINCIDENT)
-        if (constraint_term* chain = chain_term(s, d, list, first_row))
+        if (constraint_term* chain = chain_term(s, d, list, first_row, skip_mark, chain_mark))
             return chain;
     if (t == ZEM_TANGENT && is_curve_node(g1) && is_curve_node(g2) && held_by_set(s, g1) && held_by_set(s, g2))
         return new set_curve_tangent_term(list, first_row, d);
@@ -936,5 +932,5 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
         return new symmetry_term(list, first_row, d, skip_mark);
     if (d->measured_d_type() == ZEM_DISTANCE && (is_curve_node(g1) || is_curve_node(g2)))
         return new curve_dimension_term(list, first_row, d);
-    return general_choice(s, d, list, first_row, skip_mark);
+    return general_choice(s, d, list, first_row, skip_mark, chain_mark);
 }

@@ -41,6 +41,8 @@ public:
 
     virtual int number_parameters(int) { return 0; }
     virtual void add_jacobian_rows(num_matrix&, num_vector&) {}
+    // The second derivatives of row `row` of the term by the variables, added
+    // into the n x n matrix.
     virtual void add_second_derivatives(num_matrix&, const num_vector&, int) {}
     virtual void residuals(num_vector&) {}
     virtual int update_after_step() { return 0; }
@@ -84,7 +86,13 @@ public:
     bool excluded_from_variable_pass() override;
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    // The objective of the drag driver (a drag edge's term at the head of
+    // the objective list): 2.0 on the position freedoms of both ends.
+    void add_second_derivatives(num_matrix& h, const num_vector& steps, int row) override;
     d_node* dimension() const;
+    // The drag edge's term in the objective list: its row is the squared
+    // distance between the two ends.
+    bool is_objective() const;
 };
 
 class r_node_term : public constraint_term {
@@ -319,6 +327,7 @@ enum term_choice : int { term_choice_general = 0, term_choice_first_pass = 1, te
 
 // The term a constraint gets, linked into list (a few cases go to the active
 // list directly); none when the constraint gets no term. The numbering checks
-// its skip mark before asking.
+// its skip mark before asking; the chain mark keeps a coincidence that a
+// tangent-at-point chain holds from starting a second chain.
 constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choice mode, term_list* list,
-                             int first_row, std::uint32_t skip_mark);
+                             int first_row, std::uint32_t skip_mark, std::uint32_t chain_mark = 0);

@@ -27,7 +27,6 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
-#include "numeric/terms/constraint_term_interim.h"
 #include "numeric/terms/curve_end_parameters.h"
 #include "numeric/terms/dimension_ends.h"
 #include "numeric/terms/equation_queries.h"
@@ -437,12 +436,23 @@ void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps,
 
 }  // namespace
 
+bool dimension_term::is_objective() const
+{
+    d_node* d = dimension();
+    numeric_subsystem* s = subsystem();
+    return d && s && d->is_drag_edge() && list() == &s->objective_list;
+}
+
 void dimension_term::residuals(num_vector& r)
 {
     d_node* d = dimension();
     if (!d)
         return;
     const plain_geometry g1 = values_of(end_geometry(d, 0)), g2 = values_of(end_geometry(d, 1));
+    if (is_objective()) {
+        r.at(first_row) = drag_row(g1, g2).value;
+        return;
+    }
     if (curve_measured(d->d_type, g1, g2)) {
         g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
         const plain_geometry v[2] = {g1, g2};
@@ -463,6 +473,12 @@ void dimension_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
     g_node* a = end_geometry(d, 0);
     g_node* b = end_geometry(d, 1);
     const plain_geometry g1 = values_of(a), g2 = values_of(b);
+    if (is_objective()) {
+        const row_value m = drag_row(g1, g2);
+        scatter_end(s, j, steps, first_row, a, g1, m.gradient[0], false);
+        scatter_end(s, j, steps, first_row, b, g2, m.gradient[1], false);
+        return;
+    }
     if (curve_measured(d->d_type, g1, g2)) {
         if (!s)
             return;

@@ -1,0 +1,221 @@
+// The drag driver of a numeric part: Newton on the optimality system of the
+// drag objective with the other rows held exactly. Stationarity is checked
+// independently: the objective gradient must lie in the row space of the
+// Jacobian (LAPACK's minimum-norm least squares leaves no residual).
+
+#include "interface/callbacks.h"
+#include "linear_reference.h"
+#include "numeric_newton_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+int polls = 0;
+int abort_from = 0;
+int scripted_abort()
+{
+    ++polls;
+    return abort_from && polls >= abort_from ? 1 : 0;
+}
+
+class drag_driver : public newton {
+protected:
+    void SetUp() override
+    {
+        newton::SetUp();
+        polls = abort_from = 0;
+        zem_callbacks().abort = scripted_abort;
+    }
+    void TearDown() override
+    {
+        zem_callbacks().abort = ZEM_abort;
+        newton::TearDown();
+    }
+    // A free point p held at distance r from a fixed point f (copies when
+    // twice) and dragged towards the fixed target t.
+    numeric_subsystem& dragged_point(const vector2& start, const vector2& target, double r, int copies = 1)
+    {
+        f_ = fixed_point(0, 0);
+        t_ = fixed_point(target.x, target.y);
+        p_ = point_at(start.x, start.y);
+        edge_ = new drag_edge(nullptr, p_, t_, &core()->d_node_list);
+        edge_->reset();
+        d_node* first = distance(f_, p_, r);
+        d_node* second = copies > 1 ? distance(f_, p_, r) : nullptr;
+        numeric_subsystem& s = second ? gather({p_}, {f_, t_}, {first, second, edge_})
+                                      : gather({p_}, {f_, t_}, {first, edge_});
+        s.variant = 1;
+        return s;
+    }
+    g_node* f_ = nullptr;
+    g_node* t_ = nullptr;
+    g_node* p_ = nullptr;
+    drag_edge* edge_ = nullptr;
+};
+
+TEST_F(drag_driver, the_objective_is_the_squared_distance_to_the_target)
+{
+    numeric_subsystem& s = dragged_point({5, 0}, {3, 5}, 5.0);
+    s.number_for_solving(0);
+    ASSERT_NE(s.objective_term(), nullptr);
+    EXPECT_EQ(s.row_count, 1) << "the drag edge is not an equation row";
+    EXPECT_EQ(s.variable_count, 2);
+    num_vector r(1);
+    s.objective_term()->first_row = 0;
+    s.objective_term()->residuals(r);
+    EXPECT_DOUBLE_EQ(r.at(0), 4.0 + 25.0);
+    // Its gradient 2 (p - t), its Hessian 2 on both position freedoms.
+    num_matrix j(1, 1), none(1, 1);
+    num_vector lambda(1), g(2);
+    EXPECT_DOUBLE_EQ(s.lagrangian_gradient(g, j, lambda), 16.0 + 100.0);
+    EXPECT_DOUBLE_EQ(g.at(0), 4.0);
+    EXPECT_DOUBLE_EQ(g.at(1), -10.0);
+    num_matrix h(2, 2);
+    num_vector d(2);
+    s.lagrangian_hessian(h, d, lambda);
+    EXPECT_DOUBLE_EQ(h.at(0, 0), 2.0);
+    EXPECT_DOUBLE_EQ(h.at(1, 1), 2.0);
+    EXPECT_DOUBLE_EQ(h.at(0, 1), 0.0);
+    for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms})
+        while (node_link* t = list->first())
+            t->remove_and_delete();
+}
+
+TEST_F(drag_driver, the_optimality_system_is_assembled_with_the_rows_held)
+{
+    numeric_subsystem& s = dragged_point({3, 4}, {6, 8}, 5.0);
+    s.number_for_solving(0);
+    const int n = s.variable_count, m = s.row_count;
+    ASSERT_EQ(n, 2);
+    ASSERT_EQ(m, 1);
+    num_matrix j(m, n), h(n, n), k(n + m, n + m);
+    num_vector d(n), c(m), g(n), lambda(m), l(n + m), t(n + m);
+    s.residual_norm(c);
+    s.build_jacobian(j, d);
+    lambda.at(0) = 0.5;
+    s.lagrangian_gradient(g, j, lambda);
+    s.lagrangian_hessian(h, d, lambda);
+    // The distance row |p| - 5 has Hessian (I - u u^T) / |p| at p = (3, 4).
+    const double u[2] = {0.6, 0.8};
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            EXPECT_NEAR(h.at(a, b), (a == b ? 2.0 : 0.0) - 0.5 * ((a == b ? 1.0 : 0.0) - u[a] * u[b]) / 5.0, 1e-6)
+                << a << b;
+    s.assemble_kkt_matrix(j, h, k);
+    s.assemble_kkt_rhs(g, c, l);
+    for (int a = 0; a < n; ++a) {
+        EXPECT_DOUBLE_EQ(k.at(a, n), -j.at(0, a));
+        EXPECT_DOUBLE_EQ(k.at(n, a), -j.at(0, a));
+        EXPECT_DOUBLE_EQ(l.at(a), g.at(a));
+    }
+    EXPECT_DOUBLE_EQ(k.at(n, n), 0.0);
+    EXPECT_DOUBLE_EQ(l.at(n), -c.at(0));
+    t.fill(0.25);
+    s.update_multipliers(t, lambda);
+    EXPECT_DOUBLE_EQ(lambda.at(0), 0.75);
+    // Stationary unless the gradient and a multiplier step are both large.
+    num_vector small(n), step(n + m);
+    EXPECT_EQ(s.is_stationary(small, t, 1), 1);
+    EXPECT_EQ(s.is_stationary(g, step, 1), 1);
+    EXPECT_EQ(s.is_stationary(g, t, 1), 0);
+    for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms})
+        while (node_link* term = list->first())
+            term->remove_and_delete();
+}
+
+// The point ends on the target when the circle reaches it, else at the
+// circle's point nearest to it.
+struct reach_case {
+    const char* name;
+    vector2 start;
+    vector2 target;
+    int copies;
+    vector2 expected;
+};
+
+TEST_F(drag_driver, the_point_ends_on_the_target_or_at_an_optimality_point)
+{
+    const reach_case cases[] = {
+        {"reachable", {5, 0}, {3, 4}, 1, {3, 4}},
+        {"beyond_the_circle", {5, 0}, {6, 8}, 1, {3, 4}},
+        {"inside_the_circle", {0, 5}, {-1.2, 1.6}, 1, {-3, 4}},
+    };
+    for (const reach_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        numeric_subsystem& s = dragged_point(c.start, c.target, 5.0, c.copies);
+        EXPECT_EQ(s.newton_solve(1, 0), 1);
+        const vector2 p = position_of(p_);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-8);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-8);
+        EXPECT_NEAR(distance_between(p, vector2(0, 0)), 5.0, active_settings().res_linear);
+#ifdef KVO_HAVE_LAPACK
+        // grad f = J^T y for some y: the minimum-norm solution of J^T y = grad f
+        // leaves no residual.
+        const double gx = 2.0 * (p.x - c.target.x), gy = 2.0 * (p.y - c.target.y);
+        const linear_reference::matrix jt = {p.x / 5.0, p.y / 5.0};
+        const std::vector<double> y = linear_reference::lapack_min_norm(jt, {-gx, -gy}, 2, 1);
+        EXPECT_NEAR(jt[0] * y[0], gx, 1e-6);
+        EXPECT_NEAR(jt[1] * y[0], gy, 1e-6);
+#endif
+        drop();
+    }
+}
+
+// Two identical distances make every optimality system of the run singular:
+// the first is solved by the pseudo-inverse step, the next one fails and the
+// run ends with the loose verdict, here a failure that restores the point.
+TEST_F(drag_driver, identical_rows_take_the_pseudo_inverse_step_once)
+{
+    numeric_subsystem& s = dragged_point({5, 0}, {6, 8}, 5.0, 2);
+    EXPECT_EQ(s.newton_solve(1, 0), 0);
+    EXPECT_TRUE(active_of(p_).is_identity());
+    EXPECT_EQ(polls, 2) << "the pseudo-inverse step, then the failure that ends the run";
+}
+
+TEST_F(drag_driver, a_part_without_equation_rows_fails_at_once_and_restores)
+{
+    g_node* t = fixed_point(2, 2);
+    g_node* p = point_at(0, 0);
+    transform2 moved;
+    moved.translate(vector2(0.5, 0));
+    p->move_geometry(moved);
+    auto* edge = new drag_edge(nullptr, p, t, &core()->d_node_list);
+    edge->reset();
+    numeric_subsystem& s = gather({p}, {t}, {edge});
+    s.variant = 1;
+    EXPECT_EQ(s.constrained_iterate(0, 0), 0);
+    EXPECT_TRUE(active_of(p).is_identity());
+    EXPECT_EQ(polls, 0) << "the loop does not run";
+}
+
+// An abort ends the loop and the loose check decides: a point already at its
+// optimum is kept, any other is restored.
+TEST_F(drag_driver, an_abort_ends_the_loop_and_the_final_check_decides)
+{
+    struct abort_case {
+        const char* name;
+        vector2 start;
+        int expected;
+    };
+    for (const abort_case& c : {abort_case{"at_the_target", {3, 4}, 1}, abort_case{"away", {5, 0}, 0}}) {
+        SCOPED_TRACE(c.name);
+        numeric_subsystem& s = dragged_point(c.start, {3, 4}, 5.0);
+        polls = 0;
+        abort_from = 1;
+        EXPECT_EQ(s.constrained_iterate(0, 0), c.expected);
+        EXPECT_EQ(polls, 1);
+        EXPECT_TRUE(active_of(p_).is_identity());
+        const vector2 p = position_of(p_);
+        EXPECT_NEAR(p.x, c.start.x, 1e-12);
+        EXPECT_NEAR(p.y, c.start.y, 1e-12);
+        abort_from = 0;
+        abort_poll(1);
+        drop();
+    }
+}
+
+}  // namespace
