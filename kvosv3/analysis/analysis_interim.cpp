@@ -15,12 +15,10 @@
 // no set-pair pass, no set replicas removed.
 void align_classes_across_sets(propagation_context&) {}
 void evaluation_pass::remove_set_replicas() {}
-int collect_cluster3(set_g_node3*, pointer_stack3&, pointer_stack3&) { return 0; }
-int cluster_rank_check(pointer_stack3&, double*) { return 0; }
 
 
 
 
 
 
-g_node* new_numeric_cluster_node3(pointer_stack3&, pointer_stack3&, node_list_holder3*) { return nullptr; }
+

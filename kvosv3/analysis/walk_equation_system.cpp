@@ -257,19 +257,13 @@ void walk_equation_system::jacobian(double** rows)
         const geometry_entry* ea = geometry_of(a);
         const geometry_entry* eb = geometry_of(b);
         const int count = rows_of(d, e.has_own);
-        double block_a[3][6] = {};
-        double block_b[3][6] = {};
-        double column[3] = {};
-        derivative_rows3 ra, rb;
-        parameter_column3 pc;
-        for (int k = 0; k < 3; ++k) {
-            ra.row[k] = block_a[k];
-            rb.row[k] = block_b[k];
-            pc.entry[k] = &column[k];
-        }
+        derivative_blocks3 blocks;
+        auto& block_a = blocks.block_a;
+        auto& block_b = blocks.block_b;
+        auto& column = blocks.column;
         const double sa = ea ? ea->scale : 1.0;
         const double sb = eb ? eb->scale : 1.0;
-        constraint_derivatives(d->kind(), ra, rb, pc, a->geometry, b->geometry, &sa, &sb,
+        constraint_derivatives(d->kind(), blocks.first, blocks.second, blocks.parameter, a->geometry, b->geometry, &sa, &sb,
                                e.has_own ? &e.own : nullptr);
         auto scatter = [&](const geometry_entry* g, double block[3][6]) {
             if (!g || entry_of(g->node) < 0)

@@ -24,6 +24,24 @@ struct parameter_column3 {
     double* entry[3] = {nullptr, nullptr, nullptr};
 };
 
+// Zeroed derivative blocks for both geometries and the parameter column,
+// wired into the rows and column the derivatives fill.
+struct derivative_blocks3 {
+    derivative_blocks3()
+    {
+        for (int k = 0; k < 3; ++k) {
+            first.row[k] = block_a[k];
+            second.row[k] = block_b[k];
+            parameter.entry[k] = &column[k];
+        }
+    }
+    double block_a[3][6] = {};
+    double block_b[3][6] = {};
+    double column[3] = {};
+    derivative_rows3 first, second;
+    parameter_column3 parameter;
+};
+
 // The residual in out.x (or out for the three components of a point on a line).
 void constraint_residual(int d_type, vector3& out, const geometry_cache3& g1, const geometry_cache3& g2,
                          const double* s1, const double* s2, const double* t);
