@@ -346,241 +346,484 @@ int g_node::label_identical(int a, int pass)
     }
 }
 
+// The floods below are depth-first walks along the constraints: a node takes
+// its label and the walk goes on to each far node in turn, the far node's
+// test made when the walk reaches it. They run on an explicit stack of
+// frames, one frame a call (its node, label value, pass, the constraint it
+// came by, its phase and the entries or nodes of the phase, taken when the
+// phase begins), so that a chain of any length is flooded without deep
+// recursion and in the order the recursive form takes.
+namespace {
+
+struct flood_frame {
+    g_node* node = nullptr;
+    int a = 0;
+    int pass = 0;
+    d_node* from = nullptr;
+    int phase = 0;
+    std::vector<incidence_entry*> entries;
+    std::vector<g_node*> peers;
+    std::size_t at = 0;
+};
+
+flood_frame call_frame(g_node* node, int a, int pass = 0, d_node* from = nullptr)
+{
+    flood_frame f;
+    f.node = node;
+    f.a = a;
+    f.pass = pass;
+    f.from = from;
+    return f;
+}
+
+// Starts a phase that walks the node's active entries as they are now.
+void begin_entries(flood_frame& f, int phase)
+{
+    f.phase = phase;
+    f.entries = active_entries(f.node->incidence.get());
+    f.at = 0;
+}
+
+// The next entry of the phase as walk_active gives it: not hidden by now,
+// two-ended, a d_node other than the one the call came by.
+int next_entry(flood_frame& f, d_node*& d, g_node*& far)
+{
+    while (f.at < f.entries.size()) {
+        incidence_entry* e = f.entries[f.at++];
+        if (e->hidden || !e->partner)
+            continue;
+        d = e->constraint->as_d_node();
+        if (!d || d == f.from)
+            continue;
+        far = e->partner->node();
+        if (far)
+            return 1;
+    }
+    return 0;
+}
+
+// The first test of a class flood at the frame's node, whose label of the
+// class is label: the frame stops (phase -1, answer 0) when the node is
+// taken already; else the node is premarked when unlabelled, takes the
+// flood's label and the walk begins, at anchored geometry with the walk
+// that joins the premarked class.
+int take_class_label(flood_frame& f, int& label, int m, void (g_node::*premark)(int))
+{
+    g_node* n = f.node;
+    if (f.pass == 1 ? label != 0 : label != 0 && label != m) {
+        f.phase = -1;
+        return 0;
+    }
+    if (f.pass == 0 && label == 0)
+        (n->*premark)(m);
+    label = f.a;
+    begin_entries(f, f.pass == 0 && (n->is_fixed() || n->is_frozen() || n->owner_node()) ? 1 : 2);
+    return 1;
+}
+
+// Runs a flood from its first call. step(frame, child) answers 1 when the
+// frame calls on (child filled), 0 when the frame is done; a frame that stops
+// at its first test sets its phase to -1. Answers 0 when the first call
+// stopped there, else 1.
+template <class Step>
+int run_flood(flood_frame first, Step step)
+{
+    std::vector<flood_frame> stack;
+    stack.push_back(std::move(first));
+    int answer = 1;
+    while (!stack.empty()) {
+        flood_frame child;
+        if (step(stack.back(), child)) {
+            stack.push_back(std::move(child));
+            continue;
+        }
+        if (stack.size() == 1)
+            answer = stack.back().phase == -1 ? 0 : 1;
+        stack.pop_back();
+    }
+    return answer;
+}
+
+}  // namespace
+
 void g_node::premark_identical(int m)
 {
-    if (identical_label == m)
-        return;
-    identical_label = m;
-    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
-        if (rigid(d) && is_protected(d))
-            far->premark_identical(m);
+    run_flood(call_frame(this, m), [](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        if (f.phase == 0) {
+            if (n->identical_label == f.a) {
+                f.phase = -1;
+                return 0;
+            }
+            n->identical_label = f.a;
+            begin_entries(f, 1);
+        }
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        while (next_entry(f, d, far))
+            if (rigid(d) && is_protected(d)) {
+                child = call_frame(far, f.a);
+                return 1;
+            }
+        return 0;
     });
 }
 
 int g_node::flood_label(int a, int pass, d_node* from)
 {
-    int m = -std::abs(a);
-    if (from ? identical_label == a : identical_label != 0)
+    return run_flood(call_frame(this, a, pass, from), [](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        const int a = f.a;
+        const int m = -std::abs(a);
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        if (f.phase == 0) {
+            if (f.from ? n->identical_label == a : n->identical_label != 0) {
+                f.phase = -1;
+                return 0;
+            }
+            if (f.pass == 0)
+                n->premark_identical(m);
+            n->identical_label = a;
+            if (f.pass == 0 && (n->is_fixed() || n->is_frozen() || n->owner_node()))
+                begin_entries(f, 1);
+            else
+                begin_entries(f, 2);
+        }
+        if (f.phase == 1) {
+            while (next_entry(f, d, far))
+                if (is_protected(d) && far->identical_label == m) {
+                    child = call_frame(far, a, 0, d);
+                    return 1;
+                }
+            begin_entries(f, 2);
+        }
+        while (next_entry(f, d, far)) {
+            if (is_protected(d) != f.pass || !rigid(d))
+                continue;
+            if (far->identical_label == a || far->identical_label == m) {
+                handle_redundant_constraint(d, f.pass);
+                continue;
+            }
+            child = call_frame(far, a, f.pass, d);
+            return 1;
+        }
         return 0;
-    if (pass == 0)
-        premark_identical(m);
-    identical_label = a;
-    if (pass == 0 && (is_fixed() || is_frozen() || owner_node()))
-        walk_active(this, from, [&](d_node* d, g_node* far) {
-            if (is_protected(d) && far->identical_label == m)
-                far->flood_label(a, 0, d);
-        });
-    walk_active(this, from, [&](d_node* d, g_node* far) {
-        if (is_protected(d) != pass || !rigid(d))
-            return;
-        if (far->identical_label == a || far->identical_label == m)
-            handle_redundant_constraint(d, pass);
-        else
-            far->flood_label(a, pass, d);
     });
-    return 1;
 }
 
 void g_node::premark_parallel(int m)
 {
     // A premark only claims unlabelled nodes: it never overwrites a class, so
     // an odd cycle of perpendiculars cannot flip a node back and forth.
-    if (parallel_label != 0)
-        return;
-    parallel_label = m;
-    int line = kind() == 1;
-    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
-        if (rigid(d) && !line)
-            far->premark_parallel(m);
-        else if (is_protected(d) && d->d_type == ZEM_PARALLEL)
-            far->premark_parallel(m);
-        else if (is_protected(d) && d->d_type == ZEM_PERPENDICULAR)
-            far->premark_parallel(-m);
+    run_flood(call_frame(this, m), [](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        if (f.phase == 0) {
+            if (n->parallel_label != 0) {
+                f.phase = -1;
+                return 0;
+            }
+            n->parallel_label = f.a;
+            begin_entries(f, 1);
+        }
+        const int line = n->kind() == 1;
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        while (next_entry(f, d, far)) {
+            if ((rigid(d) && !line) || (is_protected(d) && d->d_type == ZEM_PARALLEL))
+                child = call_frame(far, f.a);
+            else if (is_protected(d) && d->d_type == ZEM_PERPENDICULAR)
+                child = call_frame(far, -f.a);
+            else
+                continue;
+            return 1;
+        }
+        return 0;
     });
 }
 
 int g_node::flood_parallel(int a, int& perpendicular, int pass, d_node* from)
 {
-    int m = a <= 0 ? a - 1 : a + 1;
-    if (pass == 1 ? parallel_label != 0 : parallel_label != 0 && parallel_label != m)
-        return 0;
-    if (pass == 0 && parallel_label == 0)
-        premark_parallel(m);
-    parallel_label = a;
-    int line = kind() == 1;
-    if (pass == 0 && (is_fixed() || is_frozen() || owner_node()))
-        walk_active(this, from, [&](d_node* d, g_node* far) {
-            int joins = (rigid(d) && !line) ||
-                        (is_protected(d) && (d->d_type == ZEM_PARALLEL || d->d_type == ZEM_PERPENDICULAR));
-            if (!joins)
-                return;
-            if (far->parallel_label == m)
-                far->flood_parallel(a, perpendicular, 0, d);
-            else if (far->parallel_label == -m)
-                far->flood_parallel(-a, perpendicular, 0, d);
-        });
-    walk_active(this, from, [&](d_node* d, g_node* far) {
-        if (is_protected(d) != pass)
-            return;
-        int g = far->parallel_label;
-        if (d->d_type == ZEM_PARALLEL) {
-            if (g == a || g == m) {
-                handle_redundant_constraint(d, pass);
-            } else if (g != 0) {
-                status = 2;
-                add_label_pair(a, g);
-            } else {
-                far->flood_parallel(a, perpendicular, pass, d);
+    int* found = &perpendicular;
+    return run_flood(call_frame(this, a, pass, from), [found](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        const int a = f.a;
+        const int m = a <= 0 ? a - 1 : a + 1;
+        const int line = n->kind() == 1;
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        if (f.phase == 0 && !take_class_label(f, n->parallel_label, m, &g_node::premark_parallel))
+            return 0;
+        if (f.phase == 1) {
+            while (next_entry(f, d, far)) {
+                const int joins = (rigid(d) && !line) ||
+                                  (is_protected(d) && (d->d_type == ZEM_PARALLEL || d->d_type == ZEM_PERPENDICULAR));
+                if (!joins)
+                    continue;
+                if (far->parallel_label == m)
+                    child = call_frame(far, a, 0, d);
+                else if (far->parallel_label == -m)
+                    child = call_frame(far, -a, 0, d);
+                else
+                    continue;
+                return 1;
             }
-        } else if (d->d_type == ZEM_PERPENDICULAR) {
-            perpendicular = 1;
-            if (g == -a || g == -m) {
-                handle_redundant_constraint(d, pass);
-            } else if (g != 0) {
-                status = 2;
-                add_label_pair(-a, g);
-            } else {
-                far->flood_parallel(-a, perpendicular, pass, d);
-            }
-        } else if (rigid(d) && !line) {
-            far->flood_parallel(a, perpendicular, pass, d);
+            begin_entries(f, 2);
         }
+        while (next_entry(f, d, far)) {
+            if (is_protected(d) != f.pass)
+                continue;
+            const int g = far->parallel_label;
+            if (d->d_type == ZEM_PARALLEL) {
+                if (g == a || g == m) {
+                    handle_redundant_constraint(d, f.pass);
+                } else if (g != 0) {
+                    n->status = 2;
+                    add_label_pair(a, g);
+                } else {
+                    child = call_frame(far, a, f.pass, d);
+                    return 1;
+                }
+            } else if (d->d_type == ZEM_PERPENDICULAR) {
+                *found = 1;
+                if (g == -a || g == -m) {
+                    handle_redundant_constraint(d, f.pass);
+                } else if (g != 0) {
+                    n->status = 2;
+                    add_label_pair(-a, g);
+                } else {
+                    child = call_frame(far, -a, f.pass, d);
+                    return 1;
+                }
+            } else if (rigid(d) && !line) {
+                child = call_frame(far, a, f.pass, d);
+                return 1;
+            }
+        }
+        return 0;
     });
-    return 1;
 }
 
 void g_node::premark_concentric(int m)
 {
-    if (concentric_label != 0)
-        return;
-    concentric_label = m;
-    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
-        if (rigid(d) || (is_protected(d) && d->accepts(1)))
-            far->premark_concentric(m);
+    run_flood(call_frame(this, m), [](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        if (f.phase == 0) {
+            if (n->concentric_label != 0) {
+                f.phase = -1;
+                return 0;
+            }
+            n->concentric_label = f.a;
+            begin_entries(f, 1);
+        }
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        while (next_entry(f, d, far))
+            if (rigid(d) || (is_protected(d) && d->accepts(1))) {
+                child = call_frame(far, f.a);
+                return 1;
+            }
+        return 0;
     });
 }
 
 int g_node::flood_concentric(int a, int pass, d_node* from)
 {
-    int m = a + 1;
-    if (pass == 1 ? concentric_label != 0 : concentric_label != 0 && concentric_label != m)
-        return 0;
-    if (pass == 0 && concentric_label == 0)
-        premark_concentric(m);
-    concentric_label = a;
-    if (pass == 0 && (is_fixed() || is_frozen() || owner_node()))
-        walk_active(this, from, [&](d_node* d, g_node* far) {
-            if ((rigid(d) || (is_protected(d) && d->accepts(1))) && far->concentric_label == m)
-                far->flood_concentric(a, 0, d);
-        });
-    walk_active(this, from, [&](d_node* d, g_node* far) {
-        if (is_protected(d) != pass)
-            return;
-        if (d->d_type == ZEM_CONCENTRIC) {
-            if (far->concentric_label == a || far->concentric_label == m)
-                handle_redundant_constraint(d, pass);
-            else
-                far->flood_concentric(a, pass, d);
-        } else if (rigid(d)) {
-            far->flood_concentric(a, pass, d);
+    return run_flood(call_frame(this, a, pass, from), [](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        const int a = f.a;
+        const int m = a + 1;
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        if (f.phase == 0 && !take_class_label(f, n->concentric_label, m, &g_node::premark_concentric))
+            return 0;
+        if (f.phase == 1) {
+            while (next_entry(f, d, far))
+                if ((rigid(d) || (is_protected(d) && d->accepts(1))) && far->concentric_label == m) {
+                    child = call_frame(far, a, 0, d);
+                    return 1;
+                }
+            begin_entries(f, 2);
         }
+        while (next_entry(f, d, far)) {
+            if (is_protected(d) != f.pass)
+                continue;
+            if (d->d_type == ZEM_CONCENTRIC) {
+                if (far->concentric_label == a || far->concentric_label == m) {
+                    handle_redundant_constraint(d, f.pass);
+                    continue;
+                }
+            } else if (!rigid(d)) {
+                continue;
+            }
+            child = call_frame(far, a, f.pass, d);
+            return 1;
+        }
+        return 0;
     });
-    return 1;
 }
 
 int g_node::flood_equal_radius(int a, int pass, d_node* from) { return flood_radius_class(ZEM_EQUAL_RADIUS, a, pass, from); }
 
 int g_node::flood_ellipse_class(int code, int a, int pass, d_node* from) { return flood_radius_class(code, a, pass, from); }
 
+namespace {
+
+// The class peers of a node (for_each_class_peer) in their order.
+std::vector<g_node*> class_peers(g_node* n)
+{
+    std::vector<g_node*> out;
+    for_each_class_peer(n, [&](g_node* g) { out.push_back(g); });
+    return out;
+}
+
+}  // namespace
+
 // The radius classes: equal radius of circles (code 12), and the major (19)
 // and minor (20) radius classes of ellipses.
 void g_node::premark_radius_class(int code, int m)
 {
-    if (label(code) != 0)
-        return;
-    set_label(code, m);
-    auto of_class = [code](g_node* g) { return code == ZEM_EQUAL_RADIUS ? is_circle_kind(g->kind()) : g->kind() == 3; };
-    if (is_fixed() || owner_node())
-        for_each_class_peer(this, [&](g_node* g) {
-            if (!of_class(g) || g->label(code) != 0)
-                return;
-            if (owner_node() ? g->incidence->active_count > 0 : g->is_fixed())
-                if (radius_class_equal(this, g, code))
-                    g->premark_radius_class(code, m);
-        });
-    walk_active(this, nullptr, [&](d_node* d, g_node* far) {
-        if (rigid(d))
-            far->premark_radius_class(code, m);
+    run_flood(call_frame(this, m), [code](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        auto of_class = [code](g_node* g) { return code == ZEM_EQUAL_RADIUS ? is_circle_kind(g->kind()) : g->kind() == 3; };
+        if (f.phase == 0) {
+            if (n->label(code) != 0) {
+                f.phase = -1;
+                return 0;
+            }
+            n->set_label(code, f.a);
+            if (n->is_fixed() || n->owner_node())
+                f.peers = class_peers(n);
+            f.phase = 1;
+        }
+        if (f.phase == 1) {
+            while (f.at < f.peers.size()) {
+                g_node* g = f.peers[f.at++];
+                if (!of_class(g) || g->label(code) != 0)
+                    continue;
+                if ((n->owner_node() ? g->incidence->active_count > 0 : g->is_fixed()) && radius_class_equal(n, g, code)) {
+                    child = call_frame(g, f.a);
+                    return 1;
+                }
+            }
+            begin_entries(f, 2);
+        }
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        while (next_entry(f, d, far))
+            if (rigid(d)) {
+                child = call_frame(far, f.a);
+                return 1;
+            }
+        return 0;
     });
 }
 
 int g_node::flood_radius_class(int code, int a, int pass, d_node* from)
 {
-    int m = a <= 0 ? a - 1 : a + 1;
-    int held = label(code);
-    if (pass == 1 ? held != 0 : held != 0 && held != m)
-        return 0;
-    if (pass == 0 && held == 0)
-        premark_radius_class(code, m);
-    set_label(code, a);
-    if (pass == 0 && (is_fixed() || owner_node()))
-        for_each_class_peer(this, [&](g_node* g) {
-            if (g->label(code) == m)
-                g->flood_radius_class(code, a, 0, nullptr);
-        });
-    walk_active(this, from, [&](d_node* d, g_node* far) {
-        if (is_protected(d) != pass)
-            return;
-        if (d->d_type == code) {
-            int g = far->label(code);
-            if (g == a || g == m) {
-                handle_redundant_constraint(d, pass);
-                if (is_fixed() && far->is_fixed())
-                    d->status = 2;
-            } else if (owner_node() && far->owner_node() && radius_class_equal(this, far, code)) {
-                handle_redundant_constraint(d, pass);
-                far->flood_radius_class(code, a, pass, d);
-            } else {
-                far->flood_radius_class(code, a, pass, d);
+    return run_flood(call_frame(this, a, pass, from), [code](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        const int a = f.a;
+        const int m = a <= 0 ? a - 1 : a + 1;
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        if (f.phase == 0) {
+            const int held = n->label(code);
+            if (f.pass == 1 ? held != 0 : held != 0 && held != m) {
+                f.phase = -1;
+                return 0;
             }
-        } else if (rigid(d)) {
-            far->flood_radius_class(code, a, pass, d);
+            if (f.pass == 0 && held == 0)
+                n->premark_radius_class(code, m);
+            n->set_label(code, a);
+            if (f.pass == 0 && (n->is_fixed() || n->owner_node()))
+                f.peers = class_peers(n);
+            f.phase = 1;
         }
+        if (f.phase == 1) {
+            while (f.at < f.peers.size()) {
+                g_node* g = f.peers[f.at++];
+                if (g->label(code) == m) {
+                    child = call_frame(g, a, 0, nullptr);
+                    return 1;
+                }
+            }
+            begin_entries(f, 2);
+        }
+        while (next_entry(f, d, far)) {
+            if (is_protected(d) != f.pass)
+                continue;
+            if (d->d_type == code) {
+                const int g = far->label(code);
+                if (g == a || g == m) {
+                    handle_redundant_constraint(d, f.pass);
+                    if (n->is_fixed() && far->is_fixed())
+                        d->status = 2;
+                    continue;
+                }
+                if (n->owner_node() && far->owner_node() && radius_class_equal(n, far, code))
+                    handle_redundant_constraint(d, f.pass);
+            } else if (!rigid(d)) {
+                continue;
+            }
+            child = call_frame(far, a, f.pass, d);
+            return 1;
+        }
+        return 0;
     });
-    return 1;
 }
 
 int g_node::flood_line_class(int a, d_node* from)
 {
-    if (from ? fifth_label == a : fifth_label != 0)
-        return 0;
-    fifth_label = a;
-    if (is_fixed()) {
-        if (node_list* list = this->list())
-            list->for_each([&](node_link* l) {
-                auto* g = static_cast<g_node*>(l);
-                if (g != this && g->is_fixed() && g->parallel_label == parallel_label)
-                    g->flood_line_class(a);
-                if (::member_list* members = g->member_list())
+    return run_flood(call_frame(this, a, 0, from), [](flood_frame& f, flood_frame& child) {
+        g_node* n = f.node;
+        const int a = f.a;
+        if (f.phase == 0) {
+            if (f.from ? n->fifth_label == a : n->fifth_label != 0) {
+                f.phase = -1;
+                return 0;
+            }
+            n->fifth_label = a;
+            // The fixed lines of the node's class in its list (members of
+            // sets included), then the other members of its own set.
+            if (n->is_fixed())
+                if (node_list* list = n->list())
+                    list->for_each([&](node_link* l) {
+                        auto* g = static_cast<g_node*>(l);
+                        if (g != n && g->is_fixed() && g->parallel_label == n->parallel_label)
+                            f.peers.push_back(g);
+                        if (::member_list* members = g->member_list())
+                            members->for_each([&](node_link* mn) {
+                                auto* member = static_cast<g_node*>(mn);
+                                if (member->parallel_label == n->parallel_label && (member->is_fixed() || g->is_fixed()))
+                                    f.peers.push_back(member);
+                            });
+                    });
+            if (g_node* owner = n->owner_node())
+                if (::member_list* members = owner->member_list())
                     members->for_each([&](node_link* mn) {
                         auto* member = static_cast<g_node*>(mn);
-                        if (member->parallel_label == parallel_label && (member->is_fixed() || g->is_fixed()))
-                            member->flood_line_class(a);
+                        if (member != n && member->parallel_label == n->parallel_label)
+                            f.peers.push_back(member);
                     });
-            });
-    }
-    if (g_node* owner = owner_node())
-        if (::member_list* members = owner->member_list())
-            members->for_each([&](node_link* mn) {
-                auto* member = static_cast<g_node*>(mn);
-                if (member != this && member->parallel_label == parallel_label)
-                    member->flood_line_class(a);
-            });
-    walk_active(this, from, [&](d_node* d, g_node* far) {
-        if (d->both_ends_lines() && !d->variable_link)
-            far->flood_line_class(a, d);
+            f.phase = 1;
+        }
+        if (f.phase == 1) {
+            if (f.at < f.peers.size()) {
+                child = call_frame(f.peers[f.at++], a);
+                return 1;
+            }
+            begin_entries(f, 2);
+        }
+        d_node* d = nullptr;
+        g_node* far = nullptr;
+        while (next_entry(f, d, far))
+            if (d->both_ends_lines() && !d->variable_link) {
+                child = call_frame(far, a, 0, d);
+                return 1;
+            }
+        return 0;
     });
-    return 1;
 }
 
 int g_node::label_by_kind(int a, int& s, int& perpendicular, int pass, int all_members)

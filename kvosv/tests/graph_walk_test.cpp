@@ -7,6 +7,7 @@
 // could hold in recursion.
 
 #include "tests/geometry_objects_fixture.h"
+#include "small_stack.h"
 
 #include "interface/dimension_system.h"
 #include "interface/records.h"
@@ -23,8 +24,6 @@
 #include "model/v_node.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <map>
 #include <memory>
@@ -202,13 +201,7 @@ TEST_F(graph_walk, walks_a_long_chain_on_a_small_stack)
             distance(chain[i - 1], chain[i], 1.0, "link");
     }
     chain_walk w{chain.front()};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, walk_chain, &w), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    on_small_stack([&] { walk_chain(&w); });
     EXPECT_EQ(w.visited, n);
     EXPECT_EQ(system_->core()->state_record()->mark_word, 0u);
 }

@@ -7,6 +7,8 @@
 #include "constructive/resolve/resolve_helpers.h"
 #include "model/node_mark.h"
 
+#include <vector>
+
 using namespace resolve_detail;
 
 namespace {
@@ -37,43 +39,73 @@ int pretest(g_node* g, int selector)
 
 }  // namespace
 
+// A depth-first collection along the selector's constraints, on an explicit
+// stack of frames (the node, the constraint it was reached by, its running
+// count and its place in its active entries), so that a chain of any length
+// is collected without deep recursion; the first node that fails fails the
+// whole collection, as the recursive form does.
 int g_node::collect_linked_nodes(pointer_stack& nodes, std::uint32_t bit, int selector, int check, int running,
                                  d_node* from)
 {
-    if (is_marked(this, bit))
-        return 1;
-    if (owner_node() || composite)
-        return 0;
-    const int limit = kind() == ZEM_POINT ? 3 : freedoms;
-    int count = running;
-    int ok = 1;
-    if (check)
-        for_each_active_entry(incidence.get(), [&](incidence_entry* e) {
-            d_node* d = d_of(e);
-            g_node* far = far_node(e);
-            if (!d || !far || !ok)
-                return;
-            if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
-                ok = 0;
-                return;
-            }
-            if (!label_equal2(far, selector) && !has_variable(d)) {
-                count += d->freedom_count();
-                if (count > limit)
+    struct frame {
+        g_node* node;
+        d_node* from;
+        int count;
+        incidence_entry* at;
+        int left;
+    };
+    // Takes g into the collection: 1 taken or already marked (then no frame
+    // is pushed), 0 failed.
+    std::vector<frame> stack;
+    auto enter = [&](g_node* g, int running_count, d_node* came_by) {
+        if (is_marked(g, bit))
+            return 1;
+        if (g->owner_node() || g->composite)
+            return 0;
+        const int limit = g->kind() == ZEM_POINT ? 3 : g->freedoms;
+        int count = running_count;
+        int ok = 1;
+        if (check)
+            for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+                d_node* d = d_of(e);
+                g_node* far = far_node(e);
+                if (!d || !far || !ok)
+                    return;
+                if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
                     ok = 0;
-            }
-        });
-    if (!ok)
+                    return;
+                }
+                if (!g->label_equal2(far, selector) && !has_variable(d)) {
+                    count += d->freedom_count();
+                    if (count > limit)
+                        ok = 0;
+                }
+            });
+        if (!ok)
+            return 0;
+        g->marks |= bit;
+        nodes.push(g);
+        stack.push_back({g, came_by, count, g->incidence ? g->incidence->first_entry() : nullptr,
+                         g->incidence ? g->incidence->active_count : 0});
+        return 1;
+    };
+    if (!enter(this, running, from))
         return 0;
-    marks |= bit;
-    nodes.push(this);
-    incidence_entry* e = incidence ? incidence->first_entry() : nullptr;
-    for (int left = incidence ? incidence->active_count : 0; e && left > 0; --left, e = e->next_entry()) {
+    while (!stack.empty()) {
+        frame& f = stack.back();
+        if (!f.at || f.left <= 0) {
+            stack.pop_back();
+            continue;
+        }
+        incidence_entry* e = f.at;
+        f.at = e->next_entry();
+        --f.left;
         d_node* d = d_of(e);
         g_node* far = far_node(e);
-        if (!d || !far || d == from || !joins(d, selector))
+        if (!d || !far || d == f.from || !joins(d, selector))
             continue;
-        if (!far->collect_linked_nodes(nodes, bit, selector, check, count, d))
+        const int count = f.count;
+        if (!enter(far, count, d))
             return 0;
     }
     return 1;
