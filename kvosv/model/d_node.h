@@ -8,6 +8,7 @@
 #include "model/vector2.h"
 
 class distance_group_node;
+class help_location;
 class internal_dimension;
 
 class d_node : public constraint_node {
@@ -88,7 +89,8 @@ public:
     virtual int is_duplicated();
     virtual void mark_redundant(g_node_list* queue);
     virtual int is_bridged_ring_member();
-    virtual int help_parameter_update(double*) { return 0; }
+    // An attachment with one help location refreshes it and hands it out.
+    virtual int help_parameter_update(help_location**) { return 0; }
     virtual int same_set_both_ends();
     virtual void symmetry_notice() {}
     virtual void symmetry_query() {}

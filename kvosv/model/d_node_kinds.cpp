@@ -1,17 +1,24 @@
 #include "model/d_node_kinds.h"
 
 #include "constructive/composites/symmetry_node.h"
+#include "constructive/resolve/resolve_analysis.h"
 #include "model/node_geometry.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "geometry/geometry_object_closest.h"
 #include "model/dimension_end.h"
+#include "model/help_location.h"
+#include "model/internal_dimension.h"
 
 #include "interface/zem_codes.h"
+#include "model/graph_walk.h"
 #include "model/incidence.h"
 #include "model/rigid_class.h"
+#include "model/traversal_filters.h"
 #include "model/v_node.h"
 
 #include <initializer_list>
+#include <memory>
 
 equal_distance_d_node::equal_distance_d_node(g_node* first, g_node* second, g_node* third_, g_node* fourth_,
                                              node_list* list, void* application)
@@ -294,10 +301,86 @@ int help_distance_d_node::merge_reported_status(int code)
     return result;
 }
 
-help_attachment_d_node::help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node*,
-                                               node_list* list, int d_type_)
-    : d_node(nullptr, help_line, geometry, list, d_type_)
+void help_distance_d_node::reset()
 {
+    d_node::reset();
+    if (replaced->variable())
+        solver_flag = 1;
+}
+
+int help_distance_d_node::update_help_locations()
+{
+    dimension_end* e = replaced->end_object;
+    if (!e)
+        return 0;
+    help_attachment_d_node* attachments[2] = {first_attachment, second_attachment};
+    g_node* ends[2] = {replaced->first_g_node(), replaced->second_g_node()};
+    g_node* lines[2] = {first_g_node(), second_g_node()};
+    int answer = 0;
+    for (int i = 0; i < 2; ++i) {
+        node_geometry* g = ends[i] ? ends[i]->geometry.get() : nullptr;
+        if (!g || !e->has_help_location_on(g)) {
+            if (i == 1)
+                return 0;
+            continue;
+        }
+        help_location* location = nullptr;
+        if (attachments[i] && attachments[i]->help_parameter_update(&location) && location) {
+            e->copy_help_location(g, location);
+            answer = 1;
+            continue;
+        }
+        frustum_geometry* on = g->as_frustum();
+        frustum_geometry* line = lines[i] ? lines[i]->frustum() : nullptr;
+        if (!on || !line)
+            continue;
+        vector2 at, unused;
+        int failed = 0;
+        project_onto_geometry(at, unused, *line, *on, &failed);
+        e->set_help_point(g, at);
+        answer = 1;
+    }
+    return answer;
+}
+
+help_attachment_d_node::help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node* distance,
+                                               node_list* list)
+    : d_node(nullptr, help_line, geometry, list, ZEM_TANGENT)
+{
+    if (end_object) {
+        end_object->drop_value_holder();
+        delete end_object;
+    }
+    node_geometry* g = geometry->geometry.get();
+    dimension_end* measured = distance ? distance->end() : nullptr;
+    if (geometry->kind() == ZEM_POINT) {
+        end_object = new dimension_end(nullptr, new internal_dimension(ZEM_COINCIDENT, 0.0), ZEM_COINCIDENT);
+    } else if (measured && g && measured->has_help_location_on(g)) {
+        // The contact starts where the application's help place is.
+        auto* holder = new internal_help_point_dimension(ZEM_TANGENT);
+        std::unique_ptr<help_location> location = make_help_location(g->as_frustum());
+        if (help_location* from = measured->help_location_of(g))
+            if (location)
+                location->set_from_location(*from);
+        holder->set_attachment(location.release(), g);
+        end_object = new dimension_end1(nullptr, holder, ZEM_TANGENT, g);
+    } else {
+        end_object = new dimension_end(nullptr, new internal_dimension(ZEM_TANGENT, 0.0), ZEM_TANGENT);
+    }
+    end_object->clear_cache();
+    d_type = end_object->d_type;
+    update_same_type_flag();
+}
+
+int help_attachment_d_node::help_parameter_update(help_location** out)
+{
+    if (!end_object || end_object->help_location_count() != 1)
+        return 0;
+    update_help_locations();
+    g_node* g = second_g_node();
+    if (out)
+        *out = g ? end_object->help_location_of(g->geometry.get()) : nullptr;
+    return 1;
 }
 
 ring_d_node::ring_d_node(int d_type_, g_node* first, g_node* second, node_list* list)
@@ -309,4 +392,152 @@ void ring_d_node::link_into_ring(ring_d_node* other)
 {
     other->next = next;
     next = other;
+}
+
+namespace {
+
+// The ends of the ring's other nodes, from the node after the walking one
+// round to it: each first end come from the walking node's first entry, each
+// second end from its partner.
+class ring_ends_walk : public walk_step {
+public:
+    explicit ring_ends_walk(ring_d_node* d) : d_(d), p_(d->next) {}
+    int next(walk_descent& out) override
+    {
+        while (p_ && p_ != d_) {
+            incidence_entry* own = d_->first_entry;
+            incidence_entry* theirs = p_->first_entry;
+            if (second_) {
+                second_ = false;
+                p_ = p_->next;
+                if (theirs && theirs->partner && own && own->partner)
+                    if (g_node* b = theirs->partner->node()) {
+                        out.node = b;
+                        out.come_from = own->partner;
+                        return 1;
+                    }
+                continue;
+            }
+            second_ = true;
+            if (theirs && own)
+                if (g_node* a = theirs->node()) {
+                    out.node = a;
+                    out.come_from = own;
+                    return 1;
+                }
+        }
+        return 0;
+    }
+
+private:
+    ring_d_node* d_;
+    ring_d_node* p_;
+    bool second_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<walk_step> ring_d_node::begin_walk_ends(traversal_filter*, std::uint32_t)
+{
+    if (!first_entry || next == this)
+        return nullptr;
+    return std::make_unique<ring_ends_walk>(this);
+}
+
+ring_d_node* ring_d_node::acting()
+{
+    ring_d_node* p = active ? this : next;
+    return p && p->active ? p : nullptr;
+}
+
+int ring_d_node::active_count(ring_d_node** last)
+{
+    int n = 0;
+    ring_d_node* p = this;
+    do {
+        if (p->active) {
+            ++n;
+            if (last)
+                *last = p;
+        }
+        p = p->next;
+    } while (p && p != this);
+    return n;
+}
+
+void ring_d_node::retire()
+{
+    active = 0;
+    ring_d_node* last = nullptr;
+    if (active_count(&last) == 1)
+        last->set_status_and_hide(10);
+}
+
+void ring_d_node::revive()
+{
+    if (ring_d_node* p = acting())
+        p->show_ends();
+}
+
+void ring_d_node::requeue_value_holder(g_node_list* queue)
+{
+    ring_d_node* last = nullptr;
+    if (active_count(&last) == 1)
+        for (g_node* g : {last->first_g_node(), last->second_g_node()})
+            if (g)
+                requeue_resolvable(g->top_node(), queue);
+}
+
+int ring_d_node::owner_is_touched() { return owner ? owner->is_touched() : 0; }
+
+dimension_end* ring_d_node::measuring_end_object()
+{
+    ring_d_node* p = acting();
+    if (!p)
+        return end_object;
+    p->construct();
+    return p->end_object;
+}
+
+int ring_d_node::concentric_circle_test(g_node* g)
+{
+    const int k = g ? g->kind() : -1;
+    return k == ZEM_CIRCLE || k == geometry_type_circle_variant;
+}
+
+int ring_d_node::is_duplicated() { return d_node::is_duplicated() || (next && next != this && next->d_node::is_duplicated()); }
+
+int ring_d_node::alternative_path_test()
+{
+    g_node* a = first_g_node();
+    g_node* b = second_g_node();
+    if (!a || !b || a->kind() != ZEM_LINE || b->kind() != ZEM_LINE || d_type != ZEM_PERPENDICULAR)
+        return 0;
+    if (a->is_fixed() && !a->drag_data && b->is_fixed() && !b->drag_data)
+        return 1;
+    g_node* from = next ? next->first_g_node() : nullptr;
+    g_node* to = next ? next->second_g_node() : nullptr;
+    if (!from || !to)
+        return 0;
+    direction_partner_filter filter(to);
+    const std::uint32_t bit = filter.mark.bit();
+    a->marks |= bit;
+    b->marks |= bit;
+    from->traverse(&filter, nullptr, 0);
+    from->end_traversal(&filter);
+    a->marks &= ~bit;
+    b->marks &= ~bit;
+    return filter.found;
+}
+
+void ring_d_node::hide_notice()
+{
+    if (ring_d_node* p = acting())
+        p->hide_ends();
+}
+
+void ring_d_node::show_notice()
+{
+    if (ring_d_node* p = acting())
+        p->show_ends();
 }

@@ -110,8 +110,14 @@ public:
     help_distance_d_node(g_node* first_line, g_node* second_line, d_node* replaced_, node_list* list);
 
     void erase() override;
+    // Solved by the solver when the replaced dimension is bound to a variable.
+    void reset() override;
     dimension_end* end() override { return replaced->end_object; }
     int is_help_distance() override { return 1; }
+    // Pushes the help places found on the help lines into the replaced
+    // dimension: through an attachment's help location, else the point of the
+    // end geometry closest to its help line.
+    int update_help_locations() override;
     // Reports through the replaced dimension; a failure also marks its ends.
     int merge_reported_status(int code) override;
 
@@ -122,8 +128,11 @@ public:
 
 class help_attachment_d_node : public d_node {
 public:
-    help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node* distance, node_list* list,
-                           int d_type_);
+    // A coincidence with a point; a tangency otherwise, carrying the replaced
+    // dimension's help location on the geometry when it has one.
+    help_attachment_d_node(g_node* help_line, g_node* geometry, help_distance_d_node* distance, node_list* list);
+
+    int help_parameter_update(help_location** out) override;
 };
 
 // A member of a ring of alternative constraints, one of which acts.
@@ -132,10 +141,34 @@ public:
     ring_d_node(int d_type_, g_node* first, g_node* second, node_list* list);
 
     int is_ring_member() override { return 1; }
+    // Walks on from the ends of every other node of the ring, come from this
+    // node's own entries.
+    std::unique_ptr<walk_step> begin_walk_ends(traversal_filter* filter, std::uint32_t bits) override;
+    // One node of the ring acts: when a retire leaves one, it is the ring's
+    // and takes status 10 with its entries hidden.
+    void retire() override;
+    void revive() override;
+    void requeue_value_holder(g_node_list* queue) override;
+    // Measured on the acting node: this one when active, else the next.
+    int numeric_target(int* type, double* value) override;
     void expected_offset(vector2& out, int flag) override;
     d_node* ring_next() override { return next; }
     int is_active_in_ring() override { return active; }
+    int owner_is_touched() override;
+    dimension_end* measuring_end_object() override;
+    int concentric_circle_test(g_node* g) override;
+    int is_duplicated() override;
+    void hide_notice() override;
+    void show_notice() override;
+    // Between two lines held perpendicular: whether another path of
+    // direction constraints joins the next node's ends.
+    int alternative_path_test() override;
     void link_into_ring(ring_d_node* other);
+    // The acting node (this one when active, else the next) when it acts;
+    // null when it does not.
+    ring_d_node* acting();
+    // How many nodes of the ring act, and the last one found.
+    int active_count(ring_d_node** last = nullptr);
 
     ring_d_node* next;
     int active = 1;

@@ -62,9 +62,30 @@ vector2 position_of(g_node* g)
 // offset its two ends show now.
 void d_node::expected_offset(vector2& out, int) { out.set(0.0, 0.0); }
 
-void ring_d_node::expected_offset(vector2& out, int)
+void ring_d_node::expected_offset(vector2& out, int flag)
 {
-    out = position_of(first_g_node()) - position_of(second_g_node());
+    ring_d_node* p = acting();
+    if (!p)
+        p = this;
+    out = position_of(p->first_g_node()) - position_of(p->second_g_node());
+    if (!flag)
+        out = vector2() - out;
+}
+
+int ring_d_node::numeric_target(int* type, double* value)
+{
+    ring_d_node* p = acting();
+    if (!p)
+        return 0;
+    const int t = measured_d_type();
+    node_geometry_values a(geometry_of(p->first_g_node())), b(geometry_of(p->second_g_node()));
+    double v = 0.0;
+    const int answer = measure_pair_value(t, v, a.values(), b.values());
+    if (type)
+        *type = t;
+    if (value)
+        *value = v;
+    return answer;
 }
 
 double d_node::value()

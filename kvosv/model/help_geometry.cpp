@@ -127,8 +127,7 @@ g_node* find_fixed_perpendicular_line(const vector2& direction, g_node_list& lis
 // a tangency otherwise.
 help_attachment_d_node* attach(g_node* line, g_node* geometry, help_distance_d_node* h, node_list* list)
 {
-    auto* a = new help_attachment_d_node(line, geometry, h, list,
-                                         geometry->kind() == ZEM_POINT ? ZEM_COINCIDENT : ZEM_TANGENT);
+    auto* a = new help_attachment_d_node(line, geometry, h, list);
     a->reset();
     return a;
 }
@@ -248,11 +247,12 @@ void expand_midpoint(midpoint_d_node* m, system_core& core)
 int system_core::make_help_lines()
 {
     std::vector<d_node*> directed;
-    d_node_list.for_each([&](node_link* l) {
-        d_node* d = static_cast<constraint_node*>(l)->as_d_node();
-        if (d && first_end_active(d) && d->directed_kind(nullptr, nullptr))
-            directed.push_back(d);
-    });
+    for (node_list* list : {&d_node_list, &candidate_lists[1]})
+        list->for_each([&](node_link* l) {
+            d_node* d = static_cast<constraint_node*>(l)->as_d_node();
+            if (d && first_end_active(d) && d->directed_kind(nullptr, nullptr))
+                directed.push_back(d);
+        });
     int made = 0;
     for (d_node* d : directed)
         made |= expand_directed_distance(d, *this);

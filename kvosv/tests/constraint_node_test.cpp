@@ -19,6 +19,7 @@
 #include "model/system_state.h"
 #include "model/system_core.h"
 #include "model/v_node.h"
+#include "model/traversal_filter.h"
 #include "interface/dimension_system.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,150 @@ TEST_F(sketch, two_points_keep_their_expected_offset)
     EXPECT_DOUBLE_EQ(offset.y, -4.0);
     EXPECT_EQ(plain->check_satisfied(0, 0), 0);
     EXPECT_EQ(member->check_satisfied(0, 0), 1);
+}
+
+// A ring of alternative constraints acts through one node: it measures,
+// keeps offsets and shows entries for the acting node, and when a retire
+// leaves one acting that one takes status 10 with its entries hidden.
+TEST_F(sketch, a_ring_acts_through_one_node_and_its_last_takes_status_10)
+{
+    g_node* a = add<point>(1.0, 2.0);
+    g_node* b = add<point>(4.0, 6.0);
+    g_node* c = add<point>(-2.0, 2.0);
+    node_list* list = &system_->core()->internal_d_node_list;
+    auto* first = new ring_d_node(ZEM_DISTANCE, a, b, list);
+    auto* second = new ring_d_node(ZEM_DISTANCE, a, c, list);
+    first->link_into_ring(second);
+    EXPECT_EQ(first->ring_next(), second);
+    EXPECT_EQ(second->ring_next(), first);
+    EXPECT_EQ(first->active_count(), 2);
+    // Each acting node measures its own ends.
+    int type = -1;
+    double value = 0.0;
+    ASSERT_EQ(first->numeric_target(&type, &value), 1);
+    EXPECT_EQ(type, ZEM_DISTANCE);
+    EXPECT_DOUBLE_EQ(value, 5.0);
+    ASSERT_EQ(second->numeric_target(&type, &value), 1);
+    EXPECT_DOUBLE_EQ(value, 3.0);
+    vector2 offset;
+    second->expected_offset(offset, 1);
+    EXPECT_DOUBLE_EQ(offset.x, 3.0);
+    second->expected_offset(offset, 0);
+    EXPECT_DOUBLE_EQ(offset.x, -3.0);
+    EXPECT_EQ(first->concentric_circle_test(add<circle>(0.0, 0.0, 1.0)), 1);
+    EXPECT_EQ(first->concentric_circle_test(a), 0);
+
+    // The first retires: the second is the one left and is set aside.
+    first->retire();
+    EXPECT_EQ(first->is_active_in_ring(), 0);
+    EXPECT_EQ(second->status, 10);
+    EXPECT_TRUE(second->first_entry->hidden);
+    EXPECT_TRUE(second->first_entry->partner->hidden);
+    // The retired node measures and offsets through the next, the acting one.
+    ASSERT_EQ(first->numeric_target(&type, &value), 1);
+    EXPECT_DOUBLE_EQ(value, 3.0);
+    first->expected_offset(offset, 1);
+    EXPECT_DOUBLE_EQ(offset.x, 3.0);
+    EXPECT_EQ(first->measuring_end_object(), second->end_object);
+    // Reviving through the retired node shows the acting node's entries.
+    first->revive();
+    EXPECT_FALSE(second->first_entry->hidden);
+    EXPECT_FALSE(second->first_entry->partner->hidden);
+    first->hide_notice();
+    EXPECT_TRUE(second->first_entry->hidden);
+    first->show_notice();
+    EXPECT_FALSE(second->first_entry->hidden);
+    // With none acting there is nothing to measure.
+    second->active = 0;
+    EXPECT_EQ(first->numeric_target(&type, &value), 0);
+    EXPECT_EQ(first->measuring_end_object(), first->end_object);
+}
+
+// A walk through a ring member's ends goes on from the ends of the ring's
+// other members.
+TEST_F(sketch, a_walk_through_a_ring_member_goes_on_from_the_other_members_ends)
+{
+    std::vector<g_node*> p;
+    for (int i = 0; i < 6; ++i)
+        p.push_back(add<point>(i, 0.0));
+    node_list* list = &system_->core()->internal_d_node_list;
+    auto* first = new ring_d_node(ZEM_DISTANCE, p[0], p[1], list);
+    auto* second = new ring_d_node(ZEM_DISTANCE, p[2], p[3], list);
+    auto* third = new ring_d_node(ZEM_DISTANCE, p[4], p[5], list);
+    first->link_into_ring(third);
+    first->link_into_ring(second);
+    struct visits : traversal_filter {
+        int visit(g_node* g) override
+        {
+            seen.push_back(g);
+            return 0;
+        }
+        std::vector<g_node*> seen;
+    };
+    system_context_guard guard(system_->core()->state_record());
+    visits v;
+    first->traverse_ends(&v, 0);
+    first->end_traversal(&v);
+    EXPECT_EQ(v.seen, (std::vector<g_node*>{p[2], p[3], p[4], p[5]}));
+    EXPECT_EQ(system_->core()->state_record()->mark_word, 0u);
+    // Alone, a ring member has no other ends to walk.
+    auto* alone = new ring_d_node(ZEM_DISTANCE, p[0], p[5], list);
+    visits none;
+    alone->traverse_ends(&none, 0);
+    alone->end_traversal(&none);
+    EXPECT_TRUE(none.seen.empty());
+}
+
+// A perpendicular ring member between two lines has an alternative path when
+// both lines are fixed, or when direction constraints join the next member's
+// ends without passing through its own lines.
+TEST_F(sketch, a_perpendicular_ring_member_looks_for_another_path_between_the_next_members_lines)
+{
+    g_node* l1 = add<line>(0.0, 0.0, 1.0, 0.0);
+    g_node* l2 = add<line>(0.0, 0.0, 0.0, 1.0);
+    g_node* l3 = add<line>(0.0, 5.0, 1.0, 0.0);
+    g_node* l4 = add<line>(5.0, 0.0, 0.0, 1.0);
+    node_list* list = &system_->core()->internal_d_node_list;
+    auto* first = new ring_d_node(ZEM_PERPENDICULAR, l1, l2, list);
+    auto* second = new ring_d_node(ZEM_PERPENDICULAR, l3, l4, list);
+    first->link_into_ring(second);
+    system_context_guard guard(system_->core()->state_record());
+    // Only through l1 and l2, which the test closes: no path.
+    constrain(ZEM_PARALLEL, 0.0, l3, l1);
+    constrain(ZEM_PARALLEL, 0.0, l2, l4);
+    EXPECT_EQ(first->alternative_path_test(), 0);
+    EXPECT_EQ(system_->core()->state_record()->mark_word, 0u);
+    // A direction constraint of their own joins them.
+    constrain(ZEM_PERPENDICULAR, 0.0, l3, l4);
+    EXPECT_EQ(first->alternative_path_test(), 1);
+    EXPECT_EQ(system_->core()->state_record()->mark_word, 0u);
+    // Not between lines held perpendicular: none.
+    auto* distance = new ring_d_node(ZEM_DISTANCE, l1, l2, list);
+    EXPECT_EQ(distance->alternative_path_test(), 0);
+    // Two fixed lines always have one.
+    auto* fixed_pair = new ring_d_node(ZEM_PERPENDICULAR, l1, l2, list);
+    l1->fixing = FIXING_FIXED;
+    l2->fixing = FIXING_FIXED;
+    EXPECT_EQ(fixed_pair->alternative_path_test(), 1);
+}
+
+// A copy reports through the node it copies: its own reported status stays
+// D_UNKNOWN and its source receives the merged codes.
+TEST_F(sketch, a_copy_reports_through_its_source)
+{
+    g_node* a = add<point>(1.0, 2.0);
+    g_node* b = add<point>(4.0, 6.0);
+    node_list* list = &system_->core()->internal_d_node_list;
+    auto* source = new d_node(nullptr, a, b, list, ZEM_DISTANCE);
+    auto* copy = new copy_d_node(source, a, b, list);
+    EXPECT_EQ(copy->d_type, ZEM_DISTANCE);
+    EXPECT_EQ(copy->source_node(), source);
+    EXPECT_EQ(source->reported_status, D_UNKNOWN);
+    for (int code : {D_SOLVED, D_NOT_CONSISTENT}) {
+        copy->merge_reported_status(code);
+        EXPECT_EQ(copy->reported_status, D_UNKNOWN);
+    }
+    EXPECT_EQ(source->reported_status, D_NOT_CONSISTENT);
 }
 
 TEST_F(sketch, a_concentric_between_points_becomes_a_coincidence_on_reset)

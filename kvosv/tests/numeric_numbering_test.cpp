@@ -4,6 +4,8 @@
 #include "interface/records.h"
 #include "interface/solv.h"
 #include "constructive/composites/composite_nodes.h"
+#include "constructive/composites/symmetry_node.h"
+#include "model/d_node_kinds.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
@@ -476,6 +478,42 @@ TEST_F(numbering, a_variable_bound_to_an_angle_needs_no_scale)
             c.constraint->numeric_link = nullptr;
     }
     SOLVdeleteDim(record);
+}
+
+}  // namespace
+
+namespace {
+
+// Before numbering, a point joined to a symmetry axis by a coincidence is
+// moved onto the axis (the axis rule), and a later line member of a symmetry
+// is moved onto the mirror image of the earlier one (the mirror rule).
+TEST_F(numbering, a_point_on_a_symmetry_axis_is_put_on_it_and_a_later_member_is_mirrored)
+{
+    g_node* axis = line_at(0, 1, 1, 0);
+    g_node* a = line_at(0, 3, 0.8, 0.6);
+    g_node* b = line_at(2, -2, 0.6, 0.8);
+    g_node* n = point_at(3, 1.7);
+    auto* source = new symmetric_d_node(nullptr, a, b, axis, &core()->d_node_list, nullptr);
+    source->reset();
+    auto* s_node = static_cast<symmetry_node*>(source->symmetry);
+    ASSERT_NE(s_node, nullptr);
+    d_node* on = link(n, axis, ZEM_COINCIDENT);
+    // A free point of its own takes the position hold of the part.
+    g_node* held = point_at(-4, 5);
+    gather({held, axis, a, b, n}, {on, s_node->first_edge, s_node->second_edge, s_node->axis_edge});
+    numeric_subsystem& s = subsystem();
+    s.number_for_analysis(0);
+    vector2 p;
+    n->frustum()->position(p, 1);
+    EXPECT_NEAR(p.x, 3.0, 1e-12);
+    EXPECT_NEAR(p.y, 1.0, 1e-12);
+    // b: the image of a about y = 1, a line through (0, -1) along (0.8, -0.6).
+    vector2 at, u;
+    b->frustum()->line_point(at, 1);
+    b->frustum()->line_direction(u, 1);
+    EXPECT_NEAR(std::fabs(u.cross(vector2(0.8, -0.6))), 0.0, 1e-12);
+    EXPECT_NEAR(u.cross(at - vector2(0.0, -1.0)), 0.0, 1e-12);
+    EXPECT_EQ(s.moved, 1);
 }
 
 }  // namespace

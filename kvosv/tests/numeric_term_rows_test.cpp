@@ -1,6 +1,7 @@
 // The rows the terms write through their constraint nodes: residuals read
 // from the geometry, Jacobian columns through the entries' variables.
 
+#include "constructive/composites/symmetry_node.h"
 #include "gcCurve_w.h"
 #include "geometry/configuration_codes.h"
 #include "geometry/ellipse.h"
@@ -1195,3 +1196,83 @@ TEST_F(term_rows, tangent_at_point_rows_with_curves_at_the_closest_parameters)
 }
 
 }  // namespace
+
+// The rows of a symmetry term by member kind and part state against central
+// differences of the rows it reads: members and axis numbered and turned, the
+// axis point the rows meet at taken nearest the subsystem's centre.
+TEST_F(term_rows, symmetry_rows_by_member_kind_and_part_state_against_differences)
+{
+    struct member_case {
+        const char* name;
+        int kind;
+    };
+    const member_case members[] = {
+        {"points", ZEM_POINT}, {"lines", ZEM_LINE}, {"circles", ZEM_CIRCLE}, {"ellipses", ZEM_ELLIPSE}};
+    for (const member_case& mc : members) {
+        for (int state : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(mc.name) + " in part state " + std::to_string(state));
+            release();
+            // Members near, but not at, mirror images of each other about a
+            // turned axis, so that every row is away from zero.
+            auto member = [&](double x, double y, double a) -> g_node* {
+                switch (mc.kind) {
+                case ZEM_LINE:
+                    return line_at(x, y, std::cos(a), std::sin(a));
+                case ZEM_CIRCLE:
+                    return circle_at(x, y, 1.5);
+                case ZEM_ELLIPSE:
+                    return ellipse_at(x, y, a, 2.5, 1.0);
+                default:
+                    return point_at(x, y);
+                }
+            };
+            g_node* m1 = member(1.5, 3.2, 0.4);
+            g_node* m2 = member(2.1, -2.7, -0.9);
+            g_node* axis = line_at(-0.5, 0.3, 0.98, 0.2);
+            number_turned({m1, m2, axis});
+            auto* source = new symmetric_d_node(nullptr, m1, m2, axis, &core()->d_node_list, nullptr);
+            source->reset();
+            auto* s = static_cast<symmetry_node*>(source->symmetry);
+            ASSERT_NE(s, nullptr);
+            s->part_state = state;
+            const int rows = mc.kind == ZEM_ELLIPSE ? (state == 3 ? 3 : state == 1 ? 2 : 1) : (state == 3 ? 2 : 1);
+            s->first_edge->equation_count = rows;
+            symmetry_term t(active(), 0, s->first_edge, 0);
+            ASSERT_EQ(t.row_count, rows);
+            ASSERT_EQ(t.edge_count, 3);
+            freedom_frame frames[3];
+            const int columns = frames_of({m1, m2, axis}, frames);
+            const double k = active_settings().angle_scale;
+            subsystem().centre = vector2(0.7, -0.4);
+            const vector2 centre = subsystem().centre;
+            const int side = source->end_object ? source->end_object->sense : 0;
+            num_vector r(rows);
+            t.residuals(r);
+            num_matrix j(rows, columns);
+            num_vector steps = steps_of(columns, 1e9);
+            t.add_jacobian_rows(j, steps);
+            for (int i = 0; i < rows; ++i) {
+                SCOPED_TRACE(i);
+                const int c = t.row_case(i);
+                ASSERT_GE(c, 0);
+                EXPECT_EQ(t.is_converged(r, 0.0, 0.0), false);
+                const numeric_reference::residual_of row = [&](const freedom_frame* f) {
+                    const plain_geometry& l = f[2].geometry;
+                    const vector2 at = l.position + l.direction * (centre - l.position).dot(l.direction);
+                    return symmetry_row(c, f[0].geometry, f[1].geometry, l, at, side, k).value;
+                };
+                EXPECT_NEAR(r.at(i), row(frames), 1e-12);
+                EXPECT_GT(std::fabs(r.at(i)), 1e-3);
+                int column = 0;
+                for (int g = 0; g < 3; ++g)
+                    for (int q = 0; q < numeric_reference::freedoms_of(frames[g].geometry.type); ++q) {
+                        SCOPED_TRACE(column);
+                        const double expected = numeric_reference::central_difference(row, frames, 3, g, q);
+                        EXPECT_NEAR(j.at(i, column), expected, 1e-6 * (1.0 + std::fabs(expected)));
+                        ++column;
+                    }
+                EXPECT_EQ(column, columns);
+            }
+        }
+    }
+}

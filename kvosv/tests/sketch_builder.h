@@ -114,6 +114,14 @@ public:
         add_point_sketch(f.drawn, f.links, points, distances);
         evaluate();
     }
+    // A distance record measured along a fixed direction (directed_kind 1
+    // horizontal, 2 vertical), kept by the builder.
+    dimension* directed_record(int kind, double value)
+    {
+        dimension* d = new_dimension(ZEM_DISTANCE, value);
+        d->directed_kind = kind;
+        return d;
+    }
     // A radius-like dimension (ZEM_RADIUS, ZEM_MAJOR_RADIUS, ZEM_MINOR_RADIUS).
     r_node* radius(g_node* g, double value, int d_type = ZEM_RADIUS)
     {

@@ -3,9 +3,13 @@
 
 #include "sketch_builder.h"
 
+#include "model/incidence.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -216,3 +220,75 @@ TEST(symmetric_solve, a_pair_only_the_numeric_solver_places_ends_as_mirror_image
 
 }  // namespace
 
+
+namespace {
+
+// Every node of the system's geometry lists.
+int geometry_node_count(system_core& core)
+{
+    int n = 0;
+    for (g_node_list* l : {&core.geometry_list, &core.work_lists[0], &core.work_lists[1], &core.work_lists[2],
+                           &core.fourth_work_list})
+        l->for_each([&](node_link*) { ++n; });
+    return n;
+}
+
+int constraint_count(node_list& l)
+{
+    int n = 0;
+    l.for_each([&](node_link*) { ++n; });
+    return n;
+}
+
+// The expansions make internal geometry (symmetry nodes, help and datum
+// lines, a midpoint's line) and internal constraints (edges, equal radii,
+// members, help distances and attachments); the clean-up of the next
+// evaluation frees them all. After every constraint is erased and the sketch
+// evaluated again only the application's geometry is left, and the sanitizer
+// build finds nothing leaked at exit.
+TEST(expansion_clean_up, erasing_every_constraint_leaves_only_the_application_geometry)
+{
+    sketch_builder s;
+    g_node* f1 = s.add_point(0, 4);
+    g_node* f2 = s.add_point(6, 4);
+    g_node* axis = s.add_line(0, 2, 1, 0);
+    g_node* a = s.add_point(3.2, 7.8);
+    g_node* b = s.add_point(2.5, -1.0);
+    g_node* c1 = s.add_circle(-3, 6, 1.0);
+    g_node* c2 = s.add_circle(-3, -2, 1.2);
+    g_node* e1 = s.add_ellipse(9, 6, 1, 0, 2, 1);
+    g_node* e2 = s.add_ellipse(9, -2, 1, 0, 2, 1);
+    g_node* m = s.add_point(3.5, 4.5);
+    g_node* p = s.add_point(1, 9);
+    g_node* q = s.add_point(5, 9);
+    for (g_node* g : {f1, f2, axis})
+        s.fix(g);
+    std::vector<d_node*> made = {s.symmetric(a, b, axis),   s.symmetric(c1, c2, axis), s.symmetric(e1, e2, axis),
+                                 s.midpoint(f1, f2, m),     s.equal_distance(f1, p, f2, q),
+                                 s.distance(f1, a, 5),      s.distance(f2, a, 5),
+                                 SOLVadd_d(s.system, s.directed_record(1, 2), f1, p),
+                                 SOLVadd_d(s.system, s.directed_record(2, 5), f1, p)};
+    for (d_node* d : made)
+        ASSERT_NE(d, nullptr);
+    r_node* radius = s.radius(c1, 1.5);
+    ASSERT_NE(radius, nullptr);
+    s.evaluate();
+    system_core& core = *s.system->core();
+    const int application = 12;
+    EXPECT_GT(geometry_node_count(core), application) << "the expansions made internal geometry";
+    EXPECT_GT(constraint_count(core.internal_d_node_list), 0);
+    EXPECT_NEAR(s.record<point>(4).y, -4.0, 1e-8);
+
+    for (d_node* d : made)
+        SOLVeraseD(s.system, d);
+    SOLVeraseR(s.system, radius);
+    s.evaluate();
+    EXPECT_EQ(geometry_node_count(core), application);
+    EXPECT_EQ(constraint_count(core.d_node_list), 0);
+    EXPECT_EQ(constraint_count(core.internal_d_node_list), 0);
+    EXPECT_EQ(constraint_count(core.internal_r_node_list), 0);
+    for (g_node* g : {a, b, c1, c2, e1, e2, m, p, q})
+        EXPECT_EQ(g->incidence->active_count, 0);
+}
+
+}  // namespace

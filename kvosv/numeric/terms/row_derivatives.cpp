@@ -296,6 +296,25 @@ row_value symmetry_row(int symmetry_case, const plain_geometry& m1, const plain_
     }
 }
 
+row_value symmetry_row_about(int symmetry_case, const plain_geometry& m1, const plain_geometry& m2,
+                             const plain_geometry& axis, const vector2& centre, int side_code, double k)
+{
+    const vector2& a = axis.position;
+    const vector2& d = axis.direction;
+    const vector2 from = centre - a;
+    const double along = from.dot(d);
+    row_value r = symmetry_row(symmetry_case, m1, m2, axis, a + d * along, side_code, k);
+    if (symmetry_case == 3) {
+        // f = a + d (c - a).d follows the axis: the chain rule through f.
+        const double w = side_code == 2 ? -1.0 : 1.0;
+        const vector2 by_f = perp(m1.direction) + perp(m2.direction) * w;
+        const double normal = d.dot(by_f);
+        r.gradient[2].position = r.gradient[2].position + by_f - d * normal;
+        r.gradient[2].direction = r.gradient[2].direction + by_f * along + from * normal;
+    }
+    return r;
+}
+
 void freedom_partials(const freedom_frame& f, const geometry_gradient& g, double out[5])
 {
     for (int i = 0; i < 5; ++i)

@@ -95,6 +95,10 @@ row_value tangent_at_point_row(const plain_geometry& a, const plain_geometry& b,
 // curve directions. Other cases answer 0.
 row_value symmetry_row(int symmetry_case, const plain_geometry& m1, const plain_geometry& m2,
                        const plain_geometry& axis, const vector2& f, int side_code, double k);
+// The same rows with f the axis point nearest centre, so that f follows the
+// axis: case 3 takes the axis derivatives through f as well.
+row_value symmetry_row_about(int symmetry_case, const plain_geometry& m1, const plain_geometry& m2,
+                             const plain_geometry& axis, const vector2& centre, int side_code, double k);
 // Whether a symmetry case is angular: 1, 2 and 4.
 int symmetry_case_is_angular(int symmetry_case);
 // The symmetry case of a row from the first member's dispatch kind (0

@@ -762,13 +762,14 @@ namespace {
 struct symmetry_values {
     g_node* nodes[3] = {nullptr, nullptr, nullptr};
     plain_geometry values[3];
-    vector2 f;
+    vector2 centre;
     int side = 0;
     bool usable = false;
 };
 
-// The members and axis of the term's symmetry, the axis point nearest the
-// subsystem's centre and the symmetric constraint's side code.
+// The members and axis of the term's symmetry, the subsystem's centre (the
+// rows meet the axis at its point nearest the centre) and the symmetric
+// constraint's side code.
 symmetry_values symmetry_values_of(const symmetry_term& t)
 {
     symmetry_values v;
@@ -784,8 +785,7 @@ symmetry_values symmetry_values_of(const symmetry_term& t)
         v.values[i] = values_of(v.nodes[i]);
     }
     numeric_subsystem* s = t.subsystem();
-    const vector2 centre = s ? s->centre : vector2();
-    v.f = nearest_point_on_geometry(centre, *v.nodes[2]->frustum(), nullptr);
+    v.centre = s ? s->centre : vector2();
     dimension_end* end = d->symmetry_end_object();
     v.side = end ? end->sense : 0;
     v.usable = true;
@@ -800,7 +800,7 @@ void symmetry_term::residuals(num_vector& r)
     for (int i = 0; i < row_count; ++i) {
         const int c = row_case(i);
         r.at(first_row + i) =
-            v.usable && c >= 0 ? symmetry_row(c, v.values[0], v.values[1], v.values[2], v.f, v.side, angle_factor()).value
+            v.usable && c >= 0 ? symmetry_row_about(c, v.values[0], v.values[1], v.values[2], v.centre, v.side, angle_factor()).value
                                : 0.0;
     }
 }
@@ -815,7 +815,7 @@ void symmetry_term::add_jacobian_rows(num_matrix& j, num_vector& steps)
         const int c = row_case(i);
         if (c < 0)
             continue;
-        const row_value row = symmetry_row(c, v.values[0], v.values[1], v.values[2], v.f, v.side, angle_factor());
+        const row_value row = symmetry_row_about(c, v.values[0], v.values[1], v.values[2], v.centre, v.side, angle_factor());
         const bool angular = symmetry_case_is_angular(c) != 0;
         for (int k = 0; k < 3; ++k)
             if (s->entry_of(v.nodes[k]))
