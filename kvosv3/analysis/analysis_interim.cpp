@@ -12,8 +12,7 @@
 #include "placement/rigid_transform3.h"
 
 // Steps of the analysis run that are not built yet leave the graph as it is:
-// no set-pair pass, no set replicas removed.
-void align_classes_across_sets(propagation_context&) {}
+// no set replicas removed.
 void evaluation_pass::remove_set_replicas() {}
 
 

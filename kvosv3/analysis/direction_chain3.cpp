@@ -6,6 +6,7 @@
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
 #include "model/dimension_cache3.h"
+#include "model/cluster_walks3.h"
 #include "model/g_node.h"
 #include "model/incidence_entry3.h"
 #include "model/node_base3.h"
@@ -27,7 +28,7 @@ bool axial(const g_node* g)
 }
 bool line_or_cylinder(const g_node* g) { return g->kind() == ZEM3_LINE || g->kind() == ZEM3_CYLINDER; }
 
-bool belongs(const g_node* g, const direction_reference& r)
+bool belongs(const g_node* g, const class_pair3& r)
 {
     if (point_like(g))
         return true;
@@ -54,19 +55,23 @@ g_node* determined_of_direction(g_node* first)
     return found;
 }
 
-g_node* first_active_member_matching(set_g_node3* s, const direction_reference& r)
+// A set member the reference reaches through the set: the reference is one
+// geometry of the member's set whose class is not paired with the member's.
+bool tied_through_set(const g_node* m, const class_pair3& r)
 {
-    g_node* found = nullptr;
-    s->members.for_each([&](node_link* l) {
-        g_node* m = static_cast<set_membership3*>(l)->member;
-        if (!found && m->is_active_member() && r.matches(m))
-            found = m;
-    });
-    return found;
+    return r.first && !r.second && !r.first->classes_paired(*m) && r.first->owning_set() &&
+           r.first->owning_set() == m->owning_set();
+}
+
+// The member of q's set lying between two axes q and p, or null.
+g_node* member_between(const g_node* q, const g_node* p)
+{
+    set_g_node3* s = q->owning_set();
+    return s ? s->find_member_between(q, p) : nullptr;
 }
 
 // Sets up the reference from a constraint entry (its own end q, partner p).
-bool set_up_reference(direction_reference& r, incidence_entry3* e)
+bool set_up_reference(class_pair3& r, incidence_entry3* e)
 {
     d_node* d = e->constraint;
     g_node* q = e->current();
@@ -83,24 +88,34 @@ bool set_up_reference(direction_reference& r, incidence_entry3* e)
         if (!(q->kind() == ZEM3_CIRCLE && d->is_point_like_join()))
             candidate = p;
     } else if (line_or_cylinder(q) && line_or_cylinder(p)) {
-        // Two axes of two classes that meet: the reference is the pair. The
-        // member of a set lying between two axes is not searched for.
-        if (r.empty() && !q->same_rigid_class(*p) && d->kind() == ZEM3_INTERSECT) {
-            r.first = q;
-            r.second = p;
+        // Two axes of two classes that meet: the reference is the pair;
+        // otherwise (a distance inside one set) the set's member between
+        // them.
+        if (!r.first) {
+            if (!q->same_rigid_class(*p) && d->kind() == ZEM3_INTERSECT) {
+                r.first = q;
+                r.second = p;
+                return true;
+            }
+            g_node* m = member_between(q, p);
+            if (!m)
+                return false;
+            r.first = m;
+            r.second = nullptr;
             return true;
         }
-        if (!r.empty() && !q->same_rigid_class(*p))
+        if (!q->same_rigid_class(*p))
             return r.matches_either(q) && r.matches_either(p);
-        return false;
+        g_node* m = member_between(q, p);
+        return m && (r.matches(m) || tied_through_set(m, r));
     }
     if (!candidate)
         return false;
-    if (r.empty()) {
-        r.accept(candidate);
+    if (!r.first) {
+        r.first = candidate;
         return true;
     }
-    return r.matches(candidate);
+    return r.matches(candidate) != 0;
 }
 
 struct chain_step {
@@ -110,7 +125,7 @@ struct chain_step {
 
 class chain_walker {
 public:
-    chain_walker(direction_reference& reference, g_node* start) : reference_(reference), start_(start) {}
+    chain_walker(class_pair3& reference, g_node* start) : reference_(reference), start_(start) {}
 
     // Walks from the start through the entry's constraint; false when the
     // walk was stopped.
@@ -220,7 +235,7 @@ private:
         return true;
     }
 
-    direction_reference& reference_;
+    class_pair3& reference_;
     g_node* start_;
     std::set<g_node*> visited_;
     std::set<d_node*> constraints_;
@@ -230,15 +245,12 @@ private:
 
 }  // namespace
 
-bool direction_reference::matches(const g_node* g) const
-{
-    return (first && g->same_rigid_class(*first)) || (second && g->same_rigid_class(*second));
-}
-
-int signed_separation(double* out, g_node* a, g_node* b, direction_reference& reference, d_node* d)
+int signed_separation(double* out, g_node* a, g_node* b, class_pair3& reference, d_node* d)
 {
     if (out)
         *out = 0.0;
+    if (!reference.first)
+        return 0;
     if (!belongs(a, reference) || !belongs(b, reference))
         return 0;
     if (d) {
@@ -270,8 +282,15 @@ int signed_separation(double* out, g_node* a, g_node* b, direction_reference& re
     else if (is_plane(b))
         r = b;
     else if (same_set && a->is_active_member() && b->is_active_member())
-        r = first_active_member_matching(set, reference);
-    else if (determined && !reference.second)
+        r = set->find_member_in_classes(reference);
+    else if (set && axial(a) && axial(b)) {
+        // The member between the two axes, of the reference's direction or
+        // reached from it through the set.
+        g_node* m = set->find_member_between(a, b);
+        if (!m || (!reference.matches(m) && !tied_through_set(m, reference)))
+            return 0;
+        r = m;
+    } else if (determined && !reference.second)
         r = determined_of_direction(reference.first);
     if (!r)
         return 0;
@@ -295,7 +314,7 @@ int direction_chain_redundant(d_node* d)
         if (node_known3(e->current(), 1))
             return 0;
     }
-    direction_reference reference;
+    class_pair3 reference;
     if (!set_up_reference(reference, e))
         return 0;
     g_node* start = e->current();
@@ -314,7 +333,7 @@ int direction_chain_redundant(d_node* d)
     for (incidence_entry3* x : others) {
         d_node* k = x->constraint;
         g_node* far = d_node::far_end(x);
-        direction_reference probe = reference;
+        class_pair3 probe = reference;
         const bool axis_join = k->is_axis_like_join() &&
                                ((is_plane(far) && reference.matches(far)) || (axial(far) && reference.matches_either(far)) ||
                                 (is_plane(start) && reference.matches(start)) ||

@@ -6,28 +6,16 @@
 
 class d_node;
 class g_node;
+struct class_pair3;
 
-// The direction separations are measured along: the geometry whose
-// direction is the reference, and a second one for a pair of axes.
-class direction_reference {
-public:
-    bool empty() const { return first == nullptr; }
-    // A plane of the reference's rigid class (or of the second node's).
-    bool matches(const g_node* g) const;
-    // An axis of the rigid class of either node.
-    bool matches_either(const g_node* g) const { return matches(g); }
-    void accept(g_node* r)
-    {
-        if (!first)
-            first = r;
-    }
-
-    g_node* first = nullptr;
-    g_node* second = nullptr;
-};
+// The direction separations are measured along is a class pair: one
+// geometry whose direction is the reference (planes of its rigid class and
+// axes perpendicular to it measure along it), or two axes of two classes
+// (the direction across both).
 
 // 1 when a and b can be measured along the reference (with the constraint,
-// when one is given), the signed separation in *out when asked; else 0.
-int signed_separation(double* out, g_node* a, g_node* b, direction_reference& reference, d_node* d);
+// when one is given), the signed separation in *out when asked; else 0. A
+// pair reference becomes the single geometry that measured.
+int signed_separation(double* out, g_node* a, g_node* b, class_pair3& reference, d_node* d);
 // 1 when d is implied along its direction, else 0.
 int direction_chain_redundant(d_node* d);

@@ -12,6 +12,7 @@ class g_node;
 class incidence_entry3;
 class node_list3;
 class node_list_holder3;
+class set_g_node3;
 
 // What one propagation works on: the system's geometry list and the list
 // that receives the internal constraints it makes.
@@ -118,3 +119,51 @@ public:
 // the pair the closed form places better (a measure below -0.5 merges
 // nothing).
 int merge_incidence_quads(propagation_context& context);
+
+// Finds, over the rigid sets of a list, two lines each set holds that are the
+// same two lines in another set, with a direction perpendicular to them: each
+// set gives triples (line, line, direction) and two triples of different sets
+// on the same two lines form a 6-tuple (L1, Q1, L2, L1', Q2, L2').
+class set_pair_walker {
+public:
+    virtual ~set_pair_walker() = default;
+    // Whether the triples i and j (of equal lines) make a 6-tuple.
+    virtual int accept_tuple(g_node* l1, g_node* q1, g_node* l1b, g_node* q2) = 0;
+    // The triples one set gives.
+    virtual void collect(set_g_node3* set) = 0;
+    // 0: the line's connection label; 1: the direction's rigid class number.
+    virtual int representative(g_node* g, int which) = 0;
+
+    // Answers the number of 6-tuples found over the sets of the list.
+    int run(const node_list3& list);
+    int count() const { return static_cast<int>(tuples_.size()); }
+    const std::array<g_node*, 6>& tuple(int i) const { return tuples_[i]; }
+
+protected:
+    void record(g_node* s, g_node* t, g_node* direction);
+
+private:
+    std::vector<std::array<g_node*, 3>> triples_;
+    std::vector<std::array<g_node*, 6>> tuples_;
+};
+
+// Per set: for each relation between two of its direction classes, in both
+// orders, every two lines of the first class with different connection
+// labels (neither one of the set's own derived nodes) with the first member
+// of the second class. Two triples make a 6-tuple when their directions lie
+// in different sets.
+class parallel_line_pair_walker : public set_pair_walker {
+public:
+    int accept_tuple(g_node* l1, g_node* q1, g_node* l1b, g_node* q2) override;
+    void collect(set_g_node3* set) override;
+    int representative(g_node* g, int which) override;
+};
+
+// The alignment along a path from x to y through identity joins and
+// parallels that carry an alignment: ZEM3_ALIGNMENT_ALIGN or
+// ZEM3_ALIGNMENT_ANTI_ALIGN, 0 when there is no such path.
+int alignment_path(g_node* x, g_node* y);
+// How the direction q1 stands to the lines l1, l2 against q2 to l1b, l2b
+// (l1b's direction reversed when alignment is anti-aligned): 1 the same, 2
+// opposite, 0 neither or lines closer than the linear resolution.
+int relative_orientation(g_node* l1, g_node* l2, g_node* q1, g_node* l1b, g_node* l2b, g_node* q2, int alignment);

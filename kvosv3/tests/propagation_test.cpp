@@ -4,9 +4,12 @@
 #include "propagation_fixture.h"
 
 #include "analysis/evaluation_pass3.h"
+#include "model/dimension_cache3.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -179,6 +182,150 @@ TEST_F(Propagation3, SharedCarriersAndIncidenceQuadsMerge)
         auto [a, b] = k.build(t);
         propagate_until_stable(t.context);
         EXPECT_EQ(a->same_label(*b) == 1, k.merged);
+    }
+}
+
+
+// Two rigid sets holding the same two parallel lines (one connection label
+// per line across the sets), each with a plane perpendicular to the lines.
+// Set A: lines along z through (0,0,0) and (2,0,0), plane normal (1,1,0).
+// Set B stands elsewhere, turned by a quarter about z unless a row says
+// otherwise.
+struct set_pair_case {
+    const char* name;
+    vector3 line_direction_b;  // both lines of B
+    vector3 second_line_b;     // where B's second line passes
+    vector3 second_line_a;
+    vector3 normal_b;
+    int alignment_first, alignment_second;  // of the identity joins
+    int tuples;
+    int joined;  // 0 not joined, else the alignment of the parallel made
+};
+
+TEST_F(Propagation3, SetsHoldingTheSameTwoLinesAlignTheirDirections)
+{
+    const double h = std::sqrt(0.5);
+    const vector3 z{0, 0, 1}, down{0, 0, -1};
+    const vector3 a2{2, 0, 0}, b2{10, 2, 0};
+    const int al = ZEM3_ALIGNMENT_ALIGN, anti = ZEM3_ALIGNMENT_ANTI_ALIGN, none = ZEM3_ALIGNMENT_NOT_SPECIFIED;
+    const set_pair_case cases[] = {
+        {"the same orientation: aligned", z, b2, a2, {-h, h, 0}, al, al, 1, al},
+        {"the plane's normal reversed: anti-aligned", z, b2, a2, {h, -h, 0}, al, al, 1, anti},
+        {"the mirror image: nothing", z, b2, a2, {h, h, 0}, al, al, 1, 0},
+        {"lines closer than the linear resolution: nothing", z, {10, 0, 0}, {0, 0, 0}, {-h, h, 0}, al, al, 1, 0},
+        {"identity joins without an alignment: nothing", z, b2, a2, {-h, h, 0}, none, none, 1, 0},
+        {"B turned over, its lines anti-aligned: aligned", down, b2, a2, {-h, h, 0}, anti, anti, 1, al},
+        {"B turned over, the first pair taken aligned: nothing", down, b2, a2, {-h, h, 0}, al, anti, 1, 0},
+    };
+    for (const set_pair_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        set_g_node3* sa = t.set();
+        set_g_node3* sb = t.set();
+        g_node* l1 = t.member(sa, ZEM3_LINE, {0, 0, 0}, z);
+        g_node* l2 = t.member(sa, ZEM3_LINE, k.second_line_a, z);
+        g_node* q1 = t.member(sa, ZEM3_PLANE, {0, 0, 0}, {h, h, 0});
+        g_node* l1b = t.member(sb, ZEM3_LINE, {10, 0, 0}, k.line_direction_b);
+        g_node* l2b = t.member(sb, ZEM3_LINE, k.second_line_b, k.line_direction_b);
+        g_node* q2 = t.member(sb, ZEM3_PLANE, {10, 0, 0}, k.normal_b);
+        t.aligned(l1, l1b, ZEM3_COINCIDENT, k.alignment_first);
+        t.aligned(l2, l2b, ZEM3_COINCIDENT, k.alignment_second);
+        t.tie(q1, t.point({5, 5, 5}), ZEM3_DISTANCE, 1.0);
+        t.tie(q2, t.point({6, 6, 6}), ZEM3_DISTANCE, 1.0);
+        for (set_g_node3* s : {sa, sb}) {
+            s->repartition();
+            s->build_groups_and_classes();
+        }
+        const std::pair<g_node*, int> labels[] = {{l1, 1}, {l1b, 1}, {l2, 2}, {l2b, 2}, {q1, 3}, {q2, 4}};
+        for (auto [g, l] : labels)
+            g->geometry.set_label(0, l);
+        parallel_line_pair_walker walker;
+        ASSERT_EQ(walker.run(t.geometries), k.tuples);
+        if (k.tuples == 1) {
+            const std::array<g_node*, 6> expected{l1, q1, l2, l1b, q2, l2b};
+            EXPECT_EQ(walker.tuple(0), expected);
+        }
+        align_classes_across_sets(t.context);
+        EXPECT_EQ(q1->same_rigid_class(*q2) != 0, k.joined != 0);
+        EXPECT_FALSE(q1->same_rigid_class(*l1));
+        if (k.joined) {
+            d_node* p = q1->find_join_to(q2, 1, 0);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->kind(), ZEM3_PARALLEL);
+            ASSERT_NE(p->dimension(), nullptr);
+            EXPECT_EQ(p->dimension()->alignment(), k.joined);
+        }
+        for (set_g_node3* s : {sa, sb})
+            s->release_members();
+    }
+}
+
+// Paths of identity joins and parallels: every anti-aligned join on the path
+// turns the answer over; a join without an alignment ends the path.
+TEST_F(Propagation3, AlignmentPaths)
+{
+    g_node* a = directed(ZEM3_LINE, {0, 0, 0}, {0, 0, 1});
+    g_node* b = directed(ZEM3_LINE, {1, 0, 0}, {0, 0, -1});
+    g_node* c = directed(ZEM3_LINE, {2, 0, 0}, {0, 0, -1});
+    g_node* d = directed(ZEM3_LINE, {3, 0, 0}, {0, 0, 1});
+    g_node* e = directed(ZEM3_LINE, {4, 0, 0}, {0, 0, 1});
+    aligned(a, b, ZEM3_PARALLEL, ZEM3_ALIGNMENT_ANTI_ALIGN);
+    aligned(b, c, ZEM3_COINCIDENT, ZEM3_ALIGNMENT_ALIGN);
+    aligned(c, d, ZEM3_PARALLEL, ZEM3_ALIGNMENT_ANTI_ALIGN);
+    aligned(d, e, ZEM3_PARALLEL, ZEM3_ALIGNMENT_NOT_SPECIFIED);
+    tie(a, e, ZEM3_PERPENDICULAR);
+    EXPECT_EQ(alignment_path(a, b), ZEM3_ALIGNMENT_ANTI_ALIGN);
+    EXPECT_EQ(alignment_path(a, c), ZEM3_ALIGNMENT_ANTI_ALIGN);
+    EXPECT_EQ(alignment_path(a, d), ZEM3_ALIGNMENT_ALIGN);
+    EXPECT_EQ(alignment_path(d, a), ZEM3_ALIGNMENT_ALIGN);
+    EXPECT_EQ(alignment_path(a, e), 0);
+    EXPECT_EQ(alignment_path(a, a), 0);
+}
+
+
+// Quads of two lines and two neighbours (points or planes) where neither
+// pair is known apart: the pair the closed form places better is merged, and
+// nothing when no corner can be placed (every measure below -0.5: the line
+// placer takes no plane first, the plane placer no two lines).
+struct measure_case {
+    const char* name;
+    int neighbour_kind;
+    vector3 r_point, r_normal, q_point, q_normal;        // the neighbours
+    vector3 a_point, a_direction, c_point, c_direction;  // the lines
+    int code;
+    bool centres_merged, neighbours_merged;
+};
+
+TEST_F(Propagation3, IncidenceQuadsWithNothingKnownMergeByMeasure)
+{
+    const vector3 o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    const measure_case cases[] = {
+        {"two lines through two points apart: the lines merge", ZEM3_POINT, o, z, {0, 4, 0}, z, o, y, {0, 5, 0}, y, 2,
+         true, false},
+        {"two crossing lines through two points at one place: the points merge", ZEM3_POINT, o, z, o, z, o, x, o, y,
+         1, false, true},
+        {"two lines in two planes: every measure below -0.5, nothing", ZEM3_PLANE, o, z, o, x, o, y, {0, 5, 0}, y, 0,
+         false, false},
+        {"two skew lines in two parallel planes: nothing", ZEM3_PLANE, o, z, {0, 0, 1}, z, o, x, {0, 0, 1}, y, 0,
+         false, false},
+    };
+    int label = 0;
+    for (const measure_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        row_graph t;
+        g_node* r = k.neighbour_kind == ZEM3_POINT ? t.point(k.r_point) : t.directed(ZEM3_PLANE, k.r_point, k.r_normal);
+        g_node* q = k.neighbour_kind == ZEM3_POINT ? t.point(k.q_point) : t.directed(ZEM3_PLANE, k.q_point, k.q_normal);
+        g_node* a = t.directed(ZEM3_LINE, k.a_point, k.a_direction);
+        g_node* c = t.directed(ZEM3_LINE, k.c_point, k.c_direction);
+        for (g_node* g : {r, q, a, c})
+            g->geometry.set_label(0, ++label);
+        for (auto [u, v] : edges{{a, r}, {r, c}, {c, q}, {q, a}})
+            t.tie(u, v, ZEM3_COINCIDENT);
+        incidence_quad_walker walker;
+        ASSERT_EQ(walker.run(t.geometries), 1);
+        EXPECT_EQ(merge_incidence_quads(t.context), k.code);
+        EXPECT_EQ(a->same_label(*c) == 1, k.centres_merged);
+        EXPECT_EQ(r->same_label(*q) == 1, k.neighbours_merged);
     }
 }
 
