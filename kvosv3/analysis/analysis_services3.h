@@ -86,7 +86,9 @@ public:
     // The auxiliary line when one is active, else the ray node.
     g_node* item(int index) const override;
     int accepts(const g_node* g) const override;
-    void finish() override {}
+    // The point the drag made for a plane or a set stays where the step took
+    // it (the application moves its own geometry by the reported motion).
+    void finish() override;
     // The ray drag step by its state (0 to 4); 1 when it changed the drag
     // and put nodes into the list.
     int collect_next_group(node_list_holder3* list) override;

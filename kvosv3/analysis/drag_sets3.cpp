@@ -10,7 +10,6 @@
 #include "model/engine_nodes3.h"
 #include "model/engine_context3.h"
 #include "model/g_node.h"
-#include "model/node_mark3.h"
 #include "model/r_node3.h"
 #include "model/set_g_node3.h"
 #include "model/system_core3.h"
@@ -76,16 +75,20 @@ void move_directly(g_node* g, const rigid_transform3& motion)
     g->move_and_spread(motion);
 }
 
-// Visits the node with the accept-moved filter and then its marked
-// neighbourhood once more.
-void spread(g_node* start, const rigid_transform3& motion, int all_constraints, g_node* dragged, int minimum)
+// Visits the nodes with one accept-moved filter (each node it reaches moves
+// once) and then their marked neighbourhood once more. Both walks use the
+// filter's own bit: the marking walk sets it, the second walk clears it again
+// before the filter gives it back.
+void spread(const std::vector<g_node*>& starts, const rigid_transform3& motion, int all_constraints, g_node* dragged,
+            int minimum)
 {
     accept_moved_filter3 filter(motion, all_constraints, dragged, minimum);
-    node_mark3 mark;
-    if (!mark.held())
+    if (!filter.mark.held())
         return;
-    start->visit(&filter, nullptr, mark.bit());
-    start->visit(nullptr, nullptr, mark.bit());
+    for (g_node* g : starts)
+        g->visit(&filter, nullptr, filter.bit());
+    for (g_node* g : starts)
+        g->visit(nullptr, nullptr, filter.bit());
 }
 
 }  // namespace
@@ -234,7 +237,16 @@ void ray_drag_set::move_onto_ray(const line3& ray)
     if (minimum_move)
         move_directly(e, step);
     else
-        spread(target_, step, 0, dragged_node(), e->analysis_words[0]);
+        spread({target_}, step, 0, dragged_node(), e->analysis_words[0]);
+}
+
+void ray_drag_set::finish()
+{
+    if (!target_ || target_ == node_ || !target_->geometry.is_internal())
+        return;
+    auto* made = dynamic_cast<derived_located*>(target_->geometry.internal_object());
+    if (made)
+        made->value.point = target_->geometry.position();
 }
 
 int ray_drag_set::node_blocked() const
@@ -416,9 +428,7 @@ void group_drag_set::apply_transform(const rigid_transform3& motion, int)
     if (motion.is_identity() || nodes_.empty())
         return;
     if (!minimum_move) {
-        const int minimum = nodes_[0]->analysis_words[0];
-        for (g_node* g : nodes_)
-            spread(g, motion, 1, nullptr, minimum);
+        spread(nodes_, motion, 1, nullptr, nodes_[0]->analysis_words[0]);
         return;
     }
     for (g_node* g : nodes_)

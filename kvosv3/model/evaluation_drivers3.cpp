@@ -986,7 +986,12 @@ int system_core3::drag_preparation(const line3* ray, g_node* g, int n, g_node** 
         rebuild_internal_geometry();
         return 1;
     }
+    // The evaluation reset clears the minimum-move flag; the drag being
+    // prepared keeps the mode it was asked in (else a drag after an earlier
+    // evaluation runs in the other mode and is never reused).
+    const int mode_asked = minimum_move;
     reset_evaluation();
+    minimum_move = mode_asked;
     delete drag;
     drag = nullptr;
     set_transform_level(1);
