@@ -1,13 +1,11 @@
 // Interim bodies of g_node operations whose solvers are not built yet: the
-// drag stage's drag ("nothing done"), and the merged cluster nodes. Until the
+// merged cluster nodes. Until the
 // merged nodes exist a set that would be decomposed into one is left to the
 // numeric solver (0, nothing made), and no ring between set members belongs
 // to a merged node.
 
 #include "model/g_node.h"
 #include "model/set_g_node.h"
-
-int g_node::apply_drag(int, const transform2&) { return 0; }
 
 int set_g_node::decompose(int, g_node_list*, g_node_list*, node_list*) { return 0; }
 

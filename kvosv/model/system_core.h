@@ -231,6 +231,16 @@ public:
     void apply_drag_options(int resolve);
     void transform_dragged_geometries();
     void notify_dragged_geometries();
+    // The drag of every form (key: 1 from the first form, else 0): 1 when it
+    // ran on the analysis of an earlier drag of the same geometry.
+    int drag_and_evaluate(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types,
+                          int option, ZEM_drag_res* result, int mode, int key);
+    int start_move(int count, g_node** nodes, double (**matrices)[3], double* first, double* second);
+    void refresh_unmoved();
+    // The incremental pass: every node whose incremental flag is set solved
+    // again, the others keep their solution; 0 on an abort.
+    int re_solve_flagged();
+    void offset_changed_constraints(double scale);
     // The rule chain of one prune sweep: the first rule answering nonzero
     // (it changed the graph) ends the sweep. A test may replace it.
     int (*prune_rule_chain)(system_core& core, node_list& set_aside_a, node_list& set_aside_b, int prune) = nullptr;
@@ -280,6 +290,9 @@ public:
     int* drag_options = nullptr;
     int drag_flag = 1;
     transform2* drag_transforms = nullptr;
+    // The continue key of the last drag (1 the first form, 0 the others; -1 none).
+    int drag_key = -1;
+    int drag_count = 0;
     dimension_system* owner;
     int geometry_order_counter = 0;
     deduction_workspace* deduction = nullptr;

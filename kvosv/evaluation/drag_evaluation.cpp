@@ -1,0 +1,551 @@
+// Drag, move and incremental solving. A drag holds each dragged free point
+// by a fixed partner point at its target, joined to it by a drag edge: the
+// constructions pull the point as near the partner as the other constraints
+// allow, and a numeric part that holds the edge makes it the objective of its
+// constrained driver. The holds stay while the same geometry is dragged again
+// with the same key, so that the next drag only moves the partners and
+// solves again on the kept analysis; the reset that starts any other
+// evaluation removes them. A move places the given geometry first and solves
+// the rest around it. The saved-values bookkeeping keeps the change marks of
+// edited constraints and runs the incremental pass of a kept-analysis
+// re-evaluation.
+
+#include "interface/zem_codes.h"
+#include "model/abort_poll.h"
+#include "model/constraint_node.h"
+#include "model/d_node.h"
+#include "model/d_node_kinds.h"
+#include "model/dimension_end.h"
+#include "model/e_node.h"
+#include "model/engine_settings.h"
+#include "model/equation_term.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/internal_dimension.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "model/system_core.h"
+#include "model/transform2.h"
+#include "model/vector2.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int type_general = 0;
+constexpr int type_translation = 1;
+constexpr int type_radius = 2;
+constexpr int type_major_radius = 3;
+constexpr int type_minor_radius = 4;
+constexpr int type_unchanged = 5;
+constexpr int type_transform_and_radius = 6;
+constexpr int type_transform = 7;
+
+constexpr double trial_offset_factor = 1.92837465;
+
+double res_linear() { return active_settings().res_linear; }
+double res_angular() { return active_settings().res_angular; }
+
+int is_circle_kind(int k) { return k == ZEM_CIRCLE || k == 6; }
+
+// The requested transform of geometry i, or false without one.
+bool requested(double (**matrices)[3], int i, transform2& out)
+{
+    if (!matrices || !matrices[i])
+        return false;
+    out = transform2();
+    out.from_matrix(&matrices[i][0][0], nullptr, nullptr);
+    return true;
+}
+
+vector2 position_of(g_node* g, int apply)
+{
+    vector2 p;
+    if (frustum_geometry* f = g ? g->frustum() : nullptr)
+        f->position(p, apply);
+    return p;
+}
+
+vector2 direction_of(g_node* g, int apply)
+{
+    vector2 d;
+    if (frustum_geometry* f = g ? g->frustum() : nullptr)
+        f->direction(d, apply);
+    return d;
+}
+
+// A translation drag keeps the orientation: the rotation is taken out.
+transform2 for_type(const transform2& t, int type)
+{
+    if (type != type_translation)
+        return t;
+    transform2 shift;
+    shift.translate(vector2(t.tx, t.ty));
+    return shift;
+}
+
+// Whether the geometry reached what the specific drag asked of it.
+bool reached(g_node* g, int type, const transform2* t, const double* value)
+{
+    const int k = g->kind();
+    if ((type == type_general || type == type_translation || type == type_transform ||
+         type == type_transform_and_radius) &&
+        t) {
+        const transform2 m = for_type(*t, type);
+        vector2 want = position_of(g, 0);
+        m.apply_to_point(want);
+        const vector2 got = position_of(g, 1);
+        if (k == ZEM_LINE) {
+            // A line may end anywhere along itself: only its offset and its
+            // direction count.
+            const vector2 d = direction_of(g, 1);
+            vector2 wd = direction_of(g, 0);
+            m.apply_to_direction(wd);
+            if (std::fabs(d.cross(wd)) > res_angular() || std::fabs((got - want).cross(d)) > res_linear())
+                return false;
+        } else {
+            if ((got - want).length() > res_linear())
+                return false;
+            if (k != ZEM_POINT && !is_circle_kind(k)) {
+                vector2 wd = direction_of(g, 0);
+                m.apply_to_direction(wd);
+                if (std::fabs(direction_of(g, 1).cross(wd)) > res_angular())
+                    return false;
+            }
+        }
+    }
+    frustum_geometry* f = g->frustum();
+    if (!f || !value)
+        return true;
+    if ((type == type_radius || type == type_transform_and_radius) && is_circle_kind(k))
+        return std::fabs(f->circle_radius(1) - *value) <= res_linear();
+    if (type == type_major_radius && k == ZEM_ELLIPSE)
+        return std::fabs(f->ellipse_major_radius(1) - *value) <= res_linear();
+    if (type == type_minor_radius && k == ZEM_ELLIPSE)
+        return std::fabs(f->ellipse_minor_radius(1) - *value) <= res_linear();
+    return true;
+}
+
+}  // namespace
+
+// The first form: one matrix for every geometry, continue key 1.
+int system_core::transform_and_evaluate(int count, g_node** nodes, double (*matrix)[3], double* values, int option,
+                                        ZEM_drag_res* result, int mode)
+{
+    if (abort_poll(1))
+        return 0;
+    std::vector<double (*)[3]> matrices(count > 0 ? static_cast<std::size_t>(count) : 0, matrix);
+    std::vector<int> types(matrices.size(), type_transform);
+    for (int i = 0; i < count; ++i)
+        if (nodes && nodes[i] && is_circle_kind(nodes[i]->kind()) && values && values[i] > res_linear())
+            types[i] = matrix ? type_transform_and_radius : type_radius;
+    return drag_and_evaluate(count, nodes, matrices.empty() ? nullptr : matrices.data(), values, types.data(), option,
+                             result, mode, 1);
+}
+
+int system_core::transform_and_evaluate2(int count, g_node** nodes, double (**matrices)[3], double* values, int option,
+                                         ZEM_drag_res* result, int mode)
+{
+    std::vector<int> types(count > 0 ? static_cast<std::size_t>(count) : 0, type_transform);
+    for (int i = 0; i < count; ++i)
+        if (nodes && nodes[i] && is_circle_kind(nodes[i]->kind()) && values && values[i] > res_linear())
+            types[i] = matrices && matrices[i] ? type_transform_and_radius : type_radius;
+    return drag_and_evaluate(count, nodes, matrices, values, types.data(), option, result, mode, 0);
+}
+
+int system_core::transform_and_evaluate3(int count, g_node** nodes, double (**matrices)[3], double* values,
+                                         const ZEM_drag_trans* drag_trans, int option, ZEM_drag_res* result, int mode)
+{
+    std::vector<int> types(count > 0 ? static_cast<std::size_t>(count) : 0, type_transform);
+    for (int i = 0; i < count && drag_trans; ++i)
+        types[i] = drag_trans[i] >= type_general && drag_trans[i] <= type_minor_radius ? drag_trans[i] : type_general;
+    return drag_and_evaluate(count, nodes, matrices, values, types.data(), option, result, mode, 0);
+}
+
+int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types,
+                                   int option, ZEM_drag_res* result, int mode, int key)
+{
+    if (abort_poll(1))
+        return 0;
+    if (mode != solve_mode)
+        reset_system(0, 0, 1);
+    solve_mode = mode;
+    if (result)
+        *result = ZEM_DRAG_FAILED;
+    deduction_stale = 1;
+    for (int i = 0; i < count; ++i)
+        if (!nodes || !nodes[i])
+            return 0;
+
+    // A drag of the same geometry with the same key goes on from the analysis
+    // the last one left: the partners move, the rest is solved again.
+    bool continuing = evaluation_state == 3 && analysis_state == 1 && key == drag_key && count == drag_count &&
+                      count > 0 && same_moved_geometries(count, nodes);
+    for (int i = 0; continuing && i < count; ++i)
+        if (nodes[i]->drag_state() == 0)
+            continuing = false;
+    drag_key = key;
+    drag_count = count;
+    std::vector<g_node*> partners(count > 0 ? static_cast<std::size_t>(count) : 0, nullptr);
+    for (int i = 0; continuing && i < count; ++i)
+        partners[i] = nodes[i]->drag_partner();
+
+    if (!continuing) {
+        reset_system(0, 0, 1);
+        if (geometry_list.empty() || count <= 0) {
+            // Nothing to drag: nothing is set up, and no drag was carried out.
+            drag_key = -1;
+            return 0;
+        }
+        // The holds: a fixed partner point at each free dragged point, joined
+        // by a drag edge; fixed geometry cannot be dragged.
+        for (int i = 0; i < count; ++i) {
+            g_node* n = nodes[i];
+            if (n->is_fixed() || n->kind() != ZEM_POINT || n->owner_node())
+                continue;
+            auto* partner = new g_node(new point_geometry(position_of(n, 0)), &geometry_list, ZEM_POINT, 1);
+            partner->reset_for_evaluation();
+            partner->fixing = FIXING_FIXED;
+            partners[i] = partner;
+            auto* edge = new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), n, partner, &internal_d_node_list);
+            edge->reset();
+        }
+    }
+    // The drag records, made once the work lists are rebuilt.
+    auto record_holds = [&]() {
+        for (int i = 0; i < count; ++i) {
+            g_node* n = nodes[i];
+            n->ensure_drag_data(types[i]);
+            n->set_drag_state(n->is_fixed() ? 4 : 3);
+            if (g_node* partner = partners[i]) {
+                partner->ensure_drag_data(types[i]);
+                partner->set_drag_count(2);
+                n->drag_data->partner = partner;
+            }
+        }
+    };
+
+    // The partners take their targets before the analysis sees them.
+    for (int i = 0; i < count; ++i) {
+        transform2 t;
+        point_geometry* at = partners[i] ? dynamic_cast<point_geometry*>(partners[i]->frustum()) : nullptr;
+        if (at && requested(matrices, i, t)) {
+            vector2 target = position_of(nodes[i], 0);
+            for_type(t, types[i]).apply_to_point(target);
+            at->point = target;
+        }
+    }
+
+    int reused = 0;
+    int ok = 1;
+    if (continuing) {
+        // The kept analysis, solved again as a re-evaluation solves it.
+        evaluation_state = 2;
+        ok = begin_evaluation(2);
+        reused = ok;
+    } else {
+        ok = begin_evaluation(1);
+    }
+    if (ok) {
+        evaluation_state = 3;
+        record_holds();
+    }
+    delete[] drag_nodes;
+    delete[] drag_options;
+    drag_nodes = new g_node*[count];
+    drag_options = new int[count];
+    for (int i = 0; i < count; ++i) {
+        drag_nodes[i] = nodes[i];
+        drag_options[i] = types[i];
+    }
+    if (ok && !continuing) {
+        ok = analyse_and_resolve(count, drag_nodes, option == ZEM_DRAG_GENERAL ? 0 : count, 0);
+        if (!ok && abort_poll(0)) {
+            abandon_evaluation();
+            return 0;
+        }
+        ok = 1;
+        number_moved_geometries(count, nodes);
+        if (option == ZEM_DRAG_GENERAL)
+            for (int i = 0; i < count; ++i)
+                if (nodes[i]->status != 7 && !nodes[i]->is_fixed()) {
+                    finish_evaluation(nullptr);
+                    return 0;
+                }
+    }
+    ok = ok && prepare_solving() && set_node_transform_mode(1) >= 0 && clear_pass_marks();
+    if (ok) {
+        // Geometry without a partner is moved itself; it keeps the move
+        // unless its constraints place it elsewhere.
+        for (int i = count - 1; i >= 0; --i) {
+            g_node* n = nodes[i];
+            if (n->drag_state() == 4)
+                continue;
+            transform2 t;
+            if (n->drag_partner())
+                n->set_drag_state(6);
+            else if (requested(matrices, i, t))
+                n->apply_drag(types[i], for_type(t, types[i]));
+            frustum_geometry* f = n->frustum();
+            if (values && f && (types[i] == type_radius || types[i] == type_transform_and_radius))
+                f->set_circle_radius(values[i]);
+        }
+        ok = solve_nodes(0, 0);
+    }
+    if (!ok) {
+        // The holds go with the abandoned analysis; every status is unknown.
+        abandon_evaluation();
+        return 0;
+    }
+
+    int failed = 0;
+    for (int i = 0; i < count && !failed; ++i) {
+        g_node* n = nodes[i];
+        if (n->drag_state() == 4 || (n->status != 7 && n->status < 9 && !n->drag_partner()))
+            failed = 1;
+        transform2 t;
+        const bool has = requested(matrices, i, t);
+        if (!failed && option == ZEM_DRAG_SPECIFIC && !reached(n, types[i], has ? &t : nullptr, values ? &values[i] : nullptr))
+            failed = 1;
+    }
+    int out = 0;
+    if (!settle_moved_geometries(0, nullptr, 1) || !finish_evaluation(&out)) {
+        abandon_evaluation();
+        return 0;
+    }
+    analysis_state = 1;
+    evaluation_state = 3;
+    abort_poll(0);
+    if (result)
+        *result = failed || out ? ZEM_DRAG_FAILED : ZEM_DRAG_SUCCEEDED;
+    return reused;
+}
+
+// Releasing holds step by step between resolve loops is not needed by the
+// holds above: the drag edge stays through the solve.
+void system_core::apply_drag_options(int) {}
+
+// Moves
+
+void system_core::move_and_evaluate(int count, g_node** nodes, double (**matrices)[3], double* first, double* second,
+                                    int mode)
+{
+    solve_mode = mode;
+    deduction_stale = 1;
+    if (abort_poll(1))
+        return;
+    const int ok = start_move(count, nodes, matrices, first, second) &&
+                   analyse_and_resolve(count, drag_nodes, 0, 0) && mark_moved_geometries(count, drag_nodes) &&
+                   prepare_solving();
+    int solved = 0;
+    if (ok) {
+        refresh_unmoved();
+        solved = set_node_transform_mode(2) >= 0 && clear_pass_marks();
+        if (solved) {
+            transform_dragged_geometries();
+            solved = perturb(0) && solve_nodes(1, 0) && set_node_transform_mode(1) >= 0 && clear_pass_marks();
+        }
+        if (solved) {
+            transform_dragged_geometries();
+            solved = solve_nodes(0, 0) && classify_definedness(2) && settle_moved_geometries(0, nullptr, 1) &&
+                     finish_evaluation(nullptr);
+        }
+    }
+    if (!ok || !solved) {
+        abandon_evaluation();
+        return;
+    }
+    abort_poll(0);
+}
+
+int system_core::start_move(int count, g_node** nodes, double (**matrices)[3], double* first, double* second)
+{
+    reset_system(0, 0, 0);
+    evaluation_state = 4;
+    set_node_transform_mode(1);
+    rebuild_work_lists();
+    delete[] drag_nodes;
+    delete[] drag_options;
+    delete[] drag_transforms;
+    drag_nodes = nullptr;
+    drag_options = nullptr;
+    drag_transforms = nullptr;
+    drag_count = count > 0 ? count : 0;
+    if (count <= 0)
+        return 1;
+    drag_nodes = new g_node*[count];
+    drag_options = new int[count];
+    drag_transforms = new transform2[count];
+    for (int i = 0; i < count; ++i) {
+        g_node* g = nodes ? nodes[i] : nullptr;
+        drag_nodes[i] = g;
+        const bool big1 = first && first[i] > res_linear();
+        const bool big2 = second && second[i] > res_linear();
+        transform2& t = drag_transforms[i];
+        const bool has = requested(matrices, i, t);
+        frustum_geometry* f = g ? g->frustum() : nullptr;
+        const int k = g ? g->kind() : -1;
+        int type = type_general;
+        if (f && is_circle_kind(k) && big1) {
+            const double r = f->circle_radius(0);
+            if (r > 0.0)
+                t.scale1 = first[i] / r;
+            type = has ? type_transform_and_radius : type_radius;
+        } else if (f && k == ZEM_ELLIPSE && (big1 || big2)) {
+            if (big1 && f->ellipse_major_radius(0) > 0.0)
+                t.scale1 = first[i] / f->ellipse_major_radius(0);
+            if (big2 && f->ellipse_minor_radius(0) > 0.0)
+                t.scale2 = second[i] / f->ellipse_minor_radius(0);
+            type = has ? type_transform_and_radius : type_radius;
+        } else if (k == ZEM_PARAMETRIC && !has) {
+            type = type_unchanged;
+        }
+        drag_options[i] = type;
+    }
+    return 1;
+}
+
+void system_core::transform_dragged_geometries()
+{
+    for (int i = 0; i < drag_count && drag_nodes && drag_transforms; ++i)
+        if (g_node* g = drag_nodes[i]; g && drag_options[i] != type_unchanged)
+            g->move_geometry(drag_transforms[i]);
+}
+
+void system_core::refresh_unmoved()
+{
+    for (int i = 0; i < drag_count && drag_nodes && drag_options; ++i)
+        if (g_node* g = drag_nodes[i]; g && drag_options[i] == type_unchanged)
+            g->refresh_from_application();
+}
+
+void system_core::notify_dragged_geometries()
+{
+    for (int i = 0; i < drag_count && drag_nodes; ++i)
+        if (g_node* g = drag_nodes[i])
+            g->reset_geometry_transform();
+}
+
+// Saved values and the incremental pass
+
+namespace {
+
+template <class F>
+void for_each_changed(system_core& core, F f)
+{
+    for (node_list* l : {&core.d_node_list, &core.r_node_list, &core.e_node_list})
+        l->for_each([&](node_link* n) {
+            auto* c = static_cast<constraint_node*>(n);
+            if (c->change_level != 2)
+                f(c);
+        });
+}
+
+void set_trial_offset(constraint_node* c, double offset)
+{
+    if (e_node* e = c->as_e_node()) {
+        if (e->equation)
+            e->equation->offset = offset;
+        return;
+    }
+    if (c->end_object)
+        c->end_object->offset = offset;
+}
+
+void restore_levels(system_core& core, int flag)
+{
+    for (node_list* l : {&core.d_node_list, &core.r_node_list, &core.e_node_list})
+        constraint_list::restore_change_level(*l, flag);
+    for (g_node_list* l : {&core.geometry_list, &core.work_lists[1], &core.work_lists[2]})
+        l->restore_change_level(flag);
+}
+
+void set_flags(g_node_list& list, int value)
+{
+    list.for_each([&](node_link* n) { static_cast<g_node*>(n)->incremental_flag = value; });
+}
+
+}  // namespace
+
+void system_core::settle_saved_values(int kept_analysis)
+{
+    if (saved_values_state == 0)
+        return;
+    if (!kept_analysis) {
+        drop_saved_values();
+        return;
+    }
+    if (saved_values_state == 2) {
+        restore_levels(*this, 1);
+        saved_values_state = 0;
+    } else if (saved_values_state == 3) {
+        restore_levels(*this, 1);
+        saved_values_state = 1;
+    }
+}
+
+void system_core::drop_saved_values()
+{
+    set_flags(work_lists[1], 0);
+    incremental_state = 0;
+    if (saved_values_state != 0) {
+        restore_levels(*this, 0);
+        saved_values_state = 0;
+    }
+}
+
+void system_core::offset_changed_constraints(double scale)
+{
+    int c = 1;
+    const double b = res_linear() / std::sqrt(res_angular());
+    for_each_changed(*this, [&](constraint_node* n) {
+        set_trial_offset(n, scale * (1.0 + 0.1 * c) * b * trial_offset_factor);
+        c = c == 11 ? 1 : c + 1;
+    });
+}
+
+int system_core::re_evaluate_stage()
+{
+    if (incremental_state == 0 || incremental_state == 2) {
+        set_flags(work_lists[1], 0);
+        offset_changed_constraints(1.0);
+        const int solved = solve_nodes(0, 1);
+        offset_changed_constraints(0.0);
+        if (!solved)
+            return 0;
+        if (incremental_state == 4) {
+            set_flags(work_lists[1], 1);
+            incremental_state = 1;
+        } else if (incremental_flag) {
+            incremental_state = 1;
+        } else {
+            set_flags(work_lists[1], 1);
+            incremental_state = 3;
+        }
+        if (!clear_pass_marks())
+            return 0;
+    }
+    if (!re_solve_flagged())
+        return 0;
+    if (incremental_flag && incremental_state == 3)
+        incremental_state = 0;
+    return 1;
+}
+
+int system_core::re_solve_flagged()
+{
+    incremental_flag = 1;
+    int aborted = 0;
+    work_lists[1].for_each([&](node_link* l) {
+        auto* g = static_cast<g_node*>(l);
+        if (aborted || !g->incremental_flag)
+            return;
+        const int r = solve_node(g, 1, 0);
+        if (r < 0)
+            aborted = 1;
+        else
+            incremental_flag = r != 0 && incremental_flag != 0;
+    });
+    return aborted ? 0 : 1;
+}

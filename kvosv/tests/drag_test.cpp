@@ -1,0 +1,244 @@
+// Dragging through the SOLV exports: a dragged point follows its target as
+// far as its constraints allow, a specific drag reports whether the target
+// was reached, fixed geometry cannot be dragged, a second drag of the same
+// geometry re-uses the analysis, aborts leave the sketch as it was or every
+// status unknown, and a drag that reaches a numeric part is solved there on
+// the optimality system.
+
+#include "interface/callbacks.h"
+#include "interface/dimension_system.h"
+#include "interface/records.h"
+#include "interface/solv.h"
+#include "interface/zem_codes.h"
+#include "model/abort_poll.h"
+#include "model/g_node.h"
+#include "model/system_core.h"
+#include "sketch_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int drag_specific = 4;
+
+int polls = 0;
+int abort_from = 0;
+int scripted_abort()
+{
+    ++polls;
+    return abort_from && polls >= abort_from ? 1 : 0;
+}
+
+// A translation by (dx, dy) as the host gives it.
+struct translation {
+    translation(double dx, double dy) : m{{1.0, 0.0, dx}, {0.0, 1.0, dy}, {0.0, 0.0, 1.0}} {}
+    double m[3][3];
+};
+
+class drag : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        polls = abort_from = 0;
+        zem_callbacks().abort = scripted_abort;
+    }
+    void TearDown() override
+    {
+        zem_callbacks().abort = ZEM_abort;
+        abort_poll(1);
+    }
+    // SOLVdrag of one geometry by (dx, dy).
+    int drag_by(sketch_builder& s, g_node* g, double dx, double dy, int flags = 0)
+    {
+        translation t(dx, dy);
+        return SOLVdrag(s.system, flags, 1, &g, nullptr, t.m);
+    }
+    // The first form through the dimension system: whether the analysis was re-used.
+    int reused_drag(sketch_builder& s, g_node* g, double dx, double dy)
+    {
+        translation t(dx, dy);
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        return s.system->transform_and_evaluate(1, &g, t.m, nullptr, ZEM_DRAG_POSSIBLE, &result,
+                                                ZEM_MINIMUM_MOVE_SOLVE);
+    }
+};
+
+TEST_F(drag, a_point_held_at_a_distance_ends_on_the_ray_towards_its_target)
+{
+    struct drag_case {
+        const char* name;
+        int flags;
+        int answer;
+    };
+    for (const drag_case& c : {drag_case{"possible", 0, 1}, drag_case{"specific", drag_specific, 0},
+                               drag_case{"possible_standard_mode", 16, 1}}) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* p = s.add_point(3.0, 4.0);
+        s.fix(f);
+        d_node* d = s.distance(f, p, 5.0);
+        ASSERT_NE(d, nullptr);
+        s.evaluate();
+        // Towards T = (10, 10): the point ends 5 from F on the ray F -> T.
+        EXPECT_EQ(drag_by(s, p, 7.0, 6.0, c.flags), c.answer);
+        const point& at = s.record<point>(1);
+        EXPECT_NEAR(at.x, 5.0 / std::sqrt(2.0), 1e-8);
+        EXPECT_NEAR(at.y, 5.0 / std::sqrt(2.0), 1e-8);
+        EXPECT_EQ(s.status(d), D_SOLVED);
+    }
+}
+
+TEST_F(drag, a_free_point_follows_the_transform_exactly)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* p = s.add_point(1.0, 2.0);
+        s.evaluate();
+        EXPECT_EQ(drag_by(s, p, 0.5, -1.5, flags), 1);
+        const point& at = s.record<point>(0);
+        EXPECT_NEAR(at.x, 1.5, 1e-12);
+        EXPECT_NEAR(at.y, 0.5, 1e-12);
+    }
+}
+
+TEST_F(drag, fixed_geometry_cannot_be_dragged)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* p = s.add_point(1.0, 2.0);
+        s.fix(p);
+        s.evaluate();
+        EXPECT_EQ(drag_by(s, p, 0.5, -1.5, flags), 0);
+        EXPECT_EQ(p->drag_state(), 4);
+        const point& at = s.record<point>(0);
+        EXPECT_EQ(at.x, 1.0);
+        EXPECT_EQ(at.y, 2.0);
+    }
+}
+
+TEST_F(drag, a_second_drag_of_the_same_geometry_reuses_the_analysis)
+{
+    sketch_builder s;
+    g_node* f = s.add_point(0.0, 0.0);
+    g_node* p = s.add_point(3.0, 4.0);
+    g_node* q = s.add_point(-3.0, 4.0);
+    s.fix(f);
+    s.distance(f, p, 5.0);
+    s.distance(f, q, 5.0);
+    s.evaluate();
+    EXPECT_EQ(reused_drag(s, p, 1.0, 0.0), 0) << "the first drag analyses";
+    const point& at = s.record<point>(1);
+    const double first_angle = std::atan2(at.y, at.x);
+    EXPECT_EQ(reused_drag(s, p, 1.0, 0.0), 1) << "the same geometry and key go on";
+    EXPECT_NEAR(std::hypot(at.x, at.y), 5.0, 1e-8);
+    EXPECT_LT(std::atan2(at.y, at.x), first_angle) << "the second drag moved the point on";
+    EXPECT_EQ(reused_drag(s, q, 1.0, 0.0), 0) << "another geometry starts afresh";
+    EXPECT_EQ(reused_drag(s, q, 1.0, 0.0), 1);
+    // An evaluation removes the holds: the points stay where the drags left them.
+    const point before = at;
+    s.evaluate();
+    EXPECT_NEAR(at.x, before.x, 1e-8);
+    EXPECT_NEAR(at.y, before.y, 1e-8);
+    EXPECT_EQ(reused_drag(s, q, 1.0, 0.0), 0);
+}
+
+TEST_F(drag, a_drag_of_nothing_answers_after_resetting)
+{
+    sketch_builder empty;
+    translation t(1.0, 0.0);
+    EXPECT_EQ(SOLVdrag(empty.system, 0, 0, nullptr, nullptr, t.m), 0);
+    EXPECT_EQ(empty.system->core()->drag_nodes, nullptr);
+    sketch_builder s;
+    g_node* p = s.add_point(1.0, 2.0);
+    s.evaluate();
+    EXPECT_EQ(SOLVdrag(s.system, 0, 0, &p, nullptr, t.m), 0);
+    EXPECT_EQ(s.system->core()->drag_nodes, nullptr);
+    EXPECT_EQ(s.record<point>(0).x, 1.0);
+}
+
+TEST_F(drag, aborts_leave_the_sketch_or_every_status_unknown)
+{
+    sketch_builder s;
+    g_node* f = s.add_point(0.0, 0.0);
+    g_node* p = s.add_point(3.0, 4.0);
+    s.fix(f);
+    d_node* d = s.distance(f, p, 5.0);
+    s.evaluate();
+    ASSERT_EQ(s.status(d), D_SOLVED);
+    // At the entry (the call's poll and the drag's own): nothing is touched.
+    for (int at : {1, 2}) {
+        SCOPED_TRACE(at);
+        polls = 0;
+        abort_from = at;
+        EXPECT_EQ(drag_by(s, p, 7.0, 6.0), 0);
+        abort_from = 0;
+        abort_poll(1);
+        EXPECT_EQ(s.record<point>(1).x, 3.0);
+        EXPECT_EQ(s.status(d), D_SOLVED);
+    }
+    // Later: the evaluation is abandoned with its holds. The last poll comes
+    // after the drag finished; its answer is not used.
+    polls = 0;
+    s.evaluate();
+    polls = 0;
+    ASSERT_EQ(drag_by(s, p, 0.1, 0.0), 1);
+    const int total = polls;
+    ASSERT_GT(total, 3);
+    for (int at = 3; at < total; ++at) {
+        SCOPED_TRACE(at);
+        s.evaluate();
+        polls = 0;
+        abort_from = at;
+        EXPECT_EQ(drag_by(s, p, 0.1, 0.0), 0);
+        abort_from = 0;
+        abort_poll(1);
+        EXPECT_EQ(s.status(d), D_UNKNOWN);
+        EXPECT_EQ(s.status(p), G_UNKNOWN);
+        EXPECT_EQ(s.system->core()->internal_d_node_list.count(), 0) << "the drag edge went";
+    }
+}
+
+// The K3,3 framework with one distance left out keeps one freedom: dragging
+// one of its free points a little is solved by the numeric part on the
+// optimality system, every distance holds and the point comes nearer the
+// target.
+TEST_F(drag, a_drag_that_reaches_the_numeric_solver)
+{
+    sketch_builder s;
+    SOLVuseNumericalSolving(s.system, 1);
+    const double drawn[6][2] = {{0.0, 0.0}, {7.3, 1.1}, {2.2, 8.9}, {9.7, 6.4}, {-3.1, 5.2}, {5.5, -4.3}};
+    std::vector<g_node*> p;
+    for (const auto& d : drawn)
+        p.push_back(s.add_point(d[0], d[1]));
+    s.fix(p[0]);
+    s.fix(p[3]);
+    std::vector<std::pair<int, int>> ends;
+    std::vector<d_node*> ds;
+    for (int a = 0; a < 3; ++a)
+        for (int b = 3; b < 6; ++b)
+            if (!(a == 0 && b == 3) && !(a == 2 && b == 5)) {
+                ends.push_back({a, b});
+                ds.push_back(s.distance(p[a], p[b], std::hypot(drawn[a][0] - drawn[b][0], drawn[a][1] - drawn[b][1])));
+            }
+    s.evaluate();
+    const point& moved = s.record<point>(2);
+    const double tx = moved.x + 0.3, ty = moved.y + 0.2;
+    const double before = std::hypot(moved.x - tx, moved.y - ty);
+    drag_by(s, p[2], 0.3, 0.2);
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+        const point& a = s.record<point>(ends[k].first);
+        const point& b = s.record<point>(ends[k].second);
+        const double want =
+            std::hypot(drawn[ends[k].first][0] - drawn[ends[k].second][0], drawn[ends[k].first][1] - drawn[ends[k].second][1]);
+        EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), want, 1e-8) << k;
+    }
+    EXPECT_LT(std::hypot(moved.x - tx, moved.y - ty), before);
+}
+
+}  // namespace
