@@ -5,6 +5,7 @@
 
 #include "evaluation/reduction_rules.h"
 #include "evaluation/reduction_support.h"
+#include "evaluation/symmetry_patterns.h"
 #include "geometry/analysis_tests.h"
 #include "interface/zem_codes.h"
 #include "constructive/composites/symmetry_node.h"
@@ -307,6 +308,10 @@ int coincident_parallel_scan(system_core& core, node_list& list, int& stopped)
                 t->set_status_and_hide(10);
                 ++count;
             }
+        } else if (c->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && a) {
+            count += mirror_pair_axis_relations(c, a, c->mirror_partner(a), core.internal_d_node_list);
+            if (first_end_active(c))
+                count += mirrored_perpendicular_contacts(c, core.internal_d_node_list);
         }
     });
     return count;

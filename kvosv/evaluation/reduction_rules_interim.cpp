@@ -7,9 +7,6 @@
 namespace reduction {
 
 int attach_lines_to_fixed_points(system_core&) { return 0; }
-int merge_self_mirror_images(system_core&) { return 0; }
-int identify_common_mirror_images(system_core&) { return 0; }
-int apply_mirror_pair_rules(system_core&) { return 0; }
 int apply_symmetry_rule_set(system_core&) { return 0; }
 int infer_symmetries_from_contacts(system_core&) { return 0; }
 

@@ -100,6 +100,15 @@ inline std::vector<incidence_entry*> stack_foreign_edges(g_node* g)
     return popped(stack);
 }
 
+// Whether g has an active constraint of d_type to a node identical to other.
+inline int has_edge_to(g_node* g, int d_type, const g_node* other)
+{
+    for (incidence_entry* e : stack_edges(g, d_type))
+        if (identical_nodes(e->other_node(), other))
+            return 1;
+    return 0;
+}
+
 // Deletes every constraint of list.
 inline void delete_constraints(node_list& list)
 {

@@ -29,13 +29,6 @@ std::vector<incidence_entry*> open_edges(g_node* g, int d_type)
     return popped(stack);
 }
 
-// The first member edge of an axis edge's symmetry.
-d_node* first_member_edge(d_node* axis)
-{
-    auto* s = dynamic_cast<symmetry_node*>(axis->symmetry_node());
-    return s ? s->first_edge : nullptr;
-}
-
 // The geometry at the far end of an entry is of a kind, etc.
 int is_line(const g_node* g) { return g && g->kind() == ZEM_LINE; }
 

@@ -508,14 +508,6 @@ int triangle_found(d_node* d, int prune)
     return 0;
 }
 
-int has_coincidence_with(g_node* s, g_node* g)
-{
-    for (incidence_entry* e : stack_edges(s, ZEM_COINCIDENT))
-        if (identical_nodes(e->other_node(), g))
-            return 1;
-    return 0;
-}
-
 int triangle_test(g_node* a, g_node* b, g_node* c, int prune, int depth, std::vector<g_node*>& under_test)
 {
     if (a->same_parallel_label(b) || a->same_parallel_label(c) || b->same_parallel_label(c))
@@ -529,7 +521,7 @@ int triangle_test(g_node* a, g_node* b, g_node* c, int prune, int depth, std::ve
     } guard {under_test};
     for (incidence_entry* e : stack_edges(a, ZEM_COINCIDENT)) {
         g_node* s = e->other_node();
-        if (has_coincidence_with(s, b) && has_coincidence_with(s, c)) {
+        if (has_edge_to(s, ZEM_COINCIDENT, b) && has_edge_to(s, ZEM_COINCIDENT, c)) {
             if (prune)
                 entry_d(e)->set_status_and_hide(10);
             return 1;
@@ -577,6 +569,12 @@ int symmetry_triangle_test(g_node* a, g_node* b, g_node* c, int prune, int depth
     return triangle_test(a, b, c, prune, depth, under_test);
 }
 
-void prune_trace(const char*) { }
+void prune_trace(const char*) {}
+
+d_node* first_member_edge(d_node* axis)
+{
+    auto* s = dynamic_cast<symmetry_node*>(axis->symmetry_node());
+    return s ? s->first_edge : nullptr;
+}
 
 }  // namespace reduction

@@ -32,6 +32,13 @@ int infer_parallels_from_axes(node_list& scan, node_list* list);
 // Whether a, b and c (no two parallel) are tied by a coincidence or by
 // symmetries (depth 1 to 3); with prune the tie is set aside.
 int symmetry_triangle_test(g_node* a, g_node* b, g_node* c, int prune, int depth);
+// Checks on a member edge e (member m, partner p): relations of the pair
+// with the axis, and lines through m and p perpendicular to the axis that
+// are one line; added to list. Answer how many were added.
+int mirror_pair_axis_relations(d_node* e, g_node* m, g_node* p, node_list& list);
+int mirrored_perpendicular_contacts(d_node* e, node_list& list);
+// The first member edge of an axis edge's symmetry (null when none).
+d_node* first_member_edge(d_node* axis_edge);
 // The trace hook of the symmetry pruning messages: does nothing.
 void prune_trace(const char* message);
 

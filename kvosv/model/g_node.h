@@ -357,6 +357,16 @@ public:
     // constraints and rigid links at nodes with a centre (a circle's centre
     // point); null when none.
     g_node* find_identical_partner();
+    // Equal-distance groups: whether one of the node's distances to another
+    // identical class is a group member; that grouped distance to g; the far
+    // end of b's grouped distance in the group of this node's one to a;
+    // whether this node's to a and b's to c share a group; the group number
+    // of this node's grouped distance to g (0 when none).
+    int has_grouped_distance();
+    d_node* grouped_distance_to(g_node* g);
+    g_node* grouped_distance_partner(g_node* a, g_node* b);
+    int same_distance_group(g_node* a, g_node* b, g_node* c);
+    int distance_group_number(g_node* g);
     // The first item the walks from this node and from other both meet: with
     // flag a constraint, without it a node (null when none).
     struct reachable_item {

@@ -926,3 +926,60 @@ void g_node::consolidate_parallel_links(int flag)
     if (flag && members && members[0])
         members[0]->link_parallel_classes(&core->internal_d_node_list);
 }
+
+namespace {
+
+// The node's grouped distances to other identical classes, in list order.
+template <class F>
+void for_grouped_distances(g_node* n, F f)
+{
+    for_active_d(n, [&](incidence_entry*, d_node* d, g_node* far) {
+        if (d->d_type == ZEM_DISTANCE && d->distance_group_link() && !far->same_identical_label(n))
+            f(d, far);
+    });
+}
+
+}  // namespace
+
+int g_node::has_grouped_distance()
+{
+    int found = 0;
+    for_grouped_distances(this, [&](d_node*, g_node*) { found = 1; });
+    return found;
+}
+
+d_node* g_node::grouped_distance_to(g_node* g)
+{
+    d_node* found = nullptr;
+    for_grouped_distances(this, [&](d_node* d, g_node* far) {
+        if (!found && g && far->same_identical_label(g))
+            found = d;
+    });
+    return found;
+}
+
+g_node* g_node::grouped_distance_partner(g_node* a, g_node* b)
+{
+    d_node* mine = grouped_distance_to(a);
+    if (!mine || !b)
+        return nullptr;
+    g_node* found = nullptr;
+    for_grouped_distances(b, [&](d_node* d, g_node* far) {
+        if (!found && d != mine && d->distance_group_link() == mine->distance_group_link())
+            found = far;
+    });
+    return found;
+}
+
+int g_node::same_distance_group(g_node* a, g_node* b, g_node* c)
+{
+    d_node* mine = grouped_distance_to(a);
+    d_node* theirs = b ? b->grouped_distance_to(c) : nullptr;
+    return mine && theirs && mine->distance_group_link() == theirs->distance_group_link();
+}
+
+int g_node::distance_group_number(g_node* g)
+{
+    d_node* mine = grouped_distance_to(g);
+    return mine ? mine->distance_group_link()->group_number : 0;
+}

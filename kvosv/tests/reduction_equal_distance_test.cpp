@@ -158,3 +158,33 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
 }
 
 }  // namespace
+
+namespace {
+
+TEST(equal_distance_rules, the_grouped_distance_queries_answer_for_the_group_of_each_member)
+{
+    reduction_test::rule_sketch r;
+    g_node* a = r.add(r.s.add_point(0, 0));
+    g_node* b = r.add(r.s.add_point(2, 0));
+    g_node* c = r.add(r.s.add_point(0, 3));
+    g_node* d = r.add(r.s.add_point(2, 3));
+    g_node* e = r.add(r.s.add_point(5, 5));
+    r.s.distance(a, e, 4);
+    make_group(r, {{a, b}, {c, d}});
+    r.label();
+    r.run([&](system_core&) {
+        EXPECT_TRUE(a->has_grouped_distance());
+        EXPECT_FALSE(e->has_grouped_distance());
+        ASSERT_NE(a->grouped_distance_to(b), nullptr);
+        EXPECT_EQ(a->grouped_distance_to(e), nullptr);
+        EXPECT_EQ(a->grouped_distance_partner(b, c), d);
+        EXPECT_EQ(a->grouped_distance_partner(e, c), nullptr);
+        EXPECT_TRUE(a->same_distance_group(b, d, c));
+        EXPECT_FALSE(a->same_distance_group(e, d, c));
+        EXPECT_NE(a->distance_group_number(b), 0);
+        EXPECT_EQ(a->distance_group_number(b), c->distance_group_number(d));
+        EXPECT_EQ(a->distance_group_number(e), 0);
+    });
+}
+
+}  // namespace

@@ -164,3 +164,229 @@ TEST(symmetry_implication, of_two_incidences_that_are_mirror_images_one_is_set_a
 }
 
 }  // namespace
+
+namespace {
+
+using reduction_test::relation;
+using reduction_test::rule_sketch;
+
+// Whether list holds a d_node of d_type between the nodes of indices a and b
+// (either way round).
+bool holds(rule_sketch& r, const node_list& list, int d_type, int a, int b)
+{
+    for (const relation& x : r.relations(list))
+        if (x.d_type == d_type && ((x.first == a && x.second == b) || (x.first == b && x.second == a)))
+            return true;
+    return false;
+}
+
+// The status of the axis edge of the symmetry at member g (0 when none).
+int axis_edge_status(g_node* g)
+{
+    int s = 0;
+    for_each_entry(g->incidence.get(), [&](incidence_entry* e) {
+        if (e->constraint->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
+            if (d_node* d = e->constraint->as_d_node())
+                if (g_node* sym = d->symmetry_node())
+                    for_each_entry(sym->incidence.get(), [&](incidence_entry* f) {
+                        if (f->constraint->d_type == ZEM_INTERNAL_SYMMETRY_AXIS)
+                            s = f->constraint->status;
+                    });
+    });
+    return s;
+}
+
+TEST(symmetry_rules, a_line_its_own_mirror_image_along_the_axis_is_the_axis)
+{
+    rule_sketch r;
+    g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* q = r.add(r.s.add_line(0, 0.01, 1, 0));
+    g_node* q2 = r.add(r.s.add_line(0, 0.01, 1, 0));
+    r.s.constrain(ZEM_COINCIDENT, q, q2);
+    r.s.constrain(ZEM_PARALLEL, q, axis);
+    ASSERT_NE(r.s.symmetric(q, q2, axis), nullptr);
+    r.label();
+    int changed = 0;
+    r.run([&](system_core& core) { changed = reduction::merge_self_mirror_images(core); });
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(axis_edge_status(q), 11);
+    EXPECT_TRUE(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 1, 0));
+}
+
+TEST(symmetry_rules, concentric_mirror_circles_are_one_circle_centred_on_the_axis)
+{
+    rule_sketch r;
+    g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* a = r.add(r.s.add_circle(1, 0.1, 2));
+    g_node* b = r.add(r.s.add_circle(1, -0.1, 2));
+    r.s.constrain(ZEM_CONCENTRIC, a, b);
+    ASSERT_NE(r.s.symmetric(a, b, axis), nullptr);
+    r.label();
+    const int before = r.core().internal_d_node_list.count();
+    int changed = 0;
+    r.run([&](system_core& core) { changed = reduction::merge_self_mirror_images(core); });
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(axis_edge_status(a), 11);
+    EXPECT_TRUE(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 1, 2));
+    // The centre point comes with its incidence on the axis.
+    int on_axis = 0;
+    for (const relation& x : r.relations(r.core().internal_d_node_list))
+        on_axis += x.d_type == ZEM_COINCIDENT && (x.first == 0 || x.second == 0);
+    EXPECT_EQ(on_axis, 1);
+    EXPECT_GT(r.core().internal_d_node_list.count(), before);
+}
+
+TEST(symmetry_rules, a_circle_touching_its_own_image_touches_the_axis_or_is_its_image)
+{
+    struct row {
+        const char* name;
+        double y;  // the circle's centre; its image at -y
+        double radius;
+        int tangent_to_axis;
+    };
+    for (const row& w : {row {"outside", 2, 2, 1}, row {"inside", 0.1, 2, 0}}) {
+        SCOPED_TRACE(w.name);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* a = r.add(r.s.add_circle(1, w.y, w.radius));
+        g_node* b = r.add(r.s.add_circle(1, -w.y, w.radius));
+        d_node* t = r.s.constrain(ZEM_TANGENT, a, b);
+        ASSERT_NE(r.s.symmetric(a, b, axis), nullptr);
+        r.label();
+        int changed = 0;
+        r.run([&](system_core& core) { changed = reduction::identify_common_mirror_images(core); });
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(t->status, 10);
+        // One of the two circles (whichever the walk meets first) touches the axis.
+        const node_list& derived = r.core().internal_d_node_list;
+        EXPECT_EQ(holds(r, derived, ZEM_TANGENT, 0, 1) || holds(r, derived, ZEM_TANGENT, 0, 2), w.tangent_to_axis == 1);
+        EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 1, 2), w.tangent_to_axis == 0);
+    }
+}
+
+TEST(symmetry_rules, a_mirrored_pair_of_parallel_lines_runs_along_the_axis_or_is_one_line_across_it)
+{
+    struct row {
+        const char* name;
+        double ux, uy;  // both lines' drawn direction
+        int along;
+    };
+    for (const row& w : {row {"along", 1, 0.1, 1}, row {"across", 0.1, 1, 0}}) {
+        SCOPED_TRACE(w.name);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* p = r.add(r.s.add_line(0, 1, w.ux, w.uy));
+        g_node* q = r.add(r.s.add_line(0, -1, w.ux, w.uy));
+        r.s.constrain(ZEM_PARALLEL, p, q);
+        ASSERT_NE(r.s.symmetric(p, q, axis), nullptr);
+        r.label();
+        int changed = 0;
+        r.run([&](system_core& core) { changed = reduction::apply_mirror_pair_rules(core); });
+        EXPECT_EQ(changed, 1);
+        const node_list& derived = r.core().internal_d_node_list;
+        EXPECT_EQ(holds(r, derived, ZEM_PARALLEL, 1, 0), w.along == 1);
+        EXPECT_EQ(holds(r, derived, ZEM_PERPENDICULAR, 1, 0), w.along == 0);
+        EXPECT_EQ(holds(r, derived, ZEM_COINCIDENT, 1, 2), w.along == 0);
+    }
+}
+
+TEST(symmetry_rules, one_mirror_image_about_two_axes_makes_the_axes_one_or_perpendicular)
+{
+    struct row {
+        const char* name;
+        int kind;       // of the mirrored geometry: 0 point, 1 line, 2 circle
+        double ux, uy;  // the second axis's direction (the first runs along x)
+        int d_type;     // the relation made between the axes, -1 none
+    };
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    for (const row& w : {row {"points", 0, c, s, ZEM_COINCIDENT}, row {"circles", 2, c, s, ZEM_COINCIDENT},
+             row {"lines, parallel axes", 1, 1, 0, ZEM_COINCIDENT},
+             row {"lines, axes at 60 degrees", 1, 0.5, std::sqrt(3.0) / 2, ZEM_PERPENDICULAR},
+             row {"lines, axes at 45 degrees", 1, std::sqrt(0.5), std::sqrt(0.5), -1},
+             row {"lines, axes at 17 degrees", 1, c, s, -1}}) {
+        SCOPED_TRACE(w.name);
+        rule_sketch r;
+        g_node* f = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* m = r.add(r.s.add_line(0, w.kind == 1 && w.uy == 0 ? 0.5 : 0, w.ux, w.uy));
+        g_node* g = nullptr;
+        g_node* g2 = nullptr;
+        if (w.kind == 0) {
+            g = r.add(r.s.add_point(3, 1));
+            g2 = r.add(r.s.add_point(3, -1));
+        } else if (w.kind == 2) {
+            g = r.add(r.s.add_circle(3, 1, 0.5));
+            g2 = r.add(r.s.add_circle(3, -1, 0.5));
+            r.s.constrain(ZEM_EQUAL_RADIUS, g, g2);
+        } else {
+            g = r.add(r.s.add_line(0, 2, 0.3, 1));
+            g2 = r.add(r.s.add_line(0, -2, 0.3, -1));
+        }
+        if (w.kind == 1 && w.uy == 0)
+            r.s.constrain(ZEM_PARALLEL, f, m);
+        ASSERT_NE(r.s.symmetric(g, g2, f), nullptr);
+        ASSERT_NE(r.s.symmetric(g, g2, m), nullptr);
+        r.label();
+        int changed = 0;
+        r.run([&](system_core& core) { changed = reduction::identify_common_mirror_images(core); });
+        EXPECT_EQ(changed, w.d_type >= 0);
+        const node_list& derived = r.core().internal_d_node_list;
+        EXPECT_EQ(holds(r, derived, ZEM_COINCIDENT, 0, 1), w.d_type == ZEM_COINCIDENT);
+        EXPECT_EQ(holds(r, derived, ZEM_PERPENDICULAR, 0, 1), w.d_type == ZEM_PERPENDICULAR);
+        EXPECT_FALSE(holds(r, derived, ZEM_COINCIDENT, 2, 3));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using reduction_test::rule_sketch;
+
+TEST(symmetry_rules, a_point_member_on_its_own_axis_is_one_point_with_its_partner)
+{
+    for (int already_one : {0, 1}) {
+        SCOPED_TRACE(already_one);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* a = r.add(r.s.add_point(2, 0));
+        g_node* b = r.add(r.s.add_point(2, 0.01));
+        r.s.constrain(ZEM_COINCIDENT, a, axis);
+        if (already_one)
+            r.s.constrain(ZEM_COINCIDENT, a, b);
+        ASSERT_NE(r.s.symmetric(a, b, axis), nullptr);
+        r.label();
+        node_list set_aside;
+        int changed = 0;
+        r.run([&](system_core& core) { changed = reduction::identify_coincident_parallels(core, set_aside); });
+        EXPECT_EQ(changed, already_one ? 0 : 1);
+        EXPECT_EQ(axis_edge_status(a), 11);
+        EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 1, 2), already_one == 0);
+    }
+}
+
+TEST(symmetry_rules, lines_through_a_point_and_its_image_across_the_axis_are_one_line)
+{
+    // member: 0 a point (always one line), 1 a line (never).
+    for (int member : {0, 1}) {
+        SCOPED_TRACE(member);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* l1 = r.add(r.s.add_line(2, 0, 0, 1));
+        g_node* l2 = r.add(r.s.add_line(2.01, 0, 0, 1));
+        g_node* a = r.add(member ? r.s.add_line(0, 1, 1, 0.2) : r.s.add_point(2, 1));
+        g_node* b = r.add(member ? r.s.add_line(0, -1, 1, -0.2) : r.s.add_point(2, -1));
+        r.s.constrain(ZEM_PERPENDICULAR, l1, axis);
+        r.s.constrain(ZEM_PERPENDICULAR, l2, axis);
+        r.s.constrain(member ? ZEM_PERPENDICULAR : ZEM_COINCIDENT, a, l1);
+        r.s.constrain(member ? ZEM_PERPENDICULAR : ZEM_COINCIDENT, b, l2);
+        ASSERT_NE(r.s.symmetric(a, b, axis), nullptr);
+        r.label();
+        node_list set_aside;
+        int changed = 0;
+        r.run([&](system_core& core) { changed = reduction::identify_coincident_parallels(core, set_aside); });
+        EXPECT_EQ(changed, member ? 0 : 1);
+        EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 1, 2), member == 0);
+    }
+}
+
+}  // namespace
