@@ -9,7 +9,9 @@
 class d_node;
 class g_node;
 class incidence_entry3;
+class node_list_holder3;
 class pointer_stack3;
+class set_g_node3;
 
 // The case letters of the set rules (their character codes).
 constexpr int rule_nothing3 = '#';
@@ -51,5 +53,11 @@ int tied_to_axis(const g_node* element, const g_node* reference);
 // The first plane of the stack that both lines lie in, else the last line or
 // cylinder that meets both; null when none.
 g_node* find_common_carrier(g_node* line1, g_node* line2, pointer_stack3* stack);
+// The case solver of the letter for the set's elements: proxies, joints and
+// the composite, the composite into first and the elements handed on into
+// second; 1 when placed, 0 when the solver took everything back (or the
+// letter has no solver). *freedoms: what the composite leaves.
+int solve_set_by_letter(int letter, set_g_node3* set, rule_elements3& e, node_list_holder3* first,
+                        node_list_holder3* second, node_list_holder3* constraints, int* freedoms);
 // The node's attached incidence entries, in list order.
 std::vector<incidence_entry3*> attached_entries3(g_node* n);

@@ -755,8 +755,10 @@ int rule_solver3::axis_line()
     return 0;
 }
 
-int solve_by_letter(int letter, set_g_node3* set, rule_elements3& e, node_list_holder3* first,
-                    node_list_holder3* second, node_list_holder3* constraints, int* freedoms)
+}  // namespace
+
+int solve_set_by_letter(int letter, set_g_node3* set, rule_elements3& e, node_list_holder3* first,
+                        node_list_holder3* second, node_list_holder3* constraints, int* freedoms)
 {
     const int mode = is_mode1_case(letter);
     rule_solver3 solver(set, mode, e.reference, first, second, constraints, e, e.angular_count ? *e.angular_count : 0);
@@ -786,8 +788,6 @@ int solve_by_letter(int letter, set_g_node3* set, rule_elements3& e, node_list_h
     *freedoms = solver.freedoms;
     return ok;
 }
-
-}  // namespace
 
 int set_g_node3::solve(node_list_holder3* first, node_list_holder3* second, int, int* counter)
 {
@@ -820,7 +820,7 @@ int set_g_node3::solve_by_rule(node_list_holder3* first, node_list_holder3* seco
             *count += dof_status();
     } else {
         int freedoms = 0;
-        if (!solve_by_letter(letter, this, e, first, second, constraints, &freedoms))
+        if (!solve_set_by_letter(letter, this, e, first, second, constraints, &freedoms))
             return 0;
         *count -= e.fit_code + freedoms;
         list = second;
