@@ -4,6 +4,7 @@
 // the radius passes.
 
 #include "graph_fixture.h"
+#include "pipeline_fixture.h"
 
 #include "analysis/analysis_services3.h"
 #include "analysis/rigid_solving3.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -595,6 +597,102 @@ TEST_F(RigidSolving3, RadiusPasses)
         b->propagate_radius(0.0, nullptr, mark, 1);
     }
     EXPECT_EQ(node_mark3::word(), 0u);
+}
+
+// Points the engine made for itself, outside every set, tied to grounded
+// points and placed by the core's own resolve loop (the analysis, the
+// placement loop, the solve pass).
+class EnginePointsInTheCore3 : public pipeline_test {
+public:
+    g_node* engine_point(vector3 p)
+    {
+        system_context_guard3 guard(sys.zemSystem()->state());
+        auto* made = new derived_point;
+        made->value = line3(p, unit_vector3(0, 0, 1));
+        g_node* g = new g_node(made, &core().geometry, 1);
+        g->reset_for_evaluation();
+        return g;
+    }
+    // Grounded: an engine-made point without freedom, outside every set.
+    g_node* world(vector3 p)
+    {
+        g_node* g = engine_point(p);
+        system_context_guard3 guard(sys.zemSystem()->state());
+        g->toggle_fixed();
+        return g;
+    }
+    d_node* tie(g_node* a, g_node* b, int kind, double value)
+    {
+        system_context_guard3 guard(sys.zemSystem()->state());
+        return new d_node(new internal_dimension3(kind, value, 0, 0), a, b, &core().constraints, nullptr);
+    }
+    // The analysis and the placement loop, then the real solve pass; the
+    // freedoms the placement left (the count the core keeps of them).
+    int place_and_solve()
+    {
+        system_context_guard3 guard(sys.zemSystem()->state());
+        system_core3& c = core();
+        c.reset_evaluation();
+        EXPECT_EQ(c.analyse(), 1);
+        const int left = c.dof->removed;
+        EXPECT_EQ(c.solve_pass(0), 1);
+        return left;
+    }
+    vector3 at(g_node* g)
+    {
+        system_context_guard3 guard(sys.zemSystem()->state());
+        set_level_guard3 level;
+        current_context3().set_level = 1;
+        return g->geometry.position();
+    }
+};
+
+TEST_F(EnginePointsInTheCore3, ArePlacedOnTheGroundedPointsTheyAreTiedTo)
+{
+    const vector3 c[3] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}};
+    // The distances of (1, 1.5, 2.5) from the three centres.
+    const vector3 solution(1, 1.5, 2.5);
+    struct row {
+        const char* name;
+        int distances;  // 0: one coincidence with the first centre
+        int freedoms;   // what the placement leaves
+    };
+    const row rows[] = {
+        {"coincident with a grounded point", 0, 0},
+        {"three distances to three grounded points", 3, 0},
+        {"two distances leave a freedom", 2, 1},
+    };
+    for (const row& r : rows)
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (whole ? ", the whole solving stage" : ", the real solve pass"));
+            amDimSys fresh;
+            sys = fresh;
+            g_node* p = engine_point({1, 1, 3});
+            if (r.distances == 0)
+                tie(p, world(c[0]), ZEM3_COINCIDENT, 0.0);
+            for (int i = 0; i < r.distances; ++i)
+                tie(p, world(c[i]), ZEM3_DISTANCE, distance(solution, c[i]));
+            if (!whole) {
+                EXPECT_EQ(place_and_solve(), r.freedoms);
+                EXPECT_EQ(p->status(), 9);
+            } else {
+                // The perturbed placement compared with the real one confirms
+                // a point without freedom (8) and leaves the free one placed
+                // (9). Engine-made nodes last one evaluation, so the stage
+                // runs without the evaluation's reset.
+                system_context_guard3 guard(sys.zemSystem()->state());
+                core().reset_evaluation();
+                EXPECT_EQ(core().analyse(), 1);
+                EXPECT_EQ(core().solve(1), 1);
+                EXPECT_EQ(p->status(), r.freedoms ? 9 : 8);
+            }
+            if (r.distances == 0) {
+                EXPECT_LT(distance(at(p), c[0]), 1e-8);
+            }
+            for (int i = 0; i < r.distances; ++i)
+                EXPECT_NEAR(distance(at(p), c[i]), distance(solution, c[i]), 1e-8) << i;
+            EXPECT_EQ(node_mark3::word(), 0u);
+        }
 }
 
 }  // namespace
