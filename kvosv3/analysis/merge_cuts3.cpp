@@ -4,7 +4,7 @@
 // relation a split piece imposes on its pair is handed back as grouped
 // constraints. At the end of a decomposition each new composite is kept or
 // undone (everything its cut changed is put back). Also the cluster merge
-// that runs the kinds of pass in turn.
+// that runs the five kinds of pass in turn.
 
 #include "analysis/merge_pass3.h"
 
@@ -132,6 +132,16 @@ d_node* find_pair_constraint(const merge_candidate3* c, g_node* a, g_node* b)
             chosen = d;
     }
     return chosen;
+}
+
+// G: the pair's non-angular constraint in P when C has none, the one in C
+// when P has none, else none; both findings are answered.
+d_node* choose_pair_constraint(const merge_candidate3* p, const merge_candidate3* c, g_node* a, g_node* b,
+                               d_node** in_p, d_node** in_c)
+{
+    *in_p = find_pair_constraint(p, a, b);
+    *in_c = find_pair_constraint(c, a, b);
+    return *in_c && !*in_p ? *in_c : (*in_p && !*in_c ? *in_p : nullptr);
 }
 
 }  // namespace
@@ -412,10 +422,9 @@ void merge_pass3::suspend_test(g_node* ca, g_node* cb, g_node* pa, g_node* pb, d
 
 void merge_pass3::cut_split_component(merge_candidate3* c)
 {
-    merge_candidate3* p = parent_of(c);
-    merge_edge3* e = c->first_edge();
-    merge_edge3* t = e ? e->twin : nullptr;
-    if (!p || !t)
+    merge_candidate3* p = nullptr;
+    merge_edge3* t = nullptr;
+    if (!split_pair(c, &p, &t))
         return;
     merge_vertex3* u = t->source;
     merge_vertex3* x = t->target;
@@ -430,9 +439,8 @@ void merge_pass3::cut_split_component(merge_candidate3* c)
         merge_into(c, p);
         return;
     }
-    d_node* in_p = find_pair_constraint(p, a, b);
-    d_node* in_c = find_pair_constraint(c, a, b);
-    d_node* g = in_c && !in_p ? in_c : (in_p && !in_c ? in_p : nullptr);
+    d_node *in_p = nullptr, *in_c = nullptr;
+    d_node* g = choose_pair_constraint(p, c, a, b, &in_p, &in_c);
     bool a_ordinary = ua, b_ordinary = xb;
     if (g) {
         g_node* g1 = g->first_current();
@@ -516,6 +524,101 @@ void merge_pass3::cut_split_component(merge_candidate3* c)
         g_node::refresh_if_directed(a);
     if (b_ordinary)
         g_node::refresh_if_directed(b);
+    record_composite(composite);
+}
+
+int merge_pass3::split_pair(merge_candidate3* c, merge_candidate3** p, merge_edge3** t) const
+{
+    merge_edge3* e = c->first_edge();
+    *p = parent_of(c);
+    *t = e ? e->twin : nullptr;
+    return *p && *t ? 1 : 0;
+}
+
+void merge_pass3_e::cut_split_component(merge_candidate3* c)
+{
+    merge_candidate3* p = nullptr;
+    merge_edge3* t = nullptr;
+    if (!split_pair(c, &p, &t))
+        return;
+    merge_vertex3* u = t->source;
+    merge_vertex3* x = t->target;
+    const bool ru = is_reference_vertex(u) != 0, rx = is_reference_vertex(x) != 0;
+    if (ru == rx) {
+        merge_into(c, p);
+        return;
+    }
+    g_node* a = ru ? reference_node() : u->node;
+    g_node* b = rx ? reference_node() : x->node;
+    if (!a || !b || !can_cut_pair(a, b) || shares_set_with_ancestor(c, a, b)) {
+        merge_into(c, p);
+        return;
+    }
+    d_node *in_p = nullptr, *in_c = nullptr;
+    d_node* g = choose_pair_constraint(p, c, a, b, &in_p, &in_c);
+    // The ordinary end gets the proxies; the body's end is its own cut node
+    // and proxy.
+    g_node* ordinary = ru ? b : a;
+    int freedoms = build_proxies(ordinary);
+    g_node* found = determined_identity(ordinary);
+    g_node* cut = found ? found : ordinary;
+    g_node* proxy = cut->proxy(0) ? cut->proxy(0) : ordinary->proxy(0);
+    move_memberships(ordinary, c, ru ? a : b);
+    g_node* cut_a = ru ? a : cut;
+    g_node* cut_b = ru ? cut : b;
+    g_node* proxy_a = ru ? a : proxy;
+    g_node* proxy_b = ru ? proxy : b;
+    int hint = 0, count = 0, orientation = 0;
+    const int relation = classify_pair(&hint, g, cut_a, cut_b, &count, &orientation, 0);
+    c->edges.pop_back();
+    merge_vertex3* ordinary_vertex = ru ? x : u;
+    for (merge_edge3* edge : c->edges)
+        for (incidence_entry3* end : {edge->entry, edge->second_entry, edge->third_entry}) {
+            if (!end)
+                continue;
+            if (edge->source == ordinary_vertex)
+                move_entry_to_proxy(end);
+            if (edge->target == ordinary_vertex)
+                move_entry_to_proxy(end->partner);
+        }
+    auto source_end_of = [&](d_node* d) {
+        return vertex_of(d->first_current()) == t->source ? d->first_end : d->second_end();
+    };
+    d_node *primary = nullptr, *primary_nodes = nullptr;
+    if (!(g && g->is_axis_like_join())) {
+        primary = hand_back(ZEM3_DISTANCE, cut_a, cut_b, proxy_a, proxy_b, &primary_nodes);
+        t->entry = source_end_of(primary_nodes);
+        freedoms -= primary->freedoms_removed();
+    }
+    d_node *second = nullptr, *second_nodes = nullptr;
+    if (!position_only && count && orientation != ZEM3_PARALLEL) {
+        second = hand_back(orientation, cut_a, cut_b, proxy_a, proxy_b, &second_nodes);
+        t->second_entry = source_end_of(second_nodes);
+        freedoms -= second->freedoms_removed();
+    }
+    // The piece's relation to the body's plane, or to the first node on its axis.
+    g_node* body = plane_ ? plane_ : (extra_.empty() ? nullptr : extra_.front());
+    d_node *third = nullptr, *third_nodes = nullptr;
+    if (body) {
+        third = hand_back(relation, cut, body, proxy, body, &third_nodes);
+        freedoms -= third->freedoms_removed();
+        t->third_entry = t->source == ordinary_vertex ? third_nodes->first_end : third_nodes->second_end();
+    }
+    pointer_stack3 members;
+    for (g_node* n : current_.proxies)
+        members.push(n);
+    auto* composite = new composite_node3::with_three(
+        primary, second, third, g, ru ? nullptr : proxy_a, ru ? proxy_b : nullptr, third_, pass_kind(),
+        reference_node(), attachment_flag(c, p, cut_a, cut_b), freedoms, members, nullptr);
+    if (third) {
+        if (in_p)
+            restore_test(in_p, proxy, body, third);
+        else if (in_c)
+            restore_test(in_c, cut, body, third_nodes);
+        else if (primary_nodes)
+            suspend_test(cut, body, proxy, body, third, primary_nodes);
+    }
+    g_node::refresh_if_directed(ordinary);
     record_composite(composite);
 }
 
@@ -615,8 +718,16 @@ int merge_clusters3(node_list_holder3* constraints, node_list_holder3* work, nod
         d.run();
     }
     {
+        merge_pass3_e e(constraints, work, queue, third, &created, &result, mark.bit());
+        e.run();
+    }
+    {
         merge_pass3_b b(constraints, work, queue, third, &created, &result, mark.bit());
         b.run();
+    }
+    {
+        merge_pass3_c c(constraints, work, queue, third, &created, &result, mark.bit());
+        c.run();
     }
     int total = 0;
     void* top = nullptr;

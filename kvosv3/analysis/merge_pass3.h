@@ -11,6 +11,7 @@
 #include "model/node_base3.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,8 +56,12 @@ public:
     // the cuts; then the records are released.
     virtual void decompose(g_node* s, std::uint32_t mark);
     virtual int accepts_constraint(d_node* d);
-    virtual int is_reference_vertex(const merge_vertex3*) const { return 0; }
-    virtual int same_vertex(const merge_vertex3* a, const merge_vertex3* b) const { return a == b ? 1 : 0; }
+    // The nodes standing for the reference body in the kinds that have one.
+    virtual int is_reference_node(g_node*) const { return 0; }
+    // In the reference-body kinds, every vertex of a reference node other
+    // than the ground vertices; all of them count as one vertex.
+    int is_reference_vertex(const merge_vertex3* v) const;
+    int same_vertex(const merge_vertex3* a, const merge_vertex3* b) const;
     virtual int separates_child(merge_vertex3* v, merge_vertex3* w);
     virtual int can_cut_pair(g_node* a, g_node* b) const;
     virtual g_node* reference_node() const { return nullptr; }
@@ -110,6 +115,25 @@ public:
     int composites_undone() const { return undone_count_; }
 
 protected:
+    // The low-point rules of a frond v -> w and of a child w of v (the
+    // reference-body variant names a reference vertex reached in low2).
+    void frond_low(merge_vertex3& v, merge_vertex3& w);
+    void child_low(merge_vertex3& v, merge_vertex3& w);
+    // The reference-body variants of the adjacency order and of the
+    // separation-pair test.
+    void order_reference_adjacency();
+    void check_reference_pairs(merge_vertex3* v, merge_vertex3* w);
+    // Set by the kinds with a reference body.
+    int reference_body_ = 0;
+    // The per-class and per-label decompositions: whether s has an entry that
+    // is not detached; the piece of s over live constraints the filter admits
+    // and over set memberships (every node takes the run mark); the base
+    // decomposition from each start (the last first) not yet reached and not a
+    // reference node, with the marks cleared over the piece (0 without a mark).
+    static int has_live_entry(g_node* s);
+    static std::vector<g_node*> walk_piece(g_node* s, std::uint32_t run_mark,
+                                           const std::function<bool(d_node*)>& accept);
+    int decompose_starts(const std::vector<g_node*>& starts, const std::vector<g_node*>& piece);
     // Every component that may be cut is cut into a composite node.
     void process_components();
     // Each new composite kept (onto the result stack) or undone.
@@ -124,6 +148,9 @@ protected:
     // The entry moves onto g's first proxy (recorded for an undo).
     void move_entry_to_proxy(incidence_entry3* e);
     void cut_off_block(merge_candidate3* c);
+    // A split component's parent and the twin of its virtual edge there
+    // (0 when either is missing).
+    int split_pair(merge_candidate3* c, merge_candidate3** p, merge_edge3** t) const;
     // The grouped pair between the two nodes and its twin between the two
     // proxies (recorded); answers the proxy-side one.
     d_node* hand_back(int kind, g_node* a, g_node* b, g_node* pa, g_node* pb, d_node** node_side);
@@ -146,7 +173,7 @@ protected:
     std::uint32_t mark_ = 0;
     int decompositions_ = 0;
 
-private:
+protected:
     struct triple {
         int high;
         merge_vertex3* low;  // null: the end-of-segment marker
@@ -255,4 +282,51 @@ public:
 
 protected:
     g_node* reference_ = nullptr;
+};
+
+// The position-only pass repeated for each rigid class of lines and
+// cylinders, that class (with the planes paired with it) acting as one
+// reference body.
+class merge_pass3_c : public merge_pass3_b {
+public:
+    merge_pass3_c(node_list_holder3* constraint_list, node_list_holder3* work_list, node_list_holder3* queue_list,
+                  node_list_holder3* third_list, pointer_stack3* created, pointer_stack3* result, std::uint32_t mark);
+    int pass_kind() const override { return 2; }
+    void decompose(g_node* s, std::uint32_t mark) override;
+    int is_reference_node(g_node* g) const override;
+    int attachment_flag(const merge_candidate3*, const merge_candidate3*, g_node*, g_node*) const override
+    {
+        return 0;
+    }
+    g_node* reference_node() const override { return reference_; }
+
+protected:
+    g_node* reference_ = nullptr;
+};
+
+// The full pass repeated for each connection label of lines, circles and
+// cylinders: the label's nodes, the planes of its rigid class and the points
+// on its axis act as one reference body.
+class merge_pass3_e : public merge_pass3_d {
+public:
+    merge_pass3_e(node_list_holder3* constraint_list, node_list_holder3* work_list, node_list_holder3* queue_list,
+                  node_list_holder3* third_list, pointer_stack3* created, pointer_stack3* result, std::uint32_t mark);
+    int pass_kind() const override { return 4; }
+    void decompose(g_node* s, std::uint32_t mark) override;
+    int is_reference_node(g_node* g) const override;
+    int can_cut_pair(g_node* a, g_node* b) const override;
+    int attachment_flag(const merge_candidate3*, const merge_candidate3*, g_node*, g_node*) const override
+    {
+        return 0;
+    }
+    // Cut only between an ordinary node and the body; the piece's relation
+    // to the body's plane (or a node on its axis) is handed back too.
+    void cut_split_component(merge_candidate3* c) override;
+    g_node* reference_plane() const { return plane_; }
+    const std::vector<g_node*>& extra_reference_nodes() const { return extra_; }
+
+private:
+    void add_extra(g_node* g);
+    std::vector<g_node*> extra_;
+    g_node* plane_ = nullptr;
 };

@@ -170,7 +170,7 @@ merge_edge3* merge_pass3::add_graph_edge(merge_vertex3* q, merge_vertex3* r)
 
 void merge_pass3::add_frond(merge_vertex3* q, merge_vertex3* r)
 {
-    update_low_points(*q, *r);
+    frond_low(*q, *r);
     add_graph_edge(q, r);
 }
 
@@ -256,7 +256,7 @@ merge_vertex3* merge_pass3::build_graph(g_node* s, std::uint32_t run_mark)
         if (r && !is_reference_vertex(r) && r->number > p.q->number)
             return false;
         if (r) {
-            update_low_points(*p.q, *r);
+            frond_low(*p.q, *r);
             make_edge(f.n, r, p);
             return false;
         }
@@ -279,7 +279,7 @@ merge_vertex3* merge_pass3::build_graph(g_node* s, std::uint32_t run_mark)
             f.waiting = false;
             merge_vertex3* r = vertex_of(f.edge.m);
             q->descendants += r->descendants;
-            combine_low_points(*q, *r);
+            child_low(*q, *r);
             r->tree_arc = make_edge(f.n, r, f.edge);
             continue;
         }
@@ -328,7 +328,7 @@ merge_vertex3* merge_pass3::build_graph(g_node* s, std::uint32_t run_mark)
                 if (edge_to(f, p))
                     begin(x, nullptr, q, 0);
             } else if (vx != q && vx != f.arrived_by_set && !has_edge_to(q, vx) && !has_edge_to(vx, q)) {
-                update_low_points(*q, *vx);
+                frond_low(*q, *vx);
                 merge_edge3* e = add_graph_edge(q, vx);
                 e->set = f.set;
                 e->source_member = f.n;
@@ -340,10 +340,10 @@ merge_vertex3* merge_pass3::build_graph(g_node* s, std::uint32_t run_mark)
     }
     if (ground1_) {
         ground2_->descendants += root->descendants;
-        combine_low_points(*ground2_, *root);
+        child_low(*ground2_, *root);
         root->tree_arc = add_graph_edge(ground2_, root);
         ground1_->descendants += ground2_->descendants;
-        combine_low_points(*ground1_, *ground2_);
+        child_low(*ground1_, *ground2_);
         ground2_->tree_arc = add_graph_edge(ground1_, ground2_);
         root = ground1_;
     }
@@ -352,6 +352,10 @@ merge_vertex3* merge_pass3::build_graph(g_node* s, std::uint32_t run_mark)
 
 void merge_pass3::order_adjacency()
 {
+    if (reference_body_) {
+        order_reference_adjacency();
+        return;
+    }
     const int buckets = 3 * counter_ + 2;
     std::vector<std::vector<merge_edge3*>> bucket(static_cast<std::size_t>(buckets));
     for (auto& v : vertices_) {
@@ -376,6 +380,9 @@ void merge_pass3::order_adjacency()
 
 void merge_pass3::number_vertices(merge_vertex3* root)
 {
+    // The reference-body kinds keep the discovery numbers.
+    if (reference_body_)
+        return;
     counter_ = static_cast<int>(vertices_.size());
     struct frame {
         merge_vertex3* v;
@@ -420,6 +427,8 @@ void merge_pass3::number_vertices(merge_vertex3* root)
 
 int merge_pass3::separates_child(merge_vertex3* v, merge_vertex3* w)
 {
+    if (reference_body_)
+        return v->number == 1 && w->number == 2 ? 1 : 0;
     return w->lowest()->number >= v->number ? 1 : 0;
 }
 
@@ -512,7 +521,7 @@ void merge_pass3::push_triple(int h, merge_vertex3* a, merge_vertex3* b)
 
 void merge_pass3::start_tree_arc(merge_edge3* e, merge_vertex3* v, merge_vertex3* w)
 {
-    if (!e->start)
+    if (reference_body_ || !e->start)
         return;
     if (w->lowest()->number < v->number)
         push_triple(w->number + w->descendants - 1, w->lowest(), v);
@@ -521,12 +530,14 @@ void merge_pass3::start_tree_arc(merge_edge3* e, merge_vertex3* v, merge_vertex3
 
 void merge_pass3::start_frond(merge_edge3* e, merge_vertex3* v, merge_vertex3* w)
 {
-    if (e->start)
+    if (!reference_body_ && e->start)
         push_triple(v->number, w, v);
 }
 
 int merge_pass3::finish_tree_arc(merge_edge3* e, merge_vertex3* v, merge_vertex3* w)
 {
+    if (reference_body_)
+        return 0;
     if (e->start) {
         while (!tstack_.empty()) {
             const bool marker = !tstack_.back().low;
@@ -603,6 +614,10 @@ void merge_pass3::split_multiple(merge_vertex3* v, merge_vertex3* q)
 
 void merge_pass3::check_separation_pairs(merge_vertex3* v, merge_vertex3* w)
 {
+    if (reference_body_) {
+        check_reference_pairs(v, w);
+        return;
+    }
     for (;;) {
         const triple* top = tstack_.empty() || !tstack_.back().low ? nullptr : &tstack_.back();
         const bool two = w->degree == 2 && w->first_child && w->number < w->first_child->number;

@@ -14,6 +14,7 @@
 #include "model/set_g_node3.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -176,44 +177,11 @@ int merge_pass3_d::can_cut_pair(g_node* a, g_node* b) const
 // nodes (fixed ones first).
 void merge_pass3_d::decompose(g_node* s, std::uint32_t run_mark)
 {
-    bool live = false;
-    s->incidence().for_each([&](node_link* l) {
-        live = live || static_cast<incidence_entry3*>(l)->state != entry_detached;
-    });
-    if (!live) {
+    if (!has_live_entry(s)) {
         s->set_mark(run_mark);
         return;
     }
-    std::vector<g_node*> piece;
-    {
-        node_mark3 fresh;
-        if (!fresh.held())
-            return;
-        std::vector<g_node*> todo{s};
-        while (!todo.empty()) {
-            g_node* g = todo.back();
-            todo.pop_back();
-            if (g->has_mark(fresh.bit()))
-                continue;
-            g->set_mark(fresh.bit());
-            g->set_mark(run_mark);
-            piece.push_back(g);
-            g->incidence().for_each([&](node_link* l) {
-                auto* e = static_cast<incidence_entry3*>(l);
-                if (e->constraint->status() != 0)
-                    todo.push_back(d_node::far_end(e));
-            });
-            set_g_node3* set = g->as_set() ? g->as_set() : g->owning_set();
-            if (set) {
-                todo.push_back(set);
-                set_member_iterator3 it(set);
-                for (g_node* m = it.first(); m; m = it.next())
-                    todo.push_back(m);
-            }
-        }
-        for (g_node* g : piece)
-            g->clear_mark(fresh.bit());
-    }
+    const std::vector<g_node*> piece = walk_piece(s, run_mark, [](d_node*) { return true; });
     int highest = 0;
     for (g_node* g : piece)
         if (is_directed(g))
@@ -237,16 +205,66 @@ void merge_pass3_d::decompose(g_node* s, std::uint32_t run_mark)
         if (members[static_cast<std::size_t>(k)] <= 1)
             continue;
         reference_ = representative[static_cast<std::size_t>(k)];
-        node_mark3 pieces;
-        if (!pieces.held())
+        if (!decompose_starts(starts, piece))
             break;
-        for (auto it = starts.rbegin(); it != starts.rend(); ++it)
-            if (!(*it)->has_mark(pieces.bit()))
-                merge_pass3::decompose(*it, pieces.bit());
-        for (g_node* g : piece)
-            g->clear_mark(pieces.bit());
     }
     reference_ = nullptr;
+}
+
+int merge_pass3::has_live_entry(g_node* s)
+{
+    bool live = false;
+    s->incidence().for_each([&](node_link* l) {
+        live = live || static_cast<incidence_entry3*>(l)->state != entry_detached;
+    });
+    return live ? 1 : 0;
+}
+
+std::vector<g_node*> merge_pass3::walk_piece(g_node* s, std::uint32_t run_mark,
+                                             const std::function<bool(d_node*)>& accept)
+{
+    std::vector<g_node*> piece;
+    node_mark3 fresh;
+    if (!fresh.held())
+        return piece;
+    std::vector<g_node*> todo{s};
+    while (!todo.empty()) {
+        g_node* g = todo.back();
+        todo.pop_back();
+        if (g->has_mark(fresh.bit()))
+            continue;
+        g->set_mark(fresh.bit());
+        g->set_mark(run_mark);
+        piece.push_back(g);
+        g->incidence().for_each([&](node_link* l) {
+            auto* e = static_cast<incidence_entry3*>(l);
+            if (e->constraint->status() != 0 && accept(e->constraint))
+                todo.push_back(d_node::far_end(e));
+        });
+        set_g_node3* set = g->as_set() ? g->as_set() : g->owning_set();
+        if (set) {
+            todo.push_back(set);
+            set_member_iterator3 it(set);
+            for (g_node* m = it.first(); m; m = it.next())
+                todo.push_back(m);
+        }
+    }
+    for (g_node* g : piece)
+        g->clear_mark(fresh.bit());
+    return piece;
+}
+
+int merge_pass3::decompose_starts(const std::vector<g_node*>& starts, const std::vector<g_node*>& piece)
+{
+    node_mark3 pieces;
+    if (!pieces.held())
+        return 0;
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+        if (!(*it)->has_mark(pieces.bit()) && !is_reference_node(*it))
+            merge_pass3::decompose(*it, pieces.bit());
+    for (g_node* g : piece)
+        g->clear_mark(pieces.bit());
+    return 1;
 }
 
 int merge_pass3::can_cut_at(g_node* g) const

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -180,6 +181,130 @@ TEST_F(MergeCuts3, APieceOnASeparationPair)
             ++on_proxies;
     EXPECT_EQ(on_proxies, 4);
     (void)before;
+}
+
+// Two rigid groups of points sharing two directed geometries x and y; each
+// group ties both points to both and the points to each other.
+// What a piece hung on two directed geometries hands back, by pass and pair.
+TEST_F(MergeCuts3, WhatAPieceOnTwoDirectedGeometriesHandsBack)
+{
+    struct row {
+        const char* name;
+        char pass;
+        bool plane;        // y a plane (else a line)
+        int classes[2];    // rigid class numbers of x and y
+        bool kept;
+        int primary;       // -1: no grouped pair
+        int orientation;   // -1: none
+    };
+    const row rows[] = {
+        {"two lines of two classes: nothing to place, undone", 'a', false, {1, 2}, false, -1, -1},
+        {"two lines of one class: the parallel orientation is not handed back", 'd', false, {1, 1}, true,
+         ZEM3_DISTANCE, -1},
+        {"a line and a plane, position only: the angle is not handed back", 'b', true, {1, 2}, true, -1, -1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_node* x = line({0, 0, 0}, {1, 0, 0});
+        g_node* y = r.plane ? plane({0, 0, 5}, {0.6, 0, 0.8}) : line({0, 3, 0}, {0.6, 0.8, 0});
+        x->geometry.set_label(1, r.classes[0]);
+        y->geometry.set_label(1, r.classes[1]);
+        g_node* c = point({1, 1, 1});
+        g_node* d = point({2, -1, 1});
+        g_node* e = point({1, 2, -2});
+        g_node* f = point({-2, 1, -1});
+        for (auto group : {std::pair<g_node*, g_node*>{c, d}, std::pair<g_node*, g_node*>{e, f}}) {
+            for (g_node* q : {group.first, group.second}) {
+                tie(x, q, ZEM3_DISTANCE, 1.0);
+                tie(y, q, ZEM3_DISTANCE, 1.0);
+            }
+            tie(group.first, group.second, ZEM3_DISTANCE, 1.0);
+        }
+        const int nodes = count(geometries), ties = count(constraints);
+        const auto before = entry_states();
+        node_mark3 mark;
+        std::unique_ptr<merge_pass3> pass;
+        if (r.pass == 'b')
+            pass = std::make_unique<merge_pass3_b>(&constraints, &geometries, &queue, &third, &created, &result,
+                                                   mark.bit());
+        else if (r.pass == 'd')
+            pass = std::make_unique<merge_pass3_d>(&constraints, &geometries, &queue, &third, &created, &result,
+                                                   mark.bit());
+        else
+            pass = std::make_unique<merge_pass3_a>(&constraints, &geometries, &queue, &third, &created, &result,
+                                                   mark.bit());
+        pass->run();
+        EXPECT_GE(pass->composites_made(), 1);
+        if (!r.kept) {
+            EXPECT_EQ(result.count(), 0);
+            EXPECT_EQ(pass->composites_undone(), pass->composites_made());
+            EXPECT_EQ(count(geometries), nodes);
+            EXPECT_EQ(count(constraints), ties);
+            EXPECT_EQ(entry_states(), before);
+            EXPECT_EQ(x->proxy(0), nullptr);
+            EXPECT_EQ(y->proxy(0), nullptr);
+            EXPECT_EQ(count(third), 0);
+        } else {
+            ASSERT_EQ(result.count(), 1);
+            void* top = nullptr;
+            result.pop(&top);
+            auto* k = dynamic_cast<composite_node3::with_three*>(static_cast<composite_node3*>(top));
+            ASSERT_NE(k, nullptr);
+            EXPECT_EQ(k->first_joint ? k->first_joint->kind() : -1, r.primary);
+            EXPECT_EQ(k->second_joint ? k->second_joint->kind() : -1, r.orientation);
+            int grouped = 0;
+            constraints.for_each([&](node_link* l) {
+                auto* cn = static_cast<constraint_node3*>(static_cast<node_link3*>(l));
+                if (d_node* dn = cn->as_d_node())
+                    grouped += dn->is_grouped() ? 1 : 0;
+            });
+            EXPECT_EQ(grouped, (r.primary >= 0 ? 2 : 0) + (r.orientation >= 0 ? 2 : 0));
+            EXPECT_NE(x->proxy(0), nullptr);
+            EXPECT_NE(y->proxy(0), nullptr);
+        }
+        constraints.delete_all();
+        third.delete_all();
+        geometries.delete_all();
+        while (result.pop(nullptr)) {
+        }
+    }
+}
+
+// The label pass over points hanging on a body (a line of label 1 and a
+// plane of its class): the two pieces between one point and the body are cut
+// off (a distance to the body handed back, the relation to the body's plane
+// as third joint); neither leaves anything to place, so both are undone and
+// the graph is as it was.
+TEST_F(MergeCuts3, TheLabelPassCutsThePiecesOnTheBodyAndUndoesThem)
+{
+    g_node* l = line({0, 0, 0}, {1, 0, 0});
+    g_node* p = plane({0, 0, 3}, {0, 0, 1});
+    l->geometry.set_label(0, 1);
+    l->geometry.set_label(1, 1);
+    p->geometry.set_label(1, 1);
+    g_node* s = point({0, 2, 0});
+    g_node* a = point({1, 2, 0});
+    g_node* b = point({2, 2, 1});
+    g_node* c = point({2, 1, 2});
+    tie(s, l, ZEM3_DISTANCE, 2.0);
+    tie(s, a, ZEM3_DISTANCE, 1.0);
+    tie(a, b, ZEM3_DISTANCE, 1.0);
+    tie(b, c, ZEM3_DISTANCE, 1.0);
+    tie(c, l, ZEM3_DISTANCE, 1.0);
+    tie(b, p, ZEM3_DISTANCE, 1.0);
+    const int nodes = count(geometries), ties = count(constraints);
+    const auto before = entry_states();
+    node_mark3 mark;
+    merge_pass3_e pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+    pass.run();
+    EXPECT_EQ(pass.composites_made(), 2);
+    EXPECT_EQ(pass.composites_undone(), 2);
+    EXPECT_EQ(result.count(), 0);
+    EXPECT_EQ(count(geometries), nodes);
+    EXPECT_EQ(count(constraints), ties);
+    EXPECT_EQ(entry_states(), before);
+    for (g_node* g : {s, a, b, c, l, p})
+        EXPECT_EQ(g->proxy(0), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -201,6 +202,127 @@ TEST_F(MergePassKinds3, WhatASplitComponentRecordsAboutItsPair)
             bond.edges.push_back(&edge);
         auto pass = make(r.kind, mark.bit());
         EXPECT_EQ(pass->attachment_flag(&bond, nullptr, a, b), r.flag);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+}
+
+// The label pass with its body set by hand (the body of the line's label and
+// the planes of its class), for the decomposition alone.
+class label_probe : public merge_pass3_e {
+public:
+    using merge_pass3_e::merge_pass3_e;
+    void with_body(g_node* reference) { reference_ = reference; }
+};
+
+// A body (a line of label 1, a plane of its rigid class) and points: S tied
+// to the body and to A, A to B, B and C to each other and to the body. What
+// hangs between one ordinary node and the body is split off with the pair
+// (that node, the body): C between B and the body (with B's own tie to the
+// body as a bond beside it), B with C between A and the body.
+TEST_F(MergePassKinds3, TheLabelPassSplitsOffWhatHangsBetweenANodeAndTheBody)
+{
+    node_mark3 mark, run;
+    g_node* l = line({0, 0, 0}, {1, 0, 0});
+    g_node* p = plane({0, 0, 3}, {0, 0, 1});
+    l->geometry.set_label(0, 1);
+    l->geometry.set_label(1, 1);
+    p->geometry.set_label(1, 1);
+    g_node* s = point({0, 2, 0});
+    g_node* a = point({1, 2, 0});
+    g_node* b = point({2, 2, 1});
+    g_node* c = point({2, 1, 2});
+    join(s, l, ZEM3_DISTANCE, 2.0);
+    join(s, a, ZEM3_DISTANCE, 1.0);
+    d_node* ab = join(a, b, ZEM3_DISTANCE, 1.0);
+    d_node* bc = join(b, c, ZEM3_DISTANCE, 1.0);
+    d_node* cl = join(c, l, ZEM3_DISTANCE, 1.0);
+    d_node* bp = join(b, p, ZEM3_DISTANCE, 1.0);
+    label_probe pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
+    pass.with_body(l);
+    EXPECT_EQ(pass.is_reference_node(l), 1);
+    EXPECT_EQ(pass.is_reference_node(p), 1);
+    EXPECT_EQ(pass.is_reference_node(a), 0);
+    pass.decompose_graph(s, run.bit());
+    struct found {
+        const g_node* end;
+        int type;
+        std::vector<const d_node*> real;
+    };
+    std::vector<found> splits;
+    for (const auto& k : pass.components()) {
+        if (k->attachment != merge_candidate3::split)
+            continue;
+        const merge_edge3* t = k->first_edge()->twin;
+        ASSERT_NE(t, nullptr);
+        const int refs = pass.is_reference_vertex(t->source) + pass.is_reference_vertex(t->target);
+        EXPECT_EQ(refs, 1);
+        found f{pass.is_reference_vertex(t->source) ? t->target->node : t->source->node, k->type, {}};
+        for (const merge_edge3* e : k->edges)
+            if (e->entry)
+                f.real.push_back(e->entry->constraint);
+        splits.push_back(f);
+    }
+    ASSERT_EQ(splits.size(), 3u);
+    using list = std::vector<const d_node*>;
+    EXPECT_EQ(splits[0].end, b);
+    EXPECT_EQ(splits[0].real, (list{bc, cl}));
+    EXPECT_EQ(splits[1].end, b);
+    EXPECT_EQ(splits[1].type, merge_candidate3::bond);
+    EXPECT_EQ(splits[1].real, (list{bp}));
+    EXPECT_EQ(splits[2].end, a);
+    EXPECT_EQ(splits[2].real, (list{ab}));
+    pass.reset();
+    for (g_node* g : {l, p, s, a, b, c})
+        g->clear_mark(run.bit());
+}
+
+TEST_F(MergePassKinds3, TheReferenceBodyPassesRunOnlyWhereABodyIsFound)
+{
+    struct row {
+        const char* name;
+        char kind;
+        bool plane_of_class;  // a plane in the line's rigid class
+        bool second_line;     // a second line of the same class
+        int pieces;
+    };
+    const row rows[] = {
+        {"label pass: neither a plane of the class nor a point on the axis: skipped", 'e', false, false, 0},
+        {"label pass: a plane of the class", 'e', true, false, 1},
+        {"class pass: one line in the class: skipped", 'c', false, false, 0},
+        {"class pass: two lines of one class", 'c', false, true, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        node_mark3 mark, run;
+        g_node* l = line({0, 0, 0}, {1, 0, 0});
+        l->geometry.set_label(0, 1);
+        l->geometry.set_label(1, 1);
+        g_node* q = point({0, 2, 0});
+        g_node* w = point({1, 3, 0});
+        join(q, l, ZEM3_DISTANCE, 2.0);
+        join(q, w, ZEM3_DISTANCE, 1.0);
+        if (r.plane_of_class) {
+            g_node* p = plane({0, 0, 3}, {0, 0, 1});
+            p->geometry.set_label(1, 1);
+            join(w, p, ZEM3_DISTANCE, 3.0);
+        }
+        if (r.second_line) {
+            g_node* m = line({0, 5, 0}, {1, 0, 0});
+            m->geometry.set_label(1, 1);
+            join(w, m, ZEM3_DISTANCE, 2.0);
+        }
+        std::unique_ptr<merge_pass3> pass;
+        if (r.kind == 'e')
+            pass = std::make_unique<merge_pass3_e>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                   mark.bit());
+        else
+            pass = std::make_unique<merge_pass3_c>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                   mark.bit());
+        pass->decompose(q, run.bit());
+        EXPECT_EQ(pass->decompositions(), r.pieces);
+        EXPECT_EQ(node_mark3::word() & ~(run.bit() | mark.bit()), 0u);
+        geometries.for_each([&](node_link* n) { static_cast<node_link3*>(n)->clear_mark(run.bit()); });
         constraints.delete_all();
         geometries.delete_all();
     }
