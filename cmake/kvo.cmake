@@ -40,3 +40,16 @@ function(kvo_add_tests name)
                        TEST_PREFIX "${T_PREFIX}.")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/kvo_deliverables.cmake)
+
+# Links the outside solver libslvs (Debian libslvs1-dev) into a test program or
+# benchmark, with KVO_HAVE_SLVS=1; without the library the target builds as it
+# is (its comparisons skip). Never for a deliverable or the demo host.
+function(kvo_link_slvs target)
+  find_path(SLVS_INCLUDE_DIR slvs.h)
+  find_library(SLVS_LIBRARY slvs)
+  if(SLVS_INCLUDE_DIR AND SLVS_LIBRARY)
+    target_include_directories(${target} PRIVATE ${SLVS_INCLUDE_DIR})
+    target_link_libraries(${target} PRIVATE ${SLVS_LIBRARY})
+    target_compile_definitions(${target} PRIVATE KVO_HAVE_SLVS=1)
+  endif()
+endfunction()
