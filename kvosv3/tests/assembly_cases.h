@@ -87,13 +87,13 @@ struct lcg {
     double between(double a, double b) { return a + (b - a) * next(); }
 };
 // A rigid motion of moderate size: a turn of up to `angle` about a random
-// axis through a point near the origin, and a shift of up to `reach`.
-inline pose random_motion(lcg& g, double angle, double reach)
+// axis through a point near `centre`, and a shift of up to `reach`.
+inline pose random_motion(lcg& g, double angle, double reach, v3 centre = {})
 {
     v3 axis{g.between(-1, 1), g.between(-1, 1), g.between(-1, 1)};
     if (norm(axis) < 0.1)
         axis = {0.3, 0.5, 0.8};
-    const v3 at{g.between(-2, 2), g.between(-2, 2), g.between(-2, 2)};
+    const v3 at = centre + v3{g.between(-2, 2), g.between(-2, 2), g.between(-2, 2)};
     const pose turn = turn_about(at, axis, g.between(-angle, angle));
     return compose(shift({g.between(-reach, reach), g.between(-reach, reach), g.between(-reach, reach)}), turn);
 }
@@ -366,20 +366,23 @@ inline std::vector<assembly> typical_assemblies()
             offset_block()};
 }
 
-// The start of a solve: each part but the world displaced by a motion.
+// The start of a solve: each part but the world displaced by a motion, a
+// turn about a point near the part and a shift.
 inline std::vector<pose> fixed_start(const assembly& as)
 {
     std::vector<pose> s(as.parts.size());
-    for (std::size_t i = 1; i < s.size(); ++i)
-        s[i] = compose(shift({0.3, -0.2 * i, 0.25}), turn_about({1, 1, 0}, {1.0, 2.0, 3.0 + i}, 0.15));
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const v3 near = as.parts[i].features.front().at + v3{1, 1, 0};
+        s[i] = compose(shift({0.3, -0.2 * i, 0.25}), turn_about(near, {1.0, 2.0, 3.0 + i}, 0.15));
+    }
     return s;
 }
-inline std::vector<pose> random_start(const assembly& as, std::uint64_t seed)
+inline std::vector<pose> random_start(const assembly& as, std::uint64_t seed, double angle = 0.3, double reach = 0.5)
 {
     lcg g(seed);
     std::vector<pose> s(as.parts.size());
     for (std::size_t i = 1; i < s.size(); ++i)
-        s[i] = random_motion(g, 0.3, 0.5);
+        s[i] = random_motion(g, angle, reach, as.parts[i].features.front().at);
     return s;
 }
 

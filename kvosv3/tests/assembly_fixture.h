@@ -160,7 +160,7 @@ inline std::vector<case_row> typical_cases()
 {
     return {
         {two_pin_plate(), true, true, ""},
-        {hinge(false), true, false, "the leaf reads well defined although its turn about the pin is free"},
+        {hinge(false), true, true, ""},
         {hinge(true), false, false, "the angle beside the pin and the face is reported over defined"},
         {plate_stack(3), false, false, "every plate but the top one is reported over defined (a part on a part)"},
         {link_chain(4), false, false, "every link but the last is reported over defined (a part on a part)"},

@@ -48,7 +48,14 @@ struct assembly {
             part->add(g);
         return g;
     }
-    void mate(const std::string& name, amConstraint* c) { mates.emplace_back(name, std::unique_ptr<amConstraint>(c)); }
+    void mate(const std::string& name, amConstraint* c, std::function<double()> residual = nullptr)
+    {
+        mates.emplace_back(name, std::unique_ptr<amConstraint>(c));
+        residuals.push_back(std::move(residual));
+    }
+    // Per mate, how far it is from holding as the assembly measures it (none
+    // for the mates the report measures itself).
+    std::vector<std::function<double()>> residuals;
     // What the assembly measures of its mates after the evaluation.
     std::function<void()> report;
     ~assembly()
@@ -70,6 +77,21 @@ void print_measure(const char* what, double value)
 double line_angle(const mgUnitVector_c& a, const mgUnitVector_c& b)
 {
     return std::acos(std::min(1.0, std::fabs(a.vector().dot(b.vector()))));
+}
+
+// A plane coincidence: the larger of the second plane's offset from the first
+// and the angle between the normals (as lines).
+double planes_apart(const amCPlane* a, const amCPlane* b)
+{
+    return std::max(std::fabs(a->plane()->distance(b->plane()->rootPoint())),
+                    line_angle(a->plane()->normal(), b->plane()->normal()));
+}
+
+// A concentric mate: the larger of the axes' distance and their angle.
+double axes_apart(const amCCylinder* a, const amCCylinder* b)
+{
+    const mgCylinder_c &h = *a->cylinder(), &p = *b->cylinder();
+    return std::max(mgLine_c(h.rootPoint(), h.axis()).distance(p.rootPoint()), line_angle(h.axis(), p.axis()));
 }
 
 // A part's accumulated motion: its shift and the angle it turns by.
@@ -126,10 +148,42 @@ void build_pin(assembly& a)
     a.mate("pin in the hole", new amConcentric(hole, pin, &a.system));
     a.report = [=] {
         print_measure("angle between the plane normals", line_angle(base->plane()->normal(), bottom->plane()->normal()));
-        const mgCylinder_c &h = *hole->cylinder(), &p = *pin->cylinder();
-        const double apart = mgLine_c(h.rootPoint(), h.axis()).distance(p.rootPoint());
-        print_measure("distance between the axes", std::max(apart, line_angle(h.axis(), p.axis())));
+        print_measure("distance between the axes", axes_apart(hole, pin));
     };
+}
+
+// A leaf on a hinge pin with its face on the knuckle's face: one turn left.
+void build_hinge(assembly& a)
+{
+    auto* pin = a.add("hinge pin", new amCCylinder(mgPoint_c(0, 0, 0), mgUnitVector_c(1, 0, 0), 0.5));
+    auto* knuckle = a.add("knuckle face", new amCPlane(mgPoint_c(0, 0, 0), mgUnitVector_c(-1, 0, 0)));
+    auto* leaf = a.add("leaf", new amCSet(&a.system));
+    auto* bore = a.add("leaf bore", new amCCylinder(mgPoint_c(0.3, 0.2, 0.4), mgUnitVector_c(0.96, 0, 0.28), 0.5), leaf);
+    auto* face = a.add("leaf face", new amCPlane(mgPoint_c(0.3, 0.2, 0.4), mgUnitVector_c(0.96, 0, 0.28)), leaf);
+    a.mate("leaf on the pin", new amConcentric(pin, bore, &a.system), [=] { return axes_apart(pin, bore); });
+    auto* on = new amCoincident(knuckle, face, &a.system);
+    on->setAlignment(ZEM3_ALIGNMENT_ANTI_ALIGN);
+    a.mate("leaf face on the knuckle", on, [=] { return planes_apart(knuckle, face); });
+}
+
+// A plate on a base located by two pins in two holes: fully defined.
+void build_two_pins(assembly& a)
+{
+    auto* base = a.add("base plane", new amCPlane(mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1)));
+    auto* hole1 = a.add("first hole", new amCCylinder(mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1), 1.0));
+    auto* hole2 = a.add("second hole", new amCCylinder(mgPoint_c(6, 0, 0), mgUnitVector_c(0, 0, 1), 1.0));
+    auto* plate = a.add("plate", new amCSet(&a.system));
+    // The plate as made: turned a little and off the base.
+    const mgXform_c off = mg_RotateAtPoint(mgPoint_c(1, 1, 0), 0.15, mgVector_c(1, 2, 4)) *
+                          mg_TranslateXform(mgVector_c(0.3, -0.2, 0.25));
+    auto* bottom = a.add("plate bottom", new amCPlane(off.apply(mgPoint_c(3, 1, 0)), off.apply(mgUnitVector_c(0, 0, -1))), plate);
+    auto* pin1 = a.add("first pin", new amCCylinder(off.apply(mgPoint_c(0, 0, 0)), off.apply(mgUnitVector_c(0, 0, 1)), 1.0), plate);
+    auto* pin2 = a.add("second pin", new amCCylinder(off.apply(mgPoint_c(6, 0, 0)), off.apply(mgUnitVector_c(0, 0, 1)), 1.0), plate);
+    auto* on = new amCoincident(base, bottom, &a.system);
+    on->setAlignment(ZEM3_ALIGNMENT_ANTI_ALIGN);
+    a.mate("plate on the base", on, [=] { return planes_apart(base, bottom); });
+    a.mate("first pin in its hole", new amConcentric(hole1, pin1, &a.system), [=] { return axes_apart(hole1, pin1); });
+    a.mate("second pin in its hole", new amConcentric(hole2, pin2, &a.system), [=] { return axes_apart(hole2, pin2); });
 }
 
 // A world plane and point, a part holding a plane and a point; the planes and
@@ -150,8 +204,8 @@ struct assembly_kind {
     void (*build)(assembly&);
 };
 
-const assembly_kind kinds[] = {
-    {"point", build_point}, {"plate", build_plate}, {"guide", build_guide}, {"pin", build_pin}};
+const assembly_kind kinds[] = {{"point", build_point}, {"plate", build_plate}, {"guide", build_guide},
+                               {"pin", build_pin},     {"hinge", build_hinge}, {"twopin", build_two_pins}};
 
 int run_assembly_named(const std::string& name, bool journal, const char* xmit)
 {
@@ -160,7 +214,7 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
         if (name == k.name)
             kind = &k;
     if (!kind) {
-        std::fprintf(stderr, "kvohost assembly: no assembly named \"%s\" (point, plate, guide, pin)\n", name.c_str());
+        std::fprintf(stderr, "kvohost assembly: no assembly named \"%s\" (point, plate, guide, pin, hinge, twopin)\n", name.c_str());
         return 2;
     }
     assembly a;
@@ -182,6 +236,13 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
     for (auto& g : a.geometries)
         if (g.second->zemIdentity() == ZEM3_SET)
             print_motion(g.first, *static_cast<amCSet*>(g.second.get()));
+    for (size_t i = 0; i < a.mates.size(); ++i)
+        if (a.residuals[i]) {
+            const double r = a.residuals[i]();
+            std::printf("  %s: residual %.3g (%s %g), %s\n", a.mates[i].first.c_str(), r,
+                        r < mate_tolerance ? "below" : "not below", mate_tolerance,
+                        d_status_name(a.system.getConstrStatus(a.mates[i].second.get())));
+        }
     if (a.report)
         a.report();
     // The three counters: the total freedoms, the balance (the total less
@@ -250,8 +311,10 @@ host_command_registrar registrar({"assembly",
                                   "point and a part holding a point, coincident; plate: a world plane and point and\n"
                                   "a part holding a plane and a point, both pairs coincident; guide: a part line\n"
                                   "through a world point and 5 from another; pin: a plate on a base plane with a\n"
-                                  "pin in a hole), evaluate it and print every geometry's and mate's status, each\n"
-                                  "part's motion, what it measures of the mates and the constraint balance;\n"
+                                  "pin in a hole; hinge: a leaf on a hinge pin, its face on the knuckle's; twopin:\n"
+                                  "a plate on a base located by two pins), evaluate it and print every geometry's\n"
+                                  "and mate's status, each part's motion, what it measures of the mates (each\n"
+                                  "mate's residual with its status) and the constraint balance;\n"
                                   "--journal leaves zem3.jou in the current folder, --xmit FILE writes the\n"
                                   "transmit file",
                                   50, run_assembly, demo_assembly, "[NAME] [--journal] [--xmit FILE]",

@@ -43,6 +43,24 @@ struct peer_result {
 
 namespace assembly3 {
 
+// One solve of group g over the three arrays (parameters solved in place):
+// the result code, the free freedoms in *dof.
+inline int run_slvs(std::vector<Slvs_Param>& params, std::vector<Slvs_Entity>& entities,
+                    std::vector<Slvs_Constraint>& constraints, Slvs_hGroup g, int* dof)
+{
+    Slvs_System sys;
+    std::memset(&sys, 0, sizeof sys);
+    sys.param = params.data();
+    sys.params = static_cast<int>(params.size());
+    sys.entity = entities.data();
+    sys.entities = static_cast<int>(entities.size());
+    sys.constraint = constraints.data();
+    sys.constraints = static_cast<int>(constraints.size());
+    Slvs_Solve(&sys, g);
+    *dof = sys.dof;
+    return sys.result;
+}
+
 // Two unit vectors in the plane of normal n with cross(u, w) = n.
 inline void plane_axes(v3 n, v3& u, v3& w)
 {
@@ -101,20 +119,7 @@ public:
     {
         peer_result out;
         out.available = 1;
-        Slvs_System sys;
-        std::memset(&sys, 0, sizeof sys);
-        sys.param = params_.data();
-        sys.params = static_cast<int>(params_.size());
-        sys.entity = entities_.data();
-        sys.entities = static_cast<int>(entities_.size());
-        sys.constraint = constraints_.data();
-        sys.constraints = static_cast<int>(constraints_.size());
-        std::vector<Slvs_hConstraint> failed(constraints_.size() + 1);
-        sys.failed = failed.data();
-        sys.faileds = static_cast<int>(failed.size());
-        Slvs_Solve(&sys, solved);
-        out.result = sys.result;
-        out.dof = sys.dof;
+        out.result = run_slvs(params_, entities_, constraints_, solved, &out.dof);
         out.unknowns = unknowns_;
         out.solved = placed();
         return out;
