@@ -253,4 +253,48 @@ TEST(degenerate_sketches, an_extra_true_distance_beside_an_independent_rest)
     }
 }
 
+// One extra distance across a long sketch makes one over-defined part of
+// far more than fifty points. A true value: the part is solved in the
+// least-squares sense, every distance holds and none reads not consistent.
+// A false one (+1): the part cannot hold, its distances read not consistent
+// and nothing of it reads solved.
+TEST(degenerate_sketches, an_extra_distance_across_a_long_sketch)
+{
+    struct row {
+        const char* what;
+        double offset;
+    };
+    const row rows[] = {{"true", 0.0}, {"false", 1.0}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        point_sketch f = henneberg_sketch(80, 3);
+        f.link_points(2, 79);
+        f.links.back().value += r.offset;
+        sketch_builder s;
+        std::vector<g_node*> g;
+        std::vector<d_node*> d;
+        s.solve_numerically(f, g, d);
+        int over = 0, not_consistent = 0, holding = 0;
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            const d_node_status st = s.status(d[k]);
+            over += st == D_OVER_DEFINED;
+            not_consistent += st == D_NOT_CONSISTENT;
+            const point& p = s.record<point>(f.links[k].a);
+            const point& q = s.record<point>(f.links[k].b);
+            holding += std::fabs(std::hypot(p.x - q.x, p.y - q.y) - f.links[k].value) < 1e-8;
+        }
+        if (r.offset == 0.0) {
+            EXPECT_GT(over, 60);
+            EXPECT_EQ(not_consistent, 0);
+            EXPECT_EQ(holding, static_cast<int>(d.size()));
+            EXPECT_EQ(s.status(d.back()), D_OVER_DEFINED);
+            for (std::size_t i = 2; i < g.size(); ++i)
+                EXPECT_NE(s.status(g[i]), G_NOT_CONSISTENT) << i;
+        } else {
+            EXPECT_GT(not_consistent, 60);
+            EXPECT_EQ(s.status(d.back()), D_NOT_CONSISTENT);
+        }
+    }
+}
+
 }  // namespace

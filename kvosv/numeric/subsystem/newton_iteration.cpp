@@ -114,6 +114,47 @@ struct newton_work {
     num_vector step;
 };
 
+// The step of an over-defined part, in the least-squares sense: the damped
+// normal equations (J^T J + mu I) x = -J^T r, one LU solve of the variables'
+// size a step. Every row counts, so the step goes down the sum of squares
+// the line search reads; mu, a small part of the largest diagonal entry,
+// keeps the directions that no row fixes from moving. When that system is
+// singular the truncated singular value step is taken instead.
+int over_determined_step(const numeric_subsystem& s, newton_work& w)
+{
+    constexpr double relative_damping = 1e-12;
+    const int m = s.row_count, n = s.variable_count;
+    if (m < 1 || n < 1)
+        return 0;
+    const std::size_t un = static_cast<std::size_t>(n);
+    std::vector<double> a(un * un, 0.0);
+    std::vector<double> b(un, 0.0);
+    for (int i = 0; i < m; ++i) {
+        const double ri = w.r.at(i);
+        for (int p = 0; p < n; ++p) {
+            const double jp = w.j_copy.at(i, p);
+            if (jp == 0.0)
+                continue;
+            b[static_cast<std::size_t>(p)] += jp * ri;
+            for (int q = p; q < n; ++q)
+                a[static_cast<std::size_t>(p) * un + static_cast<std::size_t>(q)] += jp * w.j_copy.at(i, q);
+        }
+    }
+    double largest = 0.0;
+    for (std::size_t p = 0; p < un; ++p) {
+        largest = std::max(largest, a[p * un + p]);
+        for (std::size_t q = 0; q < p; ++q)
+            a[p * un + q] = a[q * un + p];
+    }
+    if (largest > 0.0) {
+        for (std::size_t p = 0; p < un; ++p)
+            a[p * un + p] += relative_damping * largest;
+        if (solve_square_system(n, a.data(), b.data(), w.step.data(), engine_small_tolerance()))
+            return 1;
+    }
+    return pseudo_inverse(w.j_copy, w.r, w.step);
+}
+
 // Applies the step, then halves back: the net move after tries 0, 1, 2 ...
 // is 1, 0.5, 0.25 ... of the step. Answers 1 when the sum of squares came
 // to h0 or below (h holds it).
@@ -249,9 +290,9 @@ int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allo
         build_jacobian(w.j, w.limits);
         w.j_copy.assign(w.j);
         if (solve_over_determined) {
-            // Dependent rows make J rank deficient: the truncated singular
-            // value step solves it in the least-squares sense.
-            if (!pseudo_inverse(w.j_copy, w.r, w.step)) {
+            // Dependent rows make J rank deficient: the step solves it in
+            // the least-squares sense.
+            if (!over_determined_step(*this, w)) {
                 m = limit + 1;
                 result = 0;
                 break;

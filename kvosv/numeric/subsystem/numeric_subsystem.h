@@ -335,12 +335,13 @@ public:
     // rows' dependency (the part has no independent rest).
     int dependent_throughout = 0;
     // Set by the over-defined cluster while it solves: a part with more rows
-    // than variables, or with dependent rows, is iterated with truncated
-    // singular value steps instead of judged where it starts.
+    // than variables, or with dependent rows, is iterated with least-squares
+    // steps (the damped normal equations) instead of judged where it starts.
     int solve_over_determined = 0;
     // The largest over-defined part (members) solved that way: each step
-    // decomposes the whole Jacobian, so larger parts are left as they are.
-    static constexpr int over_determined_member_limit = 50;
+    // solves a dense system of the part's variables, so larger parts are left
+    // as they are.
+    static constexpr int over_determined_member_limit = 1000;
     int moved = 0;
     int geometry_flag = 0;
     double size = 0.0;

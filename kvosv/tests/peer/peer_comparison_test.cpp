@@ -135,10 +135,7 @@ TEST_P(peer_comparison, family_against_the_outside_solver)
         int n;
         unsigned seeds;
     };
-    // The redundant families solve their over-defined parts numerically
-    // (one decomposition of the part a step): fewer of the larger sketches.
-    const bool redundant = k == extra_true || k == extra_false;
-    const size_seeds sizes[] = {{10, 6}, {50, redundant ? 2u : 4u}, {200, 1}};
+    const size_seeds sizes[] = {{10, 6}, {50, 4}, {200, 1}};
     family_counts c;
     for (const size_seeds& z : sizes)
         for (unsigned seed = 1; seed <= z.seeds; ++seed) {
@@ -172,14 +169,11 @@ TEST_P(peer_comparison, family_against_the_outside_solver)
             }
             if (k == extra_true) {
                 EXPECT_EQ(not_consistent, 0);
-                // An over-defined part of up to over_determined_member_limit
-                // points is solved as a whole and read over defined: every
-                // distance holds (the 200-point sketch's part is larger).
-                if (z.n <= 50) {
-                    EXPECT_EQ(ours.holding, static_cast<int>(ours.d.size()));
-                    // Solved as a whole: nothing of it reads not changed.
-                    EXPECT_EQ(count(ours.g, G_NOT_CHANGED) + count(ours.d, D_NOT_CHANGED), 0);
-                }
+                // The over-defined part (145 points in the 200-point sketch)
+                // is solved as a whole and read over defined: every distance
+                // holds and nothing of it reads not changed.
+                EXPECT_EQ(ours.holding, static_cast<int>(ours.d.size()));
+                EXPECT_EQ(count(ours.g, G_NOT_CHANGED) + count(ours.d, D_NOT_CHANGED), 0);
             }
             // The balance: two fixed points leave no rigid motion, so what is
             // left is the outside solver's degrees of freedom where it solved
