@@ -224,6 +224,32 @@ void re_evaluate_case(benchmark::State& state, family fam)
     per_constraint(state, f);
 }
 
+// The incremental pass: one distance (the last one, so that the change reaches
+// few points) changed until the next evaluation and re-evaluated on the kept
+// analysis with the incremental stage (the unexported re_evaluate with
+// logical 0; SOLVre_evaluate always solves every node again).
+void incremental_case(benchmark::State& state, family fam)
+{
+    const point_sketch f = make(fam, static_cast<int>(state.range(0)));
+    built_sketch b = build(f, 0);
+    b.s->evaluate();
+    if (const std::string wrong = check(b, f); !wrong.empty()) {
+        drop(b);
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
+    const std::size_t k = f.links.size() - 1;
+    int sign = 1;
+    for (auto _ : state) {
+        b.records[k]->value *= 1.0 + sign * 1e-4;
+        sign = -sign;
+        SOLVchanged(b.s->system, b.distances[k], CHANGED_UNTIL_EVALUATE);
+        b.s->system->re_evaluate(0, nullptr, 0, ZEM_MINIMUM_MOVE_SOLVE);
+    }
+    drop(b);
+    per_constraint(state, f);
+}
+
 // The figures of every run, for the table printed at the end.
 class summary_reporter : public benchmark::ConsoleReporter {
 public:
@@ -289,6 +315,7 @@ private:
 void strip_build(benchmark::State& s) { build_case(s, strip); }
 void strip_evaluate(benchmark::State& s) { evaluate_case(s, strip, 0); }
 void strip_re_evaluate(benchmark::State& s) { re_evaluate_case(s, strip); }
+void strip_incremental(benchmark::State& s) { incremental_case(s, strip); }
 void strip_dense(benchmark::State& s) { evaluate_case(s, strip, 1); }
 void henneberg_build(benchmark::State& s) { build_case(s, henneberg); }
 void henneberg_evaluate(benchmark::State& s) { evaluate_case(s, henneberg, 0); }
@@ -307,6 +334,7 @@ void type1_dense(benchmark::State& s) { evaluate_case(s, henneberg_type1, 1); }
 BENCHMARK(strip_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_re_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(strip_incremental)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(type1_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(type1_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -514,6 +514,15 @@ int system_core::re_evaluate_stage()
         offset_changed_constraints(0.0);
         if (!solved)
             return 0;
+        // What the trial offsets moved is what the changes reach: those
+        // nodes are solved again, the others keep their solution.
+        work_lists[1].for_each([](node_link* l) {
+            auto* g = static_cast<g_node*>(l);
+            frustum_geometry* f = g->frustum();
+            transform2* t = f ? f->active_transform() : nullptr;
+            if (t && !t->is_identity())
+                g->incremental_flag = 1;
+        });
         if (incremental_state == 4) {
             set_flags(work_lists[1], 1);
             incremental_state = 1;

@@ -69,7 +69,7 @@ TEST(autodimension, needs_a_current_evaluation)
 {
     sketch_builder s;
     g_node* a = s.add_point(0.0, 0.0);
-    s.add_point(3.0, 4.0);
+    g_node* b = s.add_point(3.0, 4.0);
     s.fix(a);
     proposal_host host(s.system);
     system_core& core = *s.system->core();
@@ -90,6 +90,18 @@ TEST(autodimension, needs_a_current_evaluation)
         EXPECT_EQ(host.weighed.size(), before) << "state " << state;
     }
     core.evaluation_state = 1;
+
+    // After a real drag of the free point.
+    s.evaluate();
+    double m[3][3] = {{1, 0, 0.5}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_EQ(SOLVdrag(s.system, 0, 1, &b, nullptr, m), 1);
+    ASSERT_EQ(core.evaluation_state, 3);
+    const std::size_t before = host.weighed.size();
+    EXPECT_EQ(s.system->autodimension(), ZEM_AUTODIM_NOT_EVALUATED) << "after a drag";
+    EXPECT_EQ(host.weighed.size(), before);
+    EXPECT_EQ(s.record<point>(1).x, 3.5) << "the drag moved the free point";
+    s.evaluate();
+    EXPECT_EQ(s.system->autodimension(), ZEM_AUTODIM_COMPLETED) << "evaluated again";
 }
 
 // Candidates the host is asked to weigh, by sketch (the host rejects all, so

@@ -136,6 +136,27 @@ TEST_F(evaluation_journal, re_evaluate_after_evaluate_keeps_the_analysis)
     EXPECT_EQ(count_with(kept, "ZEM_g_status("), 0);
 }
 
+TEST_F(evaluation_journal, a_second_drag_of_the_same_geometry_reads_true)
+{
+    point other_record{-1, 0};
+    g_node* other = SOLVadd_g(system_, &other_record);
+    SOLVevaluate(system_, 0, 0, nullptr);
+    double m[3][3] = {{1, 0, 0.5}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_EQ(SOLVdrag(system_, 0, 1, &free_, nullptr, m), 1);
+    EXPECT_EQ(SOLVdrag(system_, 0, 1, &free_, nullptr, m), 1);
+    EXPECT_EQ(SOLVdrag(system_, 0, 1, &other, nullptr, m), 1);
+    // The return lines of the three calls end their solve-mode argument with
+    // the logical answer.
+    std::vector<std::string> answers;
+    for (const std::string& l : journal_lines())
+        if (l.find("ZEM_MINIMUM_MOVE_SOLVE ) : ") != std::string::npos)
+            answers.push_back(l.substr(l.find(") : ") + 2));
+    EXPECT_EQ(answers, (std::vector<std::string>{": FALSE", ": TRUE", ": FALSE"}));
+    EXPECT_DOUBLE_EQ(free_record_.x, 2.0);
+    EXPECT_DOUBLE_EQ(other_record.x, -0.5);
+    SOLVeraseG(system_, other);
+}
+
 TEST_F(evaluation_journal, second_balance_comes_from_the_cache)
 {
     int a = 0, b = 0, c = 0;
