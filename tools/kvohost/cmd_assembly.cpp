@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ struct assembly {
     std::vector<std::function<double()>> residuals;
     // What the assembly measures of its mates after the evaluation.
     std::function<void()> report;
+    // Drags a part by a turn of the degrees given (a group drag); null when
+    // the assembly has nothing to turn. Answers the drag's result.
+    std::function<ZEM3_dragging_result(double)> turn;
     ~assembly()
     {
         mates.clear();  // the mates first, then the geometry, then the system
@@ -150,6 +154,26 @@ void build_pin(assembly& a)
         print_measure("angle between the plane normals", line_angle(base->plane()->normal(), bottom->plane()->normal()));
         print_measure("distance between the axes", axes_apart(hole, pin));
     };
+    a.turn = [&a, plate, pin](double degrees) {
+        // The rotation about the pin's axis as it stands after the
+        // evaluation: x -> c + R (x - c), rows of a 4x4 matrix.
+        const mgCylinder_c& p = *pin->cylinder();
+        const mgUnitVector_c& u = p.axis();
+        const mgPoint_c& c = p.rootPoint();
+        const double t = degrees * mg_Pi / 180.0, co = std::cos(t), si = std::sin(t), k = 1.0 - co;
+        const double ux = u.x(), uy = u.y(), uz = u.z();
+        double m[4][4] = {{co + ux * ux * k, ux * uy * k - uz * si, ux * uz * k + uy * si, 0},
+                          {uy * ux * k + uz * si, co + uy * uy * k, uy * uz * k - ux * si, 0},
+                          {uz * ux * k - uy * si, uz * uy * k + ux * si, co + uz * uz * k, 0},
+                          {0, 0, 0, 1}};
+        const double cx[3] = {c.x(), c.y(), c.z()};
+        for (int i = 0; i < 3; ++i)
+            m[i][3] = cx[i] - (m[i][0] * cx[0] + m[i][1] * cx[1] + m[i][2] * cx[2]);
+        g_node* nodes[1] = {plate->zemGeometry()};
+        ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
+        a.system.transform_and_evaluate(1, nodes, m, ZEM3_MINIMUM_MOVE_MODE, &result, nullptr);
+        return result;
+    };
 }
 
 // A leaf on a hinge pin with its face on the knuckle's face: one turn left.
@@ -207,7 +231,26 @@ struct assembly_kind {
 const assembly_kind kinds[] = {{"point", build_point}, {"plate", build_plate}, {"guide", build_guide},
                                {"pin", build_pin},     {"hinge", build_hinge}, {"twopin", build_two_pins}};
 
-int run_assembly_named(const std::string& name, bool journal, const char* xmit)
+// Every mate's status, each part's motion and what the assembly measures.
+void print_mates_and_motions(assembly& a)
+{
+    for (auto& m : a.mates)
+        std::printf("  %-18s %s\n", m.first.c_str(), d_status_name(a.system.getConstrStatus(m.second.get())));
+    for (auto& g : a.geometries)
+        if (g.second->zemIdentity() == ZEM3_SET)
+            print_motion(g.first, *static_cast<amCSet*>(g.second.get()));
+    for (size_t i = 0; i < a.mates.size(); ++i)
+        if (a.residuals[i]) {
+            const double r = a.residuals[i]();
+            std::printf("  %s: residual %.3g (%s %g), %s\n", a.mates[i].first.c_str(), r,
+                        r < mate_tolerance ? "below" : "not below", mate_tolerance,
+                        d_status_name(a.system.getConstrStatus(a.mates[i].second.get())));
+        }
+    if (a.report)
+        a.report();
+}
+
+int run_assembly_named(const std::string& name, bool journal, const char* xmit, const double* turn)
 {
     const assembly_kind* kind = nullptr;
     for (const assembly_kind& k : kinds)
@@ -231,20 +274,7 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
     std::printf("assembly \"%s\": %zu geometries, %zu mates\n", kind->name, a.geometries.size(), a.mates.size());
     for (auto& g : a.geometries)
         std::printf("  %-12s %s\n", g.first.c_str(), g_status_name(a.system.getGeomStatus(g.second.get())));
-    for (auto& m : a.mates)
-        std::printf("  %-18s %s\n", m.first.c_str(), d_status_name(a.system.getConstrStatus(m.second.get())));
-    for (auto& g : a.geometries)
-        if (g.second->zemIdentity() == ZEM3_SET)
-            print_motion(g.first, *static_cast<amCSet*>(g.second.get()));
-    for (size_t i = 0; i < a.mates.size(); ++i)
-        if (a.residuals[i]) {
-            const double r = a.residuals[i]();
-            std::printf("  %s: residual %.3g (%s %g), %s\n", a.mates[i].first.c_str(), r,
-                        r < mate_tolerance ? "below" : "not below", mate_tolerance,
-                        d_status_name(a.system.getConstrStatus(a.mates[i].second.get())));
-        }
-    if (a.report)
-        a.report();
+    print_mates_and_motions(a);
     // The three counters: the total freedoms, the balance (the total less
     // what solving removed) and the rigid-body freedoms the model keeps. The
     // balance's counter stays as it was when the balance could not be counted.
@@ -258,6 +288,16 @@ int run_assembly_named(const std::string& name, bool journal, const char* xmit)
         std::printf("  constraint balance: total freedoms %d, balance %d, rigid-body freedoms %d\n", total, balance,
                     rigid_body);
     int failed = 0;
+    if (turn) {
+        if (!a.turn) {
+            std::fprintf(stderr, "kvohost assembly: the %s assembly has no part to turn (pin has)\n", kind->name);
+            return 2;
+        }
+        const ZEM3_dragging_result result = a.turn(*turn);
+        std::printf("  turned by %g degrees about the pin's axis: drag %s\n", *turn,
+                    result == ZEM3_DRAG_SUCCEEDED ? "succeeded" : "failed");
+        print_mates_and_motions(a);
+    }
     if (xmit) {
         if (a.system.debug_xmit(xmit)) {
             std::printf("  transmit file %s written\n", xmit);
@@ -278,6 +318,8 @@ int run_assembly(const host_args& args)
     std::string name = "point";
     bool journal = false;
     const char* xmit = nullptr;
+    double turn = 0.0;
+    bool turning = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--journal") {
             journal = true;
@@ -287,6 +329,16 @@ int run_assembly(const host_args& args)
                 return 2;
             }
             xmit = args[++i].c_str();
+        } else if (args[i] == "--turn") {
+            char* end = nullptr;
+            const char* text = i + 1 < args.size() ? args[i + 1].c_str() : "";
+            turn = std::strtod(text, &end);
+            if (end == text || *end != '\0' || !std::isfinite(turn)) {
+                std::fprintf(stderr, "kvohost assembly: --turn needs an angle in degrees\n");
+                return 2;
+            }
+            turning = true;
+            ++i;
         } else if (!args[i].empty() && args[i][0] == '-') {
             std::fprintf(stderr, "kvohost assembly: unknown option %s\n", args[i].c_str());
             return 2;
@@ -294,7 +346,7 @@ int run_assembly(const host_args& args)
             name = args[i];
         }
     }
-    return run_assembly_named(name, journal, xmit);
+    return run_assembly_named(name, journal, xmit, turning ? &turn : nullptr);
 }
 
 int demo_assembly()
@@ -302,7 +354,10 @@ int demo_assembly()
     demo_heading("3D assembly constraints (libkvosv3.so)");
     int failed = 0;
     for (const assembly_kind& k : kinds)
-        failed |= run_assembly_named(k.name, false, nullptr);
+        failed |= run_assembly_named(k.name, false, nullptr, nullptr);
+    // The pin's plate turned about the pin by a group drag.
+    const double quarter = 90.0;
+    failed |= run_assembly_named("pin", false, nullptr, &quarter);
     return failed;
 }
 
@@ -315,9 +370,11 @@ host_command_registrar registrar({"assembly",
                                   "a plate on a base located by two pins), evaluate it and print every geometry's\n"
                                   "and mate's status, each part's motion, what it measures of the mates (each\n"
                                   "mate's residual with its status) and the constraint balance;\n"
+                                  "--turn DEG (pin) then drags the plate by a turn about the pin's axis and\n"
+                                  "prints the drag's result, the mates' statuses and the new motion;\n"
                                   "--journal leaves zem3.jou in the current folder, --xmit FILE writes the\n"
                                   "transmit file",
-                                  50, run_assembly, demo_assembly, "[NAME] [--journal] [--xmit FILE]",
+                                  50, run_assembly, demo_assembly, "[NAME] [--turn DEG] [--journal] [--xmit FILE]",
                                   "kvohost assembly plate --journal --xmit plate.xmt"});
 
 }  // namespace
