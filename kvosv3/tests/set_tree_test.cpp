@@ -1,15 +1,19 @@
 // The set tree: blocks of sets joined by constraints, the join fit of one set
 // onto another, and the pass that merges sets whose joins fix them.
 
+#include "pipeline_fixture.h"
 #include "propagation_fixture.h"
 
 #include "analysis/analysis_services3.h"
 #include "analysis/evaluation_pass3.h"
 #include "analysis/set_tree3.h"
+#include "interface/amConstraint.h"
+#include "placement/vector3.h"
 #include "model/set_g_node3.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -260,6 +264,47 @@ TEST_F(SetTree3, AConstraintOutsideTheSetsStopsThePass)
     EXPECT_EQ(la->owning_set(), a);
     EXPECT_EQ(lb->owning_set(), b);
     EXPECT_FALSE(coincide(la, lb));
+}
+
+
+class SetTreeAssemblies3 : public pipeline_test {};
+
+vector3 as_vector(const mgPoint_c& p) { return {p.x(), p.y(), p.z()}; }
+vector3 as_vector(const mgUnitVector_c& u) { return {u.x(), u.y(), u.z()}; }
+
+// A part mated to the world by a line on a line and a point coincidence off
+// that line: the set tree fits the part onto the world as one rigid body (it
+// is absorbed, with the world geometry, into a merged set), the mates are
+// solved and hold, and the part's members are well defined.
+TEST_F(SetTreeAssemblies3, APartFixedByALineAndAPointOffItIsFittedAsOneBody)
+{
+    amCLine rail(mgPoint_c(0, 0, 0), mgUnitVector_c(1, 0, 0));
+    amCPoint stop(mgPoint_c(0, 3, 0));
+    rail.addToZem(&sys);
+    stop.addToZem(&sys);
+    // The part stands elsewhere, turned, its point 3 from its line.
+    amCSet part(&sys);
+    amCLine slider(mgPoint_c(5, 5, 5), mgUnitVector_c(0, 1, 0));
+    amCPoint peg(mgPoint_c(5, 5, 8));
+    put(part, slider);
+    put(part, peg);
+    amCoincident along(&rail, &slider, &sys);
+    amCoincident at(&stop, &peg, &sys);
+    analyse();
+    set_g_node3* merged = node(part)->as_set()->absorbing;
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(node(slider)->owning_set(), merged);
+    EXPECT_EQ(node(peg)->owning_set(), merged);
+    EXPECT_EQ(node(rail)->owning_set(), merged);
+    sys.evaluate();
+    EXPECT_EQ(sys.getConstrStatus(&along), ZEM3_D_SOLVED);
+    EXPECT_EQ(sys.getConstrStatus(&at), ZEM3_D_SOLVED);
+    EXPECT_EQ(sys.getGeomStatus(&slider), ZEM3_G_WELL_DEFINED);
+    EXPECT_EQ(sys.getGeomStatus(&peg), ZEM3_G_WELL_DEFINED);
+    const mgLine_c& l = *slider.line();
+    EXPECT_LT(cross3(as_vector(l.direction()), {1, 0, 0}).length(), 1e-8);
+    EXPECT_LT(cross3(as_vector(l.rootPoint()), {1, 0, 0}).length(), 1e-8);
+    EXPECT_LT((as_vector(*peg.point()) - vector3{0, 3, 0}).length(), 1e-8);
 }
 
 }  // namespace
