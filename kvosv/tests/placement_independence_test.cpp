@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +58,60 @@ TEST_P(placement_independence, a_long_strip_reads_well_defined_wherever_it_lies)
     }
     EXPECT_EQ(not_well, 0) << "first at point " << first;
     EXPECT_EQ(not_solved, 0);
+    EXPECT_LT(worst, 1e-7);
+}
+
+// Other constructions along a chain: a staircase of 2,000 steps, each point
+// on the line before it at a distance from the point before, each line
+// through its point and perpendicular to the line before (the first point and
+// line fixed), drawn a little off: every point and line reads well defined
+// as drawn, translated and turned.
+TEST_P(placement_independence, a_long_staircase_of_lines_and_points_reads_well_defined)
+{
+    const placement& m = GetParam();
+    const int n = 2000;
+    const double side = 1.5;
+    const double c = std::cos(m.turn), sn = std::sin(m.turn);
+    auto place = [&](double x, double y) { return std::make_pair(c * x - sn * y + m.tx, sn * x + c * y + m.ty); };
+    sketch_builder s;
+    std::vector<g_node*> p, l;
+    double x = 0.0, y = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        const int horizontal = i % 2 == 0;
+        const double off = i ? 0.005 * side * ((i * 7919) % 13 - 6) / 6.0 : 0.0;
+        const auto at = place(x + off, y - off);
+        const double ux = horizontal ? 1.0 : 0.01 * off, uy = horizontal ? 0.01 * off : 1.0;
+        p.push_back(s.add_point(at.first, at.second));
+        l.push_back(s.add_line(at.first, at.second, c * ux - sn * uy, sn * ux + c * uy));
+        (horizontal ? x : y) += side;
+    }
+    s.fix(p[0]);
+    s.fix(l[0]);
+    s.constrain(ZEM_COINCIDENT, p[0], l[0]);
+    std::vector<d_node*> d;
+    for (int i = 1; i <= n; ++i) {
+        s.constrain(ZEM_COINCIDENT, p[i], l[i - 1]);
+        d.push_back(s.distance(p[i], p[i - 1], side));
+        s.constrain(ZEM_COINCIDENT, p[i], l[i]);
+        s.constrain(ZEM_PERPENDICULAR, l[i], l[i - 1]);
+    }
+    s.evaluate();
+    int not_well = 0, first = -1;
+    for (int i = 1; i <= n; ++i)
+        for (g_node* g : {p[i], l[i]})
+            if (s.status(g) != G_WELL_DEFINED) {
+                ++not_well;
+                if (first < 0)
+                    first = i;
+            }
+    EXPECT_EQ(not_well, 0) << "first at step " << first;
+    double worst = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const point& a = s.record<point>(static_cast<std::size_t>(2 * i));
+        const point& b = s.record<point>(static_cast<std::size_t>(2 * (i - 1)));
+        worst = std::max(worst, std::fabs(std::hypot(a.x - b.x, a.y - b.y) - side));
+        EXPECT_EQ(s.status(d[static_cast<std::size_t>(i - 1)]), D_SOLVED);
+    }
     EXPECT_LT(worst, 1e-7);
 }
 
