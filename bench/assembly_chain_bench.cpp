@@ -8,7 +8,10 @@
 // on the pin before it as one coincidence (bore bottom on pin top) and two
 // distances that keep the bore's top on the pin's axis. Outside the timed
 // loops each run counts the mates that hold (by the cases' own checker) and
-// the free freedoms both solvers report (N: one turn a link).
+// the free freedoms both solvers report (N: one turn a link). At N = 1000 the
+// outside solver refuses the system (too many unknowns) and prints its result
+// code; ours grows faster than N squared there (one evaluation takes many
+// minutes), so run that size on its own (--benchmark_filter=/1000).
 
 #include "tests/assembly_fixture.h"
 #include "tests/peer/assembly_peer.h"

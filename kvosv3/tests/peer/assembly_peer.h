@@ -22,6 +22,9 @@
 
 namespace assembly3 {
 
+// The outside solver's answer for a solved system (its SLVS_RESULT_OKAY).
+constexpr int peer_solved = 0;
+
 struct peer_result {
     int available = 0;  // 0 when the program was built without the library
     int result = -1;    // SLVS_RESULT_...

@@ -50,7 +50,7 @@ TEST_F(AssemblyPeer3, TypicalAssembliesAgainstTheOutsideSolver)
                 GTEST_SKIP() << "built without libslvs (Debian libslvs1-dev): no outside solver to compare with";
             // Each case is stated to it without redundancy and within its
             // limit of unknowns: it must solve, to every mate holding.
-            ASSERT_EQ(peer.result, SLVS_RESULT_OKAY);
+            ASSERT_EQ(peer.result, peer_solved);
             EXPECT_EQ(peer.dof, row.as.free());
             for (const mate& m : row.as.mates) {
                 const residual r = measure(m, peer.solved);
