@@ -430,6 +430,30 @@ public:
     void collect_symmetry_edges(pointer_stack& stack, std::uint32_t mark);
     void collect_symmetry_edges_after(pointer_stack& stack, std::uint32_t mark);
 
+    // Symmetric resolution (constructive/resolve): status 6 (placed with its
+    // mirror partner), 7 (a chain of mirrored nodes) or 0; out receives the
+    // chain end when given.
+    int analyse_symmetry(g_node** out);
+    int symmetric_pair_status();
+    int symmetric_chain_status();
+    // The resolve tests of statuses 6 and 7 (-1, 0 or 1) and their weights
+    // (into resolve_weight).
+    int symmetric_resolve_test();
+    int symmetric_pair_resolve_test();
+    void compute_symmetric_weight();
+    void compute_symmetric_pair_weight();
+    // The constraints of the pair this node forms with its mirror partner
+    // (member edges aside; equal radii when asked); edge receives the member
+    // edge.
+    void collect_symmetry_constraints(pointer_stack& stack, d_node** edge, int with_equal_radius);
+    // The entries of a chain of mirrored nodes: other constraints onto
+    // others, member edges onto members (either may be null).
+    void collect_chain_entries(pointer_stack* others, pointer_stack* members, g_node* skip);
+    int symmetry_chain_ok(pointer_stack& stack, std::uint32_t mark, g_node* skip);
+    // The mirror composites of statuses 6 and 7 (constructive/composites): 1 made and committed.
+    int make_symmetric_composite(g_node_list* placed, g_node_list* main, int* counter);
+    int make_symmetric_pair_composite(g_node_list* placed, g_node_list* main, node_list* internal, int* counter);
+
     // Walks. The first step of a traversal: with a filter, marks the node and
     // lets the filter visit it; without one, clears bits from it. 0 when the
     // walk goes on from the node.

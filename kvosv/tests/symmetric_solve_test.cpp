@@ -292,3 +292,219 @@ TEST(expansion_clean_up, erasing_every_constraint_leaves_only_the_application_ge
 }
 
 }  // namespace
+
+namespace {
+
+struct mirror_pair_case {
+    const char* name;
+    bool circles;
+    bool numeric;
+};
+
+class mirror_pair_solve : public ::testing::TestWithParam<mirror_pair_case> {};
+
+// Each member with one distance to a fixed point of its own, so that neither
+// can be placed alone: the two are placed together as a mirror pair, or, with
+// numerical solving on, by the symmetry's rows; both roads end at the same
+// geometry: mirror images whose distances hold, on the drawn side of the line
+// through the first fixed point and the mirror image of the second. Circles
+// take the one radius dimension.
+TEST_P(mirror_pair_solve, members_end_as_mirror_images_with_their_distances_held)
+{
+    const mirror_pair_case& c = GetParam();
+    sketch_builder s;
+    if (c.numeric)
+        SOLVuseNumericalSolving(s.system, 1);
+    g_node* f1 = s.add_point(0, 5);
+    g_node* f2 = s.add_point(4, -3);
+    g_node* axis = s.add_line(0, 0, 1, 0);
+    g_node* a = c.circles ? s.add_circle(2.2, 4.1, 1.0) : s.add_point(2.2, 4.1);
+    g_node* b = c.circles ? s.add_circle(1.7, -3.6, 1.3) : s.add_point(1.7, -3.6);
+    for (g_node* g : {f1, f2, axis})
+        s.fix(g);
+    d_node* sym = s.symmetric(a, b, axis);
+    ASSERT_NE(sym, nullptr);
+    r_node* radius = c.circles ? s.radius(a, 1.0) : nullptr;
+    d_node* d1 = s.distance(f1, a, 2);
+    d_node* d2 = s.distance(f2, b, 2.5);
+    s.evaluate();
+    // The constructive road places them as one mirror pair.
+    if (!c.numeric) {
+        ASSERT_NE(a->composite, nullptr);
+        EXPECT_EQ(a->composite, b->composite);
+        EXPECT_EQ(a->composite->composite_kind(), 6);
+    }
+    auto centre = [&](std::size_t i) {
+        if (c.circles)
+            return vector2(s.record<circle>(i).x, s.record<circle>(i).y);
+        return vector2(s.record<point>(i).x, s.record<point>(i).y);
+    };
+    const vector2 pa = centre(3), pb = centre(4);
+    const double r = c.circles ? 1.0 : 0.0;
+    // The closed form: pa on the circle about f1 (2 + r) and the one about the
+    // image (4, 3) of f2 (2.5 + r), on the drawn side.
+    const vector2 p1(0, 5), p2(4, 3);
+    const double r1 = 2 + r, r2 = 2.5 + r;
+    const vector2 u = p2 - p1;
+    const double d = u.length();
+    const double along = (r1 * r1 - r2 * r2 + d * d) / (2 * d);
+    const double across = std::sqrt(r1 * r1 - along * along);
+    const vector2 e = u / d;
+    const vector2 n(-e.y, e.x);
+    const vector2 expected = p1 + e * along + n * across;  // the drawn side: cross(u, a - f1) > 0
+    EXPECT_NEAR(pa.x, expected.x, 1e-8);
+    EXPECT_NEAR(pa.y, expected.y, 1e-8);
+    EXPECT_NEAR(pb.x, pa.x, 1e-8);
+    EXPECT_NEAR(pb.y, -pa.y, 1e-8);
+    if (c.circles) {
+        EXPECT_NEAR(s.record<circle>(3).radius, 1.0, 1e-8);
+        EXPECT_NEAR(s.record<circle>(4).radius, 1.0, 1e-8);
+        EXPECT_EQ(s.status(radius), D_SOLVED);
+    }
+    EXPECT_EQ(s.status(a), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+    EXPECT_EQ(s.status(sym), D_SOLVED);
+    EXPECT_EQ(s.status(d1), D_SOLVED);
+    EXPECT_EQ(s.status(d2), D_SOLVED);
+}
+
+INSTANTIATE_TEST_SUITE_P(pairs, mirror_pair_solve,
+                         ::testing::Values(mirror_pair_case{"points_placed_as_a_pair", false, false},
+                                           mirror_pair_case{"points_numerically", false, true},
+                                           mirror_pair_case{"circles_placed_as_a_pair", true, false},
+                                           mirror_pair_case{"circles_numerically", true, true}),
+                         [](const ::testing::TestParamInfo<mirror_pair_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// A chain of two symmetries: A mirrored to B about y = 0, B to C about x = 0,
+// one distance from A and one from C to fixed points. One chain composite
+// places the three: A where the closed form puts it (2 from (0, 5) and 2.5
+// from (4, 3), the image of C's fixed point through both axes), B and C its
+// images.
+TEST(symmetric_solve, a_chain_of_two_symmetries_is_placed_by_one_chain_composite)
+{
+    sketch_builder s;
+    g_node* f1 = s.add_point(0, 5);
+    g_node* f3 = s.add_point(-4, -3);
+    g_node* l1 = s.add_line(0, 0, 1, 0);
+    g_node* l2 = s.add_line(0, 0, 0, 1);
+    g_node* a = s.add_point(2.2, 4.1);
+    g_node* b = s.add_point(2.3, -4.0);
+    g_node* c = s.add_point(-2.1, -4.2);
+    for (g_node* g : {f1, f3, l1, l2})
+        s.fix(g);
+    d_node* ab = s.symmetric(a, b, l1);
+    d_node* bc = s.symmetric(b, c, l2);
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(bc, nullptr);
+    d_node* da = s.distance(f1, a, 2);
+    d_node* dc = s.distance(f3, c, 2.5);
+    s.evaluate();
+    ASSERT_NE(a->composite, nullptr);
+    EXPECT_EQ(a->composite->composite_kind(), 7);
+    EXPECT_EQ(b->composite, a->composite);
+    EXPECT_EQ(c->composite, a->composite);
+    const vector2 p1(0, 5), p2(4, 3);
+    const vector2 u = p2 - p1;
+    const double d = u.length();
+    const double along = (4 - 6.25 + d * d) / (2 * d);
+    const vector2 e = u / d;
+    const vector2 expected = p1 + e * along + vector2(-e.y, e.x) * std::sqrt(4 - along * along);
+    const point& pa = s.record<point>(4);
+    const point& pb = s.record<point>(5);
+    const point& pc = s.record<point>(6);
+    EXPECT_NEAR(pa.x, expected.x, 1e-8);
+    EXPECT_NEAR(pa.y, expected.y, 1e-8);
+    EXPECT_NEAR(pb.x, pa.x, 1e-8);
+    EXPECT_NEAR(pb.y, -pa.y, 1e-8);
+    EXPECT_NEAR(pc.x, -pa.x, 1e-8);
+    EXPECT_NEAR(pc.y, -pa.y, 1e-8);
+    for (g_node* g : {a, b, c})
+        EXPECT_EQ(s.status(g), G_WELL_DEFINED);
+    for (d_node* k : {ab, bc, da, dc})
+        EXPECT_EQ(s.status(k), D_SOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+// Members joined by a constraint of their own are placed by the symmetric
+// routines: two points 6 apart about y = 0, one also 2.5 from (0, 5), end at
+// (1.5, 3) and (1.5, -3) on their drawn side; two lines at 60 degrees to each
+// other about y = 0, one 2 from (0, 5), end at 30 degrees to the axis with
+// the distance held. The numeric road ends at the same geometry.
+TEST(symmetric_solve, members_joined_by_a_constraint_are_placed_by_the_symmetric_routines)
+{
+    for (const bool numeric : {false, true}) {
+        SCOPED_TRACE(numeric ? "numerically" : "as a pair");
+        {
+            sketch_builder s;
+            if (numeric)
+                SOLVuseNumericalSolving(s.system, 1);
+            g_node* f = s.add_point(0, 5);
+            g_node* axis = s.add_line(0, 0, 1, 0);
+            g_node* a = s.add_point(1.2, 3.4);
+            g_node* b = s.add_point(1.4, -2.7);
+            s.fix(f);
+            s.fix(axis);
+            d_node* sym = s.symmetric(a, b, axis);
+            d_node* apart = s.distance(a, b, 6);
+            d_node* from_f = s.distance(f, a, 2.5);
+            s.evaluate();
+            if (!numeric) {
+                ASSERT_NE(a->composite, nullptr);
+                EXPECT_EQ(a->composite->composite_kind(), 6);
+            }
+            const point& pa = s.record<point>(2);
+            const point& pb = s.record<point>(3);
+            EXPECT_NEAR(pa.x, 1.5, 1e-8);
+            EXPECT_NEAR(pa.y, 3.0, 1e-8);
+            EXPECT_NEAR(pb.x, 1.5, 1e-8);
+            EXPECT_NEAR(pb.y, -3.0, 1e-8);
+            for (d_node* d : {sym, apart, from_f})
+                EXPECT_EQ(s.status(d), D_SOLVED);
+            EXPECT_EQ(s.status(a), G_WELL_DEFINED);
+            EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+        }
+        {
+            sketch_builder s;
+            if (numeric)
+                SOLVuseNumericalSolving(s.system, 1);
+            g_node* f = s.add_point(0, 5);
+            g_node* axis = s.add_line(0, 0, 1, 0);
+            g_node* a = s.add_line(0, 1, 0.9, 0.45);
+            g_node* b = s.add_line(0, -1, 0.9, -0.45);
+            s.fix(f);
+            s.fix(axis);
+            d_node* sym = s.symmetric(a, b, axis);
+            d_node* angle = s.angle(a, b, 3.141592653589793 / 3);
+            d_node* from_f = s.distance(a, f, 2);
+            s.evaluate();
+            if (!numeric) {
+                ASSERT_NE(a->composite, nullptr);
+                EXPECT_EQ(a->composite->composite_kind(), 6);
+            }
+            const line& la = s.record<line>(2);
+            const line& lb = s.record<line>(3);
+            const vector2 ua(la.ux, la.uy), ub(lb.ux, lb.uy);
+            EXPECT_NEAR(std::fabs(ua.cross(vector2(1, 0))), 0.5, 1e-8) << "30 degrees to the axis";
+            EXPECT_NEAR(std::fabs(ua.dot(ub)), 0.5, 1e-8);
+            EXPECT_NEAR(std::fabs(ua.cross(vector2(0, 5) - vector2(la.x, la.y))), 2.0, 1e-8);
+            // b is the image of a.
+            EXPECT_NEAR(std::fabs(ub.cross(vector2(ua.x, -ua.y))), 0.0, 1e-8);
+            EXPECT_NEAR(ub.cross(vector2(la.x, -la.y) - vector2(lb.x, lb.y)), 0.0, 1e-8);
+            for (d_node* d : {sym, angle, from_f})
+                EXPECT_EQ(s.status(d), D_SOLVED);
+            EXPECT_EQ(s.status(a), G_WELL_DEFINED);
+            EXPECT_EQ(s.status(b), G_WELL_DEFINED);
+        }
+    }
+}
+
+}  // namespace

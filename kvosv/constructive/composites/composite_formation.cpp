@@ -3,7 +3,6 @@
 // close_constraints (with the hand-over of a fixed node's constraints) and
 // solve_cluster with the radius dimensions and the distance-parallel check.
 
-#include "constructive/composites/composites_interim.h"
 #include "constructive/composites/rigid_set_node.h"
 #include "constructive/constructions/dispatch.h"
 #include "constructive/placement/node_moves.h"
@@ -203,8 +202,12 @@ int g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes, no
     pointer_stack entries;
     const int status_found = analyse_node_freedoms(this, nullptr, &entries, 1);
     solve_state = status_found;
-    if (status_found == 0 || interim_composite_status(status_found))
+    if (status_found == 0)
         return 0;
+    if (status_found == 6)
+        return make_symmetric_composite(solved, geometry_nodes, next_number);
+    if (status_found == 7)
+        return make_symmetric_pair_composite(solved, geometry_nodes, internal_d_nodes, next_number);
     if (status_found == 5)
         return make_rigid_set_node(solved, geometry_nodes, entries, next_number);
     if (status_found == 14 || status_found == 15) {

@@ -6,7 +6,6 @@
 
 #include "constructive/constructions/dispatch.h"
 #include "constructive/resolve/resolve_helpers.h"
-#include "constructive/resolve/resolve_interim.h"
 #include "geometry/geometry_object_predicates.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"

@@ -3,7 +3,6 @@
 
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/resolve/resolve_helpers.h"
-#include "constructive/resolve/resolve_interim.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "model/node_mark.h"
 #include "model/r_node.h"
@@ -186,7 +185,7 @@ int drag_edge_off_point(pointer_stack& entries, g_node* anchor)
 int fallback(g_node* g, int flag)
 {
     if (!g->is_fixed() && g->kind() != ZEM_ELLIPSE) {
-        int s = interim_analyse_symmetry(g);
+        int s = g->analyse_symmetry(nullptr);
         if (s)
             return s;
     }

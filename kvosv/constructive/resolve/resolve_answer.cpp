@@ -5,7 +5,6 @@
 #include "constructive/resolve/degenerate_triple.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/resolve/resolve_helpers.h"
-#include "constructive/resolve/resolve_interim.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "model/engine_settings.h"
 #include "model/g_node_list.h"
@@ -405,7 +404,7 @@ int resolve_base_node(g_node* g, g_node** out, int flag)
         return 0;
     case 6:
     case 7:
-        return interim_symmetric_resolve_test(g, status, flag);
+        return status == 6 ? g->symmetric_resolve_test() : g->symmetric_pair_resolve_test();
     case 14:
     case 15:
     {

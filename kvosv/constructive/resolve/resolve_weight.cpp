@@ -5,7 +5,6 @@
 #include "constructive/placement/pair_weights.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/resolve/resolve_helpers.h"
-#include "constructive/resolve/resolve_interim.h"
 #include "evaluation/solver_services.h"
 #include "geometry/measurement.h"
 #include "model/abort_poll.h"
@@ -94,7 +93,10 @@ void compute_node_resolve_weight(g_node* g)
         return;
     }
     if (status == 6 || status == 7) {
-        g->resolve_weight = interim_symmetric_weight(g, status);
+        if (status == 6)
+            g->compute_symmetric_weight();
+        else
+            g->compute_symmetric_pair_weight();
         return;
     }
     if (status == 14 || status == 15)
