@@ -200,16 +200,25 @@ void evaluate_case(benchmark::State& state, family fam, int dense)
 
 // One distance changed by a little (the sketch stays constructible), marked
 // changed until the next re-evaluation, and re-evaluated.
-void re_evaluate_case(benchmark::State& state, family fam)
+// The sketch of the case built and evaluated; false (the case skipped with
+// the error) when the solve is wrong.
+bool evaluated_sketch(benchmark::State& state, const point_sketch& f, built_sketch& b)
 {
-    const point_sketch f = make(fam, static_cast<int>(state.range(0)));
-    built_sketch b = build(f, 0);
     b.s->evaluate();
     if (const std::string wrong = check(b, f); !wrong.empty()) {
         drop(b);
         state.SkipWithError(wrong.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void re_evaluate_case(benchmark::State& state, family fam)
+{
+    const point_sketch f = make(fam, static_cast<int>(state.range(0)));
+    built_sketch b = build(f, 0);
+    if (!evaluated_sketch(state, f, b))
+        return;
     std::mt19937 random(5);
     std::uniform_int_distribution<std::size_t> pick(0, f.links.size() - 1);
     int sign = 1;
@@ -232,19 +241,15 @@ void incremental_case(benchmark::State& state, family fam)
 {
     const point_sketch f = make(fam, static_cast<int>(state.range(0)));
     built_sketch b = build(f, 0);
-    b.s->evaluate();
-    if (const std::string wrong = check(b, f); !wrong.empty()) {
-        drop(b);
-        state.SkipWithError(wrong.c_str());
+    if (!evaluated_sketch(state, f, b))
         return;
-    }
     const std::size_t k = f.links.size() - 1;
     int sign = 1;
     for (auto _ : state) {
         b.records[k]->value *= 1.0 + sign * 1e-4;
         sign = -sign;
         SOLVchanged(b.s->system, b.distances[k], CHANGED_UNTIL_EVALUATE);
-        b.s->system->re_evaluate(0, nullptr, 0, ZEM_MINIMUM_MOVE_SOLVE);
+        b.s->system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE);
     }
     drop(b);
     per_constraint(state, f);

@@ -96,3 +96,27 @@ inline double central_difference(const residual_of& r, const freedom_frame* fram
 }
 
 }  // namespace numeric_reference
+
+namespace numeric_reference {
+
+// The second derivatives of one row over n variables, column i the central
+// difference of the row's Jacobian under a step of h on variable i:
+// step(i, h) moves variable i by h, row(out) writes the row's n derivatives.
+template <class Step, class Row>
+std::vector<double> jacobian_row_differences(int n, double h, Step step, Row row)
+{
+    std::vector<double> out(static_cast<std::size_t>(n) * n, 0.0);
+    std::vector<double> plus(n), minus(n);
+    for (int i = 0; i < n; ++i) {
+        step(i, h);
+        row(plus);
+        step(i, -2.0 * h);
+        row(minus);
+        step(i, h);
+        for (int c = 0; c < n; ++c)
+            out[static_cast<std::size_t>(c) * n + i] = (plus[c] - minus[c]) / (2.0 * h);
+    }
+    return out;
+}
+
+}  // namespace numeric_reference

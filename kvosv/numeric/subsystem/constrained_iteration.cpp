@@ -79,14 +79,49 @@ void numeric_subsystem::lagrangian_hessian(num_matrix& h, num_vector& d, const n
     h.set_zero();
     if (constraint_term* objective = objective_term())
         objective->add_second_derivatives(h, d, 0);
+    if (n < 1)
+        return;
+    // Rows with blocks of their own.
+    bool rest = false;
+    num_matrix p(n, n);
+    for_each_term(active_terms, [&](constraint_term* t) {
+        if (t->first_row == -1)
+            return;
+        if (!t->has_second_derivatives()) {
+            rest = true;
+            return;
+        }
+        for (int i = 0; i < term_rows(t); ++i) {
+            const double l = lambda.at(t->first_row + i);
+            if (l == 0.0)
+                continue;
+            p.set_zero();
+            t->add_second_derivatives(p, d, i);
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b < n; ++b)
+                    h.at(a, b) -= l * p.at(a, b);
+        }
+    });
+    for_each_term(inequality_terms, [&](constraint_term* t) { rest = rest || t->row_count != -1; });
     bool any = false;
     for (int k = 0; k < m; ++k)
         any = any || lambda.at(k) != 0.0;
-    if (!any || n < 1)
+    if (!rest || !any)
         return;
-    // The rows' curvature weighted by the multipliers: column i of
+    // The other rows' curvature weighted by the multipliers: column i of
     // sum lambda_k hess c_k is the central difference of J^T lambda along
-    // variable i.
+    // variable i, J over those rows only.
+    auto rest_jacobian = [&](num_matrix& j, num_vector& scratch) {
+        j.set_zero();
+        for_each_term(active_terms, [&](constraint_term* t) {
+            if (t->first_row != -1 && !t->has_second_derivatives())
+                t->add_jacobian_rows(j, scratch);
+        });
+        for_each_term(inequality_terms, [&](constraint_term* t) {
+            if (t->row_count != -1)
+                t->add_jacobian_rows(j, scratch);
+        });
+    };
     const double e = curvature_step * std::max(size_with_origin, 1.0);
     num_matrix jp(std::max(m, 1), n), jm(std::max(m, 1), n);
     num_vector scratch(n), step(n);
@@ -95,10 +130,10 @@ void numeric_subsystem::lagrangian_hessian(num_matrix& h, num_vector& d, const n
         step.set_zero();
         step.at(i) = e;
         apply_step(step);
-        build_jacobian(jp, scratch);
+        rest_jacobian(jp, scratch);
         step.at(i) = -2.0 * e;
         apply_step(step);
-        build_jacobian(jm, scratch);
+        rest_jacobian(jm, scratch);
         step.at(i) = e;
         apply_step(step);
         for (int c = 0; c < n; ++c) {

@@ -44,6 +44,9 @@ public:
     // The second derivatives of row `row` of the term by the variables, added
     // into the n x n matrix.
     virtual void add_second_derivatives(num_matrix&, const num_vector&, int) {}
+    // Whether add_second_derivatives writes the rows' second derivatives (the
+    // drag driver differences the Jacobian rows of the other terms).
+    virtual bool has_second_derivatives() { return false; }
     virtual void residuals(num_vector&) {}
     virtual int update_after_step() { return 0; }
     virtual int limit_parameters() { return 0; }
@@ -87,8 +90,13 @@ public:
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     // The objective of the drag driver (a drag edge's term at the head of
-    // the objective list): 2.0 on the position freedoms of both ends.
+    // the objective list): 2.0 on the position freedoms of both ends; a
+    // point-like distance row: (I - u u^T) / |d| on both ends' positions and
+    // its negation across.
     void add_second_derivatives(num_matrix& h, const num_vector& steps, int row) override;
+    // The objective and the distance rows between two point-like geometries
+    // of their own (not set members).
+    bool has_second_derivatives() override;
     d_node* dimension() const;
     // The drag edge's term in the objective list: its row is the squared
     // distance between the two ends.
