@@ -7,11 +7,17 @@
 
 #include "constructive/composites/cluster_cuts.h"
 #include "model/g_node_list.h"
+#include "model/incidence.h"
 #include "model/system_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -289,6 +295,95 @@ TEST(cluster_cuts, five_thousand_node_chains)
         // root one is a pair cut, and two points always may be paired.
         EXPECT_EQ(d[0].pieces.size(), 4998u + 4997u);
         EXPECT_EQ(count_class(d, cluster_piece::pair_cut, 1), 4998 + 4997 - 1);
+    }
+}
+
+// Random connected graphs of free points and distances against brute force:
+// every single cut is at a vertex whose removal disconnects the graph, every
+// pair cut at two vertices whose removal does (or at two vertices joined by
+// more than one constraint), every articulation vertex is
+// the node of some single cut, and every constraint lies in exactly one
+// piece.
+TEST(cluster_cuts, random_graphs_are_cut_at_their_articulation_nodes_and_separation_pairs)
+{
+    std::mt19937 random(20240611u);
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        const int n = 4 + static_cast<int>(random() % 9);
+        cut_sketch t;
+        std::vector<g_node*> p;
+        std::vector<std::pair<int, int>> edges;
+        for (int i = 0; i < n; ++i)
+            p.push_back(t.s.add_point(static_cast<double>(random() % 1000), static_cast<double>(random() % 1000)));
+        for (int i = 1; i < n; ++i)
+            edges.emplace_back(static_cast<int>(random() % static_cast<unsigned>(i)), i);
+        const int extra = static_cast<int>(random() % static_cast<unsigned>(n + 2));
+        for (int k = 0; k < extra; ++k) {
+            const int a = static_cast<int>(random() % static_cast<unsigned>(n));
+            const int b = static_cast<int>(random() % static_cast<unsigned>(n));
+            if (a != b)
+                edges.emplace_back(a, b);
+        }
+        std::map<constraint_node*, int> seen;
+        for (const auto& [a, b] : edges)
+            seen[t.s.distance(p[static_cast<std::size_t>(a)], p[static_cast<std::size_t>(b)], 1.0)] = 0;
+        t.wait();
+        std::vector<cluster_decomposition> d;
+        t.plan(0, d);
+        ASSERT_EQ(d.size(), 1u);
+        std::map<g_node*, int> index;
+        for (int i = 0; i < n; ++i)
+            index[p[static_cast<std::size_t>(i)]] = i;
+        // Whether the graph without the removed vertices is disconnected.
+        auto disconnects = [&](int r1, int r2) {
+            std::vector<int> mark(static_cast<std::size_t>(n), 0);
+            int start = 0;
+            while (start == r1 || start == r2)
+                ++start;
+            std::vector<int> stack{start};
+            mark[static_cast<std::size_t>(start)] = 1;
+            int reached = 1;
+            while (!stack.empty()) {
+                const int v = stack.back();
+                stack.pop_back();
+                for (const auto& [a, b] : edges)
+                    for (const auto& [x, y] : {std::make_pair(a, b), std::make_pair(b, a)})
+                        if (x == v && y != r1 && y != r2 && !mark[static_cast<std::size_t>(y)]) {
+                            mark[static_cast<std::size_t>(y)] = 1;
+                            ++reached;
+                            stack.push_back(y);
+                        }
+            }
+            return reached < n - (r1 >= 0) - (r2 >= 0 && r2 != r1);
+        };
+        std::set<int> single_nodes;
+        for (const cluster_piece& piece : d[0].pieces) {
+            for (incidence_entry* e : piece.entries)
+                ++seen[e->constraint];
+            if (piece.piece_class == cluster_piece::single_cut) {
+                const int v = index.at(piece.first);
+                single_nodes.insert(v);
+                EXPECT_TRUE(disconnects(v, -1)) << v;
+            } else if (piece.piece_class == cluster_piece::pair_cut) {
+                const int u = index.at(piece.first), w = index.at(piece.second);
+                EXPECT_NE(u, w);
+                // A separation pair, or two nodes joined by more than one
+                // constraint (their bond is cut off as a piece of its own).
+                const auto joining = std::count_if(edges.begin(), edges.end(), [&](const std::pair<int, int>& e) {
+                    return (e.first == u && e.second == w) || (e.first == w && e.second == u);
+                });
+                EXPECT_TRUE(disconnects(u, w) || joining >= 2) << u << " " << w;
+            }
+        }
+        for (int v = 0; v < n; ++v) {
+            if (disconnects(v, -1)) {
+                EXPECT_TRUE(single_nodes.count(v)) << "articulation vertex " << v << " not cut";
+            }
+        }
+        for (const auto& [c, count] : seen)
+            EXPECT_EQ(count, 1);
+        EXPECT_EQ(d[0].vertex_count, n);
+        EXPECT_EQ(d[0].arc_count, static_cast<int>(edges.size()));
     }
 }
 
