@@ -3,7 +3,7 @@
 // standing for each; the relations handed back; composites kept or undone
 // with the graph left as it was.
 
-#include "graph_fixture.h"
+#include "merge_fixture.h"
 
 #include "analysis/merge_graph3.h"
 #include "analysis/merge_pass3.h"
@@ -277,21 +277,7 @@ TEST_F(MergeCuts3, WhatAPieceOnTwoDirectedGeometriesHandsBack)
 // the graph is as it was.
 TEST_F(MergeCuts3, TheLabelPassCutsThePiecesOnTheBodyAndUndoesThem)
 {
-    g_node* l = line({0, 0, 0}, {1, 0, 0});
-    g_node* p = plane({0, 0, 3}, {0, 0, 1});
-    l->geometry.set_label(0, 1);
-    l->geometry.set_label(1, 1);
-    p->geometry.set_label(1, 1);
-    g_node* s = point({0, 2, 0});
-    g_node* a = point({1, 2, 0});
-    g_node* b = point({2, 2, 1});
-    g_node* c = point({2, 1, 2});
-    tie(s, l, ZEM3_DISTANCE, 2.0);
-    tie(s, a, ZEM3_DISTANCE, 1.0);
-    tie(a, b, ZEM3_DISTANCE, 1.0);
-    tie(b, c, ZEM3_DISTANCE, 1.0);
-    tie(c, l, ZEM3_DISTANCE, 1.0);
-    tie(b, p, ZEM3_DISTANCE, 1.0);
+    const label_body body = make_label_body(*this, true);
     const int nodes = count(geometries), ties = count(constraints);
     const auto before = entry_states();
     node_mark3 mark;
@@ -303,7 +289,7 @@ TEST_F(MergeCuts3, TheLabelPassCutsThePiecesOnTheBodyAndUndoesThem)
     EXPECT_EQ(count(geometries), nodes);
     EXPECT_EQ(count(constraints), ties);
     EXPECT_EQ(entry_states(), before);
-    for (g_node* g : {s, a, b, c, l, p})
+    for (g_node* g : {body.s, body.a, body.b, body.c, body.line, body.plane})
         EXPECT_EQ(g->proxy(0), nullptr);
 }
 

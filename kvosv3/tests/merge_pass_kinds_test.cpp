@@ -1,11 +1,12 @@
 // The kinds of merge pass: the constraints each counts as edges, the pairs
 // each may cut, and the per-class decomposition of the reference-class pass.
 
-#include "graph_fixture.h"
+#include "merge_fixture.h"
 
 #include "analysis/merge_graph3.h"
 #include "analysis/merge_pass3.h"
 #include "model/node_mark3.h"
+#include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
 
 #include <gtest/gtest.h>
@@ -207,14 +208,6 @@ TEST_F(MergePassKinds3, WhatASplitComponentRecordsAboutItsPair)
     }
 }
 
-// The label pass with its body set by hand (the body of the line's label and
-// the planes of its class), for the decomposition alone.
-class label_probe : public merge_pass3_e {
-public:
-    using merge_pass3_e::merge_pass3_e;
-    void with_body(g_node* reference) { reference_ = reference; }
-};
-
 // A body (a line of label 1, a plane of its rigid class) and points: S tied
 // to the body and to A, A to B, B and C to each other and to the body. What
 // hangs between one ordinary node and the body is split off with the pair
@@ -223,21 +216,9 @@ public:
 TEST_F(MergePassKinds3, TheLabelPassSplitsOffWhatHangsBetweenANodeAndTheBody)
 {
     node_mark3 mark, run;
-    g_node* l = line({0, 0, 0}, {1, 0, 0});
-    g_node* p = plane({0, 0, 3}, {0, 0, 1});
-    l->geometry.set_label(0, 1);
-    l->geometry.set_label(1, 1);
-    p->geometry.set_label(1, 1);
-    g_node* s = point({0, 2, 0});
-    g_node* a = point({1, 2, 0});
-    g_node* b = point({2, 2, 1});
-    g_node* c = point({2, 1, 2});
-    join(s, l, ZEM3_DISTANCE, 2.0);
-    join(s, a, ZEM3_DISTANCE, 1.0);
-    d_node* ab = join(a, b, ZEM3_DISTANCE, 1.0);
-    d_node* bc = join(b, c, ZEM3_DISTANCE, 1.0);
-    d_node* cl = join(c, l, ZEM3_DISTANCE, 1.0);
-    d_node* bp = join(b, p, ZEM3_DISTANCE, 1.0);
+    const label_body body = make_label_body(*this, true);
+    g_node *l = body.line, *p = body.plane, *s = body.s, *a = body.a, *b = body.b, *c = body.c;
+    const d_node *ab = body.ab, *bc = body.bc, *cl = body.cl, *bp = body.bp;
     label_probe pass(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
     pass.with_body(l);
     EXPECT_EQ(pass.is_reference_node(l), 1);
@@ -275,6 +256,45 @@ TEST_F(MergePassKinds3, TheLabelPassSplitsOffWhatHangsBetweenANodeAndTheBody)
     pass.reset();
     for (g_node* g : {l, p, s, a, b, c})
         g->clear_mark(run.bit());
+}
+
+// A body (a line of label 1, a plane of its class) tied to S alone; S, A and B
+// form a ring with two distances between B and S. The two are split off as a
+// bond between two ordinary nodes, which the label pass merges back: nothing
+// is cut.
+TEST_F(MergePassKinds3, TheLabelPassNeverCutsBetweenTwoOrdinaryNodes)
+{
+    node_mark3 mark, run;
+    const label_body body = make_label_body(*this, false);
+    g_node *l = body.line, *p = body.plane, *s = body.s, *a = body.a, *b = body.b;
+    join(s, p, ZEM3_DISTANCE, 1.0);
+    join(b, s, ZEM3_DISTANCE, 2.0);
+    join(b, s, ZEM3_DISTANCE, 2.0);
+    {
+        label_probe probe(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, mark.bit());
+        probe.with_body(l);
+        probe.decompose_graph(s, run.bit());
+        int ordinary_pairs = 0;
+        for (const auto& k : probe.components()) {
+            if (k->attachment != merge_candidate3::split)
+                continue;
+            const merge_edge3* t = k->first_edge()->twin;
+            if (!probe.is_reference_vertex(t->source) && !probe.is_reference_vertex(t->target))
+                ++ordinary_pairs;
+        }
+        EXPECT_EQ(ordinary_pairs, 1);
+        probe.reset();
+    }
+    for (g_node* g : {l, p, s, a, b})
+        g->clear_mark(run.bit());
+    node_list_holder3 queue{&counters}, third{&counters};
+    pointer_stack3 created, result;
+    merge_pass3_e pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+    pass.run();
+    EXPECT_GE(pass.decompositions(), 1);
+    EXPECT_EQ(pass.composites_made(), 0);
+    for (g_node* g : {l, p, s, a, b})
+        EXPECT_EQ(g->proxy(0), nullptr);
 }
 
 TEST_F(MergePassKinds3, TheReferenceBodyPassesRunOnlyWhereABodyIsFound)
