@@ -8,10 +8,14 @@
 #include "analysis/redundancy3.h"
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
+#include "model/engine_context3.h"
 #include "model/g_node.h"
 #include "model/incidence_entry3.h"
 #include "model/node_base3.h"
+#include "model/node_factories3.h"
 #include "model/set_g_node3.h"
+#include "placement/carriers3.h"
+#include "placement/derived_geometry3.h"
 #include "placement/kit_tolerances3.h"
 #include "placement/vector3.h"
 
@@ -185,8 +189,13 @@ public:
         return true;
     }
 
-    // Tries the coincidences alone, then with parallel directions.
-    bool attempt()
+    void collect_perpendicular(incidence_entry3* e) { perpendiculars_.push_back(e); }
+
+    // Tries the coincidences alone, then with parallel directions, then with
+    // perpendiculars.
+    bool attempt() { return attempt_coincidences() || attempt_parallels() || attempt_perpendiculars(); }
+
+    bool attempt_coincidences()
     {
         const std::size_t n = coincidences_.size();
         if (n < 1)
@@ -200,6 +209,12 @@ public:
                         fit({coincidences_[i], coincidences_[j], coincidences_[k]}))
                         return true;
             }
+        return false;
+    }
+
+    bool attempt_parallels()
+    {
+        const std::size_t n = coincidences_.size();
         if (parallels_.empty())
             return false;
         for (std::size_t i = 0; i < n; ++i) {
@@ -215,6 +230,26 @@ public:
         }
         return false;
     }
+
+    // A pair that does not fit alone (a line with a point on it, a plane with
+    // a point, a plane with a line parallel or perpendicular to it) and a
+    // perpendicular whose two sides stand perpendicular to the pair's first
+    // element: an auxiliary line of the moving set across both, held parallel
+    // to the perpendicular's reference side, is the third reference.
+    bool attempt_perpendiculars()
+    {
+        const std::size_t n = coincidences_.size();
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (pair_with_perpendicular(coincidences_[i], coincidences_[j]))
+                    for (incidence_entry3* q : perpendiculars_)
+                        if (fit_with_auxiliary_line(coincidences_[i], coincidences_[j], q)) {
+                            used_perpendicular_ = q;
+                            return true;
+                        }
+        return false;
+    }
+    const incidence_entry3* used_perpendicular() const { return used_perpendicular_; }
 
     bool used(const incidence_entry3* e) const { return found_ && found_->uses_reference(e); }
     group_fit3* found() const { return found_; }
@@ -242,6 +277,51 @@ private:
         }
     }
 
+    static bool pair_with_perpendicular(const incidence_entry3* x, const incidence_entry3* y)
+    {
+        const geometry_cache3& a = reference_geometry(x);
+        const geometry_cache3& b = reference_geometry(y);
+        switch (class_of(x) * 10 + class_of(y)) {
+        case 10:  // L with P on it
+            return on(b, a);
+        case 30:  // N with P
+            return true;
+        case 31:  // N with L parallel or perpendicular to it
+            return a.directions_parallel(b) || a.directions_perpendicular(b);
+        default:
+            return false;
+        }
+    }
+
+    bool fit_with_auxiliary_line(incidence_entry3* x, incidence_entry3* y, incidence_entry3* q)
+    {
+        const geometry_cache3& first = reference_geometry(x);
+        const geometry_cache3& across = reference_geometry(q);
+        if (parallel(across, first) || (class_of(x) == 3 && class_of(y) == 1 && parallel(across, reference_geometry(y))))
+            return false;
+        g_node* moving_first = x->partner->own_g_node;
+        g_node* moving_across = q->partner->own_g_node;
+        if (!across.directions_perpendicular(first) ||
+            !moving_across->geometry.directions_perpendicular(moving_first->geometry))
+            return false;
+        node_list_holder3* constraints = current_context3().constraint_list;
+        auto* list = static_cast<node_list_holder3*>(moving_across->list3());
+        if (!constraints || !list)
+            return false;
+        unit_vector3 u;
+        u.set_normalised(cross3(moving_first->geometry.direction(), moving_across->geometry.direction()));
+        auto* auxiliary = new g_node(new_derived_line(line3(moving_across->geometry.position(), u)), list, 1);
+        auxiliary->reset_for_evaluation();
+        moving_->join_set(auxiliary);
+        d_node* tie = d_node_factory3::make(q->own_g_node, auxiliary, ZEM3_PARALLEL, constraints, 0, nullptr);
+        if (tie && fit({x, y, tie->first_end}))
+            return true;
+        if (tie)
+            tie->destroy();
+        auxiliary->destroy();
+        return false;
+    }
+
     bool fit(std::vector<incidence_entry3*> refs)
     {
         auto* f = new group_fit3(static_cast<int>(refs.size()), refs.data(), moving_, list_);
@@ -257,6 +337,8 @@ private:
     node_list3* list_;
     std::vector<incidence_entry3*> coincidences_;
     std::vector<incidence_entry3*> parallels_;
+    std::vector<incidence_entry3*> perpendiculars_;
+    incidence_entry3* used_perpendicular_ = nullptr;
     group_fit3* found_ = nullptr;
 };
 
@@ -289,6 +371,24 @@ int join_fit3(set_g_node3* b, set_g_node3* a, const std::vector<incidence_entry3
                 search.attempt())
                 continue;
             rest.push_back(e);
+        }
+        leftovers = rest;
+    }
+    if (!search.found()) {
+        // Perpendiculars and plane incidences. A plane incidence stays among
+        // the leftovers (its position is checked after the move); so does a
+        // perpendicular the fit did not use, so that one the motion breaks
+        // keeps the sets apart.
+        std::vector<incidence_entry3*> rest;
+        for (incidence_entry3* e : leftovers) {
+            d_node* d = e->constraint;
+            const bool incidence = d->is_plane_incidence() != 0;
+            if ((incidence || d->kind() == ZEM3_PERPENDICULAR) && !search.found()) {
+                search.collect_perpendicular(e);
+                search.attempt_perpendiculars();
+            }
+            if (incidence || e != search.used_perpendicular())
+                rest.push_back(e);
         }
         leftovers = rest;
     }

@@ -38,6 +38,23 @@ public:
         return d;
     }
     ~set_tree_graph() override { joins.delete_all(); }
+    // The join fit of b onto a over the entries must give the answer: a fit
+    // record exactly for 1, and otherwise nothing moved (watched stays).
+    // Answers whether b was fitted.
+    bool fits_as(set_g_node3* b, set_g_node3* a, const std::vector<incidence_entry3*>& entries, int answer,
+                 g_node* watched)
+    {
+        const vector3 start = watched->geometry.position();
+        node_list3 fits;
+        group_fit3* fit = nullptr;
+        EXPECT_EQ(join_fit3(b, a, entries, &fits, &fit), answer);
+        EXPECT_EQ(fit != nullptr, answer == 1);
+        if (answer != 1) {
+            EXPECT_NEAR((watched->geometry.position() - start).length(), 0.0, 1e-12);
+        }
+        fits.delete_all();
+        return answer == 1;
+    }
     void TestBody() override {}
 
     node_list3 joins;
@@ -155,22 +172,71 @@ TEST_F(SetTree3, JoinFitOfOneSetOntoAnother)
             qb = t.in(b, t.point(r.extra_moving));
             entries.push_back(t.joined(qa, qb, ZEM3_COINCIDENT)->first_end);
         }
-        const vector3 start = pb->geometry.position();
-        node_list3 fits;
-        group_fit3* fit = nullptr;
-        EXPECT_EQ(join_fit3(b, a, entries, &fits, &fit), r.answer);
-        EXPECT_EQ(fit != nullptr, r.answer == 1);
-        if (r.answer == 1) {
+        if (t.fits_as(b, a, entries, r.answer, pb)) {
             EXPECT_TRUE(coincide(la, lb));
             EXPECT_TRUE(coincide(pa, pb));
             if (qa) {
                 EXPECT_TRUE(coincide(qa, qb));
             }
-        } else {
-            // Nothing stays moved.
-            EXPECT_NEAR((pb->geometry.position() - start).length(), 0.0, 1e-12);
         }
-        fits.delete_all();
+    }
+}
+
+// A line coincidence with a point on the line leaves the moving set a turn
+// about the line; a perpendicular between a reference line across the line
+// and a moving line across it fixes the turn (through an auxiliary line of
+// the moving set held parallel to the reference line). Moving sides that do
+// not stand across the line give no fit; a perpendicular the fit did not use
+// is checked after the move.
+TEST_F(SetTree3, JoinFitWithAPerpendicular)
+{
+    const double h = std::sqrt(0.5);
+    struct row {
+        const char* name;
+        bool with_perpendicular;
+        vector3 moving_across;  // the moving line's direction
+        bool second_perpendicular;
+        int answer;
+    };
+    const row rows[] = {
+        {"a line, a point on it and a perpendicular", true, {0, 0, 1}, false, 1},
+        {"without the perpendicular", false, {0, 0, 1}, false, 0},
+        {"the moving line not across the moving line", true, {0, h, h}, false, 0},
+        {"a second perpendicular the move breaks", true, {0, 0, 1}, true, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        set_tree_graph t;
+        set_g_node3* const sets[2] = {t.set(), t.set()};
+        set_g_node3* a = sets[0];
+        set_g_node3* b = sets[1];
+        // Each line with a point on it, two along the line.
+        g_node* la = t.in(a, t.line({0, 0, 0}, {1, 0, 0}));
+        g_node* lb = t.in(b, t.line({5, 5, 5}, {0, 1, 0}));
+        g_node* pa = t.in(a, t.point({2, 0, 0}));
+        g_node* pb = t.in(b, t.point({5, 7, 5}));
+        std::vector<incidence_entry3*> entries{t.joined(la, lb, ZEM3_COINCIDENT)->first_end,
+                                               t.joined(pa, pb, ZEM3_COINCIDENT)->first_end};
+        if (r.second_perpendicular) {
+            // Across the reference line after the move only if the moving
+            // line along the moving line were turned off it.
+            g_node* sa = t.in(a, t.line({0, 0, 0}, {1, 0, 0}));
+            g_node* sb = t.in(b, t.line({5, 6, 5}, {0, 1, 0}));
+            entries.push_back(t.joined(sa, sb, ZEM3_PERPENDICULAR)->first_end);
+        }
+        g_node* ra = nullptr;
+        g_node* rb = nullptr;
+        if (r.with_perpendicular) {
+            ra = t.in(a, t.line({0, 0, 0}, {0, 1, 0}));
+            rb = t.in(b, t.line({5, 5, 5}, r.moving_across));
+            entries.push_back(t.joined(ra, rb, ZEM3_PERPENDICULAR)->first_end);
+        }
+        if (t.fits_as(b, a, entries, r.answer, pb)) {
+            EXPECT_TRUE(coincide(la, lb));
+            EXPECT_TRUE(coincide(pa, pb));
+            EXPECT_TRUE(ra->geometry.directions_perpendicular(rb->geometry));
+            EXPECT_TRUE(la->geometry.directions_perpendicular(rb->geometry));
+        }
     }
 }
 
