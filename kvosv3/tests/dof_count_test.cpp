@@ -1,6 +1,7 @@
 // The degree-of-freedom count: total freedoms, the rigid-body profile and its
 // case rules, the set pass, and what a count leaves in the three words.
 
+#include "pipeline_fixture.h"
 #include "propagation_fixture.h"
 
 #include "analysis/dof_count3.h"
@@ -231,5 +232,37 @@ const profile_case profile_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RigidProfile3, ::testing::ValuesIn(profile_cases),
                          [](const ::testing::TestParamInfo<profile_case>& i) { return i.param.name; });
+
+
+class ConstraintBalance3 : public pipeline_test {};
+
+// Through amDimSys: a part with one point and no mates counts its six
+// freedoms (a set of all freedoms with no held member adds 6); asking again
+// without an edit answers the same three numbers from the kept count without
+// placing anything; an edit (a second part) makes the next balance count
+// again.
+TEST_F(ConstraintBalance3, CountedOnceUntilAnEdit)
+{
+    constexpr int unset = -12345;
+    amCPoint p(mgPoint_c(1, 2, 3));
+    part(p);
+    counting_placement placements;
+    int total = unset, balance = unset, rigid_body = unset;
+    sys.constraint_balance(&total, &balance, &rigid_body);
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(rigid_body, 6);
+    EXPECT_GT(placements.take(), 0);
+    int again[3] = {unset, unset, unset};
+    sys.constraint_balance(&again[0], &again[1], &again[2]);
+    EXPECT_EQ(again[0], total);
+    EXPECT_EQ(again[1], balance);
+    EXPECT_EQ(again[2], rigid_body);
+    EXPECT_EQ(placements.take(), 0);
+    amCPoint q(mgPoint_c(4, 5, 6));
+    part(q);
+    sys.constraint_balance(&total, &balance, &rigid_body);
+    EXPECT_EQ(total, 12);
+    EXPECT_GT(placements.take(), 0);
+}
 
 }  // namespace

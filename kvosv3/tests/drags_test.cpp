@@ -4,7 +4,6 @@
 
 #include "pipeline_fixture.h"
 
-#include "analysis/analysis_services3.h"
 #include "interface/amConstraint.h"
 #include "placement/vector3.h"
 
@@ -30,35 +29,6 @@ double line_distance(vector3 p, vector3 u, vector3 q, vector3 v)
         return cross3(w, u).length();
     return std::fabs(dot3(w, n)) / n.length();
 }
-
-// Counts the placement classifications: a drag that runs a new analysis
-// places the geometry again; one that reuses the analysis does not.
-class counting_placement {
-public:
-    counting_placement()
-    {
-        count() = 0;
-        rigid_solving_hooks().classify = [](node_base3* n, int flag) {
-            ++count();
-            return n->classify(flag);
-        };
-    }
-    ~counting_placement() { rigid_solving_hooks() = rigid_solving_hooks3(); }
-    counting_placement(const counting_placement&) = delete;
-    counting_placement& operator=(const counting_placement&) = delete;
-    static int& count()
-    {
-        static int n = 0;
-        return n;
-    }
-    // The classifications since the last call.
-    int take()
-    {
-        const int n = count();
-        count() = 0;
-        return n;
-    }
-};
 
 class Drags3 : public pipeline_test {
 public:

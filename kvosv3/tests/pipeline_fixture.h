@@ -3,6 +3,7 @@
 // analysis run alone (the solving stage does not follow), with the system's
 // lists read afterwards.
 
+#include "analysis/analysis_services3.h"
 #include "analysis/evaluation_pass3.h"
 #include "interface/amDimSys.h"
 #include "interface/amGeometry.h"
@@ -19,6 +20,36 @@
 
 #include <memory>
 #include <vector>
+
+// Counts the placement classifications while it lives: a call that runs a
+// new evaluation places the geometry again; one that reuses a kept result
+// (a drag step of the same drag, a second balance) does not.
+class counting_placement {
+public:
+    counting_placement()
+    {
+        count() = 0;
+        rigid_solving_hooks().classify = [](node_base3* n, int flag) {
+            ++count();
+            return n->classify(flag);
+        };
+    }
+    ~counting_placement() { rigid_solving_hooks() = rigid_solving_hooks3(); }
+    counting_placement(const counting_placement&) = delete;
+    counting_placement& operator=(const counting_placement&) = delete;
+    static int& count()
+    {
+        static int n = 0;
+        return n;
+    }
+    // The classifications since the last call.
+    int take()
+    {
+        const int n = count();
+        count() = 0;
+        return n;
+    }
+};
 
 class pipeline_test : public ::testing::Test {
 public:
