@@ -508,3 +508,45 @@ TEST(symmetric_solve, members_joined_by_a_constraint_are_placed_by_the_symmetric
 }
 
 }  // namespace
+
+namespace {
+
+// Chains of two and of three symmetries of lines, an angle from the first
+// member to a fixed line and a distance from the last to a fixed point: the
+// angle reflected through an even number of axes keeps its value, through an
+// odd number it is negated; either way every constraint holds after the
+// chain composite places the members.
+TEST(symmetric_solve, a_line_chain_keeps_or_negates_its_angle_by_the_number_of_symmetries)
+{
+    for (const int symmetries : {2, 3}) {
+        SCOPED_TRACE(symmetries);
+        sketch_builder s;
+        g_node* reference = s.add_line(0, 9, 1, 0);
+        g_node* f = s.add_point(-6, -7);
+        std::vector<g_node*> axes = {s.add_line(0, 0, 1, 0), s.add_line(0, 0, 0, 1), s.add_line(0, 0, 1, 1)};
+        for (g_node* g : {reference, f, axes[0], axes[1], axes[2]})
+            s.fix(g);
+        // Drawn near the images of a line through (1, 3) at 20 degrees.
+        std::vector<g_node*> members = {s.add_line(1, 3, 0.94, 0.34), s.add_line(1, -3, 0.94, -0.34),
+                                        s.add_line(-1, -3, -0.94, -0.34), s.add_line(-3, -1, -0.34, -0.94)};
+        std::vector<d_node*> made;
+        for (int i = 0; i < symmetries; ++i)
+            made.push_back(s.symmetric(members[i], members[i + 1], axes[i]));
+        made.push_back(s.angle(reference, members[0], 0.4));
+        made.push_back(s.distance(members[symmetries], f, 3));
+        s.evaluate();
+        ASSERT_NE(members[0]->composite, nullptr);
+        EXPECT_EQ(members[0]->composite->composite_kind(), 7);
+        const line& first = s.record<line>(5);
+        const vector2 u(first.ux, first.uy);
+        EXPECT_NEAR(std::fabs(std::atan2(vector2(1, 0).cross(u), vector2(1, 0).dot(u))), 0.4, 1e-8);
+        const line& last = s.record<line>(5 + static_cast<std::size_t>(symmetries));
+        EXPECT_NEAR(std::fabs(vector2(last.ux, last.uy).cross(vector2(-6, -7) - vector2(last.x, last.y))), 3.0, 1e-8);
+        for (d_node* d : made)
+            EXPECT_EQ(s.status(d), D_SOLVED);
+        for (int i = 0; i <= symmetries; ++i)
+            EXPECT_EQ(s.status(members[i]), G_WELL_DEFINED);
+    }
+}
+
+}  // namespace

@@ -3,12 +3,16 @@
 // and the mirror predicates over its edges.
 
 #include "constructive/composites/symmetry_node.h"
+#include "constructive/resolve/resolve_analysis.h"
+#include "constructive/constructions/circle_constructions.h"
+#include "constructive/placement/pair_weights.h"
 #include "constructive_resolve_fixture.h"
 #include "model/d_node_kinds.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -255,6 +259,168 @@ TEST_F(symmetry_node_test, parallel_labels_map_through_the_axis)
     EXPECT_EQ(axis->mirror_parallel_label(-r->parallel_label), -s->parallel_label);
     EXPECT_EQ(axis->mirror_parallel_label(s->parallel_label), r->parallel_label);
     EXPECT_EQ(r->mirrored_label(axis), s->parallel_label);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Statuses 6 and 7 of the symmetric analysis and the status-6 weights.
+class symmetric_statuses : public symmetry_node_test {
+protected:
+    int pair_status(g_node* g)
+    {
+        system_context_guard guard(state());
+        return g->symmetric_pair_status();
+    }
+    int chain_status(g_node* g)
+    {
+        system_context_guard guard(state());
+        return g->symmetric_chain_status();
+    }
+    int analysis(g_node* g)
+    {
+        system_context_guard guard(state());
+        return g->analyse_symmetry(nullptr);
+    }
+    double weight(g_node* g)
+    {
+        system_context_guard guard(state());
+        g->solve_state = 6;
+        compute_node_resolve_weight(g);
+        return g->resolve_weight;
+    }
+};
+
+TEST_F(symmetric_statuses, a_pair_each_with_one_distance_to_its_own_fixed_point_is_placed_together)
+{
+    g_node* f1 = fixed(point_at(0, 5));
+    g_node* f2 = fixed(point_at(4, -3));
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* a = point_at(2.2, 4.1);
+    g_node* b = point_at(1.7, -3.6);
+    symmetric(a, b, axis);
+    constrain(ZEM_DISTANCE, 2, f1, a);
+    constrain(ZEM_DISTANCE, 2.5, f2, b);
+    analyse();
+    EXPECT_EQ(pair_status(a), 6);
+    EXPECT_EQ(pair_status(b), 6);
+    EXPECT_EQ(analysis(a), 6);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+TEST_F(symmetric_statuses, a_chain_of_two_symmetries_gets_status_7_and_its_middle_node_no_status_6)
+{
+    struct chain_case {
+        const char* name;
+        int extra_distance;  // a second distance from the first member
+        int fixed_end;       // the last member fixed
+        int expected;
+    };
+    for (const chain_case c : {chain_case{"two exits", 0, 0, 7}, chain_case{"three equations", 1, 0, 0},
+                               chain_case{"reaching fixed geometry", 0, 1, 0}}) {
+        SCOPED_TRACE(c.name);
+        g_node* f1 = fixed(point_at(0, 5));
+        g_node* f2 = fixed(point_at(7, 6));
+        g_node* f3 = fixed(point_at(-4, -3));
+        g_node* l1 = fixed(line_at(0, 0, 1, 0));
+        g_node* l2 = fixed(line_at(0, 0, 0, 1));
+        g_node* a = point_at(2.2, 4.1);
+        g_node* b = point_at(2.3, -4.0);
+        g_node* d = point_at(-2.1, -4.2);
+        symmetric(a, b, l1);
+        symmetric(b, d, l2);
+        constrain(ZEM_DISTANCE, 2, f1, a);
+        if (c.extra_distance)
+            constrain(ZEM_DISTANCE, 5, f2, a);
+        constrain(ZEM_DISTANCE, 2.5, f3, d);
+        if (c.fixed_end)
+            fixed(d);
+        analyse();
+        EXPECT_EQ(pair_status(b), 0) << "two member edges";
+        EXPECT_EQ(chain_status(a), c.expected);
+        EXPECT_EQ(mark_word(), 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Two line members in a chain each turned by an angle: two direction
+// constraints are no chain of status 7.
+TEST_F(symmetric_statuses, a_chain_with_two_direction_constraints_gets_no_status_7)
+{
+    g_node* r1 = fixed(line_at(0, 9, 1, 0.3));
+    g_node* r3 = fixed(line_at(0, -9, 1, -0.2));
+    g_node* l1 = fixed(line_at(0, 0, 1, 0));
+    g_node* l2 = fixed(line_at(0, 0, 0, 1));
+    g_node* a = line_at(0, 3, 1, 0.4);
+    g_node* b = line_at(0, -3, 1, -0.4);
+    g_node* d = line_at(0, -3, -1, -0.4);
+    symmetric(a, b, l1);
+    symmetric(b, d, l2);
+    constrain(ZEM_ANGLE, 0.3, r1, a);
+    constrain(ZEM_ANGLE, 0.2, r3, d);
+    analyse();
+    EXPECT_EQ(chain_status(a), 0);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+// The status-6 weight: a free circle under two mirrored distances takes the
+// circle pair weight of its partners (the second reflected in the axis); a
+// point the normals' weight; three constraints the triple weight.
+TEST_F(symmetric_statuses, status_6_weights_come_from_the_pair_and_triple_weights)
+{
+    g_node* f1 = fixed(point_at(0, 5));
+    g_node* f2 = fixed(point_at(4, -3));
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* a = add<circle>(2.2, 4.1, 0.5);
+    g_node* b = add<circle>(1.7, -3.6, 0.5);
+    symmetric(a, b, axis);
+    constrain(ZEM_DISTANCE, 2, f1, a);
+    constrain(ZEM_DISTANCE, 2.5, f2, b);
+    g_node* p = point_at(0, 3);
+    g_node* q = point_at(0.5, -3);
+    g_node* g1 = fixed(point_at(0, 7));
+    g_node* g2 = fixed(point_at(3, -3));
+    symmetric(p, q, axis);
+    constrain(ZEM_DISTANCE, 4, g1, p);
+    constrain(ZEM_DISTANCE, 3, g2, q);
+    analyse();
+    // The circle pair weight of a against (0, 5) and the image (4, 3) of
+    // (4, -3), not the point normals' weight nor 1.
+    {
+        system_context_guard guard(state());
+        point_geometry image(vector2(4, 3));
+        auto description = [&](g_node* far, frustum_geometry* solved) {
+            d_node* d = nullptr;
+            for_each_active_entry(far->incidence.get(), [&](incidence_entry* e) {
+                if (e->constraint->d_type == ZEM_DISTANCE)
+                    d = e->constraint->as_d_node();
+            });
+            placement_constraint r;
+            r.moving = a->frustum();
+            r.solved = solved;
+            r.dimension = d->end();
+            r.moving_at_first_end = d->first_g_node() == far ? 0 : 1;
+            r.configuration = d->configuration;
+            r.value = d->value();
+            return r;
+        };
+        const placement_constraint r1 = description(f1, f1->frustum());
+        const placement_constraint r2 = description(f2, &image);
+        const double circle_weight = pair_weight_two_points(r1, r2);
+        EXPECT_NE(circle_weight, 1.0);
+        EXPECT_NE(circle_weight, pair_weight(r1, r2));
+        EXPECT_NEAR(weight(a), circle_weight, 1e-12);
+    }
+    // The point's normals: towards (0, 7) and towards the image (3, 3) of
+    // (3, -3), at right angles.
+    EXPECT_NEAR(weight(p), 1.0, 1e-12);
+    g_node* g3 = fixed(point_at(-3, 3));
+    constrain(ZEM_DISTANCE, 3, g3, p);
+    analyse();
+    EXPECT_EQ(weight(p), 0.0);
     EXPECT_EQ(mark_word(), 0u);
 }
 

@@ -3,11 +3,11 @@
 #include "constructive/constructions/dispatch.h"
 
 #include "constructive/constructions/circle_constructions.h"
-#include "constructive/constructions/constructions_interim.h"
 #include "constructive/constructions/curve_placements.h"
 #include "constructive/constructions/two_constraints.h"
 #include "constructive/placement/concentric_ellipse.h"
 #include "constructive/placement/mirror_placements.h"
+#include "constructive/placement/symmetric_placements.h"
 #include "constructive/composites/mirror_composite.h"
 #include "constructive/placement/three_circle_solvers.h"
 #include "constructive/placement/node_moves.h"
@@ -179,14 +179,14 @@ private:
     dimension_end* flipped_[3] = {nullptr, nullptr, nullptr};
 };
 
-// A two-constraint case key (8 x code + code) that has no construction: the
-// symmetric ones wait for the symmetry nodes, every other key has none.
-int no_pair_case(int key)
+// A two-constraint case key (8 x code + code) that has no construction.
+int no_pair_case(int) { return -1; }
+
+// A symmetry member or axis edge.
+int is_symmetry_edge_entry(incidence_entry* e)
 {
-    const int first = key / 8;
-    const int second = key % 8;
-    const bool symmetric = first == 2 || first == 3 || second == 2 || second == 3;
-    return key >= 0 && symmetric ? interim_symmetry_edge_case(key) : -1;
+    const int c = code_of(e);
+    return c == 2 || c == 3;
 }
 
 }  // namespace
@@ -324,6 +324,10 @@ int resolve_by_one(incidence_entry* entry, mirror_composite* frame)
     }
 }
 
+namespace {
+int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint& r0, placement_constraint& r1);
+}  // namespace
+
 int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_only, mirror_composite* frame)
 {
     const int c0 = code_of(e0);
@@ -345,6 +349,33 @@ int resolve_by_two(incidence_entry* e0, incidence_entry* e1, int translation_onl
     case 1:
     case 8:
         return 0;
+    case 2:
+    case 16: {
+        // A member line with a distance: the direction variant records
+        // nothing; the position variant the side of the member's axis point.
+        incidence_entry* member = key == 2 ? e1 : e0;
+        incidence_entry* distance = key == 2 ? e0 : e1;
+        if (is_directional(d_node_of(member)))
+            return 0;
+        placement_constraint rs;
+        placement_constraint rc;
+        if (measured_pair(member, distance, rs, rc) < 0)
+            return -1;
+        frame_view view(frame);
+        if (!view.usable())
+            return -1;
+        view.reflect(1, distance, rc, 0);
+        return record_member_distance(rs, rc);
+    }
+    case 10:
+        return is_directional(d_node_of(e1)) ? -1 : 0;
+    case 17:
+    case 25:
+        return is_directional(d_node_of(e0)) ? -1 : 0;
+    case 11:
+        return is_directional(d_node_of(e1)) ? -1 : 0;
+    case 18:
+        return is_directional(d_node_of(e0)) == is_directional(d_node_of(e1)) ? -1 : 0;
     default:
         return -1;
     }
@@ -364,6 +395,14 @@ int ellipse_pair_supported(incidence_entry* e0, incidence_entry* e1)
     case 12:
     case 33:
         return 0;
+    case 10:
+        return is_directional(d_node_of(e1)) ? -1 : 0;
+    case 17:
+        return is_directional(d_node_of(e0)) ? -1 : 0;
+    case 20:
+        return is_directional(d_node_of(e0)) ? 0 : -1;
+    case 34:
+        return is_directional(d_node_of(e1)) ? 0 : -1;
     default:
         return no_pair_case(8 * c0 + c1);
     }
@@ -875,6 +914,32 @@ int is_drag_edge_entry(incidence_entry* e)
 
 // The measured records of two entries (configuration 0) and their key
 // 8 code(c0) + code(c1); -1 when a code, a geometry or a value is missing.
+// A symmetry edge's record: a member edge sees its partner member with the
+// axis as partner and measures the edge's value; an axis edge moves the axis
+// with the first member solved and the second as partner. 0 when a geometry
+// is missing.
+int symmetric_record(incidence_entry* e, placement_constraint& r)
+{
+    d_node* d = d_node_of(e);
+    if (!d)
+        return 1;
+    if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER) {
+        r.partner = axis_geometry_of(d);
+        double v = 0.0;
+        d->measure(&v);
+        r.value = v;
+        return r.partner != nullptr;
+    }
+    if (d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
+        g_node* p = d->first_member();
+        g_node* q = d->second_member();
+        r.solved = p ? p->frustum() : nullptr;
+        r.partner = q ? q->frustum() : nullptr;
+        return r.solved && r.partner;
+    }
+    return 1;
+}
+
 int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint& r0, placement_constraint& r1)
 {
     const int c0 = code_of(e0);
@@ -886,6 +951,8 @@ int measured_pair(incidence_entry* e0, incidence_entry* e1, placement_constraint
     if (!r0.moving || !r0.solved || !r1.moving || !r1.solved)
         return -1;
     if (!constraint_value(e0, r0.value) || !constraint_value(e1, r1.value))
+        return -1;
+    if (!symmetric_record(e0, r0) || !symmetric_record(e1, r1))
         return -1;
     r0.configuration = 0;
     r1.configuration = 0;
@@ -912,6 +979,9 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int 
     geometry_proxy p1(*r1.moving);
     r0.moving = &p0;
     r1.moving = &p1;
+    // Symmetry edges place against their members and axis: no pre-motion.
+    if (is_symmetry_edge_entry(e0) || is_symmetry_edge_entry(e1))
+        direction = 0;
     frame_view view(frame);
     if (!view.usable())
         return -1;
@@ -936,6 +1006,22 @@ int construct_from_two(incidence_entry* e0, incidence_entry* e1, int state, int 
         return construct_distance_with_drag(r0, r1, state, t);
     case 32:
         return construct_distance_with_drag(r1, r0, state, t);
+    case 2:
+        return is_directional(d_node_of(e1)) ? place_mirror_line_then_distance(r1, r0, t)
+                                             : place_member_at_distance(r1, r0, state, t);
+    case 16:
+        return is_directional(d_node_of(e0)) ? place_mirror_line_then_distance(r0, r1, t)
+                                             : place_member_at_distance(r0, r1, state, t);
+    case 10:
+        return place_member_line_at_angle(r1, r0, t);
+    case 17:
+        return place_member_line_at_angle(r0, r1, t);
+    case 11:
+        return place_axis_at_angle(r1, r0, t);
+    case 25:
+        return place_axis_at_angle(r0, r1, t);
+    case 18:
+        return is_directional(d_node_of(e0)) ? place_double_member(r0, r1, t) : place_double_member(r1, r0, t);
     default:
         return no_pair_case(key);
     }
@@ -975,6 +1061,35 @@ int angle_and_concentric(const placement_constraint& a, const placement_constrai
     return place_at_offset(moved, vector2(), t) < 0 ? -1 : answer;
 }
 
+// Turned by the angle, then its centre moved onto the mirror image of its
+// partner's about the axis.
+int angle_and_member(const placement_constraint& a, const placement_constraint& s, transform2& t)
+{
+    const int answer = place_curve_at_angle(a, t);
+    if (answer < 0 || !s.partner)
+        return -1;
+    geometry_proxy proxy(*s.moving);
+    if (transform2* held = proxy.active_transform())
+        t.compose_onto(*held);
+    mirror_translation(placed_of(proxy), placed_of(*s.solved), seen_of(*s.partner), t);
+    return answer;
+}
+
+// Turned onto the mirror image of its partner's direction, then moved onto
+// the concentric partner.
+int member_turn_and_concentric(const placement_constraint& s, const placement_constraint& q, transform2& t)
+{
+    if (!s.partner)
+        return -1;
+    mirror_rotation(placed_of(*s.moving), placed_of(*s.solved), seen_of(*s.partner), s.side(), t);
+    geometry_proxy proxy(*q.moving);
+    if (transform2* held = proxy.active_transform())
+        t.compose_onto(*held);
+    placement_constraint moved = q;
+    moved.moving = &proxy;
+    return place_at_offset(moved, vector2(), t) < 0 ? -1 : 2;
+}
+
 }  // namespace
 
 int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform2& t)
@@ -995,6 +1110,14 @@ int construct_two_on_ellipse(incidence_entry* e0, incidence_entry* e1, transform
         return angle_and_concentric(r0, r1, t);
     case 33:
         return angle_and_concentric(r1, r0, t);
+    case 10:
+        return angle_and_member(r0, r1, t);
+    case 17:
+        return angle_and_member(r1, r0, t);
+    case 20:
+        return member_turn_and_concentric(r0, r1, t);
+    case 34:
+        return member_turn_and_concentric(r1, r0, t);
     default:
         return no_pair_case(key);
     }

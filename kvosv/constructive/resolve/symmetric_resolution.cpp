@@ -99,7 +99,7 @@ int count_member_constraints(g_node* node, g_node* partner, int& sum, int& a, in
         }
         sum += d ? d->equation_count : 1;
         a += 1;
-        if (d && d->is_direction_constraint())
+        if (d && is_directional(d))
             n += 1;
         if (e->constraint->d_type == ZEM_EQUAL_RADIUS)
             i += 1;
@@ -152,6 +152,21 @@ placement_constraint description(g_node* node, frustum_geometry* solved, inciden
     r.configuration = d ? d->configuration : 0;
     r.value = d ? d->value() : 0.0;
     return r;
+}
+
+// A free circle with three freedoms, the equal radius that ties it to its
+// mirror partner aside (the symmetric expansion always makes one, so the
+// plain test would never see a free member circle).
+int free_circle_beside_partner(g_node* g, g_node* partner)
+{
+    if (!is_circle(g) || g->freedoms != 3 || radius_dimensions(g) != 0)
+        return 0;
+    int other_tie = 0;
+    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+        if (e->constraint && e->constraint->d_type == ZEM_EQUAL_RADIUS && far_node(e) != partner)
+            other_tie = 1;
+    });
+    return !other_tie;
 }
 
 }  // namespace
@@ -332,7 +347,7 @@ int g_node::symmetric_chain_status()
             bad = true;
             break;
         }
-        if (d->is_direction_constraint())
+        if (is_directional(d))
             ++directional;
         else
             equations += d->equation_count;
@@ -389,7 +404,7 @@ int g_node::symmetric_resolve_test()
                 const int t = e->constraint->d_type;
                 direction += t == ZEM_PARALLEL || t == ZEM_PERPENDICULAR;
                 d_node* d = d_of(e);
-                plain += d && !d->is_direction_constraint();
+                plain += d && !is_directional(d);
             }
             accept = direction >= 2 && plain >= 1 && same_parallel_label(axis);
         } else if (is_circle(this)) {
@@ -481,7 +496,8 @@ void g_node::compute_symmetric_weight()
     if (entries.size() == 2) {
         const placement_constraint r1 = description(this, &fars[0]->proxy, entries[0]);
         const placement_constraint r2 = description(this, &fars[1]->proxy, entries[1]);
-        resolve_weight = is_free_circle_with_3_freedoms(this) ? pair_weight_dispatch(r1, r2) : pair_weight(r1, r2);
+        resolve_weight = free_circle_beside_partner(this, m->mirror_partner(this)) ? pair_weight_dispatch(r1, r2)
+                                                                                    : pair_weight(r1, r2);
         return;
     }
     resolve_weight = triple_weight(frustum(), &fars[0]->proxy, 0, &fars[1]->proxy, 0, &fars[2]->proxy, 0);
