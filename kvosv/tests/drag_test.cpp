@@ -106,6 +106,47 @@ TEST_F(drag, a_free_point_follows_the_transform_exactly)
     }
 }
 
+// Lines: a translation drag keeps the direction even when the matrix turns;
+// a line through a fixed point dragged along itself reaches what a specific
+// drag asks (it may end anywhere along itself), dragged across it does not.
+TEST_F(drag, lines_keep_their_direction_and_may_move_along_themselves)
+{
+    {
+        sketch_builder s;
+        g_node* l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        s.evaluate();
+        const double c = std::cos(0.3), si = std::sin(0.3);
+        double m[3][3] = {{c, si, 1.0}, {-si, c, 2.0}, {0, 0, 1}};
+        double (*matrices[1])[3] = {m};
+        const ZEM_drag_trans translation_only = ZEM_DT_TRANSLATION;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        s.system->transform_and_evaluate3(1, &l, matrices, nullptr, &translation_only, ZEM_DRAG_SPECIFIC, &result,
+                                          ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        const line& at = s.record<line>(0);
+        EXPECT_NEAR(at.ux, 1.0, 1e-12);
+        EXPECT_NEAR(at.uy, 0.0, 1e-12);
+        EXPECT_NEAR(at.y + (0.0 - at.x) * at.uy / at.ux, 2.0, 1e-12) << "moved by the translation";
+    }
+    struct line_case {
+        const char* name;
+        double dx, dy;
+        int answer;
+    };
+    for (const line_case& c : {line_case{"along_itself", 3.0, 0.0, 1}, line_case{"across", 0.0, 1.0, 0}}) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        g_node* f = s.add_point(1.0, 0.0);
+        g_node* l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        s.fix(f);
+        ASSERT_NE(s.constrain(ZEM_COINCIDENT, f, l), nullptr);
+        s.evaluate();
+        EXPECT_EQ(drag_by(s, l, c.dx, c.dy, drag_specific), c.answer);
+        const line& at = s.record<line>(1);
+        EXPECT_NEAR((1.0 - at.x) * at.uy - (0.0 - at.y) * at.ux, 0.0, 1e-8) << "still through the fixed point";
+    }
+}
+
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
 {
     for (int flags : {0, drag_specific}) {

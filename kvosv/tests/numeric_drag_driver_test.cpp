@@ -122,6 +122,22 @@ TEST_F(drag_driver, the_optimality_system_is_assembled_with_the_rows_held)
     EXPECT_EQ(s.is_stationary(small, t, 1), 1);
     EXPECT_EQ(s.is_stationary(g, step, 1), 1);
     EXPECT_EQ(s.is_stationary(g, t, 1), 0);
+    // A step 4 times over a variable's scale shrinks to a quarter, the
+    // multipliers included; one within every scale stays as it is.
+    num_vector scales(n), over(n + m), within(n + m);
+    scales.fill(0.5);
+    over.at(0) = 2.0;
+    over.at(1) = -0.25;
+    over.at(2) = 8.0;
+    s.scale_kkt_step(over, scales);
+    EXPECT_DOUBLE_EQ(over.at(0), 0.5);
+    EXPECT_DOUBLE_EQ(over.at(1), -0.0625);
+    EXPECT_DOUBLE_EQ(over.at(2), 2.0);
+    within.at(0) = 0.5;
+    within.at(2) = 100.0;
+    s.scale_kkt_step(within, scales);
+    EXPECT_DOUBLE_EQ(within.at(0), 0.5);
+    EXPECT_DOUBLE_EQ(within.at(2), 100.0) << "the multipliers alone set no limit";
     for (term_list* list : {&s.active_terms, &s.variable_terms, &s.inequality_terms})
         while (node_link* term = list->first())
             term->remove_and_delete();

@@ -181,6 +181,18 @@ void numeric_subsystem::update_multipliers(const num_vector& t, num_vector& lamb
         lambda.at(k) += t.at(n + k);
 }
 
+void numeric_subsystem::scale_kkt_step(num_vector& t, const num_vector& d)
+{
+    double r = clip_ratio;
+    for (int i = 0; i < variable_count; ++i) {
+        const double a = std::fabs(t.at(i));
+        if (a > d.at(i))
+            r = std::min(r, d.at(i) / a);
+    }
+    if (r < 1.0)
+        t.scale(r);
+}
+
 int numeric_subsystem::is_stationary(const num_vector& g, const num_vector& t, int loose)
 {
     const double x = loose ? res_linear() : second_tolerance();
@@ -260,15 +272,7 @@ int numeric_subsystem::constrained_iterate(int, int)
                 final_check = false;
                 break;
             }
-            // No variable moves beyond its scale; the multipliers shrink with it.
-            double r = clip_ratio;
-            for (int i = 0; i < n; ++i) {
-                const double a = std::fabs(t.at(i));
-                if (a > d.at(i))
-                    r = std::min(r, d.at(i) / a);
-            }
-            if (r < 1.0)
-                t.scale(r);
+            scale_kkt_step(t, d);
             if (!bound_radius_step(t)) {
                 freeze_small_radii();
                 continue;

@@ -277,6 +277,9 @@ public:
     void assemble_kkt_rhs(const num_vector& g, const num_vector& c, num_vector& l);
     void update_multipliers(const num_vector& t, num_vector& lambda);
     int is_stationary(const num_vector& g, const num_vector& t, int loose);
+    // No variable of the step moves beyond its scale d: the whole step, the
+    // multiplier part with it, shrinks by the smallest ratio below 1.
+    void scale_kkt_step(num_vector& t, const num_vector& d);
     // Moves every member by the average placement of the boundary when every
     // boundary geometry has moved.
     void carry_members();
