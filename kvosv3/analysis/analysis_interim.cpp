@@ -1,5 +1,5 @@
-// Interim: the analysis, evaluation and numeric solving of clusters are not
-// built yet. Each entry answers "nothing done" or "cannot place".
+// Interim: steps of the analysis run that are not built yet. Each entry
+// answers "nothing done".
 
 #include "analysis/analysis_services3.h"
 #include "analysis/evaluation_pass3.h"

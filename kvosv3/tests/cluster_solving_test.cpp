@@ -141,6 +141,26 @@ TEST_F(ClusterSystems3, WhatQualifiesAndWhatTheSystemHolds)
         constraints.delete_all();
         geometries.delete_all();
     }
+    {  // two member lines of two classes each kept parallel to a fixed line: the
+       // orientation is fixed already, the candidate is not scored
+        set_g_node3* s = set();
+        g_node* rail = fixed(ZEM3_LINE, {0, 0, 0}, {1, 0, 0});
+        g_node* post = fixed(ZEM3_LINE, {0, 0, 0}, {0, 0, 1});
+        g_node* slide = member(s, ZEM3_LINE, {0, 1, 1}, {1, 0, 0});
+        g_node* peg = member(s, ZEM3_LINE, {1, 1, 0}, {0, 0, 1});
+        slide->geometry.set_label(1, 1);
+        peg->geometry.set_label(1, 2);
+        pointer_stack3 entries;
+        entries.push(inner(tie(rail, slide, ZEM3_PARALLEL), slide));
+        entries.push(inner(tie(post, peg, ZEM3_PARALLEL), peg));
+        const cluster_orientation3 o = analyse_cluster_orientation(listed(entries));
+        EXPECT_EQ(o.fixed, 1);
+        EXPECT_EQ(o.translation_only, 1);
+        double conditioning = -1.0;
+        EXPECT_EQ(cluster_rank_check(entries, &conditioning), 0);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
     {  // a point on a fixed line removes two freedoms: the system is rejected
         set_g_node3* s = set();
         std::vector<incidence_entry3*> entries = six_mates(s);
