@@ -22,6 +22,7 @@
 #include "model/system_state.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 using evaluation::append_all;
@@ -131,6 +132,51 @@ int active_constraints(g_node* g)
 
 int has_active_constraints(g_node* g) { return active_constraints(g) != 0; }
 
+// The connected parts of the graph (through every entry, active or hidden,
+// to its far node, the node it stands in and a member's owner) that hold
+// no circle: their nodes go to circle_free_nodes.
+void system_core::collect_circle_free_parts()
+{
+    circle_free_nodes.clear();
+    std::unordered_set<const g_node*> seen;
+    std::vector<g_node*> part;
+    std::vector<g_node*> pending;
+    auto reach = [&](g_node* g) {
+        if (g && seen.insert(g).second)
+            pending.push_back(g);
+    };
+    auto flood = [&](g_node* start) {
+        if (seen.count(start))
+            return;
+        part.clear();
+        reach(start);
+        int circle = 0;
+        while (!pending.empty()) {
+            g_node* g = pending.back();
+            pending.pop_back();
+            part.push_back(g);
+            if (g->kind() == ZEM_CIRCLE || g->kind() == geometry_type_circle_variant)
+                circle = 1;
+            reach(g->owner_node());
+            if (g_node_list* members = g->member_list())
+                members->for_each([&](node_link* n) { reach(static_cast<g_node*>(n)); });
+            for (incidence_list* list : {g->incidence.get(), g->second_incidence.get()})
+                if (list)
+                    list->for_each([&](node_link* n) {
+                        auto* e = static_cast<incidence_entry*>(n);
+                        reach(e->node());
+                        reach(e->other_node());
+                        if (e->partner)
+                            reach(e->partner->node());
+                    });
+        }
+        if (!circle)
+            circle_free_nodes.insert(part.begin(), part.end());
+    };
+    for (g_node_list* l : {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->for_each_recursive([&](g_node* g) { flood(g); });
+}
+
 int system_core::analyse_and_resolve(int count, g_node** moved, int resolve, int prune)
 {
     if (!save_and_prune(count, moved, prune))
@@ -141,8 +187,11 @@ int system_core::analyse_and_resolve(int count, g_node** moved, int resolve, int
             if (g->kind() == ZEM_CIRCLE || g->kind() == geometry_type_circle_variant)
                 circle_geometry_present = 1;
         });
+    if (circle_geometry_present)
+        collect_circle_free_parts();
     const int resolved = resolve_loop(resolve == 0 ? 1 : 0);
     circle_geometry_present = 1;
+    circle_free_nodes.clear();
     if (!resolved)
         return 0;
     if (evaluation_state == 3)

@@ -8,6 +8,7 @@
 #include "model/system_state.h"
 
 #include <memory>
+#include <unordered_set>
 
 class dimension_system;
 class g_node;
@@ -189,6 +190,7 @@ public:
 
     // The resolving pass and the prune loop (evaluation/resolving_pass.cpp).
     int analyse_and_resolve(int count, g_node** moved, int resolve, int prune);
+    void collect_circle_free_parts();
     int save_and_prune(int count, g_node** moved, int prune);
     void seed_unsatisfied();
     int prepare_constraints();
@@ -275,6 +277,9 @@ public:
     // between two joined neighbours uses it to skip collecting rigid groups
     // whose answer cannot depend on them.
     int circle_geometry_present = 1;
+    // When it does: the nodes of the connected parts that hold no circle,
+    // taken at the same time (empty outside the loop).
+    std::unordered_set<const g_node*> circle_free_nodes;
     int cache_frustum = 1;
     int analyse_unsolved = 1;
     int analyse_overdefined = 1;

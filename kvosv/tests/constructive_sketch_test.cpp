@@ -217,3 +217,58 @@ TEST(constructive_sketch, point_coincident_with_a_fixed_point_moves_onto_it)
 }
 
 }  // namespace
+
+#include "sketch_families.h"
+
+#include <vector>
+
+namespace {
+
+// A strip of 300 points beside a fixed circle with a free point on it: the
+// point at a distance from a fixed point of its own (the circle in a part of
+// its own, so the strip's resolve takes its short way) or from the strip's
+// first point (one part: the strip's resolve collects the rigid groups in
+// full). The strip ends at the same places to the bit with the same
+// statuses either way.
+TEST(constructive_sketch, strip_beside_a_circle_solves_alike_in_one_part_or_two)
+{
+    struct solved {
+        std::vector<double> xy;
+        std::vector<int> statuses;
+    };
+    auto solve = [](int joined) {
+        const point_sketch f = triangulated_strip(300, 0.1);
+        sketch_builder s;
+        std::vector<g_node*> g;
+        std::vector<d_node*> d;
+        s.add_point_sketch(f.drawn, f.links, g, d);
+        g_node* c = s.add_circle(-2.0, -2.0, 1.0);
+        s.fix(c);
+        g_node* anchor = s.add_point(-5.0, -5.0);
+        s.fix(anchor);
+        g_node* q = s.add_point(-1.1, -2.1);
+        s.constrain(ZEM_COINCIDENT, q, c);
+        s.distance(q, joined ? g[0] : anchor, joined ? 2.0 : 3.5);
+        s.evaluate();
+        solved out;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const point& p = s.record<point>(i);
+            out.xy.push_back(p.x);
+            out.xy.push_back(p.y);
+            out.statuses.push_back(s.status(g[i]));
+        }
+        for (d_node* x : d)
+            out.statuses.push_back(s.status(x));
+        out.statuses.push_back(s.status(q));
+        return out;
+    };
+    const solved apart = solve(0);
+    const solved joined = solve(1);
+    EXPECT_EQ(apart.xy, joined.xy);
+    EXPECT_EQ(apart.statuses, joined.statuses);
+    for (std::size_t i = 2; i < 300; ++i)
+        EXPECT_EQ(apart.statuses[i], G_WELL_DEFINED) << i;
+    EXPECT_EQ(apart.statuses.back(), G_WELL_DEFINED);
+}
+
+}  // namespace

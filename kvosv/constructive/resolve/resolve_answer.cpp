@@ -163,10 +163,14 @@ g_node* common_reachable_node(g_node* a, g_node* b, g_node* skip)
     return a && b ? a->find_common_reachable(b, 0, skip).node : nullptr;
 }
 
+// Whether a circle lies in the node's connected part (any circle, outside a
+// resolving loop).
 int circles_in_graph(g_node* node)
 {
     system_core* core = node->system();
-    return core ? core->circle_geometry_present : 1;
+    if (!core)
+        return 1;
+    return core->circle_geometry_present && !core->circle_free_nodes.count(node) ? 1 : 0;
 }
 
 // Whether the collection of collect_links_between_groups (node, node, fa,
@@ -265,9 +269,10 @@ int two_entries(g_node* node, const entry_view& a, const entry_view& b, int flag
             return final_rule(node, a, b);
         return 0;
     }
-    // A point in a graph without circles whose collection below would hold a
-    // link without a variable (found by a short search): no link has a free
-    // circle at an end, so which link the collection keeps, and whether both
+    // A point in a connected part without circles whose collection below
+    // would hold a link without a variable (found by a short search): no link
+    // has a free circle at an end, so which link the collection keeps, and
+    // whether both
     // groups hold fixed geometry, cannot change the answer. Skipping the
     // collection keeps the answer and spares a walk over both rigid groups,
     // which on a long chain is the whole chain.
