@@ -11,7 +11,9 @@
 #include "interface/amGeometry.h"
 #include "interface/callbacks3.h"
 #include "interface/dimension_system3.h"
+#include "model/g_node.h"
 #include "model/node_mark3.h"
+#include "placement/rigid_transform3.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,20 @@ TEST_F(RigidSetSolving3, APlateOnABaseWithAPinInAHole)
     // slides.
     EXPECT_EQ(sys.getGeomStatus(&plate), ZEM3_G_UNDER_DEFINED);
     EXPECT_EQ(sys.zemSystem()->ZEM3_underdefined_status_g(plate.zemGeometry()), 8);
+    // The perturbed placement differs from the real one by a turn about the
+    // hole's axis alone: every point of the plate keeps its height and its
+    // distance from the axis, and some point moves.
+    const geometry_cache3& placed = plate.zemGeometry()->geometry;
+    double moved_most = 0.0;
+    for (const vector3& probe : {vector3(0, 0, 0), vector3(1, 0, 0), vector3(0, 2, 3), vector3(-4, 1, 7)}) {
+        vector3 first = probe, second = probe;
+        placed.set_transforms[0].apply_to_point(first);
+        placed.set_transforms[1].apply_to_point(second);
+        EXPECT_NEAR(first.z, second.z, 1e-9);
+        EXPECT_NEAR(std::hypot(first.x - 2, first.y - 3), std::hypot(second.x - 2, second.y - 3), 1e-9);
+        moved_most = std::max(moved_most, (first - second).length());
+    }
+    EXPECT_GT(moved_most, 1e-6);
 }
 
 }  // namespace
