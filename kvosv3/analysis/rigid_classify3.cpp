@@ -82,8 +82,12 @@ bool single_positional(classification3& c)
     }
     if (positional != 1 || !identity)
         return false;
+    // A suspended joint between two members of one set (the set rules make
+    // one between a part's elements) is held by the set's rigidity, as a
+    // join within one label group is by the identity.
     for (incidence_entry3* e : c.p_second)
-        if (!e->constraint->is_angular() && !own_end3(e)->same_label(*partner3(e)))
+        if (!e->constraint->is_angular() && !own_end3(e)->same_label(*partner3(e)) &&
+            !(e->constraint->is_grouped() && e->constraint->common_set()))
             return false;
     return true;
 }

@@ -304,3 +304,63 @@ TEST_F(RigidSetSolving3, APartOnThreeGroundedPoints)
 }
 
 }  // namespace
+
+namespace {
+
+// A part whose plane and a point on it are mated to a world plane and a point
+// on that: the point lands on the point and the plane on the plane from any
+// start, both mates solved, and the part keeps its turn about the plane's
+// normal through the point (a drag by such a turn succeeds and holds).
+TEST_F(RigidSetSolving3, APartPlaneAndPointOnAWorldPlaneAndPoint)
+{
+    struct row {
+        const char* name;
+        mgPoint_c at;
+        mgUnitVector_c normal;
+    };
+    const row rows[] = {
+        {"tilted", mgPoint_c(3, 1, 4), mgUnitVector_c(0, 1, 1)},
+        {"upside down", mgPoint_c(-2, 5, 1), mgUnitVector_c(0.2, -0.1, -1)},
+        {"already in place", mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        amDimSys sys;
+        amCPlane floor(mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1));
+        amCPoint pin(mgPoint_c(0, 0, 0));
+        floor.addToZem(&sys);
+        pin.addToZem(&sys);
+        amCSet part(&sys);
+        amCPlane face(r.at, r.normal);
+        amCPoint corner(r.at);
+        face.addToZem(&sys);
+        corner.addToZem(&sys);
+        part.add(&face);
+        part.add(&corner);
+        amCoincident planes(&floor, &face, &sys), points(&pin, &corner, &sys);
+        sys.evaluate();
+        auto holds = [&] {
+            EXPECT_LT(gap(*corner.point(), *pin.point()), 1e-8);
+            EXPECT_LT(normals_angle(face.plane()->normal(), floor.plane()->normal()), 1e-11);
+            EXPECT_LT(std::fabs(floor.plane()->distance(face.plane()->rootPoint())), 1e-8);
+            EXPECT_EQ(sys.getConstrStatus(&planes), ZEM3_D_SOLVED);
+            EXPECT_EQ(sys.getConstrStatus(&points), ZEM3_D_SOLVED);
+        };
+        holds();
+        EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_UNDER_DEFINED);
+        EXPECT_EQ(sys.getGeomStatus(&floor), ZEM3_G_FIXED);
+        // A quarter turn about the floor's normal through the pin carries
+        // the part round with it.
+        const mgPoint_c probe(5, -2, 3);
+        const mgPoint_c before = moved(part, probe);
+        double turn[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        g_node* moving[1] = {part.zemGeometry()};
+        ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
+        sys.transform_and_evaluate(1, moving, turn, ZEM3_MAXIMUM_MOVE_MODE, &result, nullptr);
+        EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
+        holds();
+        EXPECT_LT(gap(moved(part, probe), mgPoint_c(-before.y(), before.x(), before.z())), 1e-8);
+    }
+}
+
+}  // namespace
