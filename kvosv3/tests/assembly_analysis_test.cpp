@@ -1,6 +1,6 @@
 // What the analysis of an evaluation finds in assemblies built through the am
-// classes: contradictions against the labels, and mates that imply or
-// exclude each other.
+// classes: contradictions against the labels, mates that imply or exclude
+// each other, and directions aligned across parts.
 
 #include "pipeline_fixture.h"
 
@@ -111,6 +111,58 @@ TEST_F(AssemblyAnalysis3, ACoincidenceAndAnAngleBetweenTheSamePlanes)
     if (tilted_status == ZEM3_D_SOLVED) {
         const double c = std::fabs(n.z);
         EXPECT_NEAR(std::acos(std::fmin(1.0, c)), 0.5, 1e-8);
+    }
+}
+
+
+// Two parts each holding two parallel lines and a plane across them, the
+// lines mated line on line (aligned): the parts can only slide along the
+// lines, so planes that stand alike to the lines share one direction class
+// after the analysis; a mirror-image plane, or mates without an alignment,
+// leave the two classes apart.
+struct line_pair_row {
+    const char* name;
+    mgUnitVector_c normal_b;  // the second part's plane
+    ZEM3_alignment alignment;  // of both mates
+    bool joined;
+};
+
+TEST_F(AssemblyAnalysis3, PartsHoldingTheSameTwoLinesAlignTheirPlanes)
+{
+    const double h = std::sqrt(0.5);
+    const line_pair_row rows[] = {
+        {"standing alike", mgUnitVector_c(-h, h, 0), ZEM3_ALIGNMENT_ALIGN, true},
+        {"the mirror image", mgUnitVector_c(h, h, 0), ZEM3_ALIGNMENT_ALIGN, false},
+        {"mates without an alignment", mgUnitVector_c(-h, h, 0), ZEM3_ALIGNMENT_NOT_SPECIFIED, false},
+    };
+    for (const line_pair_row& r : rows) {
+        SCOPED_TRACE(r.name);
+        amDimSys local;
+        sys = local;
+        // Part B stands turned by a quarter about z.
+        amCLine a1(mgPoint_c(0, 0, 0), z_axis), a2(mgPoint_c(2, 0, 0), z_axis);
+        amCLine b1(mgPoint_c(10, 0, 0), z_axis), b2(mgPoint_c(10, 2, 0), z_axis);
+        amCPlane qa(mgPoint_c(0, 0, 0), mgUnitVector_c(h, h, 0)), qb(mgPoint_c(10, 0, 0), r.normal_b);
+        amCSet pa(&sys), pb(&sys);
+        for (amCGeometry* g : {static_cast<amCGeometry*>(&a1), static_cast<amCGeometry*>(&a2),
+                               static_cast<amCGeometry*>(&qa)})
+            put(pa, *g);
+        for (amCGeometry* g : {static_cast<amCGeometry*>(&b1), static_cast<amCGeometry*>(&b2),
+                               static_cast<amCGeometry*>(&qb)})
+            put(pb, *g);
+        amCoincident first(&a1, &b1, &sys), second(&a2, &b2, &sys);
+        first.setAlignment(r.alignment);
+        second.setAlignment(r.alignment);
+        // Each plane held by a distance to a world point (it takes part in
+        // its set's direction classes).
+        amCPoint w1(mgPoint_c(5, 5, 5)), w2(mgPoint_c(-5, 5, 5));
+        w1.addToZem(&sys);
+        w2.addToZem(&sys);
+        amDistanceDim d1(3.0, &w1, &qa, &sys), d2(4.0, &w2, &qb, &sys);
+        analyse();
+        EXPECT_NE(node(pa), node(pb));
+        EXPECT_EQ(node(qa)->same_rigid_class(*node(qb)) != 0, r.joined);
+        EXPECT_FALSE(node(qa)->same_rigid_class(*node(a1)));
     }
 }
 
