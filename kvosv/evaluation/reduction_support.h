@@ -24,6 +24,14 @@ void for_each_d(const node_list& list, F f)
     });
 }
 
+// The d_nodes of list in order: a rule may add to the list while it walks them.
+inline std::vector<d_node*> d_nodes_of(const node_list& list)
+{
+    std::vector<d_node*> out;
+    for_each_d(list, [&](d_node* d) { out.push_back(d); });
+    return out;
+}
+
 inline d_node* entry_d(const incidence_entry* e) { return e ? e->constraint->as_d_node() : nullptr; }
 // The two carry one identical label (null never is).
 inline int identical_nodes(const g_node* a, const g_node* b) { return a && b && a->same_identical_label(b); }

@@ -396,6 +396,8 @@ void hide_symmetry_implied_constraints(system_core& core, node_list& set_aside_b
     std::vector<d_node*> scratch;
     for_each_d(core.internal_d_node_list, [&](d_node* d) { scratch.insert(scratch.begin(), d); });
     tangent_points(core, scratch);
+    apply_coincidence_parallelograms(core.d_node_list, nullptr);
+    apply_coincidence_parallelograms(scratch, nullptr);
     line_pair_symmetries(scratch);
     set_aside_images(set_aside_b);
     depth_ordered_images(core, scratch);

@@ -381,7 +381,7 @@ int propagate_symmetry_chain(g_node* r, g_node* q, g_node* p, g_node* node, poin
                         p2 = p2->make_centre_point(list);
                 }
                 if (q2->triple_is_rigid(p2, e)) {
-                    q2->add_d(p2, ZEM_SYMMETRIC, list, e, 0);
+                    add_symmetric(q2, p2, e, *list);
                     changed = 1;
                 }
             } else if (g_node* s = existing->symmetry_node()) {
@@ -423,7 +423,7 @@ int propagate_symmetry_chain(g_node* r, g_node* q, g_node* p, g_node* node, poin
                     changed = 1;
                 }
             } else if (e->triple_is_rigid(r, a)) {
-                e->add_d(r, ZEM_SYMMETRIC, list, a, 0);
+                add_symmetric(e, r, a, *list);
                 if (r->same_parallel_label(a))
                     e->add_relation(ZEM_PARALLEL, r, list);
                 changed = 1;
@@ -569,7 +569,325 @@ int symmetry_triangle_test(g_node* a, g_node* b, g_node* c, int prune, int depth
     return triangle_test(a, b, c, prune, depth, under_test);
 }
 
+namespace {
+
+g_node* line_of(incidence_entry* e) { return e->other_node(); }
+
+void images_walk(g_node* n, g_node* o, incidence_entry* arrived, g_node* reference, std::uint32_t bit,
+    std::vector<g_node*>& seen, std::vector<incidence_entry*>& out)
+{
+    if (n->marks & bit)
+        return;
+    if (auto* s = dynamic_cast<symmetry_node*>(n)) {
+        g_node* axis = s->axis();
+        if (!reference)
+            reference = axis;
+        else if (!axis || !axis->same_parallel_label(reference))
+            return;
+    }
+    n->marks |= bit;
+    seen.push_back(n);
+    for (incidence_entry* e : d_entries(n, 0)) {
+        if (e == arrived)
+            continue;
+        d_node* d = entry_d(e);
+        g_node* far = e->partner->node();
+        if (d->is_rigid_link() || d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
+            images_walk(far, o, e->partner, reference, bit, seen, out);
+        else if (d->d_type == ZEM_COINCIDENT && far->kind() == ZEM_LINE &&
+                 (identical_nodes(n, o) || (reference && far->perpendicular_labels(reference))))
+            out.push_back(e);
+    }
+}
+
+// The incidences of o and of its mirror images (through rigid links and
+// symmetries about parallel axes) on lines: through o itself, or
+// perpendicular to the axes.
+std::vector<incidence_entry*> lines_through_images(g_node* o)
+{
+    std::vector<incidence_entry*> out;
+    node_mark mark;
+    if (!mark.held())
+        return out;
+    std::vector<g_node*> seen;
+    images_walk(o, o, nullptr, nullptr, mark.bit(), seen, out);
+    for (g_node* n : seen)
+        n->marks &= ~mark.bit();
+    mark.release();
+    return out;
+}
+
+std::vector<incidence_entry*> open_edges_of(g_node* g, int d_type)
+{
+    pointer_stack stack;
+    g->collect_open_edges_of_type(d_type, stack);
+    return popped(stack);
+}
+
+// A line through a that also passes through b.
+g_node* line_through(g_node* a, g_node* b)
+{
+    for (incidence_entry* e : stack_edges(a, ZEM_COINCIDENT)) {
+        g_node* l = e->other_node();
+        if (l && l->kind() == ZEM_LINE && has_edge_to(l, ZEM_COINCIDENT, b))
+            return l;
+    }
+    return nullptr;
+}
+
+d_node* incidence_of(g_node* line, g_node* g)
+{
+    for (incidence_entry* e : stack_edges(line, ZEM_COINCIDENT))
+        if (identical_nodes(e->other_node(), g))
+            return entry_d(e);
+    return nullptr;
+}
+
+// The lines a-b and c-e, both present, are parallel: created, or the
+// incidence of the second on e is implied.
+int parallel_step(g_node* a, g_node* b, g_node* c, g_node* e, node_list* list)
+{
+    g_node* first = line_through(a, b);
+    g_node* second = line_through(c, e);
+    if (!first || !second)
+        return 0;
+    if (list) {
+        if (first->same_parallel_label(second) || !first->pair_is_rigid(second))
+            return 0;
+        first->add_relation(ZEM_PARALLEL, second, list);
+        return 1;
+    }
+    if (!first->same_parallel_label(second))
+        return 0;
+    if (d_node* d = incidence_of(second, e)) {
+        d->set_status_and_hide(10);
+        return 1;
+    }
+    return 0;
+}
+
+// Point o on line L: mirrored pairs about two axes through o whose
+// diagonals cross at o make parallelograms.
+int parallelogram_rule(g_node* o, g_node* l, node_list* list)
+{
+    const std::vector<incidence_entry*> lines = lines_through_images(o);
+    if (lines.size() < 4)
+        return 0;
+    int changed = 0;
+    for (incidence_entry* ed : lines) {
+        g_node* d = line_of(ed);
+        if (!d->perpendicular_labels(l))
+            continue;
+        for (incidence_entry* eh : open_edges_of(l, ZEM_COINCIDENT)) {
+            g_node* h = eh->other_node();
+            for (incidence_entry* em : open_edges_of(h, ZEM_INTERNAL_SYMMETRY_MEMBER)) {
+                g_node* h2 = em->other_node();
+                if (!identical_nodes(entry_d(em)->axis_node(), d) || !h2 || identical_nodes(h2, h))
+                    continue;
+                for (incidence_entry* ev : lines) {
+                    g_node* v = line_of(ev);
+                    if (identical_nodes(v, l) || identical_nodes(v, d))
+                        continue;
+                    for (incidence_entry* ew : lines) {
+                        g_node* w = line_of(ew);
+                        if (!w->perpendicular_labels(v))
+                            continue;
+                        for (incidence_entry* eg : open_edges_of(v, ZEM_COINCIDENT)) {
+                            g_node* g = eg->other_node();
+                            for (incidence_entry* ek : open_edges_of(g, ZEM_INTERNAL_SYMMETRY_MEMBER)) {
+                                g_node* k = ek->other_node();
+                                if (!identical_nodes(entry_d(ek)->axis_node(), w) || !k || identical_nodes(k, g))
+                                    continue;
+                                changed |= parallel_step(h, g, h2, k, list);
+                                changed |= parallel_step(h, k, h2, g, list);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+// Point o on line L (hiding only): a line through a midpoint of a mirrored
+// pair parallel to both the pair's mirror line and its axis is implied there.
+void midline_rule(g_node* o, g_node* l)
+{
+    const std::vector<incidence_entry*> lines = lines_through_images(o);
+    if (lines.size() <= 2)
+        return;
+    for (incidence_entry* em : lines) {
+        g_node* m = line_of(em);
+        if (!m->perpendicular_labels(l))
+            continue;
+        for (incidence_entry* ef : open_edges_of(l, ZEM_COINCIDENT)) {
+            g_node* f = ef->other_node();
+            for (incidence_entry* es : open_edges_of(f, ZEM_INTERNAL_SYMMETRY_MEMBER)) {
+                g_node* partner = es->other_node();
+                if (!identical_nodes(entry_d(es)->axis_node(), m) || !partner || identical_nodes(partner, f))
+                    continue;
+                const std::vector<incidence_entry*> at_f = lines_through_images(f);
+                for (incidence_entry* eu : at_f) {
+                    g_node* u = line_of(eu);
+                    if (u->same_parallel_label(l) || u->same_parallel_label(m))
+                        continue;
+                    for (incidence_entry* eb : stack_edges(u, ZEM_INTERNAL_SYMMETRY_MEMBER)) {
+                        g_node* b = eb->other_node();
+                        g_node* axis = entry_d(eb)->axis_node();
+                        if (!b || !axis || !b->same_parallel_label(u) || !axis->same_parallel_label(u))
+                            continue;
+                        bool meets = false;
+                        for (incidence_entry* x : open_edges_of(b, ZEM_COINCIDENT))
+                            meets = meets || identical_nodes(x->other_node(), partner);
+                        if (!meets)
+                            continue;
+                        for (incidence_entry* c : at_f)
+                            if (!c->hidden && identical_nodes(line_of(c), axis))
+                                entry_d(c)->set_status_and_hide(10);
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::vector<g_node*> points_on(g_node* line)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : stack_edges(line, ZEM_COINCIDENT))
+        if (e->other_node() && e->other_node()->kind() == ZEM_POINT)
+            out.push_back(e->other_node());
+    return out;
+}
+
+std::vector<g_node*> lines_at(g_node* point)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : stack_edges(point, ZEM_COINCIDENT))
+        if (e->other_node() && e->other_node()->kind() == ZEM_LINE)
+            out.push_back(e->other_node());
+    return out;
+}
+
+// Member b with partner c about x (hiding only): an incidence on a line m
+// through a point of the axis that the mirrored pairs imply.
+int symmetric_pair_test(d_node* edge)
+{
+    g_node* b = edge->first_end_node();
+    g_node* c = b ? edge->mirror_partner(b) : nullptr;
+    g_node* x = edge->axis_node();
+    g_node* d = b && c ? line_through(b, c) : nullptr;
+    if (!d || !x)
+        return 0;
+    int changed = 0;
+    for (g_node* g : points_on(d)) {
+        if (identical_nodes(g, b) || identical_nodes(g, c) || !has_edge_to(g, ZEM_COINCIDENT, x))
+            continue;
+        for (g_node* m : lines_at(g)) {
+            if (identical_nodes(m, x) || identical_nodes(m, d))
+                continue;
+            for (g_node* u : lines_at(b)) {
+                if (!u->same_parallel_label(m))
+                    continue;
+                for (g_node* w : points_on(u)) {
+                    if (identical_nodes(w, b))
+                        continue;
+                    for (g_node* e : points_on(m)) {
+                        if (identical_nodes(e, g))
+                            continue;
+                        bool done = false;
+                        for (g_node* gl : lines_at(e)) {
+                            for (incidence_entry* s : stack_edges(w, ZEM_INTERNAL_SYMMETRY_MEMBER)) {
+                                g_node* k = s->other_node();
+                                if (!k || !identical_nodes(entry_d(s)->axis_node(), gl))
+                                    continue;
+                                for (g_node* ml : lines_at(e)) {
+                                    if (!ml->perpendicular_labels(gl))
+                                        continue;
+                                    bool meets = false;
+                                    for (incidence_entry* n : open_edges_of(ml, ZEM_COINCIDENT))
+                                        meets = meets || identical_nodes(n->other_node(), w) ||
+                                                identical_nodes(n->other_node(), k);
+                                    if (!meets)
+                                        continue;
+                                    g_node* ck = identical_nodes(k, c) ? nullptr : line_through(c, k);
+                                    if (!identical_nodes(k, c) && !(ck && ck->same_parallel_label(m)))
+                                        continue;
+                                    if (d_node* on = incidence_of(m, e)) {
+                                        on->set_status_and_hide(10);
+                                        changed = 1;
+                                    }
+                                    done = true;
+                                    break;
+                                }
+                                if (done)
+                                    break;
+                            }
+                            if (done)
+                                break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+int apply_coincidence_parallelograms(node_list& scan, node_list* list)
+{
+    std::vector<d_node*> items;
+    for_each_d(scan, [&](d_node* d) { items.push_back(d); });
+    return apply_coincidence_parallelograms(items, list);
+}
+
+int apply_coincidence_parallelograms(const std::vector<d_node*>& items, node_list* list)
+{
+    int changed = 0;
+    for (d_node* d : items) {
+        if (d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
+            if (list || d->is_active_satisfied() || !d->first_member() || d->first_member()->kind() != ZEM_POINT)
+                continue;
+            auto* s = dynamic_cast<symmetry_node*>(d->symmetry_node());
+            if (s && s->first_edge && !symmetric_pair_test(s->first_edge) && s->second_edge)
+                symmetric_pair_test(s->second_edge);
+        } else if (d->d_type == ZEM_COINCIDENT && !d->is_rigid_link()) {
+            g_node* a = d->first_end_node();
+            g_node* b = d->second_end_node();
+            g_node* o = a && a->kind() == ZEM_POINT ? a : b && b->kind() == ZEM_POINT ? b : nullptr;
+            g_node* l = o == a ? b : a;
+            if (!o || !l || l->kind() != ZEM_LINE)
+                continue;
+            changed |= parallelogram_rule(o, l, list);
+            if (!list)
+                midline_rule(o, l);
+        }
+    }
+    return changed;
+}
+
 void prune_trace(const char*) {}
+
+d_node* add_symmetric(g_node* a, g_node* b, g_node* axis, node_list& list)
+{
+    d_node* d = a->add_d(b, ZEM_SYMMETRIC, &list, axis, 0);
+    if (d)
+        d->activate();
+    return d;
+}
+
+member_view::member_view(d_node* member_edge)
+    : edge(member_edge)
+{
+    if (!edge)
+        return;
+    m = edge->first_end_node();
+    p = m ? edge->mirror_partner(m) : nullptr;
+    a = edge->axis_node();
+}
 
 d_node* first_member_edge(d_node* axis)
 {

@@ -24,30 +24,7 @@ namespace {
 
 int has_symmetries(system_core& core) { return core.state_record()->symmetry_constraints != 0; }
 
-std::vector<d_node*> snapshot(const node_list& list)
-{
-    std::vector<d_node*> out;
-    for_each_d(list, [&](d_node* d) { out.push_back(d); });
-    return out;
-}
-
 int is_line(const g_node* g) { return g && g->kind() == ZEM_LINE; }
-
-// The member, its partner and the axis of a member edge.
-struct member_view {
-    g_node* m = nullptr;
-    g_node* p = nullptr;
-    g_node* a = nullptr;
-    explicit member_view(d_node* edge)
-    {
-        if (!edge)
-            return;
-        m = edge->first_end_node();
-        p = m ? edge->mirror_partner(m) : nullptr;
-        a = edge->axis_node();
-    }
-    int complete() const { return m && p && a; }
-};
 
 vector2 unit_direction(g_node* g)
 {
@@ -99,7 +76,7 @@ int merge_self_mirror_images(system_core& core)
     node_list& derived = core.internal_d_node_list;
     int changed = 0;
     for (node_list* l : {&core.d_node_list, &derived})
-        for (d_node* d : snapshot(*l)) {
+        for (d_node* d : d_nodes_of(*l)) {
             if (d->d_type != ZEM_INTERNAL_SYMMETRY_AXIS || !first_end_active(d))
                 continue;
             g_node* q = d->first_member();
@@ -410,7 +387,7 @@ int apply_mirror_pair_rules(system_core& core)
     if (!has_symmetries(core))
         return 0;
     node_list& derived = core.internal_d_node_list;
-    const std::vector<d_node*> edges = snapshot(derived);
+    const std::vector<d_node*> edges = d_nodes_of(derived);
     int sum = 0;
     for (d_node* d : edges) {
         if (abort_poll(0))
@@ -487,6 +464,140 @@ int mirrored_perpendicular_contacts(d_node* e, node_list& list)
         }
     }
     return count;
+}
+
+namespace {
+
+std::vector<incidence_entry*> member_edges(g_node* g) { return stack_edges(g, ZEM_INTERNAL_SYMMETRY_MEMBER); }
+
+int is_axis_edge(const d_node* d) { return d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS; }
+
+int mirror_directions_match(g_node* b, g_node* o, g_node* q)
+{
+    if ((b->same_parallel_label(q) && o->same_parallel_label(q)) ||
+        (b->perpendicular_labels(q) && o->perpendicular_labels(q)))
+        return 1;
+    auto across = [&](g_node* x, g_node* y) {
+        for (incidence_entry* e : member_edges(x)) {
+            g_node* axis = entry_d(e)->axis_node();
+            g_node* partner = e->other_node();
+            if (axis && partner && axis->perpendicular_labels(q) && partner->same_parallel_label(y))
+                return 1;
+        }
+        return 0;
+    };
+    return across(b, o) || across(o, b);
+}
+
+// The symmetric constraint of b and o about q, its axis edge onto the stack.
+int add_inferred_symmetry(g_node* b, g_node* o, g_node* q, node_list& list, std::vector<d_node*>& stack)
+{
+    if (!b->triple_is_rigid(o, q))
+        return 0;
+    d_node* d = add_symmetric(b, o, q, list);
+    g_node* node = d ? d->symmetry_node() : nullptr;
+    if (auto* s = dynamic_cast<symmetry_node*>(node))
+        if (s->axis_edge)
+            stack.push_back(s->axis_edge);
+    return d != nullptr;
+}
+
+// Matching contacts of a member s and its partner p2 about q that lead to
+// two geometries b and o of one kind: when their freedoms are taken by the
+// mirrored contacts, b and o are symmetric about q too.
+int contacts_imply_symmetry(d_node* edge, node_list& list, std::vector<d_node*>& stack)
+{
+    g_node* s = edge ? edge->first_end_node() : nullptr;
+    g_node* p2 = s ? edge->mirror_partner(s) : nullptr;
+    g_node* q = edge ? edge->axis_node() : nullptr;
+    if (!s || !p2 || !q || !fg(s) || !fg(p2) || !fg(q))
+        return 0;
+    int count = 0;
+    const std::vector<incidence_entry*> of_p2 = stack_foreign_edges(p2);
+    for (incidence_entry* es : stack_foreign_edges(s)) {
+        d_node* a = entry_d(es);
+        g_node* b = es->other_node();
+        if (!b || !is_contact_constraint(a, 1))
+            continue;
+        int taken = s->is_oriented() && (a->d_type == ZEM_PARALLEL || a->d_type == ZEM_PERPENDICULAR);
+        for (incidence_entry* ep : of_p2) {
+            g_node* o = ep->other_node();
+            if (!o || !matching_contacts(a, entry_d(ep)) || !b->same_kind(o) || identical_nodes(b, o) ||
+                b->is_mirror_of(o, q) || b->coincides_with(q, 1, nullptr) || o->coincides_with(q, 1, nullptr) ||
+                !fg(b) || !fg(o))
+                continue;
+            int n = type_freedoms_of(b->kind()) - a->equation_count - (b->same_equal_radius_label(o) ? 1 : 0);
+            if (n <= 0) {
+                count += add_inferred_symmetry(b, o, q, list, stack);
+                break;
+            }
+            g_node* u = nullptr;
+            g_node* w = nullptr;
+            int second_type = ZEM_PARALLEL;
+            if (b->is_oriented() && !taken && mirror_directions_match(b, o, q)) {
+                u = w = q;
+                n -= 1;
+                taken = 1;
+            } else {
+                const contact_pair m = find_mirrored_contacts(b, o, q, !taken, {s, p2});
+                if (!m.first)
+                    continue;
+                u = m.first->other_node();
+                w = m.second->other_node();
+                second_type = entry_d(m.first)->d_type;
+                n -= entry_d(m.first)->equation_count;
+                taken = b->is_oriented() && (second_type == ZEM_PARALLEL || second_type == ZEM_PERPENDICULAR);
+            }
+            if (!fg(u) || !fg(w))
+                continue;
+            if (n <= 0) {
+                const int kind_flag = s->same_kind_and_label(u) || p2->same_kind_and_label(w);
+                d_node* joining = s->find_joining_constraint(u, 0);
+                if (!joining)
+                    joining = p2->find_joining_constraint(w, 0);
+                const int tangency = joining && joining->d_type == ZEM_TANGENT;
+                if (!triple_pattern_test(*fg(b), *fg(o), *fg(s), *fg(p2), *fg(u), *fg(w), a->d_type, *fg(q),
+                        second_type, kind_flag, tangency))
+                    continue;
+                count += add_inferred_symmetry(b, o, q, list, stack);
+                break;
+            }
+            const contact_pair third = find_mirrored_contacts(b, o, q, !taken, {s, p2, u, w});
+            if (!third.first || entry_d(third.first)->equation_count != n)
+                continue;
+            g_node* x = third.first->other_node();
+            g_node* y = third.second->other_node();
+            if (!fg(x) || !fg(y) ||
+                !triple_pattern_test2(*fg(b), *fg(o), *fg(s), *fg(p2), *fg(u), *fg(w), *fg(x), *fg(y), *fg(q)))
+                continue;
+            count += add_inferred_symmetry(b, o, q, list, stack);
+            break;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int infer_symmetries_from_contacts(system_core& core)
+{
+    if (!core.state_record()->symmetry_constraints || core.geometry_list.empty())
+        return 0;
+    node_list& list = core.internal_d_node_list;
+    std::vector<d_node*> stack;
+    for (d_node* d : d_nodes_of(list))
+        if (is_axis_edge(d) && first_end_active(d))
+            stack.push_back(d);
+    int added = 0;
+    while (!stack.empty()) {
+        if (abort_poll(0))
+            break;
+        d_node* d = stack.back();
+        stack.pop_back();
+        if (first_end_active(d))
+            added += contacts_imply_symmetry(first_member_edge(d), list, stack);
+    }
+    return added > 0;
 }
 
 }  // namespace reduction

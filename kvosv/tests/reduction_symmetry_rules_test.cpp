@@ -4,6 +4,7 @@
 
 #include "reduction_fixture.h"
 
+#include "evaluation/symmetry_patterns.h"
 #include "interface/zem_codes.h"
 
 namespace {
@@ -387,6 +388,87 @@ TEST(symmetry_rules, lines_through_a_point_and_its_image_across_the_axis_are_one
         EXPECT_EQ(changed, member ? 0 : 1);
         EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 1, 2), member == 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using reduction_test::rule_sketch;
+
+// Whether g has an active member edge whose partner is other.
+bool mirrored(g_node* g, g_node* other)
+{
+    bool found = false;
+    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+        if (e->constraint->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && e->other_node() == other)
+            found = true;
+    });
+    return found;
+}
+
+TEST(symmetry_rules, the_rule_set_gives_the_images_of_two_parallel_lines_their_parallel)
+{
+    for (int symmetric : {1, 0}) {
+        SCOPED_TRACE(symmetric);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* p = r.add(r.s.add_line(0, 2, 0.8, 0.6));
+        g_node* q = r.add(r.s.add_line(0, 5, 0.8, 0.6));
+        g_node* p2 = r.add(r.s.add_line(0, -2, 0.8, -0.6));
+        g_node* q2 = r.add(r.s.add_line(0, -5, 0.8, -0.6));
+        r.s.constrain(ZEM_PARALLEL, p, q);
+        if (symmetric) {
+            r.s.symmetric(p, p2, axis);
+            r.s.symmetric(q, q2, axis);
+        }
+        r.label();
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::apply_symmetry_rule_set(core); });
+        EXPECT_EQ(changed, symmetric);
+        EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_PARALLEL, 3, 4), symmetric == 1);
+    }
+}
+
+TEST(symmetry_rules, circles_around_two_mirrored_centres_with_one_radius_are_mirrored_too)
+{
+    for (int equal : {1, 0}) {
+        SCOPED_TRACE(equal);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* s = r.add(r.s.add_circle(2, 3, 1));
+        g_node* p2 = r.add(r.s.add_circle(2, -3, 1));
+        g_node* b = r.add(r.s.add_circle(2, 3, 2));
+        g_node* o = r.add(r.s.add_circle(2, -3, 2));
+        r.s.constrain(ZEM_CONCENTRIC, s, b);
+        r.s.constrain(ZEM_CONCENTRIC, p2, o);
+        if (equal)
+            r.s.constrain(ZEM_EQUAL_RADIUS, b, o);
+        ASSERT_NE(r.s.symmetric(s, p2, axis), nullptr);
+        r.label();
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::infer_symmetries_from_contacts(core); });
+        EXPECT_EQ(changed, equal);
+        EXPECT_EQ(mirrored(b, o), equal == 1);
+    }
+}
+
+TEST(symmetry_rules, fewer_than_four_lines_through_a_point_and_its_images_make_no_parallelogram)
+{
+    rule_sketch r;
+    g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* o = r.add(r.s.add_point(1, 0));
+    g_node* l = r.add(r.s.add_line(1, 0, 0, 1));
+    g_node* m = r.add(r.s.add_line(1, 0, 1, 1));
+    r.s.constrain(ZEM_COINCIDENT, o, l);
+    r.s.constrain(ZEM_COINCIDENT, o, m);
+    r.s.constrain(ZEM_COINCIDENT, o, axis);
+    r.label();
+    node_list made;
+    int changed = -1;
+    r.run([&](system_core& core) { changed = reduction::apply_coincidence_parallelograms(core.d_node_list, &made); });
+    EXPECT_EQ(changed, 0);
+    EXPECT_TRUE(made.empty());
 }
 
 }  // namespace

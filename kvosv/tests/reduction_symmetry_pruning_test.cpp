@@ -1,0 +1,150 @@
+// Symmetry pruning after the prune loop on sketches made through SOLV: the
+// angle and intersection parts that other symmetries imply are taken out,
+// and end to end a parallel between the images of two parallel lines.
+
+#include "reduction_fixture.h"
+
+#include "constructive/composites/symmetry_node.h"
+#include "interface/zem_codes.h"
+
+namespace {
+
+using reduction_test::balance_text;
+using reduction_test::rule_sketch;
+
+// The part state (3 both, 2 angle, 1 intersection, 0 none) of the symmetry
+// of member g whose partner is partner and whose axis is axis; -1 none.
+int part_state(g_node* g, g_node* partner, g_node* axis)
+{
+    int state = -1;
+    for_each_entry(g->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && d->first_entry == e && e->other_node() == partner &&
+            d->axis_node() == axis)
+            state = static_cast<symmetry_node*>(d->symmetry_node())->part_state;
+    });
+    return state;
+}
+
+TEST(symmetry_pruning, of_two_lines_mirrored_about_two_axes_through_one_point_the_first_keeps_its_intersection)
+{
+    // o lies on p and on both axes; q passes through it by either symmetry.
+    rule_sketch r;
+    g_node* o = r.add(r.s.add_point(0, 0));
+    g_node* p = r.add(r.s.add_line(0, 0, 1, 0.2));
+    g_node* q = r.add(r.s.add_line(0, 0, 0.2, 1));
+    g_node* t1 = r.add(r.s.add_line(0, 0, 1, 1));
+    g_node* t2 = r.add(r.s.add_line(0, 0, -1, 1));
+    for (g_node* l : {p, t1, t2})
+        r.s.constrain(ZEM_COINCIDENT, o, l);
+    ASSERT_NE(r.s.symmetric(p, q, t1), nullptr);
+    ASSERT_NE(r.s.symmetric(p, q, t2), nullptr);
+    r.label();
+    r.run([&](system_core& core) { reduction::prune_symmetries(core); });
+    EXPECT_EQ(part_state(p, q, t1), 3);
+    EXPECT_EQ(part_state(p, q, t2), 2);
+}
+
+TEST(symmetry_pruning, a_symmetry_of_parallel_lines_prunes_the_angle_parts_of_its_direction_family)
+{
+    rule_sketch r;
+    g_node* a = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* p = r.add(r.s.add_line(0, 1, 1, 0));
+    g_node* q = r.add(r.s.add_line(0, -1, 1, 0));
+    g_node* b = r.add(r.s.add_line(0, 5, 1, 0));      // parallel to a
+    g_node* c = r.add(r.s.add_line(0, 0, 0.6, 0.8));  // oblique to a
+    g_node* l1 = r.add(r.s.add_line(0, 6, 1, 0));
+    g_node* l2 = r.add(r.s.add_line(0, 4, 1, 0));
+    g_node* m1 = r.add(r.s.add_line(0, 7, 1, 0));
+    g_node* m2 = r.add(r.s.add_line(0, 7, 1, 0.1));
+    r.s.constrain(ZEM_PARALLEL, p, q);
+    r.s.constrain(ZEM_PARALLEL, p, l1);
+    r.s.constrain(ZEM_PARALLEL, l1, l2);
+    r.s.constrain(ZEM_PARALLEL, p, m1);
+    r.s.constrain(ZEM_PARALLEL, a, b);
+    ASSERT_NE(r.s.symmetric(p, q, a), nullptr);
+    ASSERT_NE(r.s.symmetric(l1, l2, b), nullptr);
+    ASSERT_NE(r.s.symmetric(m1, m2, c), nullptr);
+    r.label();
+    r.run([&](system_core& core) { reduction::prune_symmetries(core); });
+    EXPECT_EQ(part_state(p, q, a), 1);
+    EXPECT_EQ(part_state(l1, l2, b), 1);
+    EXPECT_EQ(part_state(m1, m2, c), 3);
+}
+
+TEST(symmetry_pruning, points_mirrored_through_coincident_copies_keep_one_symmetry)
+{
+    for (int symmetric : {1, 0}) {
+        SCOPED_TRACE(symmetric);
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* a1 = r.add(r.s.add_point(1, 1));
+        g_node* a2 = r.add(r.s.add_point(1, 1));
+        g_node* b1 = r.add(r.s.add_point(1, -1));
+        g_node* b2 = r.add(r.s.add_point(1, -1));
+        r.s.constrain(ZEM_CONCENTRIC, a1, a2);
+        r.s.constrain(ZEM_CONCENTRIC, b1, b2);
+        if (symmetric) {
+            ASSERT_NE(r.s.symmetric(a1, b1, axis), nullptr);
+            ASSERT_NE(r.s.symmetric(a2, b2, axis), nullptr);
+        }
+        r.label();
+        r.run([&](system_core& core) { reduction::prune_symmetries(core); });
+        if (symmetric) {
+            const int s1 = part_state(a1, b1, axis);
+            const int s2 = part_state(a2, b2, axis);
+            EXPECT_EQ((s1 == 0) + (s2 == 0), 1) << s1 << " " << s2;
+            EXPECT_EQ((s1 == 3) + (s2 == 3), 1) << s1 << " " << s2;
+        }
+    }
+}
+
+// Two parallel lines placed by a fixed point, an angle and a distance, and
+// their mirror images about a fixed axis; with implied the images are also
+// declared parallel.
+struct mirrored_parallel_lines {
+    sketch_builder s;
+    g_node* f1 = s.add_point(0, 3);
+    g_node* h = s.add_line(0, 3, 1, 0);
+    g_node* axis = s.add_line(0, 0, 1, 0);
+    g_node* p = s.add_line(0, 3, 0.86, 0.5);
+    g_node* q = s.add_line(0, 6, 0.86, 0.5);
+    g_node* p2 = s.add_line(0, -3, 0.86, -0.5);
+    g_node* q2 = s.add_line(0, -6, 0.86, -0.5);
+    std::vector<d_node*> constraints;
+    d_node* extra = nullptr;
+    explicit mirrored_parallel_lines(int implied)
+    {
+        s.fix(f1);
+        s.fix(h);
+        s.fix(axis);
+        constraints = {s.constrain(ZEM_COINCIDENT, f1, p), s.angle(h, p, 0.5), s.constrain(ZEM_PARALLEL, p, q),
+            s.distance(p, q, 3), s.symmetric(p, p2, axis), s.symmetric(q, q2, axis)};
+        if (implied)
+            extra = s.constrain(ZEM_PARALLEL, p2, q2);
+    }
+};
+
+TEST(symmetry_pruning, a_parallel_between_the_images_of_two_parallel_lines_is_set_aside)
+{
+    mirrored_parallel_lines once(0);
+    mirrored_parallel_lines twice(1);
+    EXPECT_EQ(balance_text(once.s.system), "Right number of dimensions\n\n");
+    EXPECT_EQ(balance_text(twice.s.system), "Right number of dimensions\n\n");
+    once.s.evaluate();
+    twice.s.evaluate();
+    for (std::size_t i = 3; i < 7; ++i) {
+        const line& a = once.s.record<line>(i);
+        const line& b = twice.s.record<line>(i);
+        EXPECT_NEAR(b.ux * b.uy, a.ux * a.uy, 1e-8) << i;
+        EXPECT_NEAR(reduction_test::line_offset(b, 0, 0), reduction_test::line_offset(a, 0, 0), 1e-8) << i;
+    }
+    for (g_node* g : {twice.p, twice.q, twice.p2, twice.q2})
+        EXPECT_EQ(twice.s.status(g), G_WELL_DEFINED);
+    for (std::size_t i = 0; i < once.constraints.size(); ++i)
+        EXPECT_EQ(twice.s.status(twice.constraints[i]), once.s.status(once.constraints[i])) << i;
+    EXPECT_NE(twice.s.status(twice.extra), D_OVER_DEFINED);
+    EXPECT_NE(twice.s.status(twice.extra), D_NOT_CONSISTENT);
+}
+
+}  // namespace
