@@ -6,7 +6,9 @@
 
 #include "evaluation/reduction_rules.h"
 #include "evaluation/reduction_support.h"
+#include "geometry/help_points.h"
 #include "interface/zem_codes.h"
+#include "model/dimension_end_geometry.h"
 #include "model/node_mark.h"
 #include "model/pointer_stack.h"
 #include "model/system_core.h"
@@ -309,6 +311,72 @@ int apply_circle_centre_rules(system_core& core)
         return n;
     });
     return sum > 0;
+}
+
+namespace {
+
+dimension_end_data end_between(d_node* d, g_node* a, g_node* b)
+{
+    return end_data_of(d->end_object, a->geometry.get(), b->geometry.get(), d->d_type);
+}
+
+d_node* tangency_between(g_node* a, g_node* b)
+{
+    for (incidence_entry* e : stack_edges(a, ZEM_TANGENT))
+        if (identical_nodes(e->other_node(), b))
+            return entry_d(e);
+    return nullptr;
+}
+
+// p, q and r touch pairwise and a fourth geometry touches all three alike:
+// when the three touching points agree, the tangency of q and r is implied.
+int hide_third_tangency(system_core& core, g_node* p, d_node* pq, g_node* q)
+{
+    for (incidence_entry* eqr : stack_edges(q, ZEM_TANGENT)) {
+        g_node* r = eqr->other_node();
+        d_node* qr = entry_d(eqr);
+        d_node* rp = r ? tangency_between(r, p) : nullptr;
+        if (!rp || !is_active(eqr))
+            continue;
+        for (incidence_entry* ef : d_entries(r, 0)) {
+            const int t = ef->constraint->d_type;
+            g_node* f = ef->other_node();
+            if ((t != ZEM_TANGENT && t != ZEM_COINCIDENT) || !f || identical_nodes(f, p) || identical_nodes(f, q) ||
+                !has_edge_to(f, t, p) || !has_edge_to(f, t, q))
+                continue;
+            const node_geometry_values gp(p->geometry.get());
+            const node_geometry_values gq(q->geometry.get());
+            const node_geometry_values gr(r->geometry.get());
+            if (!triangle_help_points_agree(gp, gq, gr, end_between(pq, p, q), end_between(qr, q, r),
+                    end_between(rp, p, r), pq->configuration, qr->configuration, rp->configuration))
+                continue;
+            qr->set_status_and_hide(10);
+            hide_mirror_images(core, qr, rp);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void hide_mutual_tangencies(system_core& core)
+{
+    if (!core.state_record()->tangent_constraints)
+        return;
+    for (g_node* p : nodes_of(core.geometry_list)) {
+        const int k = p->kind();
+        if (!is_circle_kind(p) && k != ZEM_ELLIPSE && k != ZEM_PARAMETRIC)
+            continue;
+        const std::vector<incidence_entry*> tangents = stack_edges(p, ZEM_TANGENT);
+        if (tangents.size() < 2)
+            continue;
+        for (incidence_entry* e : tangents) {
+            g_node* q = e->other_node();
+            if (q && q->kind() != ZEM_LINE && is_active(e))
+                hide_third_tangency(core, p, entry_d(e), q);
+        }
+    }
 }
 
 }  // namespace reduction

@@ -389,10 +389,73 @@ int holds_centre_of(g_node* g, g_node* c)
     return 0;
 }
 
+// Whether g has a tangency or a coincidence with a node identical to x.
+int touches(g_node* g, g_node* x) { return has_edge_to(g, ZEM_TANGENT, x) || has_edge_to(g, ZEM_COINCIDENT, x); }
+
 // Point p on circle c and line l: when l joins the centres of c and of a
 // circle d that c touches and p lies on, p is their touching point and its
 // incidence on l is implied.
-void hide_line_of_centres(system_core& core, g_node* p)
+void line_of_centres(system_core& core, g_node* p, g_node* c, g_node* l, incidence_entry* e2)
+{
+    if (!holds_centre_of(l, c))
+        return;
+    for (incidence_entry* t : stack_edges(c, ZEM_TANGENT)) {
+        g_node* d = t->other_node();
+        if (!is_circle_kind(d) || !lies_on(p, d) || !holds_centre_of(l, d))
+            continue;
+        mark_implied(core, d_of(e2));
+        return;
+    }
+}
+
+// Point p on circle c and line l that c touches: a circle s that c touches
+// and that touches l and p touches c at p, so that tangency is implied.
+void common_tangent_point(system_core& core, g_node* p, g_node* c, g_node* l)
+{
+    const std::vector<incidence_entry*> tangents = stack_edges(c, ZEM_TANGENT);
+    if (tangents.size() < 2)
+        return;
+    for (incidence_entry* at_l : tangents) {
+        if (!identical_nodes(at_l->other_node(), l))
+            continue;
+        for (incidence_entry* t : tangents) {
+            g_node* sc = t->other_node();
+            if (t == at_l || !is_active(t) || !is_circle_kind(sc) || !touches(sc, l) || !touches(sc, p))
+                continue;
+            mark_implied(core, d_of(t));
+            break;
+        }
+    }
+}
+
+// Point p on circle c and line l that c touches, p also on a circle d that
+// touches l or c: a line through c's centre perpendicular to l passes
+// through p, so its incidence with d's centre is implied.
+void perpendicular_through_centres(system_core& core, g_node* p, g_node* c, g_node* l)
+{
+    g_node* z = c->find_point_through_identical();
+    if (!z || !has_edge_to(c, ZEM_TANGENT, l))
+        return;
+    for (incidence_entry* ed : stack_edges(p, ZEM_COINCIDENT)) {
+        g_node* d = ed->other_node();
+        if (!is_active(ed) || !is_circle_kind(d) || identical_nodes(d, c) ||
+            !(has_edge_to(d, ZEM_TANGENT, l) || has_edge_to(d, ZEM_TANGENT, c)))
+            continue;
+        for (incidence_entry* eg : stack_edges(z, ZEM_COINCIDENT)) {
+            g_node* g = eg->other_node();
+            if (!has_kind(g, ZEM_LINE) || !g->perpendicular_labels(l))
+                continue;
+            for (incidence_entry* f : stack_edges(g, ZEM_COINCIDENT))
+                if (is_active(f) && f->other_node() != d && f->other_node()->same_concentric_label(d)) {
+                    d_of(f)->set_status_and_hide(10);
+                    hide_mirror_images(core, d_of(f), d_of(eg));
+                }
+        }
+    }
+}
+
+// The point tests of a point on a circle and a line.
+void point_on_circle_and_line(system_core& core, g_node* p)
 {
     std::vector<incidence_entry*> on = stack_edges(p, ZEM_COINCIDENT);
     for (incidence_entry* e1 : on) {
@@ -401,14 +464,68 @@ void hide_line_of_centres(system_core& core, g_node* p)
             continue;
         for (incidence_entry* e2 : on) {
             g_node* l = e2->other_node();
-            if (l->kind() != ZEM_LINE || !is_active(e1) || !is_active(e2) || !holds_centre_of(l, c))
+            if (l->kind() != ZEM_LINE || !is_active(e1) || !is_active(e2))
                 continue;
-            for (incidence_entry* t : stack_edges(c, ZEM_TANGENT)) {
-                g_node* d = t->other_node();
-                if (!is_circle_kind(d) || !lies_on(p, d) || !holds_centre_of(l, d))
+            line_of_centres(core, p, c, l, e2);
+            if (is_active(e1) && is_active(e2))
+                common_tangent_point(core, p, c, l);
+            if (is_active(e1) && is_active(e2))
+                perpendicular_through_centres(core, p, c, l);
+        }
+    }
+}
+
+std::vector<incidence_entry*> open_coincidences(g_node* g)
+{
+    pointer_stack stack;
+    g->collect_open_edges_of_type(ZEM_COINCIDENT, stack);
+    return popped(stack);
+}
+
+// Point p on a circle c and on a line through c's centre meeting c again at
+// h (a diameter): a right angle at a third point u of c on a second line
+// through p makes the incidence of its other side on h implied.
+void diameter_right_angle(system_core& core, g_node* p)
+{
+    const std::vector<incidence_entry*> at_p = open_coincidences(p);
+    if (at_p.size() < 3)
+        return;
+    for (incidence_entry* e3 : at_p) {
+        g_node* p3 = e3->other_node();
+        if (!has_kind(p3, ZEM_LINE))
+            continue;
+        for (incidence_entry* ec : at_p) {
+            g_node* c = ec->other_node();
+            if (!is_circle_kind(c) || !is_active(ec))
+                continue;
+            const std::vector<incidence_entry*> on_p3 = open_coincidences(p3);
+            for (incidence_entry* ef : on_p3) {
+                g_node* f = ef->other_node();
+                if (!f->same_concentric_label(c) || f == c || identical_nodes(f, p))
                     continue;
-                mark_implied(core, d_of(e2));
-                break;
+                for (incidence_entry* eh : on_p3) {
+                    g_node* h = eh->other_node();
+                    if (identical_nodes(h, f) || identical_nodes(h, p) || !has_edge_to(c, ZEM_COINCIDENT, h))
+                        continue;
+                    for (incidence_entry* eo : at_p) {
+                        g_node* o = eo->other_node();
+                        if (!has_kind(o, ZEM_LINE) || o == p3 || !is_active(eo))
+                            continue;
+                        for (incidence_entry* eu : stack_edges(c, ZEM_COINCIDENT)) {
+                            g_node* u = eu->other_node();
+                            if (identical_nodes(u, p) || identical_nodes(u, h) || !has_edge_to(u, ZEM_COINCIDENT, o))
+                                continue;
+                            for (incidence_entry* ew : stack_edges(u, ZEM_COINCIDENT)) {
+                                g_node* w = ew->other_node();
+                                if (!has_kind(w, ZEM_LINE) || !w->perpendicular_labels(o))
+                                    continue;
+                                for (incidence_entry* x : stack_edges(w, ZEM_COINCIDENT))
+                                    if (identical_nodes(x->other_node(), h))
+                                        mark_implied(core, d_of(x));
+                            }
+                        }
+                    }
+                }
             }
         }
     }
@@ -450,8 +567,10 @@ void hide_tangency_on_perpendicular(system_core& core, g_node* c)
 void hide_tangent_point_incidences(system_core& core)
 {
     for_each_unmarked(core.geometry_list, [&](g_node* g, std::uint32_t) {
-        if (g->kind() == ZEM_POINT)
-            hide_line_of_centres(core, g);
+        if (g->kind() == ZEM_POINT) {
+            point_on_circle_and_line(core, g);
+            diameter_right_angle(core, g);
+        }
         else if (is_circle_kind(g))
             hide_tangency_on_perpendicular(core, g);
     });

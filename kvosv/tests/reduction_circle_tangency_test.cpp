@@ -144,3 +144,33 @@ TEST(circle_tangency_rules, a_right_angle_in_a_circle_stands_on_a_diameter)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(circle_tangency_rules, three_circles_touching_at_one_point_of_all_three_lose_one_tangency)
+{
+    // on: the point lies on all three circles (their common touching point),
+    // or only on two of them.
+    for (int on_all : {1, 0}) {
+        SCOPED_TRACE(on_all);
+        reduction_test::rule_sketch r;
+        g_node* f = r.add(r.s.add_point(0, 0));
+        g_node* a = r.add(r.s.add_circle(1, 0, 1));
+        g_node* b = r.add(r.s.add_circle(2, 0, 2));
+        g_node* c = r.add(r.s.add_circle(3, 0, 3));
+        std::vector<d_node*> tangencies = {r.s.constrain(ZEM_TANGENT, a, b), r.s.constrain(ZEM_TANGENT, b, c),
+                                           r.s.constrain(ZEM_TANGENT, c, a)};
+        r.s.constrain(ZEM_COINCIDENT, f, a);
+        r.s.constrain(ZEM_COINCIDENT, f, b);
+        if (on_all)
+            r.s.constrain(ZEM_COINCIDENT, f, c);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_mutual_tangencies(core); });
+        int hidden = 0;
+        for (d_node* t : tangencies)
+            hidden += t->status == 10;
+        EXPECT_EQ(hidden, on_all);
+    }
+}
+
+}  // namespace

@@ -364,3 +364,61 @@ TEST(identity_rules, circles_touching_a_line_at_one_point_imply_their_own_tangen
 }
 
 }  // namespace
+
+namespace {
+
+TEST(identity_rules, a_circle_touching_a_line_at_a_point_and_another_circle_there_implies_that_tangency)
+{
+    for (int through : {1, 0}) {
+        SCOPED_TRACE(through);
+        rule_sketch r;
+        g_node* p = r.add(r.s.add_point(0, 0));
+        g_node* l = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* c = r.add(r.s.add_circle(0, 1, 1));
+        g_node* s = r.add(r.s.add_circle(0, 2, 2));
+        r.s.constrain(ZEM_COINCIDENT, p, c);
+        r.s.constrain(ZEM_COINCIDENT, p, l);
+        r.s.constrain(ZEM_TANGENT, c, l);
+        r.s.constrain(ZEM_TANGENT, s, l);
+        if (through)
+            r.s.constrain(ZEM_COINCIDENT, p, s);
+        d_node* t = r.s.constrain(ZEM_TANGENT, c, s);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_tangent_point_incidences(core); });
+        EXPECT_EQ(t->status == 10, through == 1);
+    }
+}
+
+TEST(identity_rules, a_right_angle_on_a_diameter_implies_the_incidence_at_its_far_end)
+{
+    for (int right : {1, 0}) {
+        SCOPED_TRACE(right);
+        rule_sketch r;
+        g_node* c = r.add(r.s.add_circle(0, 0, 5));
+        g_node* f = r.add(r.s.add_point(0, 0));
+        g_node* p = r.add(r.s.add_point(-5, 0));
+        g_node* h = r.add(r.s.add_point(5, 0));
+        g_node* u = r.add(r.s.add_point(3, 4));
+        g_node* p3 = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* o = r.add(r.s.add_line(-5, 0, 0.8, 0.5));
+        g_node* w = r.add(r.s.add_line(5, 0, -0.5, 1));
+        r.s.constrain(ZEM_CONCENTRIC, f, c);
+        for (g_node* x : {f, p, h})
+            r.s.constrain(ZEM_COINCIDENT, x, p3);
+        for (g_node* x : {p, h, u})
+            r.s.constrain(ZEM_COINCIDENT, x, c);
+        d_node* p_on_o = r.s.constrain(ZEM_COINCIDENT, p, o);
+        r.s.constrain(ZEM_COINCIDENT, u, o);
+        r.s.constrain(ZEM_COINCIDENT, u, w);
+        if (right)
+            r.s.constrain(ZEM_PERPENDICULAR, w, o);
+        d_node* far_end = r.s.constrain(ZEM_COINCIDENT, h, w);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_tangent_point_incidences(core); });
+        // Both ends of the diameter see the right angle: whichever the walk
+        // meets first sets aside the incidence at the other.
+        EXPECT_EQ((far_end->status == 10) + (p_on_o->status == 10), right);
+    }
+}
+
+}  // namespace
