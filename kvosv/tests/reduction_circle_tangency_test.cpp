@@ -174,3 +174,38 @@ TEST(circle_tangency_rules, three_circles_touching_at_one_point_of_all_three_los
 }
 
 }  // namespace
+
+namespace {
+
+TEST(circle_tangency_rules, circles_touching_a_circle_with_their_centres_on_one_line_share_the_touching_point)
+{
+    for (int centred : {1, 0}) {
+        SCOPED_TRACE(centred);
+        reduction_test::rule_sketch r;
+        g_node* c = r.add(r.s.add_circle(0, 0, 2));
+        g_node* a = r.add(r.s.add_circle(3, 0, 1));
+        g_node* m = r.add(r.s.add_circle(4, 0, 2));
+        g_node* z = r.add(r.s.add_point(0, 0));
+        g_node* za = r.add(r.s.add_point(3, 0));
+        g_node* zm = r.add(r.s.add_point(4, 0));
+        g_node* f = r.add(r.s.add_point(2, 0));
+        g_node* line = r.add(r.s.add_line(0, 0, 1, 0));
+        r.s.constrain(ZEM_CONCENTRIC, z, c);
+        r.s.constrain(ZEM_CONCENTRIC, za, a);
+        r.s.constrain(ZEM_CONCENTRIC, zm, m);
+        r.s.constrain(ZEM_COINCIDENT, z, line);
+        r.s.constrain(ZEM_COINCIDENT, za, line);
+        if (centred)
+            r.s.constrain(ZEM_COINCIDENT, zm, line);
+        r.s.constrain(ZEM_TANGENT, c, a);
+        r.s.constrain(ZEM_TANGENT, c, m);
+        r.s.constrain(ZEM_COINCIDENT, f, c);
+        r.s.constrain(ZEM_COINCIDENT, f, a);
+        d_node* on_m = r.s.constrain(ZEM_COINCIDENT, f, m);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_circle_polygon_incidences(core); });
+        EXPECT_EQ(on_m->status == 10, centred == 1);
+    }
+}
+
+}  // namespace
