@@ -147,6 +147,35 @@ TEST_F(drag, lines_keep_their_direction_and_may_move_along_themselves)
     }
 }
 
+// A free circle given a new radius with its move takes both; a circle held
+// by a radius dimension keeps that radius and a specific drag reports it.
+TEST_F(drag, a_radius_drag_sets_the_radius_the_constraints_allow)
+{
+    struct radius_case {
+        const char* name;
+        bool held;
+        int answer;
+        double radius;
+    };
+    for (const radius_case& c : {radius_case{"free", false, 1, 3.0}, radius_case{"held", true, 0, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        g_node* k = s.add_circle(1.0, 1.0, 2.0);
+        if (c.held) {
+            ASSERT_NE(s.radius(k, 2.0), nullptr);
+        }
+        s.evaluate();
+        translation t(0.5, 0.0);
+        double value = 3.0;
+        EXPECT_EQ(SOLVdrag(s.system, drag_specific, 1, &k, &value, t.m), c.answer);
+        const circle& at = s.record<circle>(0);
+        EXPECT_NEAR(at.radius, c.radius, 1e-12);
+        if (!c.held) {
+            EXPECT_NEAR(at.x, 1.5, 1e-12) << "the move came with the radius";
+        }
+    }
+}
+
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
 {
     for (int flags : {0, drag_specific}) {
