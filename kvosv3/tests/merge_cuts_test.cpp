@@ -55,6 +55,20 @@ public:
         return out;
     }
 
+    // The node and constraint counts and every entry's node and state.
+    struct snapshot {
+        int nodes;
+        int ties;
+        std::map<const incidence_entry3*, std::pair<g_node*, int>> entries;
+    };
+    snapshot take_snapshot() const { return {count(geometries), count(constraints), entry_states()}; }
+    void expect_as_before(const snapshot& before) const
+    {
+        EXPECT_EQ(count(geometries), before.nodes);
+        EXPECT_EQ(count(constraints), before.ties);
+        EXPECT_EQ(entry_states(), before.entries);
+    }
+
     node_list_holder3 queue{&counters};
     node_list_holder3 third{&counters};
     pointer_stack3 created, result;
@@ -76,8 +90,7 @@ TEST_F(MergeCuts3, ABlockIsCutAtItsArticulationNodeOrUndone)
         g_node* d = point({2, 4, 0});
         rigid({a, b, j});
         rigid({j, c, d});
-        const int nodes = count(geometries), ties = count(constraints);
-        const auto before = entry_states();
+        const snapshot before = take_snapshot();
         node_mark3 mark;
         merge_pass3_a pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
         pass.run();
@@ -97,8 +110,8 @@ TEST_F(MergeCuts3, ABlockIsCutAtItsArticulationNodeOrUndone)
             EXPECT_EQ(k->kept, 1);
             EXPECT_EQ(k->extra_word, 3);
             EXPECT_EQ(count(third), 1);
-            EXPECT_EQ(count(geometries), nodes + 1);
-            EXPECT_EQ(count(constraints), ties);
+            EXPECT_EQ(count(geometries), before.nodes + 1);
+            EXPECT_EQ(count(constraints), before.ties);
             int on_proxy = 0, on_joint = 0;
             for (const auto& x : entry_states()) {
                 on_proxy += x.second.first == p ? 1 : 0;
@@ -108,9 +121,7 @@ TEST_F(MergeCuts3, ABlockIsCutAtItsArticulationNodeOrUndone)
             EXPECT_EQ(on_joint, 2);
         } else {
             // Undone: every node, constraint and entry as before.
-            EXPECT_EQ(count(geometries), nodes);
-            EXPECT_EQ(count(constraints), ties);
-            EXPECT_EQ(entry_states(), before);
+            expect_as_before(before);
             EXPECT_EQ(count(third), 0);
         }
         EXPECT_EQ(pass.composites_made(), pass.composites_undone() + (count(third)));
@@ -139,8 +150,7 @@ TEST_F(MergeCuts3, APieceOnASeparationPair)
         tie(b, x, ZEM3_DISTANCE, 1.0);
     }
     tie(e, f, ZEM3_DISTANCE, 1.0);
-    const int nodes = count(geometries), ties = count(constraints);
-    const auto before = entry_states();
+    const snapshot before = take_snapshot();
     node_mark3 mark;
     merge_pass3_a pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
     pass.run();
@@ -172,15 +182,14 @@ TEST_F(MergeCuts3, APieceOnASeparationPair)
     EXPECT_EQ(k->first_present + k->second_present, 2);
     // Freedoms: two proxy points less the handed-back distance.
     EXPECT_EQ(k->extra_word, 5);
-    EXPECT_EQ(count(geometries), nodes + 2);
-    EXPECT_EQ(count(constraints), ties + 2);
+    EXPECT_EQ(count(geometries), before.nodes + 2);
+    EXPECT_EQ(count(constraints), before.ties + 2);
     // One group's four joins to the pair moved to the proxies.
     int on_proxies = 0;
     for (const auto& x : entry_states())
         if ((x.second.first == pa || x.second.first == pb) && !x.first->constraint->is_grouped())
             ++on_proxies;
     EXPECT_EQ(on_proxies, 4);
-    (void)before;
 }
 
 // Two rigid groups of points sharing two directed geometries x and y; each
@@ -220,8 +229,7 @@ TEST_F(MergeCuts3, WhatAPieceOnTwoDirectedGeometriesHandsBack)
             }
             tie(group.first, group.second, ZEM3_DISTANCE, 1.0);
         }
-        const int nodes = count(geometries), ties = count(constraints);
-        const auto before = entry_states();
+        const snapshot before = take_snapshot();
         node_mark3 mark;
         std::unique_ptr<merge_pass3> pass;
         if (r.pass == 'b')
@@ -238,9 +246,7 @@ TEST_F(MergeCuts3, WhatAPieceOnTwoDirectedGeometriesHandsBack)
         if (!r.kept) {
             EXPECT_EQ(result.count(), 0);
             EXPECT_EQ(pass->composites_undone(), pass->composites_made());
-            EXPECT_EQ(count(geometries), nodes);
-            EXPECT_EQ(count(constraints), ties);
-            EXPECT_EQ(entry_states(), before);
+            expect_as_before(before);
             EXPECT_EQ(x->proxy(0), nullptr);
             EXPECT_EQ(y->proxy(0), nullptr);
             EXPECT_EQ(count(third), 0);
@@ -278,18 +284,49 @@ TEST_F(MergeCuts3, WhatAPieceOnTwoDirectedGeometriesHandsBack)
 TEST_F(MergeCuts3, TheLabelPassCutsThePiecesOnTheBodyAndUndoesThem)
 {
     const label_body body = make_label_body(*this, true);
-    const int nodes = count(geometries), ties = count(constraints);
-    const auto before = entry_states();
+    const snapshot before = take_snapshot();
     node_mark3 mark;
     merge_pass3_e pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
     pass.run();
     EXPECT_EQ(pass.composites_made(), 2);
     EXPECT_EQ(pass.composites_undone(), 2);
     EXPECT_EQ(result.count(), 0);
-    EXPECT_EQ(count(geometries), nodes);
-    EXPECT_EQ(count(constraints), ties);
-    EXPECT_EQ(entry_states(), before);
+    expect_as_before(before);
     for (g_node* g : {body.s, body.a, body.b, body.c, body.line, body.plane})
+        EXPECT_EQ(g->proxy(0), nullptr);
+}
+
+// The class pass over points hanging on a body of two lines of one rigid
+// class: what hangs between one point and the body is cut off (proxies tied
+// to their directions) and, leaving nothing to place, undone with the graph
+// as it was.
+TEST_F(MergeCuts3, TheClassPassCutsThePiecesOnTheBodyAndUndoesThem)
+{
+    g_node* l1 = line({0, 0, 0}, {1, 0, 0});
+    g_node* l2 = line({0, 0, 4}, {1, 0, 0});
+    l1->geometry.set_label(1, 1);
+    l2->geometry.set_label(1, 1);
+    g_node* s = point({0, 2, 0});
+    g_node* a = point({1, 2, 0});
+    g_node* b = point({2, 2, 1});
+    g_node* c = point({2, 1, 2});
+    tie(s, l1, ZEM3_DISTANCE, 2.0);
+    tie(s, a, ZEM3_DISTANCE, 1.0);
+    tie(a, b, ZEM3_DISTANCE, 1.0);
+    tie(b, c, ZEM3_DISTANCE, 1.0);
+    tie(c, l1, ZEM3_DISTANCE, 1.0);
+    tie(b, l2, ZEM3_DISTANCE, 1.0);
+    const snapshot before = take_snapshot();
+    node_mark3 mark;
+    merge_pass3_c pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+    EXPECT_EQ(pass.is_reference_node(l1), 0);  // no class taken yet
+    pass.run();
+    EXPECT_GE(pass.decompositions(), 1);
+    EXPECT_EQ(pass.composites_made(), 2);
+    EXPECT_EQ(pass.composites_undone(), 2);
+    EXPECT_EQ(result.count(), 0);
+    expect_as_before(before);
+    for (g_node* g : {s, a, b, c, l1, l2})
         EXPECT_EQ(g->proxy(0), nullptr);
 }
 
