@@ -13,6 +13,21 @@
 
 namespace {
 
+// Where the circle about p1 (radius r1) meets the one about p2 (radius r2),
+// on the left of the way from p1 to p2.
+vector2 left_meeting(const vector2& p1, double r1, const vector2& p2, double r2)
+{
+    const vector2 u = p2 - p1;
+    const double d = u.length();
+    const double along = (r1 * r1 - r2 * r2 + d * d) / (2 * d);
+    const vector2 e = u / d;
+    return p1 + e * along + vector2(-e.y, e.x) * std::sqrt(r1 * r1 - along * along);
+}
+
+}  // namespace
+
+namespace {
+
 TEST(symmetric_solve, a_point_ends_at_the_mirror_image_of_its_placed_partner)
 {
     sketch_builder s;
@@ -343,15 +358,8 @@ TEST_P(mirror_pair_solve, members_end_as_mirror_images_with_their_distances_held
     const double r = c.circles ? 1.0 : 0.0;
     // The closed form: pa on the circle about f1 (2 + r) and the one about the
     // image (4, 3) of f2 (2.5 + r), on the drawn side.
-    const vector2 p1(0, 5), p2(4, 3);
-    const double r1 = 2 + r, r2 = 2.5 + r;
-    const vector2 u = p2 - p1;
-    const double d = u.length();
-    const double along = (r1 * r1 - r2 * r2 + d * d) / (2 * d);
-    const double across = std::sqrt(r1 * r1 - along * along);
-    const vector2 e = u / d;
-    const vector2 n(-e.y, e.x);
-    const vector2 expected = p1 + e * along + n * across;  // the drawn side: cross(u, a - f1) > 0
+    // The drawn side: cross(u, a - f1) > 0.
+    const vector2 expected = left_meeting(vector2(0, 5), 2 + r, vector2(4, 3), 2.5 + r);
     EXPECT_NEAR(pa.x, expected.x, 1e-8);
     EXPECT_NEAR(pa.y, expected.y, 1e-8);
     EXPECT_NEAR(pb.x, pa.x, 1e-8);
@@ -385,49 +393,57 @@ namespace {
 // one distance from A and one from C to fixed points. One chain composite
 // places the three: A where the closed form puts it (2 from (0, 5) and 2.5
 // from (4, 3), the image of C's fixed point through both axes), B and C its
-// images.
+// images. Circles, the first with a radius dimension, keep that radius
+// (the distances measured to their rims).
 TEST(symmetric_solve, a_chain_of_two_symmetries_is_placed_by_one_chain_composite)
 {
-    sketch_builder s;
-    g_node* f1 = s.add_point(0, 5);
-    g_node* f3 = s.add_point(-4, -3);
-    g_node* l1 = s.add_line(0, 0, 1, 0);
-    g_node* l2 = s.add_line(0, 0, 0, 1);
-    g_node* a = s.add_point(2.2, 4.1);
-    g_node* b = s.add_point(2.3, -4.0);
-    g_node* c = s.add_point(-2.1, -4.2);
-    for (g_node* g : {f1, f3, l1, l2})
-        s.fix(g);
-    d_node* ab = s.symmetric(a, b, l1);
-    d_node* bc = s.symmetric(b, c, l2);
-    ASSERT_NE(ab, nullptr);
-    ASSERT_NE(bc, nullptr);
-    d_node* da = s.distance(f1, a, 2);
-    d_node* dc = s.distance(f3, c, 2.5);
-    s.evaluate();
-    ASSERT_NE(a->composite, nullptr);
-    EXPECT_EQ(a->composite->composite_kind(), 7);
-    EXPECT_EQ(b->composite, a->composite);
-    EXPECT_EQ(c->composite, a->composite);
-    const vector2 p1(0, 5), p2(4, 3);
-    const vector2 u = p2 - p1;
-    const double d = u.length();
-    const double along = (4 - 6.25 + d * d) / (2 * d);
-    const vector2 e = u / d;
-    const vector2 expected = p1 + e * along + vector2(-e.y, e.x) * std::sqrt(4 - along * along);
-    const point& pa = s.record<point>(4);
-    const point& pb = s.record<point>(5);
-    const point& pc = s.record<point>(6);
-    EXPECT_NEAR(pa.x, expected.x, 1e-8);
-    EXPECT_NEAR(pa.y, expected.y, 1e-8);
-    EXPECT_NEAR(pb.x, pa.x, 1e-8);
-    EXPECT_NEAR(pb.y, -pa.y, 1e-8);
-    EXPECT_NEAR(pc.x, -pa.x, 1e-8);
-    EXPECT_NEAR(pc.y, -pa.y, 1e-8);
-    for (g_node* g : {a, b, c})
-        EXPECT_EQ(s.status(g), G_WELL_DEFINED);
-    for (d_node* k : {ab, bc, da, dc})
-        EXPECT_EQ(s.status(k), D_SOLVED);
+    for (const bool circles : {false, true}) {
+        SCOPED_TRACE(circles ? "circles" : "points");
+        sketch_builder s;
+        g_node* f1 = s.add_point(0, 5);
+        g_node* f3 = s.add_point(-4, -3);
+        g_node* l1 = s.add_line(0, 0, 1, 0);
+        g_node* l2 = s.add_line(0, 0, 0, 1);
+        auto member = [&](double x, double y, double r) { return circles ? s.add_circle(x, y, r) : s.add_point(x, y); };
+        g_node* a = member(2.2, 4.1, 0.5);
+        g_node* b = member(2.3, -4.0, 0.6);
+        g_node* c = member(-2.1, -4.2, 0.4);
+        for (g_node* g : {f1, f3, l1, l2})
+            s.fix(g);
+        std::vector<d_node*> made = {s.symmetric(a, b, l1), s.symmetric(b, c, l2)};
+        const double r = circles ? 0.5 : 0.0;
+        r_node* radius = circles ? s.radius(a, r) : nullptr;
+        made.push_back(s.distance(f1, a, 2 - r));
+        made.push_back(s.distance(f3, c, 2.5 - r));
+        for (d_node* d : made)
+            ASSERT_NE(d, nullptr);
+        s.evaluate();
+        ASSERT_NE(a->composite, nullptr);
+        EXPECT_EQ(a->composite->composite_kind(), 7);
+        EXPECT_EQ(b->composite, a->composite);
+        EXPECT_EQ(c->composite, a->composite);
+        const vector2 expected = left_meeting(vector2(0, 5), 2, vector2(4, 3), 2.5);
+        auto centre = [&](std::size_t i) {
+            return circles ? vector2(s.record<circle>(i).x, s.record<circle>(i).y)
+                           : vector2(s.record<point>(i).x, s.record<point>(i).y);
+        };
+        const vector2 pa = centre(4), pb = centre(5), pc = centre(6);
+        EXPECT_NEAR(pa.x, expected.x, 1e-8);
+        EXPECT_NEAR(pa.y, expected.y, 1e-8);
+        EXPECT_NEAR(pb.x, pa.x, 1e-8);
+        EXPECT_NEAR(pb.y, -pa.y, 1e-8);
+        EXPECT_NEAR(pc.x, -pa.x, 1e-8);
+        EXPECT_NEAR(pc.y, -pa.y, 1e-8);
+        if (circles) {
+            for (std::size_t i : {4u, 5u, 6u})
+                EXPECT_NEAR(s.record<circle>(i).radius, r, 1e-8);
+            EXPECT_EQ(s.status(radius), D_SOLVED);
+        }
+        for (g_node* g : {a, b, c})
+            EXPECT_EQ(s.status(g), G_WELL_DEFINED);
+        for (d_node* k : made)
+            EXPECT_EQ(s.status(k), D_SOLVED);
+    }
 }
 
 }  // namespace
@@ -550,3 +566,4 @@ TEST(symmetric_solve, a_line_chain_keeps_or_negates_its_angle_by_the_number_of_s
 }
 
 }  // namespace
+
