@@ -2,6 +2,7 @@
 // constraints of the expansion, the node's resolvability, its part states,
 // and the mirror predicates over its edges.
 
+#include "constructive/composites/mirror_composites.h"
 #include "constructive/composites/symmetry_node.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/constructions/circle_constructions.h"
@@ -10,6 +11,7 @@
 #include "model/d_node_kinds.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/pointer_stack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,6 +424,87 @@ TEST_F(symmetric_statuses, status_6_weights_come_from_the_pair_and_triple_weight
     analyse();
     EXPECT_EQ(weight(p), 0.0);
     EXPECT_EQ(mark_word(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The mirror composites made directly from the analysis's collections.
+class mirror_composite_test : public symmetry_node_test {};
+
+// Three exits of a line pair with one direction constraint: the direction
+// goes third and the pair is configured from the other two.
+TEST_F(mirror_composite_test, three_line_exits_with_a_direction_constraint_place_from_the_other_two)
+{
+    g_node* axis = fixed(line_at(0, 0, 1, 0));
+    g_node* f1 = fixed(point_at(0, 6));
+    g_node* f2 = fixed(point_at(5, -6));
+    g_node* reference = fixed(line_at(0, 9, 1, 0.2));
+    g_node* a = line_at(0, 3, 1, 0.2);
+    g_node* b = line_at(0, -3, 1, -0.2);
+    symmetric_d_node* sym = symmetric(a, b, axis);
+    constrain(ZEM_PARALLEL, 0, a, reference);
+    constrain(ZEM_DISTANCE, 2.5, a, f1);
+    constrain(ZEM_DISTANCE, 2.5, b, f2);
+    analyse();
+    system_context_guard guard(state());
+    pointer_stack entries;
+    d_node* m = nullptr;
+    a->collect_symmetry_constraints(entries, &m, 1);
+    ASSERT_NE(m, nullptr);
+    auto* pair = new mirror_pair_composite(entries, node_of(sym), &core().geometry_list);
+    ASSERT_EQ(pair->exits.size(), 3u);
+    EXPECT_EQ(pair->line_triple, 1);
+    EXPECT_EQ(pair->joined, 0);
+    EXPECT_EQ(pair->exits[2]->constraint->d_type, ZEM_PARALLEL);
+    EXPECT_EQ(pair->exits[0]->constraint->d_type, ZEM_DISTANCE);
+    EXPECT_EQ(pair->exits[1]->constraint->d_type, ZEM_DISTANCE);
+    EXPECT_GE(pair->start_construction(), 0);
+    pair->destroy();
+    EXPECT_EQ(mark_word(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A radius chain ties every member's radius to a proxy: when the proxies'
+// radii differ and not every proxy is solved, the chain is not placed; once
+// every proxy is solved it is.
+TEST_F(mirror_composite_test, a_radius_chain_with_differing_unsolved_proxies_fails)
+{
+    g_node* f1 = fixed(point_at(0, 5));
+    g_node* f3 = fixed(point_at(-4, -3));
+    g_node* l1 = fixed(line_at(0, 0, 1, 0));
+    g_node* l2 = fixed(line_at(0, 0, 0, 1));
+    g_node* a = add<circle>(2.2, 4.1, 0.5);
+    g_node* b = add<circle>(2.3, -4.0, 0.5);
+    g_node* c = add<circle>(-2.1, -4.2, 0.5);
+    symmetric(a, b, l1);
+    symmetric(b, c, l2);
+    constrain(ZEM_DISTANCE, 1.5, f1, a);
+    constrain(ZEM_DISTANCE, 2.0, f3, c);
+    analyse();
+    system_context_guard guard(state());
+    ASSERT_EQ(a->symmetric_chain_status(), 7);
+    pointer_stack others, members;
+    a->collect_chain_entries(&others, &members, nullptr);
+    auto* chain = new mirror_chain_radius_composite(others, members, &core().work_lists[0]);
+    int counter = 1;
+    ASSERT_EQ(chain->commit(&core().geometry_list, &core().internal_d_node_list, &counter), 1);
+    ASSERT_GE(chain->proxies.size(), 2u);
+    chain->proxies[0]->frustum()->set_circle_radius(1.0);
+    chain->proxies[1]->frustum()->set_circle_radius(2.0);
+    for (g_node* p : chain->proxies)
+        p->status = 7;
+    EXPECT_EQ(chain->solve_cluster(0, 0, 0), 0);
+    EXPECT_EQ(chain->status, 7) << "not placed";
+    // Every proxy solved: the radii are taken and the chain is placed.
+    for (g_node* p : chain->proxies)
+        p->status = 9;
+    EXPECT_EQ(chain->solve_cluster(0, 0, 0), 1);
+    EXPECT_EQ(chain->status, 9);
 }
 
 }  // namespace
