@@ -11,6 +11,7 @@
 #include "model/system_state.h"
 #include "model/v_node.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -317,6 +318,155 @@ int point_foot_step(system_core& core, g_node* p)
     return changed;
 }
 
+// Line k at a grouped distance from line r and through s, whose distance of
+// that group reaches a point q on r: the line through s and q is the
+// perpendicular from s on r, so it is perpendicular to k too.
+int line_foot_step(system_core& core, g_node* k)
+{
+    std::vector<incidence_entry*> entries;
+    for (incidence_entry* e : d_entries(k, 0))
+        if (e->constraint->d_type == ZEM_DISTANCE || e->constraint->d_type == ZEM_COINCIDENT)
+            entries.push_back(e);
+    if (entries.size() < 2)
+        return 0;
+    int changed = 0;
+    for (incidence_entry* e : entries) {
+        g_node* r = e->other_node();
+        if (!e->constraint->as_d_node()->distance_group_link() || r->kind() != ZEM_LINE)
+            continue;
+        for (incidence_entry* f : entries) {
+            if (f == e || f->constraint->d_type != ZEM_COINCIDENT)
+                continue;
+            g_node* s = f->other_node();
+            g_node* q = k->grouped_distance_partner(r, s);
+            if (!q || q->kind() != ZEM_POINT || !lies_on(q, r))
+                continue;
+            g_node* n = s->common_coincident_line(q);
+            if (!n || n->perpendicular_labels(k) || !n->pair_is_rigid(k))
+                continue;
+            k->add_relation(ZEM_PERPENDICULAR, n, &core.internal_d_node_list);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+std::vector<g_node*> lines_through(g_node* g)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : d_entries(g, 0))
+        if (e->constraint->d_type == ZEM_COINCIDENT && e->other_node()->kind() == ZEM_LINE)
+            out.push_back(e->other_node());
+    return out;
+}
+
+std::vector<g_node*> nodes_on(g_node* line)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : d_entries(line, 0))
+        if (e->constraint->d_type == ZEM_COINCIDENT)
+            out.push_back(e->other_node());
+    return out;
+}
+
+// The groups whose distances geometry makes equal to a member's.
+struct group_collector {
+    distance_group_node* own;
+    std::vector<distance_group_node*> found;
+
+    void take(g_node* a, g_node* b)
+    {
+        d_node* d = a && b ? a->grouped_distance_to(b) : nullptr;
+        distance_group_node* g = d ? d->distance_group_link() : nullptr;
+        if (g && g != own && g->group_number != own->group_number &&
+            std::find(found.begin(), found.end(), g) == found.end())
+            found.push_back(g);
+    }
+    void two_lines(g_node* b, g_node* c)
+    {
+        const std::vector<g_node*> on_b = nodes_on(b);
+        const std::vector<g_node*> on_c = nodes_on(c);
+        for (g_node* r : on_b)
+            for (g_node* s : on_c)
+                if (g_node* l = r->common_coincident_line(s); l && l->perpendicular_labels(b))
+                    take(r, s);
+        for (g_node* r : on_b)
+            take(r, c);
+        for (g_node* s : on_c)
+            take(s, b);
+    }
+    void member(g_node* b, g_node* c)
+    {
+        const int kb = b->kind();
+        const int kc = c->kind();
+        if (kb == ZEM_POINT && kc == ZEM_POINT) {
+            g_node* p = b->common_coincident_line(c);
+            if (!p)
+                return;
+            for (g_node* s : lines_through(b))
+                for (g_node* s2 : lines_through(c))
+                    if (s != s2 && s->same_parallel_label(s2) && s->perpendicular_labels(p)) {
+                        take(s, s2);
+                        two_lines(s, s2);
+                    }
+            for (g_node* s : lines_through(b)) {
+                if (s->perpendicular_labels(p) || s->same_identical_label(p))
+                    continue;
+                for (g_node* s2 : lines_through(c)) {
+                    if (!s2->same_parallel_label(s) || s2->same_identical_label(s))
+                        continue;
+                    for (g_node* d : nodes_on(s))
+                        for (g_node* e : nodes_on(s2))
+                            if (!d->same_identical_label(b) && !e->same_identical_label(c))
+                                if (g_node* de = d->common_coincident_line(e); de && de->same_parallel_label(p))
+                                    take(d, e);
+                }
+            }
+        } else if (kb == ZEM_POINT || (kb == ZEM_LINE && kc == ZEM_POINT)) {
+            g_node* point = kb == ZEM_POINT ? b : c;
+            g_node* other = kb == ZEM_POINT ? c : b;
+            for (g_node* q : lines_through(point))
+                if (q->same_parallel_label(other)) {
+                    take(q, other);
+                    two_lines(q, other);
+                    break;
+                }
+        } else if (kb == ZEM_LINE) {
+            two_lines(b, c);
+        }
+    }
+};
+
+// Groups whose distances the geometry makes equal become one group.
+int group_merge_step(system_core& core)
+{
+    int changed = 0;
+    std::vector<distance_group_node*> groups;
+    for (g_node* g : nodes_of(core.geometry_list))
+        if (g->is_distance_group())
+            groups.push_back(static_cast<distance_group_node*>(g));
+    std::vector<distance_group_node*> gone;
+    for (distance_group_node* g : groups) {
+        if (std::find(gone.begin(), gone.end(), g) != gone.end())
+            continue;
+        group_collector collect{g, {}};
+        std::vector<d_node*> members;
+        for_each_entry(g->group_members.get(), [&](incidence_entry* e) {
+            if (d_node* d = e->constraint->as_d_node())
+                members.push_back(d);
+        });
+        for (d_node* m : members)
+            if (g_node* b = m->first_end_node(); b && m->second_end_node())
+                collect.member(b, m->second_end_node());
+        for (distance_group_node* other : collect.found) {
+            gone.push_back(other);
+            g->absorb(other);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 void apply_pattern_rules(system_core& core)
@@ -358,6 +508,10 @@ int apply_equal_distance_rules(system_core& core)
     for (g_node* g : nodes_of(core.geometry_list))
         if (g->kind() == ZEM_POINT)
             changed |= point_foot_step(core, g);
+    for (g_node* g : nodes_of(core.geometry_list))
+        if (g->kind() == ZEM_LINE)
+            changed |= line_foot_step(core, g);
+    changed |= group_merge_step(core);
     return changed;
 }
 

@@ -188,3 +188,71 @@ TEST(equal_distance_rules, the_grouped_distance_queries_answer_for_the_group_of_
 }
 
 }  // namespace
+
+namespace {
+
+TEST(equal_distance_rules, groups_whose_distances_the_geometry_makes_equal_become_one)
+{
+    // Two parallel lines a member of one group apart, and a member of a
+    // second group between their points on a common perpendicular.
+    for (int perpendicular : {1, 0}) {
+        SCOPED_TRACE(perpendicular);
+        rule_sketch r;
+        g_node* b = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* c = r.add(r.s.add_line(0, 3, 1, 0));
+        g_node* p = r.add(r.s.add_point(1, 0));
+        g_node* q = r.add(r.s.add_point(1, 3));
+        g_node* t = r.add(r.s.add_line(1, 0, 0, 1));
+        r.s.constrain(ZEM_PARALLEL, b, c);
+        r.s.constrain(ZEM_COINCIDENT, p, b);
+        r.s.constrain(ZEM_COINCIDENT, q, c);
+        r.s.constrain(ZEM_COINCIDENT, p, t);
+        r.s.constrain(ZEM_COINCIDENT, q, t);
+        if (perpendicular)
+            r.s.constrain(ZEM_PERPENDICULAR, t, b);
+        std::vector<d_node*> first = make_group(r, {{b, c}, spare(r)});
+        system_context_guard guard(r.core().state_record());
+        auto* second_group = new distance_group_node(&r.core().geometry_list, 2);
+        std::vector<d_node*> second;
+        for (auto pair : {std::pair<g_node*, g_node*>{p, q}, spare(r)}) {
+            auto* m = new distance_member_d_node(pair.first, pair.second, second_group, &r.core().internal_d_node_list);
+            m->reset();
+            second.push_back(m);
+        }
+        EXPECT_EQ(run_rules(r, 1), perpendicular);
+        EXPECT_EQ(second[0]->distance_group_link() == first[0]->distance_group_link(), perpendicular == 1);
+        int groups = 0;
+        r.core().geometry_list.for_each([&](node_link* n) { groups += static_cast<g_node*>(n)->is_distance_group(); });
+        EXPECT_EQ(groups, perpendicular ? 1 : 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(equal_distance_rules, a_point_as_far_from_a_line_as_the_parallel_through_it_is_the_foot_of_a_perpendicular)
+{
+    for (int on_r : {1, 0}) {
+        SCOPED_TRACE(on_r);
+        rule_sketch r;
+        g_node* k = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* l = r.add(r.s.add_line(0, 3, 1, 0));
+        g_node* s = r.add(r.s.add_point(1, 0));
+        g_node* q = r.add(r.s.add_point(1, 3));
+        g_node* n = r.add(r.s.add_line(1, 0, 0.1, 1));
+        r.s.constrain(ZEM_COINCIDENT, s, k);
+        r.s.constrain(ZEM_COINCIDENT, s, n);
+        r.s.constrain(ZEM_COINCIDENT, q, n);
+        if (on_r)
+            r.s.constrain(ZEM_COINCIDENT, q, l);
+        make_group(r, {{k, l}, {s, q}});
+        EXPECT_EQ(run_rules(r, 1), on_r);
+        bool made = false;
+        for (const reduction_test::relation& x : r.relations(r.core().internal_d_node_list))
+            made = made || (x.d_type == ZEM_PERPENDICULAR && ((x.first == 0 && x.second == 4) || (x.first == 4 && x.second == 0)));
+        EXPECT_EQ(made, on_r == 1);
+    }
+}
+
+}  // namespace
