@@ -699,25 +699,6 @@ void copy_fields(g_node* copy, g_node* source, int all_labels)
     copy->resolve_weight = source->resolve_weight;
 }
 
-// The rigid group around g (both passes of the collection, one mark).
-std::vector<g_node*> rigid_group(g_node* g)
-{
-    std::vector<g_node*> out;
-    node_mark mark;
-    if (!mark.held())
-        return out;
-    pointer_stack stack;
-    g->collect_rigid_set(mark.bit(), &stack);
-    g->collect_rigid_set(mark.bit(), nullptr);
-    mark.release();
-    for (int i = 0; i < stack.count(); ++i) {
-        void* p = nullptr;
-        stack.get(p, i);
-        out.push_back(static_cast<g_node*>(p));
-    }
-    return out;
-}
-
 // Hands the entries of from over to to: rigid constraints between simple
 // ends and internal parallels between identical nodes are erased, every
 // other entry moves.
@@ -744,6 +725,24 @@ void hand_over_entries(g_node* from, g_node* to, node_list* main_constraints)
 }
 
 }  // namespace
+
+std::vector<g_node*> rigid_group(g_node* g)
+{
+    std::vector<g_node*> out;
+    node_mark mark;
+    if (!mark.held())
+        return out;
+    pointer_stack stack;
+    g->collect_rigid_set(mark.bit(), &stack);
+    g->collect_rigid_set(mark.bit(), nullptr);
+    mark.release();
+    for (int i = 0; i < stack.count(); ++i) {
+        void* p = nullptr;
+        stack.get(p, i);
+        out.push_back(static_cast<g_node*>(p));
+    }
+    return out;
+}
 
 copy_node::copy_node(g_node* source_, g_node_list* list)
 {

@@ -99,6 +99,10 @@ protected:
 extern template class copy_part<g_node>;
 extern template class copy_part<set_g_node>;
 
+// The rigid group around g (both passes of the rigid-set collection under
+// one fresh mark, released again), g first.
+std::vector<g_node*> rigid_group(g_node* g);
+
 // A fixed stand-in of another node.
 class copy_node : public copy_part<g_node> {
 public:

@@ -3,7 +3,7 @@
 // nodes, pair cuts at separation pairs with their pair constraint, the
 // refusals that fold a piece back into its neighbour, and large graphs.
 
-#include "sketch_builder.h"
+#include "cluster_merge_fixture.h"
 
 #include "constructive/composites/cluster_cuts.h"
 #include "model/g_node_list.h"
@@ -21,44 +21,6 @@
 #include <vector>
 
 namespace {
-
-struct cut_sketch {
-    sketch_builder s;
-    std::unique_ptr<system_context_guard> guard;
-
-    system_core& core() { return *s.system->core(); }
-    g_node* fixed_point(double x, double y)
-    {
-        g_node* g = s.add_point(x, y);
-        s.fix(g);
-        return g;
-    }
-    // Every free node waits, and the given fixed ones too.
-    void wait(std::vector<g_node*> fixed_too = {})
-    {
-        guard = std::make_unique<system_context_guard>(core().state_record());
-        std::vector<g_node*> nodes;
-        core().geometry_list.for_each([&](node_link* n) {
-            auto* g = static_cast<g_node*>(n);
-            if (g->fixing == FIXING_FREE)
-                nodes.push_back(g);
-        });
-        for (g_node* g : fixed_too)
-            nodes.push_back(g);
-        // Each node its own class, as the labelling leaves unrelated nodes.
-        int label = 1;
-        for (g_node* g : nodes) {
-            g->move_to_list(&core().work_lists[2]);
-            g->identical_label = g->concentric_label = label++;
-        }
-    }
-    int plan(int mode, std::vector<cluster_decomposition>& out)
-    {
-        const int accepted = plan_cluster_cuts(core().work_lists[2], mode, out);
-        EXPECT_EQ(core().state_record()->mark_word, 0u);
-        return accepted;
-    }
-};
 
 std::vector<const cluster_piece*> cuts_at(const std::vector<cluster_decomposition>& d, g_node* a, g_node* b)
 {
@@ -162,26 +124,6 @@ TEST(cluster_cuts, nothing_is_examined_without_free_geometry)
     EXPECT_EQ(t.plan(0, d), 0);
     EXPECT_TRUE(d.empty());
 }
-
-// A triangle p, q, r hinged at one node on a part tied to the fixed points
-// f0 and f1; the fixed points wait too, so the search starts at the ground.
-struct hinged_triangle : cut_sketch {
-    g_node *f0, *f1, *h, *q, *r;
-    explicit hinged_triangle(int hinge_is_line)
-    {
-        f0 = fixed_point(0, 0);
-        f1 = fixed_point(4, 0);
-        h = hinge_is_line ? s.add_line(2, 2, 1, 0.1) : s.add_point(2, 2);
-        s.constrain(ZEM_DISTANCE, h, f0, 2.0);
-        s.constrain(ZEM_DISTANCE, h, f1, 2.0);
-        q = s.add_point(3, 4);
-        r = s.add_point(1, 4);
-        s.constrain(ZEM_DISTANCE, q, h, 2.0);
-        s.constrain(ZEM_DISTANCE, r, h, 2.0);
-        s.distance(q, r, 2.0);
-        wait({f0});
-    }
-};
 
 TEST(cluster_cuts, cluster_hinged_on_one_node_is_cut_there_only_when_it_may_be_merged)
 {

@@ -1,0 +1,80 @@
+#pragma once
+// The merged cluster nodes: one side of a cut the cluster merge makes. On
+// the cut-off side the cut node is replaced by a replica (a copy that
+// carries the same geometry and labels and answers its source through
+// source_node); once both sides are placed, the merged node moves the
+// cut-off side so that its replica lies on its source. During the merge it
+// says where to search again, whether its cut stays, how to undo it, and
+// commits it by requeueing both sides.
+
+#include "model/g_node.h"
+
+#include <cstdint>
+#include <vector>
+
+class d_node;
+class g_node_list;
+struct cluster_piece;
+
+class merged_cluster_node : public g_node {
+public:
+    int is_merged() override { return 1; }
+    int geometry_is_fixed() override { return 1; }
+    int solve_cluster(int, int not_minimum_move, int moved_request) override
+    {
+        return place(not_minimum_move, moved_request);
+    }
+
+    // Places the cut-off side onto its sources: 1 when the sides agree.
+    virtual int place(int, int) { return 0; }
+    // Requeues both sides into main: 1 when the cut stays.
+    virtual int commit(g_node_list*) { return 1; }
+    // 0 keep, 1 keep and search again, 2 undo.
+    virtual int decide() { return 0; }
+    // Puts the cut back and destroys this node.
+    virtual void undo() {}
+    // Where to search again, and the pair constraint to search from.
+    virtual g_node* reseed(d_node** partner)
+    {
+        if (partner)
+            *partner = nullptr;
+        return nullptr;
+    }
+
+    int mode;
+
+protected:
+    // Kind 9 in list.
+    merged_cluster_node(g_node_list* list, int mode_);
+};
+
+class merged_single_node : public merged_cluster_node {
+public:
+    merged_single_node(g_node* replica_, g_node_list* list, int mode_);
+
+    int place(int mode_flag, int moved_request) override;
+    int commit(g_node_list* main) override;
+    void undo() override;
+    g_node* reseed(d_node** partner) override;
+
+    g_node* replica;
+
+private:
+    void finish_cluster();
+};
+
+// Cuts a single-cut piece off at its cut node: the replica of the cut node
+// is made in the cut node's list and takes over the piece's constraints at
+// the cut node; the merged node is made in placed. Null when the piece is no
+// accepted single cut.
+merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode);
+
+// With stack: from node, pushes and marks every node not yet marked; without
+// it clears the mark from every marked node. The spread follows every entry
+// (active and hidden) not hidden at both ends whose constraint joins two
+// simple ends rigidly, to far nodes whose sequence is at least level or -1.
+void spread_mark_by_level(g_node* node, std::uint32_t mark, int level, std::vector<g_node*>* stack);
+
+// Whether the two sides of a cut at x and y agree: the nodes of one rigid
+// reach that stand for the same node coincide in kind.
+int consistent_sides(g_node* x, g_node* y, g_node* merged);

@@ -1,0 +1,155 @@
+// The merged single node: the cut at one node (a replica on the cut-off
+// side), the placement of that side onto the source, its commit and undo.
+
+#include "cluster_merge_fixture.h"
+
+#include "constructive/composites/merged_cluster_nodes.h"
+#include "model/d_node.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+#include "model/system_core.h"
+
+#include <cmath>
+
+namespace {
+
+vector2 at(g_node* g)
+{
+    vector2 p;
+    g->frustum()->position(p, 1);
+    return p;
+}
+
+int entries_of(g_node* g)
+{
+    int n = 0;
+    for_each_entry(g->incidence.get(), [&](incidence_entry*) { ++n; });
+    return n;
+}
+
+int nodes_in(node_list& list)
+{
+    int n = 0;
+    list.for_each([&](node_link*) { ++n; });
+    return n;
+}
+
+struct hinge_cut : hinged_triangle {
+    std::vector<cluster_decomposition> plans;
+    const cluster_piece* piece = nullptr;
+    hinge_cut() : hinged_triangle(0)
+    {
+        plan(0, plans);
+        for (const cluster_decomposition& x : plans)
+            for (const cluster_piece& p : x.pieces)
+                if (p.piece_class == cluster_piece::single_cut && p.accepted)
+                    piece = &p;
+    }
+    int all_nodes()
+    {
+        return nodes_in(core().geometry_list) + nodes_in(core().work_lists[2]) + nodes_in(core().work_lists[1]);
+    }
+};
+
+TEST(merged_single_node, a_hinge_cut_moves_the_side_onto_the_hinge_and_undoes)
+{
+    struct row {
+        const char* what;
+        double angle;
+        vector2 shift;
+        int mode;
+        int moved_request;
+        int expect_moved;
+    };
+    const row rows[] = {
+        {"turned and shifted, first pass", 0.6, {1.5, -2.0}, 0, 1, 1},
+        {"turned and shifted, later pass", -2.1, {-0.5, 3.0}, 1, 1, 1},
+        {"shifted only, no moved request", 0.0, {2.0, 1.0}, 0, 0, 0},
+        {"left where it lies", 0.0, {0.0, 0.0}, 0, 1, 0},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        hinge_cut t;
+        ASSERT_NE(t.piece, nullptr);
+        ASSERT_EQ(t.piece->first, t.h);
+        const int nodes_before = t.all_nodes();
+        const int constraints_before = nodes_in(t.core().d_node_list);
+        const int hinge_entries = entries_of(t.h);
+        ASSERT_EQ(hinge_entries, 4);
+        const vector2 h0 = at(t.h), q0 = at(t.q), r0 = at(t.r);
+
+        merged_single_node* m = make_single_cut(*t.piece, &t.core().work_lists[1], w.mode);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->is_merged(), 1);
+        EXPECT_EQ(m->geometry_is_fixed(), 1);
+        EXPECT_EQ(m->kind(), geometry_type_none);
+        g_node* replica = m->replica;
+        ASSERT_NE(replica, nullptr);
+        EXPECT_EQ(replica->source_node(), t.h);
+        EXPECT_EQ(replica->representative(), t.h->representative());
+        d_node* partner = t.q->find_joining_constraint(t.r, 0);
+        ASSERT_NE(partner, nullptr);
+        EXPECT_EQ(m->reseed(&partner), replica);
+        EXPECT_EQ(partner, nullptr);
+        // The side's two constraints at the hinge now end at the replica.
+        EXPECT_EQ(entries_of(t.h), 2);
+        EXPECT_EQ(entries_of(replica), 2);
+        EXPECT_NE(t.q->find_joining_constraint(replica, 0), nullptr);
+        EXPECT_EQ(t.q->find_joining_constraint(t.h, 0), nullptr);
+        EXPECT_EQ(t.core().state_record()->mark_word, 0u);
+
+        // Placed apart: the hinge side where it lies, the cut-off side
+        // turned and shifted with its replica.
+        transform2 apart;
+        apart.set_rotation_about(vector2{0.3, -0.7}, std::sin(w.angle), std::cos(w.angle));
+        apart.translate(w.shift);
+        for (g_node* g : {replica, t.q, t.r})
+            g->move_geometry(apart);
+        EXPECT_LT(std::hypot(at(t.h).x - h0.x, at(t.h).y - h0.y), 1e-12);
+
+        // Joined back: the replica lies on the hinge, the side keeps its
+        // shape.
+        m->status = 7;
+        EXPECT_EQ(m->solve_cluster(1, 0, w.moved_request), 1);
+        EXPECT_EQ(m->status, 9);
+        EXPECT_EQ(m->moved, w.expect_moved);
+        const vector2 q1 = at(t.q), r1 = at(t.r), c1 = at(replica);
+        EXPECT_NEAR(c1.x, h0.x, 1e-9);
+        EXPECT_NEAR(c1.y, h0.y, 1e-9);
+        EXPECT_NEAR(std::hypot(q1.x - r1.x, q1.y - r1.y), std::hypot(q0.x - r0.x, q0.y - r0.y), 1e-9);
+        EXPECT_NEAR(std::hypot(q1.x - h0.x, q1.y - h0.y), std::hypot(q0.x - h0.x, q0.y - h0.y), 1e-9);
+        EXPECT_NEAR(std::hypot(r1.x - h0.x, r1.y - h0.y), std::hypot(r0.x - h0.x, r0.y - h0.y), 1e-9);
+        EXPECT_EQ(t.core().state_record()->mark_word, 0u);
+
+        // Undone: the constraints are back at the hinge, the replica and the
+        // merged node gone.
+        m->undo();
+        EXPECT_EQ(t.all_nodes(), nodes_before);
+        EXPECT_EQ(nodes_in(t.core().d_node_list), constraints_before);
+        EXPECT_EQ(entries_of(t.h), hinge_entries);
+        EXPECT_NE(t.q->find_joining_constraint(t.h, 0), nullptr);
+        EXPECT_NE(t.r->find_joining_constraint(t.h, 0), nullptr);
+        EXPECT_EQ(t.h->member_count(), 0);
+        EXPECT_EQ(t.core().state_record()->mark_word, 0u);
+    }
+}
+
+// A piece that is no accepted single cut makes nothing.
+TEST(merged_single_node, only_an_accepted_single_cut_is_made)
+{
+    hinge_cut t;
+    ASSERT_NE(t.piece, nullptr);
+    const int nodes_before = t.all_nodes();
+    cluster_piece refused = *t.piece;
+    refused.accepted = 0;
+    cluster_piece pair = *t.piece;
+    pair.piece_class = cluster_piece::pair_cut;
+    cluster_piece empty = *t.piece;
+    empty.entries.clear();
+    for (const cluster_piece* p : {&refused, &pair, &empty})
+        EXPECT_EQ(make_single_cut(*p, &t.core().work_lists[1], 0), nullptr);
+    EXPECT_EQ(t.all_nodes(), nodes_before);
+    EXPECT_EQ(entries_of(t.h), 4);
+}
+
+}  // namespace
