@@ -374,16 +374,34 @@ int merge_pass3::relation_path(int kind, g_node* p, g_node* q) const
                 return true;
         return std::find(current_.made.begin(), current_.made.end(), d) != current_.made.end();
     };
-    for (g_node* x : side_p)
-        for (incidence_entry3* e : entries_of(x)) {
-            d_node* d = e->constraint;
-            if (e->state == entry_detached || e->partner->state == entry_detached || own(d))
-                continue;
-            if (d->kind() != k && !(k == ZEM3_COINCIDENT && d->kind() == ZEM3_CONCENTRIC))
-                continue;
-            if (on(side_q, d_node::far_end(e)))
+    auto incidence_join = [](const d_node* d) {
+        return d->kind() == ZEM3_COINCIDENT || d->kind() == ZEM3_CONCENTRIC;
+    };
+    // The far nodes of the live joins of the given kind (or incidence joins).
+    auto reached = [&](const std::vector<g_node*>& from, bool direct) {
+        std::vector<g_node*> out;
+        for (g_node* x : from)
+            for (incidence_entry3* e : entries_of(x)) {
+                d_node* d = e->constraint;
+                if (e->state == entry_detached || e->partner->state == entry_detached || own(d))
+                    continue;
+                if (direct ? (d->kind() == k || (k == ZEM3_COINCIDENT && incidence_join(d))) : incidence_join(d))
+                    out.push_back(d_node::far_end(e));
+            }
+        return out;
+    };
+    // A join of the relation, or a chain of two incidences through one other
+    // node (a point on a line lying in the plane, a point on both axes).
+    for (g_node* m : reached(side_p, true))
+        if (on(side_q, m))
+            return 1;
+    for (g_node* m : reached(side_p, false)) {
+        if (on(side_p, m) || on(side_q, m))
+            continue;
+        for (g_node* n : reached({m}, false))
+            if (on(side_q, n))
                 return 1;
-        }
+    }
     return 0;
 }
 

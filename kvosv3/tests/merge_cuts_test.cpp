@@ -330,4 +330,50 @@ TEST_F(MergeCuts3, TheClassPassCutsThePiecesOnTheBodyAndUndoesThem)
         EXPECT_EQ(g->proxy(0), nullptr);
 }
 
+// A point a and a plane b already joined by a coincidence X (suspended) hold
+// two pieces: a line m through a lying in b, and a point n at distances from
+// both. The piece of m is cut at (a, b): the coincidence handed back between
+// the proxies is suspended (m's two incidences already put a proxy on b's)
+// and X is attached again.
+TEST_F(MergeCuts3, ARelationThePieceAlreadyHoldsIsSuspendedAndThePairsConstraintAttached)
+{
+    g_node* a = point({0, 0, 0});
+    g_node* b = plane({0, 0, 0}, {0, 0, 1});
+    g_node* m = line({0, 0, 0}, {1, 0, 0});
+    g_node* n = point({1, 2, 3});
+    d_node* x = tie(a, b, ZEM3_COINCIDENT);
+    tie(a, m, ZEM3_COINCIDENT);
+    tie(m, b, ZEM3_COINCIDENT);
+    tie(a, n, ZEM3_DISTANCE, 1.0);
+    tie(n, b, ZEM3_DISTANCE, 3.0);
+    x->suspend_ends();
+    ASSERT_EQ(x->first_end->state, entry_suspended);
+    node_mark3 mark;
+    merge_pass3_a pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+    pass.run();
+    ASSERT_GE(result.count(), 1);
+    bool found = false;
+    void* top = nullptr;
+    while (result.pop(&top)) {
+        auto* k = dynamic_cast<composite_node3::with_three*>(static_cast<composite_node3*>(top));
+        if (!k || !k->first_joint || k->held != x || !k->first_present)
+            continue;
+        // The composite of m's piece: m's incidence hangs on its proxy of a.
+        bool of_m = false;
+        k->first_proxy->incidence().for_each([&](node_link* l) {
+            of_m = of_m || d_node::far_end(static_cast<incidence_entry3*>(l)) == m;
+        });
+        if (!of_m)
+            continue;
+        found = true;
+        EXPECT_EQ(k->first_joint->kind(), ZEM3_COINCIDENT);
+        EXPECT_EQ(k->first_joint->ends_suspended(), 1);
+        d_node* back = k->first_joint->next_in_group();
+        EXPECT_EQ(back->ends_suspended(), 0);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(x->first_end->state, entry_attached);
+    EXPECT_EQ(x->second_end()->state, entry_attached);
+}
+
 }  // namespace
