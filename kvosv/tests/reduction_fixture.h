@@ -65,6 +65,13 @@ public:
         system_context_guard guard(core().state_record());
         f(core());
         EXPECT_EQ(core().state_record()->mark_word, 0u) << "a rule kept a mark";
+        // No node or constraint keeps a bit of a released mark.
+        int marked = 0;
+        auto count = [&](node_link* n) { marked += n->marks != 0; };
+        core().geometry_list.for_each(count);
+        core().d_node_list.for_each(count);
+        core().internal_d_node_list.for_each(count);
+        EXPECT_EQ(marked, 0) << "a rule left marks on nodes";
     }
     int index_of(const g_node* g) const
     {
