@@ -176,12 +176,7 @@ int distance_trial(system_core& core, d_node& d, g_node* a, g_node* b, double* m
     core.set_node_transform_mode(0);
     if (!measured_after)
         return ZEM_CHECK_UNKNOWN;
-    const engine_settings& s = active_settings();
-    const double u = std::fabs(before - after);
-    if (d.d_type == ZEM_ANGLE || d.d_type == ZEM_PARALLEL || d.d_type == ZEM_PERPENDICULAR)
-        return u <= s.res_angular || std::fabs(u - two_pi) <= s.res_angular ? ZEM_CHECK_NOT_POSSIBLE
-                                                                            : ZEM_CHECK_POSSIBLE;
-    return u <= s.res_linear ? ZEM_CHECK_NOT_POSSIBLE : ZEM_CHECK_POSSIBLE;
+    return compare_trial_values(d.d_type, before, after);
 }
 
 // The distance between two geometries in the active configuration.
@@ -348,4 +343,14 @@ int system_core::check_dimension4(void* record, g_node* g1, g_node* g2, g_node* 
     if (!record)
         return ZEM_CHECK_NOT_POSSIBLE;
     return check_dimension(*this, record, nullptr, g1, g2, g3, g4);
+}
+
+int compare_trial_values(int d_type, double before, double after)
+{
+    const engine_settings& s = active_settings();
+    const double u = std::fabs(before - after);
+    if (d_type == ZEM_ANGLE || d_type == ZEM_PARALLEL || d_type == ZEM_PERPENDICULAR)
+        return u <= s.res_angular || std::fabs(u - two_pi) <= s.res_angular ? ZEM_CHECK_NOT_POSSIBLE
+                                                                            : ZEM_CHECK_POSSIBLE;
+    return u <= s.res_linear ? ZEM_CHECK_NOT_POSSIBLE : ZEM_CHECK_POSSIBLE;
 }

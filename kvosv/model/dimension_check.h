@@ -28,3 +28,8 @@ int trial_four_geometry_check(system_core& core, void* record, internal_dimensio
                               g_node* g2, g_node* g3, g_node* g4);
 // A distance measured along a direction or perpendicular to a line.
 int check_directed_distance(system_core& core, g_node* g1, g_node* g2, const double* direction, g_node* line);
+// The answer of a two-geometry trial from the value measured in the solved
+// configuration and the one measured in the perturbed one: not possible when
+// they agree within the linear resolution, or for an angle, parallelism or
+// perpendicularity within the angular one, a full turn apart counting as equal.
+int compare_trial_values(int d_type, double before, double after);

@@ -340,12 +340,16 @@ TEST(autodimension, a_host_that_accepts_every_proposal_ends_fully_dimensioned)
         int fixed;  // how many of the three points the host fixes
         std::size_t adopted;
         g_node_status free_status;
+        int freedoms, removed, rigid;  // the balance once the proposals stop
     };
     // With one fixed point the three distances leave the turn about it: the
-    // balance counts it as the sketch's own motion and the proposals stop.
+    // balance counts that turn as the sketch's own motion (a fixed point pins
+    // two of the three placement freedoms, one is left), so freedoms less
+    // rigid equals removed and the proposals stop with both points under
+    // defined.
     const row rows[] = {
-        {"one fixed point", 1, 3, G_UNDER_DEFINED},
-        {"two fixed points", 2, 2, G_WELL_DEFINED},
+        {"one fixed point", 1, 3, G_UNDER_DEFINED, 4, 3, 1},
+        {"two fixed points", 2, 2, G_WELL_DEFINED, 2, 2, 0},
     };
     for (const row& r : rows) {
         sketch_builder s;
@@ -367,6 +371,11 @@ TEST(autodimension, a_host_that_accepts_every_proposal_ends_fully_dimensioned)
         expect_nothing_left(core, r.what);
         EXPECT_EQ(core.evaluation_state, 1) << r.what;
         EXPECT_EQ(balance_text(s.system), "Right number of dimensions\n\n") << r.what;
+        int n[3] = {-1, -1, -1};
+        s.system->constraint_balance(&n[0], &n[1], &n[2]);
+        EXPECT_EQ(n[0], r.freedoms) << r.what;
+        EXPECT_EQ(n[1], r.removed) << r.what;
+        EXPECT_EQ(n[2], r.rigid) << r.what;
         s.evaluate();
         for (int i = r.fixed; i < 3; ++i)
             EXPECT_EQ(s.status(p[i]), r.free_status) << r.what << " point " << i;

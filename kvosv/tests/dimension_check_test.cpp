@@ -4,6 +4,7 @@
 
 #include "interface/dimension_system.h"
 #include "interface/journal_stream.h"
+#include "model/dimension_check.h"
 #include "model/engine_settings.h"
 #include "model/system_core.h"
 #include "sketch_builder.h"
@@ -202,6 +203,40 @@ TEST(dimension_check, three_four_geometry_and_directed_trials)
         EXPECT_EQ(transform_mode(t.s.system), 0) << r.what;
         EXPECT_EQ(t.s.status(t.c), G_UNDER_DEFINED) << r.what;
     }
+}
+
+// The two values a trial measured decide its answer. An angle read once just
+// above zero and once just below a full turn is the same angle, so nothing
+// could move it; a distance is never read modulo a turn. No solved sketch
+// lands its two readings on both sides of zero on purpose, hence the values.
+TEST(dimension_check, the_two_measured_values_decide_the_answer)
+{
+    const double r = active_settings().res_angular;
+    const double l = active_settings().res_linear;
+    const double turn = 6.283185307179586;
+    ASSERT_LT(3.0 * r, l);
+    struct row {
+        const char* what;
+        int d_type;
+        double before, after;
+        int answer;
+    };
+    const row rows[] = {
+        {"angle near zero, then just below a turn", ZEM_ANGLE, r / 4.0, turn - r / 4.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"angle just below a turn, then near zero", ZEM_ANGLE, turn - r / 4.0, r / 4.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"angle zero, then just above a turn", ZEM_ANGLE, 0.0, turn + r / 2.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"angle a turn apart by more than the resolution", ZEM_ANGLE, 0.0, turn - 3.0 * r, ZEM_CHECK_POSSIBLE},
+        {"angle unchanged within the resolution", ZEM_ANGLE, 1.0, 1.0 + r / 2.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"angle moved by less than the linear resolution", ZEM_ANGLE, 1.0, 1.0 + 3.0 * r, ZEM_CHECK_POSSIBLE},
+        {"angle half a turn apart", ZEM_ANGLE, 0.0, turn / 2.0, ZEM_CHECK_POSSIBLE},
+        {"parallel a turn apart", ZEM_PARALLEL, 0.0, turn - r / 2.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"perpendicular a turn apart", ZEM_PERPENDICULAR, turn - r / 2.0, 0.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"distance a turn apart", ZEM_DISTANCE, 0.0, turn, ZEM_CHECK_POSSIBLE},
+        {"distance unchanged within the resolution", ZEM_DISTANCE, 5.0, 5.0 + l / 2.0, ZEM_CHECK_NOT_POSSIBLE},
+        {"distance moved beyond the resolution", ZEM_DISTANCE, 5.0, 5.0 + 2.0 * l, ZEM_CHECK_POSSIBLE},
+    };
+    for (const row& c : rows)
+        EXPECT_EQ(compare_trial_values(c.d_type, c.before, c.after), c.answer) << c.what;
 }
 
 }  // namespace
