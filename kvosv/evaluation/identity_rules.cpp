@@ -7,9 +7,11 @@
 #include "evaluation/reduction_support.h"
 #include "evaluation/symmetry_patterns.h"
 #include "geometry/analysis_tests.h"
+#include "geometry/help_points.h"
 #include "interface/zem_codes.h"
 #include "constructive/composites/symmetry_node.h"
 #include "model/abort_poll.h"
+#include "model/dimension_end_geometry.h"
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
 #include "model/pointer_stack.h"
@@ -562,6 +564,53 @@ void hide_tangency_on_perpendicular(system_core& core, g_node* c)
     }
 }
 
+// The quarter of the ellipse a curve parameter falls in (even: about the
+// major axis, odd: about the minor one).
+long quarter_of(double t) { return static_cast<long>(std::floor((t + M_PI / 4) * 2 / M_PI)); }
+
+// Ellipse e through p and touching a concentric circle c that p lies on: at
+// a vertex of e the touching point is p, so p's incidence on c is implied
+// when a line through p along or across e says which vertex.
+void ellipse_vertex_point(system_core& core, g_node* e)
+{
+    const node_geometry_values ge(e->geometry.get());
+    for (incidence_entry* ep : stack_edges(e, ZEM_COINCIDENT)) {
+        g_node* p = ep->other_node();
+        for (incidence_entry* pc : stack_edges(p, ZEM_COINCIDENT)) {
+            g_node* c = pc->other_node();
+            if (!is_active(pc) || !is_circle_kind(c) || !c->same_concentric_label(e) || !has_edge_to(e, ZEM_TANGENT, c))
+                continue;
+            d_node* ec = nullptr;
+            for (incidence_entry* t : stack_edges(e, ZEM_TANGENT))
+                if (identical_nodes(t->other_node(), c))
+                    ec = d_of(t);
+            for (incidence_entry* pm : stack_edges(p, ZEM_COINCIDENT)) {
+                g_node* m = pm->other_node();
+                const int along = has_kind(m, ZEM_LINE) && m->same_parallel_label(e);
+                const int across = has_kind(m, ZEM_LINE) && m->perpendicular_labels(e);
+                if ((!along && !across) || !ec)
+                    continue;
+                const node_geometry_values gp(p->geometry.get());
+                const node_geometry_values gc(c->geometry.get());
+                const dimension_end_data at_p = end_data_of(d_of(pc)->end_object, e->geometry.get(), p->geometry.get());
+                const dimension_end_data at_c = end_data_of(ec->end_object, e->geometry.get(), c->geometry.get());
+                double t1 = 0;
+                double t2 = 0;
+                if (!closest_parameters(t1, ge, &at_p, gp) || !closest_parameters(t2, ge, &at_c, gc))
+                    continue;
+                const long k1 = quarter_of(t1);
+                const long k2 = quarter_of(t2);
+                const int even = k1 % 2 == 0 && k2 % 2 == 0;
+                const int odd = k1 % 2 != 0 && k2 % 2 != 0;
+                if ((along && even) || (across && odd)) {
+                    mark_implied(core, d_of(pc));
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void hide_tangent_point_incidences(system_core& core)
@@ -573,6 +622,8 @@ void hide_tangent_point_incidences(system_core& core)
         }
         else if (is_circle_kind(g))
             hide_tangency_on_perpendicular(core, g);
+        else if (g->kind() == ZEM_ELLIPSE)
+            ellipse_vertex_point(core, g);
     });
 }
 

@@ -422,3 +422,30 @@ TEST(identity_rules, a_right_angle_on_a_diameter_implies_the_incidence_at_its_fa
 }
 
 }  // namespace
+
+namespace {
+
+TEST(identity_rules, a_point_at_the_vertex_where_an_ellipse_touches_a_concentric_circle_lies_on_it_already)
+{
+    // The circle touches the ellipse at its minor vertices; the line through
+    // the point runs across the ellipse there (implied) or along it (not).
+    for (int across : {1, 0}) {
+        SCOPED_TRACE(across);
+        rule_sketch r;
+        g_node* e = r.add(r.s.add_ellipse(0, 0, 1, 0, 3, 1));
+        g_node* c = r.add(r.s.add_circle(0, 0, 1));
+        g_node* p = r.add(r.s.add_point(0, 1));
+        g_node* m = r.add(across ? r.s.add_line(0, 1, 0, 1) : r.s.add_line(0, 1, 1, 0));
+        r.s.constrain(ZEM_CONCENTRIC, c, e);
+        r.s.constrain(ZEM_TANGENT, e, c);
+        r.s.constrain(ZEM_COINCIDENT, p, e);
+        r.s.constrain(ZEM_COINCIDENT, p, m);
+        r.s.constrain(across ? ZEM_PERPENDICULAR : ZEM_PARALLEL, m, e);
+        d_node* on_c = r.s.constrain(ZEM_COINCIDENT, p, c);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_tangent_point_incidences(core); });
+        EXPECT_EQ(on_c->status == 10, across == 1);
+    }
+}
+
+}  // namespace
