@@ -152,4 +152,44 @@ TEST(merged_single_node, only_an_accepted_single_cut_is_made)
     EXPECT_EQ(entries_of(t.h), 4);
 }
 
+// A hinge that its fixed partners place: the commit keeps the cut and
+// requeues the rigid sets of both sides (the hinge and its replica), not the
+// rest of the cut-off side.
+TEST(merged_single_node, commit_requeues_both_sides_of_a_placeable_hinge)
+{
+    cut_sketch t;
+    g_node* f0 = t.fixed_point(0, 0);
+    g_node* f1 = t.fixed_point(4, 0);
+    g_node* h = t.s.add_point(2, 2);
+    t.s.distance(h, f0, 2.0);
+    t.s.distance(h, f1, 2.0);
+    g_node* q = t.s.add_point(3, 4);
+    g_node* r = t.s.add_point(1, 4);
+    t.s.distance(q, h, 2.0);
+    t.s.distance(r, h, 2.0);
+    t.s.distance(q, r, 2.0);
+    t.wait({f0});
+    cluster_piece piece;
+    piece.piece_class = cluster_piece::single_cut;
+    piece.accepted = 1;
+    piece.first = h;
+    for_each_entry(h->incidence.get(), [&](incidence_entry* e) {
+        if (e->other_node() == q || e->other_node() == r)
+            piece.entries.push_back(e);
+    });
+    ASSERT_EQ(piece.entries.size(), 2u);
+    node_list& main_list = t.core().work_lists[0];
+    const int main_before = nodes_in(main_list);
+    merged_single_node* m = make_single_cut(piece, &t.core().work_lists[1], 0);
+    ASSERT_NE(m, nullptr);
+    g_node* replica = m->replica;
+    EXPECT_EQ(m->commit(&t.core().work_lists[0]), 1);
+    EXPECT_EQ(replica->list(), &main_list);
+    EXPECT_EQ(h->list(), &main_list);
+    EXPECT_NE(q->list(), &main_list);
+    EXPECT_NE(r->list(), &main_list);
+    EXPECT_EQ(nodes_in(main_list), main_before + 2);
+    EXPECT_EQ(t.core().state_record()->mark_word, 0u);
+}
+
 }  // namespace
