@@ -44,6 +44,19 @@ std::vector<incidence_entry3*> all_entries(g_node* n)
     return out;
 }
 
+// The entries the tie kind of a member looks at: every entry up to the first
+// detached one, attached or suspended.
+std::vector<incidence_entry3*> tie_entries(g_node* n)
+{
+    std::vector<incidence_entry3*> out;
+    for (incidence_entry3* entry : all_entries(n)) {
+        if (entry->state == entry_detached)
+            break;
+        out.push_back(entry);
+    }
+    return out;
+}
+
 // One proxy the solver made: the element it stands for, and whether it is a
 // plain proxy (the surplus angular elements').
 struct made_proxy3 {
@@ -130,7 +143,10 @@ g_node* rule_solver3::make_proxy(g_node* e, int number)
     set_g_node3* owner = e->owning_set();
     const bool pinned = owner && owner->is_pinned(0);
     (pinned ? e : p)->geometry.set_label(0, number);
-    for (incidence_entry3* entry : attached_entries3(e))
+    // Suspended ties move too: left behind, they would still count as the
+    // element's ties to the outside, and the next round of the rules would
+    // make the element another proxy.
+    for (incidence_entry3* entry : tie_entries(e))
         if ((entry->constraint->common_active_set() != nullptr) != pinned)
             entry->move_to(p);
     if (!pinned) {

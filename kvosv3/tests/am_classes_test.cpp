@@ -9,6 +9,7 @@
 #include "interface/dimension_system3.h"
 #include "interface/system_context3.h"
 #include "model/constraint_node3.h"
+#include "model/engine_nodes3.h"
 #include "model/g_node.h"
 #include "model/set_g_node3.h"
 #include "model/system_core3.h"
@@ -493,6 +494,38 @@ TEST_F(AmClasses3, TheSystemsMembers)
     EXPECT_EQ(p.zemGeometry(), nullptr);
     EXPECT_EQ(geometry_count(sys), 0);
     EXPECT_EQ(sys.debug_xmit(nullptr), 0);
+}
+
+// A part tied to loose world planes by six point-on-plane mates (three of its
+// points on a base plane, two on a side plane, one on an end plane): the set
+// rules make a world plane a proxy once and do not come back for it round
+// after round until the tries run out.
+TEST_F(AmClasses3, SixMatesOnLooseWorldPlanesEndTheRuleRounds)
+{
+    amDimSys sys;
+    amCPlane base(mgPoint_c(0, 0, 0), z_axis), side(mgPoint_c(0, 0, 0), y_axis), end(mgPoint_c(0, 0, 0), x_axis);
+    amCSet part(&sys);
+    for (amCPlane* q : {&base, &side, &end})
+        q->addToZem(&sys);
+    // The part's points, a little off their planes: turned and shifted.
+    const double c = std::cos(0.05), s = std::sin(0.05);
+    auto placed = [&](double x, double y, double z) {
+        return mgPoint_c(0.3 + c * x - s * y, 0.2 + s * x + c * y, 0.1 + z);
+    };
+    amCPoint b1(placed(1, 1, 0)), b2(placed(4, 1, 0)), b3(placed(2, 3, 0));
+    amCPoint s1(placed(1, 0, 1)), s2(placed(3, 0, 1)), e1(placed(0, 1, 1));
+    for (amCPoint* p : {&b1, &b2, &b3, &s1, &s2, &e1}) {
+        p->addToZem(&sys);
+        part.add(p);
+    }
+    amCoincident m1(&b1, &base, &sys), m2(&b2, &base, &sys), m3(&b3, &base, &sys);
+    amCoincident m4(&s1, &side, &sys), m5(&s2, &side, &sys), m6(&e1, &end, &sys);
+    const int before = replica_g_node3::counter;
+    sys.evaluate();
+    // 145 proxy numbers when a suspended tie stayed behind on the base plane.
+    EXPECT_LT(replica_g_node3::counter - before, 64);
+    for (amCPlane* q : {&base, &side, &end})
+        EXPECT_EQ(sys.getGeomStatus(q), ZEM3_G_FIXED);
 }
 
 }  // namespace
