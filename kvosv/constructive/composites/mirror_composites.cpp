@@ -387,7 +387,7 @@ int mirror_pair_composite::solve_cluster(int, int, int moved_request)
     frustum_geometry* fb = b ? b->frustum() : nullptr;
     frustum_geometry* fx = axis ? axis->frustum() : nullptr;
     if (!fa || !fb || !fx) {
-        finish(0);
+        end_placement(0);
         return 0;
     }
     transform2* ta = fa->active_transform();
@@ -401,15 +401,15 @@ int mirror_pair_composite::solve_cluster(int, int, int moved_request)
             mirror_node(*fb, *fa, *fx, side);
     }
     if (!apply_member_radius()) {
-        finish(0);
+        end_placement(0);
         return 0;
     }
     if (joined) {
         if (place_joined() < 0) {
-            finish(0);
+            end_placement(0);
             return 0;
         }
-        finish(1);
+        end_placement(1);
         if (moved_request)
             moved = 1;
         return 1;
@@ -430,12 +430,12 @@ int mirror_pair_composite::solve_cluster(int, int, int moved_request)
         break;
     }
     if (answer < 0) {
-        finish(0);
+        end_placement(0);
         return 0;
     }
     a->move_geometry(t);
     mirror_node(*fb, *fa, *fx, side);
-    finish(1);
+    end_placement(1);
     if (moved_request) {
         transform2* now_a = fa->active_transform();
         transform2* now_b = fb->active_transform();
@@ -446,7 +446,7 @@ int mirror_pair_composite::solve_cluster(int, int, int moved_request)
     return 1;
 }
 
-void mirror_pair_composite::finish(int solved)
+void mirror_pair_composite::end_placement(int solved)
 {
     if (status == 7 && solved) {
         status = 9;
@@ -621,10 +621,10 @@ int mirror_chain_composite::place(int moved_request)
     g_node* n = frame_node();
     transform2 t;
     if (!n || construct_two_in_frame(this, n, exits[1], exits[0], construction_state, t, 0) == -1) {
-        finish(0);
+        end_placement(0);
         return 0;
     }
-    finish(1);
+    end_placement(1);
     n->move_geometry(t);
     auto follow = [](g_node* g) {
         pointer_stack nodes, links;
@@ -660,7 +660,7 @@ int mirror_chain_composite::place(int moved_request)
     return 1;
 }
 
-void mirror_chain_composite::finish(int solved)
+void mirror_chain_composite::end_placement(int solved)
 {
     if (status == 7 && solved) {
         status = 9;
@@ -746,7 +746,7 @@ int mirror_chain_radius_composite::solve_cluster(int, int, int moved_request)
         previous = r;
     }
     if (!all_solved && differed) {
-        finish(0);
+        end_placement(0);
         return 0;
     }
     return place(moved_request);

@@ -56,7 +56,7 @@ private:
     // the symmetric routines.
     int configure_joined();
     int place_joined();
-    void finish(int solved);
+    void end_placement(int solved);
 };
 
 // A chain of symmetries, always placed from two exits: the second exit's node
@@ -94,7 +94,7 @@ public:
 protected:
     // The chain's placement after the members are checked.
     int place(int moved_request);
-    void finish(int solved);
+    void end_placement(int solved);
     // Hides (1) or shows (0) both ends of every symmetry edge of the chain
     // and of every inner constraint.
     void show_or_hide(int hide);
