@@ -6,8 +6,6 @@
 
 namespace reduction {
 
-int attach_lines_to_fixed_points(system_core&) { return 0; }
-
 void hide_tangency_cycles(system_core&, g_node_list*, int) {}
 
 }  // namespace reduction

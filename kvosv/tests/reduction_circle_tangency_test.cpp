@@ -3,6 +3,8 @@
 
 #include "reduction_fixture.h"
 
+#include "model/node_geometry.h"
+
 namespace {
 
 using reduction_test::rule_sketch;
@@ -205,6 +207,132 @@ TEST(circle_tangency_rules, circles_touching_a_circle_with_their_centres_on_one_
         r.label();
         r.run([&](system_core& core) { reduction::hide_circle_polygon_incidences(core); });
         EXPECT_EQ(on_m->status == 10, centred == 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Sketches of a free line whose direction and position constraints lead to
+// fixed geometry, and the coincidences with fixed points it is given.
+struct fixed_point_case {
+    const char* what;
+    void (*build)(rule_sketch& r);
+    int changed;
+    std::vector<reduction_test::relation> expected;
+};
+
+g_node* fixed(rule_sketch& r, g_node* g)
+{
+    r.s.fix(g);
+    return r.add(g);
+}
+
+// The fixed line y = 0 (node 0), the fixed circle of radius 2 about the
+// origin (1), a free line drawn near y = 2.3 (2, returned) tangent to the
+// circle, and a fixed point at (5, point_y) (3); the direction constraint
+// (d_type) between the free line and the fixed line is the caller's.
+g_node* line_over_a_fixed_circle(rule_sketch& r, double point_y, int d_type)
+{
+    g_node* l = fixed(r, r.s.add_line(0, 0, 1, 0));
+    g_node* c = fixed(r, r.s.add_circle(0, 0, 2));
+    g_node* m = r.add(r.s.add_line(0, 2.3, 1, 0.02));
+    fixed(r, r.s.add_point(5, point_y));
+    if (d_type == ZEM_ANGLE)
+        r.s.angle(m, l, 0.0);
+    else
+        r.s.constrain(d_type, m, l);
+    r.s.constrain(ZEM_TANGENT, m, c);
+    return m;
+}
+
+TEST(circle_tangency_rules, a_line_placed_by_fixed_geometry_passes_through_the_fixed_points_where_it_lands)
+{
+    const std::vector<fixed_point_case> cases = {
+        {"parallel to a fixed line, tangent to a fixed circle, a fixed point where it lands",
+         [](rule_sketch& r) { line_over_a_fixed_circle(r, 2, ZEM_PARALLEL); },
+         1,
+         {{ZEM_COINCIDENT, 2, 3}}},
+        {"the same with the fixed point off where it lands",
+         [](rule_sketch& r) { line_over_a_fixed_circle(r, 2.5, ZEM_PARALLEL); },
+         0,
+         {}},
+        {"the fixed point that places the line gets none, a second one on it does",
+         [](rule_sketch& r) {
+             g_node* l = fixed(r, r.s.add_line(0, 0, 1, 0));
+             g_node* m = r.add(r.s.add_line(0, 3.2, 1, 0.03));
+             g_node* a = fixed(r, r.s.add_point(1, 3));
+             fixed(r, r.s.add_point(7, 3));
+             r.s.constrain(ZEM_PARALLEL, m, l);
+             r.s.constrain(ZEM_COINCIDENT, a, m);
+         },
+         1,
+         {{ZEM_COINCIDENT, 1, 3}}},
+        {"perpendicular to a fixed line through a fixed point: the points below it",
+         [](rule_sketch& r) {
+             g_node* l = fixed(r, r.s.add_line(0, 0, 1, 0));
+             g_node* m = r.add(r.s.add_line(2.2, 1, 0.03, 1));
+             g_node* a = fixed(r, r.s.add_point(2, 1));
+             fixed(r, r.s.add_point(2, -4));
+             fixed(r, r.s.add_point(3, -4));
+             r.s.constrain(ZEM_PERPENDICULAR, m, l);
+             r.s.constrain(ZEM_COINCIDENT, a, m);
+         },
+         1,
+         {{ZEM_COINCIDENT, 1, 3}}},
+        {"no direction from fixed geometry: nothing",
+         [](rule_sketch& r) {
+             g_node* c = fixed(r, r.s.add_circle(0, 0, 2));
+             g_node* m = r.add(r.s.add_line(0, 2.3, 1, 0.02));
+             fixed(r, r.s.add_point(0, 2));
+             r.s.constrain(ZEM_TANGENT, m, c);
+         },
+         0,
+         {}},
+        {"a line in a fixed set: skipped",
+         [](rule_sketch& r) {
+             g_node* m = line_over_a_fixed_circle(r, 2, ZEM_PARALLEL);
+             g_node* set = r.s.add_set();
+             r.s.add_to_set(m, set);
+             r.s.add_to_set(r.add(r.s.add_point(-3, 2.2)), set);
+             r.s.fix(set);
+         },
+         0,
+         {}},
+        {"a valued angle gives no direction: nothing",
+         [](rule_sketch& r) { line_over_a_fixed_circle(r, 2, ZEM_ANGLE); },
+         0,
+         {}},
+    };
+    for (const fixed_point_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rule_sketch r;
+        c.build(r);
+        r.label();
+        // Where each geometry stands as the solve sees it, before the rule.
+        auto placed = [&](g_node* g) {
+            vector2 p;
+            vector2 d;
+            if (g->kind() == ZEM_LINE) {
+                g->frustum()->line_point(p, 1);
+                g->frustum()->line_direction(d, 1);
+            } else {
+                g->frustum()->position(p, 1);
+            }
+            return std::vector<double>{p.x, p.y, d.x, d.y};
+        };
+        std::vector<std::vector<double>> before;
+        for (g_node* g : r.nodes)
+            before.push_back(placed(g));
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::attach_lines_to_fixed_points(core); });
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(r.relations(r.core().internal_d_node_list), c.expected);
+        // Every trial move of the construction is undone.
+        for (std::size_t i = 0; i < r.nodes.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(placed(r.nodes[i])[k], before[i][k], 1e-12) << i;
     }
 }
 
