@@ -234,4 +234,23 @@ TEST_F(drag_driver, an_abort_ends_the_loop_and_the_final_check_decides)
     }
 }
 
+// Steps clipped to a small part size leave the point short of its optimum
+// when the loop has run its 60 iterations; the loose check then fails the run
+// and the point is restored.
+TEST_F(drag_driver, a_run_short_of_its_optimum_after_the_iteration_limit_is_restored)
+{
+    engine_settings& settings = *core()->settings();
+    const double angular = settings.res_angular;
+    settings.res_angular = settings.res_linear / 0.01;
+    numeric_subsystem& s = dragged_point({5, 0}, {-6, 8}, 5.0);
+    const int result = s.constrained_iterate(0, 0);
+    settings.res_angular = angular;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(polls, 60) << "every iteration ran";
+    EXPECT_TRUE(active_of(p_).is_identity());
+    const vector2 p = position_of(p_);
+    EXPECT_NEAR(p.x, 5.0, 1e-12);
+    EXPECT_NEAR(p.y, 0.0, 1e-12);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include "interface/records.h"
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
+#include "constructive/composites/symmetry_node.h"
+#include "model/d_node_kinds.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/g_node.h"
@@ -225,6 +227,58 @@ TEST_F(pattern_search, a_coincidence_with_the_chain_mark_starts_no_chain)
         EXPECT_EQ(t->kind(), 7);
         EXPECT_NE(ab->marks & chain.bit(), 0u);
         EXPECT_NE(ac->marks & chain.bit(), 0u);
+        t->release_mark(chain.bit());
+        skip.release();
+        chain.release();
+    }
+    expect_no_marks();
+}
+
+// A mirrored about the axis x = 0 is A', B is B': the point A on B has no
+// tangency at its side, but A' on B' also lies on a line C' touching B'. The
+// chain of A-B is found through the mirror and built on the part's own
+// constraints at the mirror side.
+TEST_F(pattern_search, a_chain_only_on_the_mirror_side_is_built_on_the_mirror_constraints)
+{
+    g_node* axis = line_at(0.0, 0.0, 0.0, 1.0);
+    g_node* a = point_at(3.0, 1.0);
+    g_node* b = circle_at(3.0, 0.0, 1.0);
+    g_node* a2 = point_at(-3.0, 1.0);
+    g_node* b2 = circle_at(-3.0, 0.0, 1.0);
+    g_node* c2 = line_at(-5.0, 1.0, 1.0, 0.0);
+    int label = 0;
+    for (g_node* g : {axis, a, b, a2, b2, c2})
+        g->identical_label = ++label;
+    auto* points = new symmetric_d_node(nullptr, a, a2, axis, &core()->d_node_list, nullptr);
+    points->reset();
+    auto* circles = new symmetric_d_node(nullptr, b, b2, axis, &core()->d_node_list, nullptr);
+    circles->reset();
+    auto* ps = static_cast<symmetry_node*>(points->symmetry);
+    auto* cs = static_cast<symmetry_node*>(circles->symmetry);
+    ASSERT_NE(ps, nullptr);
+    ASSERT_NE(cs, nullptr);
+    d_node* ab = link(a, b, ZEM_COINCIDENT);
+    d_node* ab2 = link(a2, b2, ZEM_COINCIDENT);
+    d_node* ac2 = link(a2, c2, ZEM_COINCIDENT);
+    d_node* bc2 = link(b2, c2, ZEM_TANGENT);
+    gather({axis, a, b, a2, b2, c2}, {ab, ab2, ac2, bc2, ps->first_edge, ps->second_edge, ps->axis_edge,
+                                      cs->first_edge, cs->second_edge, cs->axis_edge});
+    numeric_subsystem& s = subsystem();
+    s.set_up_entries();
+    ASSERT_EQ(b->mirror_about(axis), b2);
+    incidence_entry* at_a = ab->first_entry->node() == a ? ab->first_entry : ab->first_entry->partner;
+    {
+        node_mark skip, chain;
+        constraint_term* found = s.make_tangent_chain_term(at_a, 0, skip.bit(), chain.bit());
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(found->kind(), 7);
+        auto* t = static_cast<tangent_at_point_term*>(found);
+        EXPECT_EQ(t->a, a2);
+        EXPECT_EQ(t->b, b2);
+        EXPECT_EQ(t->c, c2);
+        EXPECT_EQ(t->ab, ab2);
+        EXPECT_EQ(t->ac, ac2);
+        EXPECT_EQ(t->bc, bc2);
         t->release_mark(chain.bit());
         skip.release();
         chain.release();
