@@ -149,13 +149,6 @@ const property centre_property{1, CENTRE};
 const property direction_property{3, DIRECTION};
 const property radius_property{4, RADIUS};
 
-vector2 position_of(g_node* g)
-{
-    vector2 p;
-    g->frustum()->position(p, 1);
-    return p;
-}
-
 vector2 direction_of(g_node* g)
 {
     vector2 d;

@@ -7,6 +7,8 @@
 #include "evaluation/reduction_support.h"
 #include "evaluation/symmetry_patterns.h"
 #include "geometry/analysis_tests.h"
+#include "geometry/closest_points.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/help_points.h"
 #include "interface/zem_codes.h"
 #include "constructive/composites/symmetry_node.h"
@@ -17,6 +19,7 @@
 #include "model/pointer_stack.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
+#include "model/engine_settings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -625,6 +628,318 @@ void hide_tangent_point_incidences(system_core& core)
         else if (g->kind() == ZEM_ELLIPSE)
             ellipse_vertex_point(core, g);
     });
+}
+
+namespace {
+
+// Tangency cycles: two nodes of one label class (a and b) lead through
+// tangencies (and for a point b through coincidences) to two further nodes
+// of one class, and so on; when the two walks come back to nodes already on
+// their path, the pairs around the loop fix one another and the last
+// tangency at a circle is implied. Ordinal words mark the path: positive on
+// the first walk, negative on the second.
+struct cycle_search {
+    system_core& core;
+    std::vector<char>& flags;
+    d_node* chosen = nullptr;
+    int count = 0;
+
+    void unflag(int label)
+    {
+        if (label > 0 && label < static_cast<int>(flags.size()))
+            flags[static_cast<std::size_t>(label)] = 0;
+    }
+    void offer(g_node* g, d_node* t)
+    {
+        if (is_circle_kind(g)) {
+            chosen = t;
+            count = active_entries(g);
+        }
+    }
+    int search(g_node* a, g_node* b, int d, g_node* ra, g_node* rb);
+    static int active_entries(const g_node* g) { return g->incidence ? g->incidence->active_count : 0; }
+};
+
+int unusable_curve(const g_node* g) { return g->kind() == ZEM_ELLIPSE || g->kind() == ZEM_PARAMETRIC; }
+std::size_t tangency_count(g_node* g) { return stack_edges(g, ZEM_TANGENT).size(); }
+
+// Nodes a cycle may pass through as the second of a pair.
+int qualifies(g_node* g)
+{
+    if (unusable_curve(g))
+        return 0;
+    if (is_circle_kind(g))
+        return tangency_count(g) > 1;
+    if (g->kind() == ZEM_POINT)
+        return !stack_edges(g, ZEM_COINCIDENT).empty();
+    if (g->kind() == ZEM_LINE)
+        return stack_edges(g, ZEM_COINCIDENT).size() + tangency_count(g) > 1;
+    return 0;
+}
+
+vector2 centre_of(g_node* g)
+{
+    vector2 out;
+    if (frustum_geometry* f = g->frustum())
+        f->circle_center(out, 1);
+    return out;
+}
+double radius_of(g_node* g)
+{
+    frustum_geometry* f = g->frustum();
+    return f && is_circle_kind(g) ? f->circle_radius(1) : 0.0;
+}
+double dot(const vector2& u, const vector2& v) { return u.x * v.x + u.y * v.y; }
+// Offset from p to its nearest point on g.
+vector2 offset_to(const vector2& p, g_node* g)
+{
+    frustum_geometry* f = g->frustum();
+    if (!f)
+        return {};
+    return nearest_point_on_geometry(p, read_plain_geometry(*f), nullptr) - p;
+}
+
+// Whether the centres of circles u and v lie on one side of line or circle x;
+// -1 for any other kind of x.
+int centres_on_one_side(g_node* x, g_node* u, g_node* v)
+{
+    const vector2 cu = centre_of(u);
+    const vector2 cv = centre_of(v);
+    if (x->kind() == ZEM_LINE)
+        return dot(offset_to(cu, x), offset_to(cv, x)) > 0.0;
+    if (is_circle_kind(x)) {
+        const vector2 z = centre_of(x);
+        const double rho = radius_of(x);
+        return ((cu - z).length() - rho) * ((cv - z).length() - rho) > 0.0;
+    }
+    return -1;
+}
+
+// Whether the step from (ra, rb) through (a, b) to (s, s2) keeps the two walks
+// in the same configuration.
+int configuration_agrees(g_node* ra, g_node* rb, g_node* a, g_node* b, g_node* s, g_node* s2)
+{
+    if (!ra || !rb)
+        return 1;
+    if (is_circle_kind(ra) && is_circle_kind(s)) {
+        const int side_a = centres_on_one_side(a, ra, s);
+        if (side_a < 0)
+            return 1;
+        if (rb->kind() == ZEM_POINT || s2->kind() == ZEM_POINT)
+            return side_a;
+        if (!is_circle_kind(rb) || !is_circle_kind(s2))
+            return 1;
+        const int side_b = centres_on_one_side(b, rb, s2);
+        return side_b < 0 || side_b == side_a;
+    }
+    if (b->kind() == ZEM_POINT)
+        return 1;
+    const vector2 q = position_of(a);
+    const vector2 r = position_of(b);
+    const double first = dot(offset_to(r, rb), offset_to(q, ra));
+    const double second = dot(offset_to(r, s2), offset_to(q, s));
+    return first * second > 0.0;
+}
+
+// A cycle closing at its start: the configuration of the first step out of
+// the start pair (p, c) seen from (a, b).
+int closing_agrees(g_node* a, g_node* b, g_node* p, g_node* c)
+{
+    for (incidence_entry* ex : d_entries(p, 0)) {
+        g_node* x = ex->other_node();
+        if (!x || x->ordinal != 2)
+            continue;
+        for (incidence_entry* ey : d_entries(c, 0)) {
+            g_node* y = ey->other_node();
+            if (y && y->ordinal == -2)
+                return configuration_agrees(a, b, p, c, x, y);
+        }
+    }
+    return 0;
+}
+
+// The nodes of g's list that are identical to g.
+std::vector<g_node*> identical_in_list(g_node* g)
+{
+    std::vector<g_node*> out;
+    if (auto* list = static_cast<node_list*>(g->list())) {
+        list->for_each([&](node_link* n) {
+            auto* x = static_cast<g_node*>(n);
+            if (x->same_identical_label(g))
+                out.push_back(x);
+        });
+    } else {
+        out.push_back(g);
+    }
+    return out;
+}
+
+int cycle_search::search(g_node* a, g_node* b, int d, g_node* ra, g_node* rb)
+{
+    a->ordinal = d;
+    if (b->ordinal == 0)
+        b->ordinal = -d;
+    if (a->kind() != ZEM_LINE)
+        unflag(a->concentric_label);
+    for (incidence_entry* ea : d_entries(a, 0)) {
+        if (ea->hidden)
+            continue;
+        d_node* t = entry_d(ea);
+        g_node* s = ea->other_node();
+        if (!t || !s || t->d_type != ZEM_TANGENT || t->ordinal != 0 || unusable_curve(s) || tangency_count(s) < 2 ||
+            (a->kind() == ZEM_LINE && s->kind() == ZEM_LINE))
+            continue;
+        for (incidence_entry* eb : d_entries(b, 0)) {
+            if (eb->hidden || ea->hidden)
+                break;
+            d_node* t2 = entry_d(eb);
+            g_node* s2 = eb->other_node();
+            if (!t2 || !s2 || t2 == t)
+                continue;
+            const int by_coincidence = t2->d_type == ZEM_COINCIDENT;
+            if (!(by_coincidence || (b->kind() != ZEM_POINT && t2->d_type == ZEM_TANGENT)))
+                continue;
+            if (!s->same_kind_and_label(s2) || s->same_identical_label(s2) || !qualifies(s2) ||
+                !configuration_agrees(ra, rb, a, b, s, s2))
+                continue;
+            int hidden_t = 0;
+            for (g_node* p : identical_in_list(s)) {
+                for (g_node* c : identical_in_list(s2)) {
+                    if (p->ordinal > 0 && c->ordinal < 0) {
+                        if (c->ordinal != -1 || c->kind() == ZEM_POINT || closing_agrees(a, b, p, c)) {
+                            const int r = p->ordinal;
+                            if (d - r > 2) {
+                                chosen = nullptr;
+                                count = 500;
+                                offer(a, t);
+                                a->ordinal = 0;
+                                b->ordinal = 0;
+                                return r;
+                            }
+                        }
+                        continue;
+                    }
+                    if (s->ordinal != 0)
+                        continue;
+                    t->ordinal = 1;
+                    t2->ordinal = 2;
+                    s->ordinal = d + 1;
+                    if (s2->ordinal == 0)
+                        s2->ordinal = -(d + 1);
+                    const int r = search(p, c, d + 1, a, b);
+                    if (s2->ordinal == -(d + 1))
+                        s2->ordinal = 0;
+                    s->ordinal = 0;
+                    t->ordinal = 0;
+                    t2->ordinal = 0;
+                    if (r <= 0 || d < r)
+                        continue;
+                    if (count >= active_entries(a))
+                        offer(a, t);
+                    if (count >= active_entries(b))
+                        offer(b, t2);
+                    if (d != r) {
+                        a->ordinal = 0;
+                        b->ordinal = 0;
+                        return r;
+                    }
+                    // The cycle closes here.
+                    if (chosen) {
+                        d_node* hide = chosen;
+                        chosen = nullptr;
+                        hidden_t = hide == t;
+                        hide->set_status_and_hide(10);
+                        hide_mirror_images(core, hide);
+                    }
+                    goto next_b;
+                }
+            }
+        next_b:
+            if (hidden_t)
+                break;
+        }
+    }
+    if (b->ordinal == -a->ordinal)
+        b->ordinal = 0;
+    a->ordinal = 0;
+    return 0;
+}
+
+void clear_bucket_ordinals(g_node_list* buckets, int from, int to)
+{
+    for (int j = from; j < to; ++j)
+        buckets[j].for_each([](node_link* n) { n->ordinal = 0; });
+}
+
+}  // namespace
+
+void hide_tangency_cycles(system_core& core, g_node_list* buckets, int count)
+{
+    if (!buckets || count < 3)
+        return;
+    const int m = count / 2 + 1;
+    std::vector<char> flags(static_cast<std::size_t>(m), 0);
+    int flagged = 0;
+    for (int j = 1; j < m; ++j) {
+        std::vector<g_node*> nodes = nodes_of(buckets[j]);
+        if (nodes.size() < 2)
+            continue;
+        const g_node* first = nodes.front();
+        if ((first->kind() == ZEM_LINE || first->kind() == ZEM_ELLIPSE) && first->parallel_label == j)
+            continue;
+        flags[static_cast<std::size_t>(j)] = 1;
+        ++flagged;
+    }
+    if (flagged < 2)
+        return;
+    const engine_settings& settings = active_settings();
+    const double res = settings.res_linear;
+    const double size = settings.res_linear / settings.res_angular;
+    cycle_search cycles{core, flags};
+    for (;;) {
+        double bx = size;
+        double by = size;
+        int chosen = 0;
+        for (int j = 1; j < m; ++j) {
+            if (!flags[static_cast<std::size_t>(j)])
+                continue;
+            auto* first = static_cast<g_node*>(buckets[j].first());
+            if (!first)
+                continue;
+            const vector2 at = position_of(first);
+            if (bx - at.x > res) {
+                chosen = j;
+                bx = at.x;
+                by = at.y;
+            } else if (std::fabs(bx - at.x) < res && by - at.y > res) {
+                chosen = j;
+                by = at.y;
+            }
+        }
+        if (!chosen)
+            break;
+        flags[static_cast<std::size_t>(chosen)] = 0;
+        const std::vector<g_node*> bucket = nodes_of(buckets[chosen]);
+        for (std::size_t i = 0; i < bucket.size(); ++i) {
+            g_node* p4 = bucket[i];
+            if (unusable_curve(p4) || tangency_count(p4) < 2)
+                continue;
+            for (std::size_t k = 0; k < bucket.size(); ++k) {
+                g_node* p3 = bucket[k];
+                if (p3->same_identical_label(p4) || !qualifies(p3))
+                    continue;
+                g_node* first = p4;
+                g_node* second = p3;
+                if (p3->kind() != ZEM_POINT && (radius_of(p4) > radius_of(p3)) != (i < k))
+                    std::swap(first, second);
+                cycles.chosen = nullptr;
+                cycles.count = 0;
+                cycles.search(first, second, 1, nullptr, nullptr);
+                clear_bucket_ordinals(buckets, 1, count);
+            }
+        }
+    }
+    clear_bucket_ordinals(buckets, 0, count);
 }
 
 }  // namespace reduction

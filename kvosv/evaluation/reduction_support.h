@@ -117,6 +117,16 @@ inline int has_edge_to(g_node* g, int d_type, const g_node* other)
     return 0;
 }
 
+// Where the node's geometry lies now (its transform applied); the origin
+// for a node without geometry.
+inline vector2 position_of(g_node* g)
+{
+    vector2 p;
+    if (frustum_geometry* f = g->frustum())
+        f->position(p, 1);
+    return p;
+}
+
 // Deletes every constraint of list.
 inline void delete_constraints(node_list& list)
 {

@@ -50,14 +50,6 @@ int entry_immovable(const incidence_entry* e)
 
 int both_set_members(const g_node* a, const g_node* b) { return a->owner_node() && b->owner_node(); }
 
-vector2 position_of(g_node* g)
-{
-    vector2 p;
-    if (frustum_geometry* f = g->frustum())
-        f->position(p, 1);
-    return p;
-}
-
 vector2 line_direction_of(g_node* g)
 {
     vector2 d(1.0, 0.0);

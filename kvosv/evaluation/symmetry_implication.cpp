@@ -323,14 +323,6 @@ void symmetry_chains(const std::vector<d_node*>& scratch)
     mark.release();
 }
 
-vector2 position_of(g_node* g)
-{
-    vector2 p;
-    if (frustum_geometry* f = g->frustum())
-        f->position(p, 1);
-    return p;
-}
-
 // A point pair symmetric about A on a line perpendicular to A, each on an
 // anchored line of one direction: when a fixed point of the joining line is
 // as far from both anchored lines and lies on A, the partner's incidence is

@@ -1,0 +1,162 @@
+// Tangency cycles: pairs of concentric circles whose tangencies run round a
+// loop, each pair's tangency fixing the next; when the loop closes, one
+// tangency at a circle follows from the others and is set aside.
+
+#include "reduction_fixture.h"
+
+#include "model/g_node_list.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using reduction_test::balance_text;
+using reduction_test::rule_sketch;
+
+struct cycle_case {
+    const char* name;
+    int corners;    // centres of the concentric pairs, on a regular polygon
+    int closed;     // the last corner touches the first
+    int pairs;      // corners that carry a second, concentric circle (from the first)
+    double shift;   // the whole sketch moved along x
+    int expected;   // tangencies set aside
+};
+
+// Runs the rule as the prune loop does: geometry sorted into label buckets,
+// then moved back.
+void run_on_buckets(rule_sketch& r)
+{
+    int labels = 0;
+    for (g_node* g : r.nodes)
+        labels = std::max({labels, std::abs(g->parallel_label), std::abs(g->concentric_label)});
+    const int n = 2 * labels + 1;
+    std::vector<g_node_list> buckets(static_cast<std::size_t>(n));
+    r.run([&](system_core& c) {
+        while (node_link* x = c.geometry_list.first()) {
+            auto* g = static_cast<g_node*>(x);
+            int l = g->parallel_label != 0 ? g->parallel_label : g->concentric_label;
+            if (l < 0)
+                l += n;
+            x->move_to_list(&buckets[static_cast<std::size_t>(l)], nullptr);
+        }
+        reduction::hide_tangency_cycles(c, buckets.data(), n);
+        for (g_node_list& b : buckets)
+            while (node_link* x = b.first())
+                x->move_to_list(&c.geometry_list, nullptr);
+    });
+}
+
+TEST(tangency_cycles, a_closed_loop_of_tangent_concentric_pairs_sets_one_tangency_aside)
+{
+    const cycle_case cases[] = {
+        {"four pairs round a closed loop", 4, 1, 4, 0.0, 1},
+        {"six pairs round a closed loop", 6, 1, 6, 0.0, 1},
+        {"three pairs round a closed loop: too short", 3, 1, 3, 0.0, 0},
+        {"four pairs in a chain", 4, 0, 4, 0.0, 0},
+        {"one concentric pair only", 4, 1, 1, 0.0, 0},
+        {"the loop beyond the model size", 4, 1, 4, 2000.0, 0},
+    };
+    for (const cycle_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rule_sketch r;
+        const double side = 4.0;
+        const double pi = std::acos(-1.0);
+        const double radius_of_polygon = side / (2.0 * std::sin(pi / c.corners));
+        std::vector<g_node*> a, b;
+        for (int i = 0; i < c.corners; ++i) {
+            const double x = c.shift + radius_of_polygon * std::cos(2.0 * pi * i / c.corners);
+            const double y = radius_of_polygon * std::sin(2.0 * pi * i / c.corners);
+            a.push_back(r.add(r.s.add_circle(x, y, side / 2.0)));
+            if (i < c.pairs) {
+                b.push_back(r.add(r.s.add_circle(x, y, i % 2 ? 3.0 : 1.0)));
+                r.s.constrain(ZEM_CONCENTRIC, a.back(), b.back());
+            }
+        }
+        std::vector<d_node*> tangencies;
+        const int steps = c.closed ? c.corners : c.corners - 1;
+        for (int i = 0; i < steps; ++i) {
+            const int j = (i + 1) % c.corners;
+            tangencies.push_back(r.s.constrain(ZEM_TANGENT, a[static_cast<std::size_t>(i)],
+                                               a[static_cast<std::size_t>(j)]));
+            if (i < c.pairs && j < c.pairs)
+                tangencies.push_back(r.s.constrain(ZEM_TANGENT, b[static_cast<std::size_t>(i)],
+                                                   b[static_cast<std::size_t>(j)]));
+        }
+        r.label();
+        std::vector<int> before;
+        for (d_node* t : tangencies)
+            before.push_back(t->status);
+        run_on_buckets(r);
+        int hidden = 0;
+        for (std::size_t i = 0; i < tangencies.size(); ++i) {
+            hidden += tangencies[i]->status == 10;
+            if (tangencies[i]->status != 10) {
+                EXPECT_EQ(tangencies[i]->status, before[i]) << i;
+            }
+        }
+        EXPECT_EQ(hidden, c.expected);
+        for (g_node* g : r.nodes)
+            EXPECT_EQ(g->ordinal, 0);
+        for (d_node* t : tangencies)
+            EXPECT_EQ(t->ordinal, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Four circles round a square, each touching the next, and four circles
+// concentric with them touching round the same loop: the last of these
+// tangencies follows from the others.
+struct square_loop {
+    sketch_builder s;
+    std::vector<g_node*> circles;  // in the order of adding
+    std::vector<d_node*> tangencies;
+    explicit square_loop(int closed)
+    {
+        const double xs[] = {0.0, 4.0, 4.0, 0.0};
+        const double ys[] = {0.0, 0.0, 4.0, 4.0};
+        const double rs[] = {1.0, 3.2, 0.9, 3.0};
+        std::vector<g_node*> outer, inner;
+        for (int i = 0; i < 4; ++i) {
+            outer.push_back(s.add_circle(xs[i], ys[i], 2.0));
+            inner.push_back(s.add_circle(xs[i] + 0.1, ys[i] - 0.1, rs[i]));
+            s.constrain(ZEM_CONCENTRIC, outer.back(), inner.back());
+            circles.push_back(outer.back());
+            circles.push_back(inner.back());
+        }
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t j = static_cast<std::size_t>((i + 1) % 4);
+            tangencies.push_back(s.constrain(ZEM_TANGENT, outer[static_cast<std::size_t>(i)], outer[j]));
+            if (closed || i < 3)
+                tangencies.push_back(s.constrain(ZEM_TANGENT, inner[static_cast<std::size_t>(i)], inner[j]));
+        }
+    }
+};
+
+TEST(tangency_cycles, a_loop_of_tangent_concentric_pairs_counts_and_evaluates_as_without_its_last_tangency)
+{
+    square_loop closed(1);
+    square_loop open(0);
+    // Without the rule the closed loop counts one dimension more.
+    EXPECT_EQ(balance_text(open.s.system), "Underconstrained by 6 dimensions\n\n");
+    EXPECT_EQ(balance_text(closed.s.system), balance_text(open.s.system));
+    closed.s.evaluate();
+    open.s.evaluate();
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(closed.s.status(closed.circles[i]), open.s.status(open.circles[i])) << i;
+        const circle& a = closed.s.record<circle>(i);
+        const circle& b = open.s.record<circle>(i);
+        EXPECT_NEAR(a.x, b.x, 1e-8) << i;
+        EXPECT_NEAR(a.y, b.y, 1e-8) << i;
+        EXPECT_NEAR(a.radius, b.radius, 1e-8) << i;
+    }
+    for (d_node* d : closed.tangencies) {
+        EXPECT_NE(closed.s.status(d), D_OVER_DEFINED);
+        EXPECT_NE(closed.s.status(d), D_NOT_CONSISTENT);
+    }
+}
+
+}  // namespace
