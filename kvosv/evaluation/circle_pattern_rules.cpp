@@ -26,8 +26,6 @@ std::vector<incidence_entry*> active_of_type(const g_node* g, int d_type)
     return out;
 }
 
-int is_active(const incidence_entry* e) { return !e->hidden; }
-
 // Whether g has an active entry of d_type to a node identical to other.
 int touches(const g_node* g, int d_type, const g_node* other)
 {

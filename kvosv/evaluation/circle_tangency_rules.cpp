@@ -20,26 +20,11 @@ namespace reduction {
 
 namespace {
 
-int is_active(const incidence_entry* e) { return e && !e->hidden; }
-
-// g's active entries of d_type (to other rigid classes), in list order.
-std::vector<incidence_entry*> edges(g_node* g, int d_type)
-{
-    pointer_stack stack;
-    g->collect_edges_of_type(d_type, stack);
-    std::vector<incidence_entry*> out;
-    incidence_entry* e = nullptr;
-    for (int i = stack.count() - 1; i >= 0; --i)
-        if (stack.get(e, i))
-            out.push_back(e);
-    return out;
-}
-
 // The far nodes of g's coincidences of the given kind (-1: any kind).
 std::vector<incidence_entry*> on_of_kind(g_node* g, int kind)
 {
     std::vector<incidence_entry*> out;
-    for (incidence_entry* e : edges(g, ZEM_COINCIDENT))
+    for (incidence_entry* e : list_edges(g, ZEM_COINCIDENT))
         if (kind < 0 || e->other_node()->kind() == kind)
             out.push_back(e);
     return out;
@@ -49,7 +34,7 @@ std::vector<incidence_entry*> on_of_kind(g_node* g, int kind)
 // node identical to target.
 incidence_entry* entry_to(g_node* g, g_node* target, int d_type = ZEM_COINCIDENT)
 {
-    for (incidence_entry* e : edges(g, d_type))
+    for (incidence_entry* e : list_edges(g, d_type))
         if (e->other_node()->same_identical_label(target))
             return e;
     return nullptr;
@@ -60,7 +45,7 @@ int lies_on(g_node* g, g_node* target) { return entry_to(g, target) != nullptr; 
 // Whether the line passes through a node concentric with c.
 int through_centre_of(g_node* line, g_node* c)
 {
-    for (incidence_entry* e : edges(line, ZEM_COINCIDENT))
+    for (incidence_entry* e : list_edges(line, ZEM_COINCIDENT))
         if (e->other_node()->same_concentric_label(c) && e->other_node() != c)
             return 1;
     return 0;
@@ -145,7 +130,7 @@ int inscribed_parallelogram(system_core& core, g_node* p)
 // midline through p's centre.
 int centre_on_midline(system_core& core, g_node* p)
 {
-    std::vector<incidence_entry*> tangents = edges(p, ZEM_TANGENT);
+    std::vector<incidence_entry*> tangents = list_edges(p, ZEM_TANGENT);
     g_node* z = p->find_identical_partner();
     if (tangents.size() < 2 || !z)
         return 0;
@@ -158,11 +143,11 @@ int centre_on_midline(system_core& core, g_node* p)
             g_node* f = tangents[j]->other_node();
             if (!f->same_kind_and_label(d) || f->same_identical_label(d))
                 continue;
-            for (incidence_entry* he : edges(z, ZEM_COINCIDENT)) {
+            for (incidence_entry* he : list_edges(z, ZEM_COINCIDENT)) {
                 g_node* h = he->other_node();
                 if (!h->same_kind_and_label(d) || h->same_identical_label(d) || h->same_identical_label(f))
                     continue;
-                for (incidence_entry* me : edges(d, ZEM_TANGENT)) {
+                for (incidence_entry* me : list_edges(d, ZEM_TANGENT)) {
                     g_node* m = me->other_node();
                     if (!is_circle_kind(m) || m->same_identical_label(p))
                         continue;
@@ -186,7 +171,7 @@ int centre_on_midline(system_core& core, g_node* p)
 int normal_at_tangent_point(system_core& core, g_node* p)
 {
     int count = 0;
-    for (incidence_entry* te : edges(p, ZEM_TANGENT)) {
+    for (incidence_entry* te : list_edges(p, ZEM_TANGENT)) {
         g_node* t = te->other_node();
         if (t->kind() != ZEM_LINE)
             continue;
@@ -203,7 +188,7 @@ int normal_at_tangent_point(system_core& core, g_node* p)
                     if (e) {
                         count += mark_implied(core, e);
                     } else {
-                        for (incidence_entry* ce : edges(n, ZEM_COINCIDENT))
+                        for (incidence_entry* ce : list_edges(n, ZEM_COINCIDENT))
                             if (ce->other_node()->same_concentric_label(p) && ce->other_node() != p) {
                                 count += mark_implied(core, d_of(ce));
                                 break;

@@ -47,8 +47,6 @@ void for_each_unmarked(g_node_list& list, F f)
     mark.release();
 }
 
-int is_active(const incidence_entry* e) { return e && !e->hidden; }
-
 d_node* d_of(const incidence_entry* e) { return e->constraint->as_d_node(); }
 
 int has_kind(const g_node* g, int kind) { return g && g->kind() == kind; }

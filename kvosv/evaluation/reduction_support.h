@@ -33,6 +33,9 @@ inline std::vector<d_node*> d_nodes_of(const node_list& list)
 }
 
 inline d_node* entry_d(const incidence_entry* e) { return e ? e->constraint->as_d_node() : nullptr; }
+
+// An entry that is there and not hidden.
+inline int is_active(const incidence_entry* e) { return e && !e->hidden; }
 // The two carry one identical label (null never is).
 inline int identical_nodes(const g_node* a, const g_node* b) { return a && b && a->same_identical_label(b); }
 
@@ -100,6 +103,19 @@ inline std::vector<incidence_entry*> stack_edges(g_node* g, int d_type)
     pointer_stack stack;
     g->collect_edges_of_type(d_type, stack);
     return popped(stack);
+}
+// g's active entries of d_type to other rigid classes, in list order (the
+// stack's bottom first).
+inline std::vector<incidence_entry*> list_edges(g_node* g, int d_type)
+{
+    pointer_stack stack;
+    g->collect_edges_of_type(d_type, stack);
+    std::vector<incidence_entry*> out;
+    incidence_entry* e = nullptr;
+    for (int i = stack.count() - 1; i >= 0; --i)
+        if (stack.get(e, i))
+            out.push_back(e);
+    return out;
 }
 inline std::vector<incidence_entry*> stack_foreign_edges(g_node* g)
 {

@@ -22,22 +22,7 @@ namespace reduction {
 
 namespace {
 
-int is_active(const incidence_entry* e) { return e && !e->hidden; }
-
 d_node* d_of(const incidence_entry* e) { return e->constraint->as_d_node(); }
-
-std::vector<incidence_entry*> edges_of_type(g_node* g, int d_type)
-{
-    pointer_stack stack;
-    g->collect_edges_of_type(d_type, stack);
-    std::vector<incidence_entry*> out;
-    incidence_entry* e = nullptr;
-    // The list order: the stack's bottom first.
-    for (int i = stack.count() - 1; i >= 0; --i)
-        if (stack.get(e, i))
-            out.push_back(e);
-    return out;
-}
 
 // Both ends fixed real geometry, or both inside one set: the entry stays.
 int entry_immovable(const incidence_entry* e)
@@ -159,7 +144,7 @@ int merge_lines_or_points(system_core& core, g_node_list& list)
         if (g->kind() != ZEM_LINE || (g->marks & visited.bit()))
             return;
         g->marks |= visited.bit();
-        std::vector<incidence_entry*> on = edges_of_type(g, ZEM_COINCIDENT);
+        std::vector<incidence_entry*> on = list_edges(g, ZEM_COINCIDENT);
         for (std::size_t i = 0; i < on.size(); ++i)
             for (std::size_t j = i + 1; j < on.size(); ++j) {
                 g_node* x = on[i]->other_node();
@@ -266,7 +251,7 @@ int add_point_identity(system_core& core, g_node* p, g_node* q, incidence_entry*
 
 int reduce_circles_sharing_points(system_core& core, g_node* c, std::uint32_t mark)
 {
-    std::vector<incidence_entry*> on = edges_of_type(c, ZEM_COINCIDENT);
+    std::vector<incidence_entry*> on = list_edges(c, ZEM_COINCIDENT);
     for (std::size_t i = 0; i < on.size(); ++i) {
         g_node* q = on[i]->other_node();
         if (!is_active(on[i]) || q->kind() != ZEM_POINT)
@@ -275,7 +260,7 @@ int reduce_circles_sharing_points(system_core& core, g_node* c, std::uint32_t ma
             g_node* r = on[j]->other_node();
             if (!is_active(on[j]) || r->kind() != ZEM_POINT || r->same_identical_label(q))
                 continue;
-            for (incidence_entry* qd : edges_of_type(q, ZEM_COINCIDENT)) {
+            for (incidence_entry* qd : list_edges(q, ZEM_COINCIDENT)) {
                 g_node* d = qd->other_node();
                 if (!is_active(qd) || !is_circle_kind(d) || d->same_identical_label(c) || (d->marks & mark))
                     continue;
