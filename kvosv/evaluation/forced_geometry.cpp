@@ -9,6 +9,8 @@
 #include "evaluation/reduction_rules.h"
 #include "evaluation/reduction_support.h"
 #include "geometry/geometry_object_moves.h"
+#include "geometry/geometry_predicates.h"
+#include "geometry/placement_moves.h"
 #include "interface/zem_codes.h"
 #include "model/node_mark.h"
 #include "model/pointer_stack.h"
@@ -26,18 +28,37 @@ namespace reduction {
 
 namespace {
 
-// The constraints that placed a geometry in this run: they are not judged
-// again between the geometry they forced.
-std::set<const d_node*>* used_constraints = nullptr;
+// What placed a geometry in this run: the constraints, and the parts of each
+// symmetry (by its symmetry node: 1 the positions, 4 the directions). What
+// placed a geometry is not judged again between the geometry it forced.
+struct forcing_uses {
+    std::set<const d_node*> constraints;
+    std::map<const g_node*, int> symmetry_parts;
+};
+forcing_uses* uses = nullptr;
 
-int was_used(const d_node* d) { return used_constraints && used_constraints->count(d); }
+int was_used(const d_node* d) { return uses && uses->constraints.count(d); }
 void note_used(const d_node* d)
 {
-    if (used_constraints)
-        used_constraints->insert(d);
+    if (uses)
+        uses->constraints.insert(d);
 }
 
-enum property_bit { WHOLE = 1, CENTRE = 2, DIRECTION = 4, RADIUS = 8, OFFSET = 64 };
+enum symmetry_use { POSITIONS_USED = 1, DIRECTIONS_USED = 4 };
+int part_used(d_node* edge, int part)
+{
+    if (!uses)
+        return 0;
+    auto it = uses->symmetry_parts.find(edge->symmetry_node());
+    return it != uses->symmetry_parts.end() && (it->second & part);
+}
+void note_part_used(d_node* edge, int part)
+{
+    if (uses)
+        uses->symmetry_parts[edge->symmetry_node()] |= part;
+}
+
+enum property_bit { WHOLE = 1, CENTRE = 2, DIRECTION = 4, RADIUS = 8, MAJOR = 16, MINOR = 32, OFFSET = 64 };
 
 int bits(const g_node* g) { return g->ordinal; }
 void add_bits(g_node* g, int b) { g->ordinal |= b; }
@@ -57,6 +78,9 @@ int complete(const g_node* g)
         return b == (DIRECTION | OFFSET);
     case ZEM_CIRCLE:
         return b == (CENTRE | RADIUS);
+    case ZEM_ELLIPSE:
+        // Placed once its direction is known too.
+        return b == (CENTRE | DIRECTION | MAJOR | MINOR);
     default:
         return 0;
     }
@@ -77,10 +101,18 @@ int priority(const d_node* d)
         return 20;
     case ZEM_EQUAL_RADIUS:
         return 19;
+    case ZEM_INTERNAL_EQUAL_MAJOR_RADIUS:
+        return 18;
+    case ZEM_INTERNAL_EQUAL_MINOR_RADIUS:
+        return 17;
     case ZEM_PERPENDICULAR:
         return 12;
     case ZEM_TANGENT:
         return 5;
+    case ZEM_INTERNAL_SYMMETRY_MEMBER:
+        return 2;
+    case ZEM_INTERNAL_SYMMETRY_AXIS:
+        return 1;
     default:
         return 0;
     }
@@ -129,6 +161,12 @@ void spread(g_node* node, const property& p, d_node* from, std::vector<g_node*>&
             case RADIUS:
                 scale_node_radius_to(*gr, *gn);
                 break;
+            case MAJOR:
+                scale_node_major_radius_to(*gr, *gn);
+                break;
+            case MINOR:
+                scale_node_minor_radius_to(*gr, *gn);
+                break;
             default:
                 make_node_identical(*gr, *gn);
                 break;
@@ -148,6 +186,8 @@ const property whole_property{2, WHOLE};
 const property centre_property{1, CENTRE};
 const property direction_property{3, DIRECTION};
 const property radius_property{4, RADIUS};
+const property major_property{5, MAJOR};
+const property minor_property{6, MINOR};
 
 vector2 direction_of(g_node* g)
 {
@@ -175,7 +215,15 @@ void set_radius(g_node* g, double radius)
     scale_node_by(s, *g->frustum());
 }
 
-enum answer { NOTHING = 0, APPLIED = 1, IMPLIED = 2, CONFLICT = 5, DEFER = 6 };
+enum answer {
+    NOTHING = 0,
+    APPLIED = 1,
+    IMPLIED = 2,
+    ANGLE_IMPLIED = 3,
+    POSITIONS_IMPLIED = 4,
+    CONFLICT = 5,
+    DEFER = 6
+};
 
 int holds(d_node* c) { return c->check_satisfied(0, 0) == 1; }
 
@@ -232,15 +280,249 @@ int force_by_incidence(g_node* r, d_node* c, g_node* s)
     return tangent ? NOTHING : DEFER;
 }
 
+// Symmetry edges. The symmetry's direction part (angle) and position part
+// (intersection) each count while present and not yet used to place a
+// geometry in this run.
+int direction_known(const g_node* g) { return has(g, WHOLE | DIRECTION); }
+int centre_known(const g_node* g) { return has(g, WHOLE | CENTRE); }
+// The offset of a line (or set); the position of a point, circle or ellipse.
+int offset_known(const g_node* g)
+{
+    if (g->kind() == ZEM_LINE || g->kind() == ZEM_SET)
+        return has(g, WHOLE | OFFSET);
+    return centre_known(g);
+}
+
+plain_geometry seen_of(g_node* g) { return read_placed_geometry(*g->frustum()).seen(); }
+
+void apply_move(g_node* g, const transform2& t) { compose_into_node_transform(t, *g->frustum()); }
+
+int directions_mirror(g_node* r, g_node* q, g_node* a)
+{
+    return symmetric_directions(seen_of(r), seen_of(q), seen_of(a), active_settings().res_angular);
+}
+int offsets_mirror(g_node* r, g_node* q, g_node* a)
+{
+    const engine_settings& s = active_settings();
+    return symmetric_offsets(seen_of(r), seen_of(q), seen_of(a), s.res_linear, s.res_angular);
+}
+
+struct parts {
+    int angle;
+    int positions;
+};
+parts live_parts(d_node* c)
+{
+    return {c->angle_part_active() && !part_used(c, DIRECTIONS_USED),
+            c->intersection_part_active() && !part_used(c, POSITIONS_USED)};
+}
+
+// r turned onto the mirror image of q's direction about a; its direction
+// is then forced.
+void rotate_member(g_node* r, g_node* q, g_node* a, d_node* c)
+{
+    transform2 t;
+    mirror_rotation(read_placed_geometry(*r->frustum()), read_placed_geometry(*q->frustum()), seen_of(a), 0, t);
+    apply_move(r, t);
+    note_part_used(c, DIRECTIONS_USED);
+    spread_from(r, direction_property);
+}
+
+// r moved onto the mirror image of q's position (a line's offset) about a.
+void translate_member(g_node* r, g_node* q, g_node* a, d_node* c)
+{
+    transform2 t;
+    mirror_translation(read_placed_geometry(*r->frustum()), read_placed_geometry(*q->frustum()), seen_of(a), t);
+    apply_move(r, t);
+    note_part_used(c, POSITIONS_USED);
+    if (r->kind() == ZEM_LINE)
+        add_bits(r, OFFSET);
+    else
+        spread_from(r, centre_property);
+}
+
+// Member r of the symmetry edge c, with partner q and axis a.
+int force_by_mirror(g_node* r, d_node* c)
+{
+    g_node* q = c->mirror_partner(r);
+    g_node* a = c->axis_node();
+    const parts live = live_parts(c);
+    if (!q || !a || !q->frustum() || !a->frustum() || !bits(q) || !bits(a) || (!live.angle && !live.positions))
+        return NOTHING;
+    if (complete(r) && complete(q) && complete(a) && r->kind() != ZEM_ELLIPSE)
+        return holds(c) ? IMPLIED : CONFLICT;
+    switch (r->kind()) {
+    case ZEM_LINE:
+    case ZEM_ELLIPSE: {
+        const int ellipse = r->kind() == ZEM_ELLIPSE;
+        // An ellipse's position is its centre.
+        auto position_known = [&](g_node* g) { return ellipse ? centre_known(g) : offset_known(g); };
+        if (live.angle && live.positions) {
+            int rotated = 0, translated = 0, direction_test = 0, offset_test = 0;
+            if (direction_known(a) && direction_known(q) && !direction_known(r)) {
+                rotate_member(r, q, a, c);
+                rotated = 1;
+            }
+            if (offset_known(a) && position_known(q) && !position_known(r) && (ellipse || direction_known(r))) {
+                translate_member(r, q, a, c);
+                translated = 1;
+            }
+            if (!translated && offset_known(a) && position_known(q) && position_known(r)) {
+                if (!offsets_mirror(r, q, a))
+                    return CONFLICT;
+                offset_test = 1;
+            }
+            if (!rotated && direction_known(a) && direction_known(q) && direction_known(r)) {
+                if (!directions_mirror(r, q, a))
+                    return CONFLICT;
+                direction_test = 1;
+            }
+            if (direction_test)
+                return ANGLE_IMPLIED;
+            if (offset_test)
+                return POSITIONS_IMPLIED;
+            return rotated || translated ? APPLIED : NOTHING;
+        }
+        if (live.angle) {
+            if (!direction_known(a) || !direction_known(q))
+                return NOTHING;
+            if (direction_known(r))
+                return directions_mirror(r, q, a) ? ANGLE_IMPLIED : CONFLICT;
+            rotate_member(r, q, a, c);
+            return APPLIED;
+        }
+        if (!offset_known(a) || !position_known(q))
+            return NOTHING;
+        if (position_known(r))
+            return offsets_mirror(r, q, a) ? POSITIONS_IMPLIED : CONFLICT;
+        if (!ellipse && !direction_known(r))
+            return DEFER;
+        translate_member(r, q, a, c);
+        return APPLIED;
+    }
+    case ZEM_POINT:
+    case ZEM_CIRCLE:
+    case geometry_type_circle_variant:
+        if (!centre_known(q) || !complete(a))
+            return NOTHING;
+        if (centre_known(r)) {
+            // Both positions known: the symmetry's position equations are
+            // implied; a circle's radius is not part of them.
+            const int both = offsets_mirror(r, q, a) && directions_mirror(r, q, a);
+            if (!both)
+                return CONFLICT;
+            return live.angle && live.positions ? IMPLIED : live.angle ? ANGLE_IMPLIED : POSITIONS_IMPLIED;
+        }
+        if (!live.angle || !live.positions)
+            return NOTHING;
+        translate_member(r, q, a, c);
+        note_part_used(c, DIRECTIONS_USED);
+        return APPLIED;
+    default:
+        return NOTHING;
+    }
+}
+
+// The axis r of the symmetry edge c between its members q and p.
+int force_by_axis(g_node* r, d_node* c)
+{
+    g_node* q = c->first_member();
+    g_node* p = c->second_member();
+    const parts live = live_parts(c);
+    if (!q || !p || !q->frustum() || !p->frustum() || !bits(q) || !bits(p) || (!live.angle && !live.positions))
+        return NOTHING;
+    if (complete(r) && complete(q) && complete(p))
+        return holds(c) ? IMPLIED : CONFLICT;
+    const int lines = q->kind() == ZEM_LINE || q->kind() == ZEM_ELLIPSE;
+    using axis_move = void (*)(const placed_geometry&, const placed_geometry&, const placed_geometry&, transform2&);
+    auto move_axis = [&](axis_move move, int part) {
+        transform2 t;
+        move(read_placed_geometry(*r->frustum()), read_placed_geometry(*q->frustum()),
+             read_placed_geometry(*p->frustum()), t);
+        apply_move(r, t);
+        note_part_used(c, part);
+    };
+    auto rotate = [&]() {
+        move_axis(lines ? orient_axis_between_lines : orient_axis_between_points, DIRECTIONS_USED);
+        spread_from(r, direction_property);
+    };
+    auto translate = [&]() {
+        move_axis(lines ? move_axis_between_lines : move_axis_to_midpoint, POSITIONS_USED);
+        add_bits(r, OFFSET);
+    };
+    // The members of the axis edge are the symmetric pair; the tests read
+    // them as the pair about the axis r.
+    auto direction_holds = [&]() { return directions_mirror(q, p, r); };
+    auto offset_holds = [&]() { return offsets_mirror(q, p, r); };
+    // Both parts, with both members placed: the axis is turned and moved
+    // between them, or what it already has is tested.
+    auto both_parts = [&]() {
+        int direction_test = 0, offset_test = 0;
+        if (direction_known(r)) {
+            if (!direction_holds())
+                return static_cast<int>(CONFLICT);
+            direction_test = 1;
+        } else {
+            rotate();
+        }
+        if (offset_known(r)) {
+            if (!offset_holds())
+                return static_cast<int>(CONFLICT);
+            offset_test = 1;
+        } else {
+            translate();
+        }
+        return static_cast<int>(direction_test ? ANGLE_IMPLIED : offset_test ? POSITIONS_IMPLIED : APPLIED);
+    };
+    auto angle_only = [&]() {
+        if (direction_known(r))
+            return static_cast<int>(direction_holds() ? ANGLE_IMPLIED : CONFLICT);
+        rotate();
+        return static_cast<int>(APPLIED);
+    };
+    // A line is moved along its normal only once its direction is known.
+    auto positions_only = [&]() {
+        if (offset_known(r))
+            return static_cast<int>(offset_holds() ? POSITIONS_IMPLIED : CONFLICT);
+        if (!direction_known(r))
+            return static_cast<int>(DEFER);
+        translate();
+        return static_cast<int>(APPLIED);
+    };
+    if (!lines) {
+        if (!centre_known(q) || !centre_known(p))
+            return NOTHING;
+        if (live.angle && live.positions)
+            return both_parts();
+        return live.angle ? angle_only() : positions_only();
+    }
+    if (live.angle && live.positions && complete(q) && complete(p))
+        return both_parts();
+    if (live.angle && direction_known(q) && direction_known(p))
+        return angle_only();
+    if (!live.positions || !((offset_known(q) && offset_known(p)) || (centre_known(q) && centre_known(p))))
+        return NOTHING;
+    return positions_only();
+}
+
 int force_one(incidence_entry* e);
 
+int is_symmetry_edge(const d_node* d)
+{
+    return d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS;
+}
+
+// A symmetry edge keeps its uses by part (force_by_mirror, force_by_axis).
 int apply_forcing_constraint(incidence_entry* e)
 {
-    if (was_used(e->constraint->as_d_node()))
+    d_node* d = e->constraint->as_d_node();
+    if (is_symmetry_edge(d))
+        return force_one(e);
+    if (was_used(d))
         return NOTHING;
     const int a = force_one(e);
     if (a == APPLIED)
-        note_used(e->constraint->as_d_node());
+        note_used(d);
     return a;
 }
 
@@ -249,7 +531,13 @@ int force_one(incidence_entry* e)
     d_node* c = e->constraint->as_d_node();
     g_node* r = e->owner_list()->owner;
     g_node* s = e->other_node();
-    if (!r || !s || !r->frustum() || !s->frustum())
+    if (!r || !s || !r->frustum())
+        return NOTHING;
+    if (c->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
+        return force_by_mirror(r, c);
+    if (c->d_type == ZEM_INTERNAL_SYMMETRY_AXIS)
+        return force_by_axis(r, c);
+    if (!s->frustum())
         return NOTHING;
     switch (c->d_type) {
     case ZEM_CONCENTRIC:
@@ -280,6 +568,19 @@ int force_one(incidence_entry* e)
         return force_by_incidence(r, c, s);
     case ZEM_TANGENT:
         return force_by_incidence(r, c, s);
+    case ZEM_INTERNAL_EQUAL_MAJOR_RADIUS:
+    case ZEM_INTERNAL_EQUAL_MINOR_RADIUS: {
+        const int major = c->d_type == ZEM_INTERNAL_EQUAL_MAJOR_RADIUS;
+        const int bit = major ? MAJOR : MINOR;
+        if (r->kind() != ZEM_ELLIPSE || has(r, WHOLE | bit) || !has(s, WHOLE | bit))
+            return NOTHING;
+        if (major)
+            scale_node_major_radius_to(*r->frustum(), *s->frustum());
+        else
+            scale_node_minor_radius_to(*r->frustum(), *s->frustum());
+        spread_from(r, major ? major_property : minor_property);
+        return APPLIED;
+    }
     default:
         return NOTHING;
     }
@@ -343,15 +644,30 @@ void determine_geometry(system_core&, g_node* n, const std::vector<g_node*>& gro
     std::stable_sort(entries.begin(), entries.end(), [](incidence_entry* a, incidence_entry* b) {
         return priority(a->constraint->as_d_node()) > priority(b->constraint->as_d_node());
     });
-    std::vector<d_node*> implied;
+    std::vector<d_node*> implied, angle_pruned, positions_pruned;
     std::vector<incidence_entry*> deferred;
     auto route = [&](incidence_entry* x, int a) {
+        d_node* c = x->constraint->as_d_node();
         switch (a) {
         case NOTHING:
-            near.push_back(x->other_node());
+            if (c->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER) {
+                near.push_back(c->mirror_partner(x->owner_list()->owner));
+                near.push_back(c->axis_node());
+            } else if (c->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
+                near.push_back(c->first_member());
+                near.push_back(c->second_member());
+            } else {
+                near.push_back(x->other_node());
+            }
             return 1;
         case IMPLIED:
-            implied.push_back(x->constraint->as_d_node());
+            implied.push_back(c);
+            return 1;
+        case ANGLE_IMPLIED:
+            angle_pruned.push_back(c);
+            return 1;
+        case POSITIONS_IMPLIED:
+            positions_pruned.push_back(c);
             return 1;
         case CONFLICT:
             clear_group_bits(group);
@@ -384,9 +700,15 @@ void determine_geometry(system_core&, g_node* n, const std::vector<g_node*>& gro
     }
     for (d_node* d : implied)
         d->set_status_and_hide(10);
+    for (d_node* d : angle_pruned)
+        if (d->angle_part_active())
+            d->prune_angle_part();
+    for (d_node* d : positions_pruned)
+        if (d->intersection_part_active())
+            d->prune_intersection_part();
     if (bits(n) != before)
         for (g_node* g : near)
-            if (!complete(g->top_node()))
+            if (g && !complete(g->top_node()))
                 run.requeue.push_back(g->top_node());
 }
 
@@ -430,7 +752,8 @@ void propagate_forced(system_core& core, g_node_list& list)
 
 void seed_from_fixed(g_node_list& list)
 {
-    for (const property* p : {&whole_property, &centre_property, &direction_property, &radius_property})
+    for (const property* p :
+         {&whole_property, &centre_property, &direction_property, &radius_property, &major_property, &minor_property})
         for (g_node* g : nodes_of(list)) {
             if (!is_fixed_real(g) || is_set(g) || g->drag_state() != 0 || !g->frustum())
                 continue;
@@ -439,6 +762,8 @@ void seed_from_fixed(g_node_list& list)
             if (p == &direction_property && !g->is_oriented())
                 continue;
             if (p == &radius_property && g->kind() != ZEM_CIRCLE)
+                continue;
+            if ((p == &major_property || p == &minor_property) && g->kind() != ZEM_ELLIPSE)
                 continue;
             spread_from(g, *p);
         }
@@ -464,11 +789,11 @@ void overconstrained_to_fixed(system_core& core, int)
         }
     });
     if (movable) {
-        std::set<const d_node*> used;
-        used_constraints = &used;
+        forcing_uses used;
+        uses = &used;
         seed_from_fixed(list);
         propagate_forced(core, list);
-        used_constraints = nullptr;
+        uses = nullptr;
     }
     list.for_each_recursive([&](g_node* g) {
         g->ordinal = 0;

@@ -5,6 +5,7 @@
 
 #include "sketch_builder.h"
 
+#include "constructive/composites/symmetry_node.h"
 #include "evaluation/reduction_rules.h"
 #include "interface/callbacks.h"
 #include "model/incidence.h"
@@ -28,6 +29,20 @@ inline std::string balance_text(dimension_system* system)
 
 // Distance of a point to a line record.
 inline double line_offset(const line& l, double x, double y) { return (x - l.x) * l.uy - (y - l.y) * l.ux; }
+
+// The part state (3 both, 2 angle, 1 intersection, 0 none) of the symmetry
+// of member g whose partner is partner and whose axis is axis; -1 none.
+inline int part_state(g_node* g, g_node* partner, g_node* axis)
+{
+    int state = -1;
+    for_each_entry(g->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint->as_d_node();
+        if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && d->first_entry == e && e->other_node() == partner &&
+            d->axis_node() == axis)
+            state = static_cast<symmetry_node*>(d->symmetry_node())->part_state;
+    });
+    return state;
+}
 
 // One relation or constraint as the tests compare them: its d_type and the
 // indices (in the order of adding) of its two ends.

@@ -143,3 +143,119 @@ TEST(forced_geometry, a_line_forced_by_fixed_geometry_through_a_second_fixed_poi
 }
 
 }  // namespace
+
+namespace {
+
+using reduction_test::part_state;
+
+// Symmetries between forced geometry: the part that the other constraints
+// already force is taken out when it holds; when it does not, nothing is.
+// Each sketch is built with its checked geometry off its forced place by
+// `off` (0: on it).
+struct mirror_sketch {
+    g_node* member;
+    g_node* partner;
+    g_node* axis;
+    d_node* other;  // the constraint beside the symmetry
+};
+
+// P and Q are fixed; the axis is free and parallel to a fixed line, which
+// lies across PQ (the angle is implied) or not.
+mirror_sketch axis_between_fixed_points(rule_sketch& r, double off)
+{
+    g_node* p = fixed(r, r.s.add_point(-1, 2));
+    g_node* q = fixed(r, r.s.add_point(1, 2));
+    g_node* l = fixed(r, r.s.add_line(5, 0, off, 1));
+    g_node* a = r.add(r.s.add_line(0.2, 0, 0.1, 1));
+    return {p, q, a, r.s.constrain(ZEM_PARALLEL, a, l)};
+}
+
+// q is fixed and mirrored about the fixed x axis onto the free line m, which
+// is also parallel to a fixed line: along q's mirror direction, or not.
+mirror_sketch line_with_forced_direction(rule_sketch& r, double off)
+{
+    g_node* a = fixed(r, r.s.add_line(0, 0, 1, 0));
+    g_node* q = fixed(r, r.s.add_line(0, 2, 1, 0.5));
+    g_node* f = fixed(r, r.s.add_line(7, 7, 1, -0.5 + off));
+    g_node* m = r.add(r.s.add_line(0.3, -1.8, 1, -0.45));
+    return {m, q, a, r.s.constrain(ZEM_PARALLEL, m, f)};
+}
+
+// q is fixed and mirrored about the fixed x axis onto the free point m,
+// which also lies on a fixed line: through q's image, or elsewhere.
+mirror_sketch point_on_fixed_line(rule_sketch& r, double off)
+{
+    g_node* a = fixed(r, r.s.add_line(0, 0, 1, 0));
+    g_node* q = fixed(r, r.s.add_point(2, 3));
+    g_node* l = fixed(r, r.s.add_line(2 + off, -3, 1, 1));
+    g_node* m = r.add(r.s.add_point(2.2, -2.7));
+    return {m, q, a, r.s.constrain(ZEM_COINCIDENT, m, l)};
+}
+
+// q is fixed and mirrored about the fixed x axis onto the free ellipse e,
+// whose radii come from q and its centre from a fixed ellipse: at q's image,
+// or elsewhere. The direction comes from the symmetry.
+mirror_sketch ellipse_with_forced_centre(rule_sketch& r, double off)
+{
+    g_node* a = fixed(r, r.s.add_line(0, 0, 1, 0));
+    g_node* q = fixed(r, r.s.add_ellipse(2, 3, 1, 0.5, 3, 1));
+    g_node* f = fixed(r, r.s.add_ellipse(2 + off, -3, 0, 1, 2, 1));
+    g_node* e = r.add(r.s.add_ellipse(2.2, -2.8, 1, -0.4, 2.5, 1.3));
+    return {e, q, a, r.s.constrain(ZEM_CONCENTRIC, e, f)};
+}
+
+TEST(forced_geometry, a_symmetry_part_that_forced_geometry_implies_is_pruned_and_a_conflict_is_left)
+{
+    struct row {
+        const char* name;
+        mirror_sketch (*build)(rule_sketch&, double);
+        int state_on;        // the part state when the sketch holds (3 both, 2 angle, 1 positions)
+        int other_implied;   // whether the other constraint is then set aside instead
+    };
+    const row rows[] = {
+        {"axis between fixed points, parallel to a fixed line", axis_between_fixed_points, 1, 0},
+        {"line mirrored from a fixed line, direction forced", line_with_forced_direction, 1, 0},
+        {"point placed by its mirror image, on a fixed line", point_on_fixed_line, 3, 1},
+        {"ellipse mirrored from a fixed ellipse, centre forced", ellipse_with_forced_centre, 2, 0},
+    };
+    for (const row& w : rows)
+        for (double off : {0.0, 0.4}) {
+            SCOPED_TRACE(std::string(w.name) + (off == 0.0 ? ", holding" : ", conflicting"));
+            rule_sketch r;
+            const mirror_sketch m = w.build(r, off);
+            ASSERT_NE(r.s.symmetric(m.member, m.partner, m.axis), nullptr);
+            run_forcing(r);
+            EXPECT_EQ(part_state(m.member, m.partner, m.axis), off == 0.0 ? w.state_on : 3);
+            EXPECT_EQ(m.other->status == 10, off == 0.0 && w.other_implied);
+        }
+}
+
+TEST(forced_geometry, a_point_mirrored_from_a_fixed_point_onto_a_fixed_line_counts_and_solves_as_without_the_line)
+{
+    for (int with_line : {0, 1}) {
+        SCOPED_TRACE(with_line);
+        sketch_builder s;
+        g_node* a = s.add_line(0, 0, 1, 0);
+        g_node* q = s.add_point(2, 3);
+        g_node* l = s.add_line(2, -3, 1, 1);
+        g_node* m = s.add_point(2.2, -2.7);
+        for (g_node* g : {a, q, l})
+            s.fix(g);
+        d_node* mirror = s.symmetric(m, q, a);
+        ASSERT_NE(mirror, nullptr);
+        d_node* on = with_line ? s.constrain(ZEM_COINCIDENT, m, l) : nullptr;
+        EXPECT_EQ(reduction_test::balance_text(s.system), "Right number of dimensions\n\n");
+        s.evaluate();
+        const point& pm = s.record<point>(3);
+        EXPECT_NEAR(pm.x, 2.0, 1e-8);
+        EXPECT_NEAR(pm.y, -3.0, 1e-8);
+        EXPECT_EQ(s.status(m), G_WELL_DEFINED);
+        for (d_node* d : {mirror, on})
+            if (d) {
+                EXPECT_NE(s.status(d), D_OVER_DEFINED);
+                EXPECT_NE(s.status(d), D_NOT_CONSISTENT);
+            }
+    }
+}
+
+}  // namespace

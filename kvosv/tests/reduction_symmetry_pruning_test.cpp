@@ -10,21 +10,8 @@
 namespace {
 
 using reduction_test::balance_text;
+using reduction_test::part_state;
 using reduction_test::rule_sketch;
-
-// The part state (3 both, 2 angle, 1 intersection, 0 none) of the symmetry
-// of member g whose partner is partner and whose axis is axis; -1 none.
-int part_state(g_node* g, g_node* partner, g_node* axis)
-{
-    int state = -1;
-    for_each_entry(g->incidence.get(), [&](incidence_entry* e) {
-        d_node* d = e->constraint->as_d_node();
-        if (d && d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && d->first_entry == e && e->other_node() == partner &&
-            d->axis_node() == axis)
-            state = static_cast<symmetry_node*>(d->symmetry_node())->part_state;
-    });
-    return state;
-}
 
 TEST(symmetry_pruning, of_two_lines_mirrored_about_two_axes_through_one_point_the_first_keeps_its_intersection)
 {
