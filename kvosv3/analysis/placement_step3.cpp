@@ -19,6 +19,7 @@
 #include "model/set_g_node3.h"
 #include "model/v_node.h"
 #include "placement/kit_tolerances3.h"
+#include "placement/member_rules3.h"
 #include "placement/placement_set.h"
 
 #include <algorithm>
@@ -142,6 +143,19 @@ int g_node::solve(node_list_holder3* solved, node_list_holder3* queue, int mode,
         if (case_code != 35 && case_code != 34)
             return 0;
         set_g_node3* set = owning_set();
+        // A member that cannot move (held, as its set is) keeps its place,
+        // with no freedom left; what it reaches is placed from it.
+        if (set && member_held_in_place(this)) {
+            set_status(7);
+            if (radius_node)
+                radius_node->set_status(7);
+            if (solved)
+                move_to_list(solved, nullptr);
+            if (queue)
+                set->move(queue, nullptr);
+            set->leave_own_set(queue);
+            return 1;
+        }
         if (!set || set->solve_member(this, solved, queue, mode, count) <= 0)
             return 0;
         set->leave_own_set(queue);

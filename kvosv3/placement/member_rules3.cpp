@@ -12,7 +12,9 @@
 #include "interface/zem3_codes.h"
 #include "math/constants.h"
 #include "model/constraint_node3.h"
+#include "model/engine_context3.h"
 #include "model/g_node.h"
+#include "model/system_core3.h"
 #include "model/node_factories3.h"
 #include "model/set_g_node3.h"
 #include "model/wrap_periodic.h"
@@ -184,6 +186,15 @@ bool ends_lead_to_partners(g_node* member, set_g_node3* set, const std::vector<i
 
 }  // namespace
 
+int member_held_in_place(g_node* member)
+{
+    set_g_node3* set = member->owning_set();
+    system_core3* core = current_context3().core;
+    return set && member->is_active_member() && member->is_pinned(1) && set->is_pinned(1) && !(core && core->mode == 6)
+               ? 1
+               : 0;
+}
+
 int g_node::set_rule_case()
 {
     if (!is_active_member())
@@ -211,7 +222,7 @@ int g_node::set_rule_case()
     }
     if ((!is_pinned(1) || set->is_pinned(1)) && status() != 1) {
         for (incidence_entry3* e : attached_entries3(this))
-            if (!e->constraint->common_active_set() || e->constraint->is_grouped())
+            if (!e->constraint->common_active_set() || (e->constraint->is_grouped() && !member_held_in_place(this)))
                 return 0;
         return 35;
     }

@@ -17,3 +17,8 @@ int member_constraint_holds(g_node* member, g_node* partner, d_node* d);
 // (35): 1 placed, 0 not (with the constraints it suspended attached again).
 int place_member_chain(g_node* member, node_list_holder3* first, node_list_holder3* second, int option, int* counter,
                        node_list_holder3* constraints);
+// A member that keeps its place in an evaluation: held, as its set is (world
+// geometry). Such a member is placed as it stands, whatever joins its set's
+// rule made between it and the set's other members. Drags keep the member
+// rules as they are.
+int member_held_in_place(g_node* member);
