@@ -183,6 +183,10 @@ int collect_cluster3(set_g_node3* set, pointer_stack3& nodes, pointer_stack3& se
 // the list; null when none can be made.
 g_node* new_numeric_cluster_node3(pointer_stack3& nodes, pointer_stack3& second, node_list_holder3* list);
 int cluster_rank_check(pointer_stack3& nodes, double* value);
+// Of the sets that qualify as clusters and pass the rank check, the one with
+// the largest conditioning; a set within the angular resolution of the best so
+// far takes its place only when it was created earlier. Null when none does.
+set_g_node3* choose_cluster_set3(const std::vector<set_g_node3*>& sets);
 int find_linking_node(g_node* g, pointer_stack3* a, pointer_stack3* b, g_node** out, int walk, d_node** parallel_like);
 g_node* find_reachable_node(g_node* s, int pin);
 // The node a placement starts from: chosen among the visited nodes when a

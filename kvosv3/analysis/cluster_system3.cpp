@@ -568,6 +568,27 @@ int cluster_rank_check(pointer_stack3& entries, double* conditioning)
     return system.check(conditioning);
 }
 
+set_g_node3* choose_cluster_set3(const std::vector<set_g_node3*>& sets)
+{
+    const double tolerance = res_angular3();
+    double best = -1.0;
+    set_g_node3* chosen = nullptr;
+    for (set_g_node3* s : sets) {
+        pointer_stack3 first, second;
+        if (!collect_cluster3(s, first, second))
+            continue;
+        double v = 0.0;
+        if (!cluster_rank_check(first, &v))
+            continue;
+        if (v > best + tolerance ||
+            (v > best - tolerance && (!chosen || s->creation_number() < chosen->creation_number()))) {
+            best = v;
+            chosen = s;
+        }
+    }
+    return chosen;
+}
+
 g_node* new_numeric_cluster_node3(pointer_stack3& first, pointer_stack3& second, node_list_holder3* list)
 {
     return new numeric_cluster_node3(first, second, list);

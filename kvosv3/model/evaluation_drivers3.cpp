@@ -586,24 +586,11 @@ int system_core3::solve_one_cluster()
 {
     if (is_empty(unplaced))
         return 0;
-    const double tolerance = res_angular();
-    double best = -1.0;
-    set_g_node3* chosen = nullptr;
-    for (set_g_node3* s : sets_of(unplaced)) {
-        if (s->is_fixed())
-            continue;
-        pointer_stack3 nodes, second;
-        if (!collect_cluster3(s, nodes, second))
-            continue;
-        double v = 0.0;
-        if (!cluster_rank_check(nodes, &v))
-            continue;
-        if (v > best + tolerance ||
-            (v > best - tolerance && (!chosen || s->creation_number() < chosen->creation_number()))) {
-            best = v;
-            chosen = s;
-        }
-    }
+    std::vector<set_g_node3*> candidates;
+    for (set_g_node3* s : sets_of(unplaced))
+        if (!s->is_fixed())
+            candidates.push_back(s);
+    set_g_node3* chosen = choose_cluster_set3(candidates);
     if (!chosen)
         return 0;
     pointer_stack3 nodes, second;

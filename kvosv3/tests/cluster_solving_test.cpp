@@ -12,6 +12,7 @@
 #include "model/node_mark3.h"
 #include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
+#include "placement/kit_tolerances3.h"
 
 #include <gtest/gtest.h>
 
@@ -53,22 +54,36 @@ public:
     }
     static std::vector<incidence_entry3*> listed(const pointer_stack3& s) { return entries_of(s); }
     // Three member points on a base plane, two on a side plane, one on an end
-    // plane; the member-side entries in that order.
-    std::vector<incidence_entry3*> six_mates(set_g_node3* s, std::vector<g_node*>* points = nullptr)
+    // plane (planes and points moved by shift; the third base point at b3);
+    // the member-side entries in that order.
+    std::vector<incidence_entry3*> six_mates(set_g_node3* s, std::vector<g_node*>* points = nullptr,
+                                             vector3 shift = {0, 0, 0}, vector3 b3 = {2, 4, 0.4})
     {
-        g_node* base = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 0, 1});
-        g_node* side = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 1, 0});
-        g_node* end = fixed(ZEM3_PLANE, {0, 0, 0}, {1, 0, 0});
-        const vector3 at[6] = {{1, 1, 0.3}, {5, 1.2, 0.1}, {2, 4, 0.4}, {1, 0.2, 1}, {4, 0.4, 1.5}, {0.3, 2, 1}};
+        g_node* base = fixed(ZEM3_PLANE, shift, {0, 0, 1});
+        g_node* side = fixed(ZEM3_PLANE, shift, {0, 1, 0});
+        g_node* end = fixed(ZEM3_PLANE, shift, {1, 0, 0});
+        const vector3 at[6] = {{1, 1, 0.3}, {5, 1.2, 0.1}, b3, {1, 0.2, 1}, {4, 0.4, 1.5}, {0.3, 2, 1}};
         g_node* on[6] = {base, base, base, side, side, end};
         std::vector<incidence_entry3*> out;
         for (int i = 0; i < 6; ++i) {
-            g_node* p = member(s, ZEM3_POINT, at[i]);
+            g_node* p = member(s, ZEM3_POINT, at[i] + shift);
             if (points)
                 points->push_back(p);
             out.push_back(inner(tie(on[i], p, ZEM3_COINCIDENT), p));
         }
         return out;
+    }
+    // Three member points on a base plane and one on a side plane: tied to two
+    // outside groups only.
+    set_g_node3* two_group_set()
+    {
+        set_g_node3* s = set();
+        g_node* base = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 0, 1});
+        g_node* side = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 1, 0});
+        for (vector3 p : {vector3{1, 1, 0.2}, vector3{3, 1, 0.1}, vector3{2, 3, 0.3}})
+            tie(base, member(s, ZEM3_POINT, p), ZEM3_COINCIDENT);
+        tie(side, member(s, ZEM3_POINT, {1, 0.5, 1}), ZEM3_COINCIDENT);
+        return s;
     }
 };
 
@@ -101,12 +116,7 @@ TEST_F(ClusterSystems3, WhatQualifiesAndWhatTheSystemHolds)
         geometries.delete_all();
     }
     {  // tied to two outside groups only: no candidate
-        set_g_node3* s = set();
-        g_node* base = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 0, 1});
-        g_node* side = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 1, 0});
-        for (vector3 p : {vector3{1, 1, 0.2}, vector3{3, 1, 0.1}, vector3{2, 3, 0.3}})
-            tie(base, member(s, ZEM3_POINT, p), ZEM3_COINCIDENT);
-        tie(side, member(s, ZEM3_POINT, {1, 0.5, 1}), ZEM3_COINCIDENT);
+        set_g_node3* s = two_group_set();
         pointer_stack3 first, second;
         EXPECT_EQ(collect_cluster3(s, first, second), 0);
         constraints.delete_all();
@@ -173,6 +183,48 @@ TEST_F(ClusterSystems3, WhatQualifiesAndWhatTheSystemHolds)
         EXPECT_EQ(system.check(nullptr), 0);
         constraints.delete_all();
         geometries.delete_all();
+    }
+}
+
+// The core's choice among candidates: the best conditioned, and of two within
+// the angular resolution of each other the one created first, whatever the
+// order they are offered in.
+TEST_F(ClusterSystems3, TheBestConditionedCandidateWinsAndOfTwoEqualTheFirstCreated)
+{
+    auto conditioning_of = [](set_g_node3* s) {
+        pointer_stack3 first, second;
+        double v = -1.0;
+        EXPECT_EQ(collect_cluster3(s, first, second), 1);
+        EXPECT_EQ(cluster_rank_check(first, &v), 1);
+        return v;
+    };
+    {  // the same cluster twice (each on planes of its own): equal conditioning
+        set_g_node3* earlier = set();
+        six_mates(earlier);
+        set_g_node3* later = set();
+        six_mates(later);
+        ASSERT_LT(earlier->creation_number(), later->creation_number());
+        EXPECT_LT(std::fabs(conditioning_of(earlier) - conditioning_of(later)), res_angular3());
+        EXPECT_EQ(choose_cluster_set3({earlier, later}), earlier);
+        EXPECT_EQ(choose_cluster_set3({later, earlier}), earlier);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+    {  // three base points nearly in line, made first, lose to a later sound cluster
+        set_g_node3* poor = set();
+        six_mates(poor, nullptr, {0, 0, 0}, {3, 1.11, 0.2});
+        set_g_node3* sound = set();
+        six_mates(sound, nullptr, {0, 5, 0});
+        EXPECT_GT(conditioning_of(sound), conditioning_of(poor) + res_angular3());
+        EXPECT_EQ(choose_cluster_set3({poor, sound}), sound);
+        EXPECT_EQ(choose_cluster_set3({sound, poor}), sound);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+    {  // none qualifies (tied to two outside groups only), or none offered
+        set_g_node3* s = two_group_set();
+        EXPECT_EQ(choose_cluster_set3({s}), nullptr);
+        EXPECT_EQ(choose_cluster_set3({}), nullptr);
     }
 }
 
