@@ -1,6 +1,7 @@
 // The 3D assembly solver on a chain of N links (each link on the one before by
 // a face coincidence and a concentric pin, the first on a pin of the world)
-// beside the outside solver libslvs on the same chain, N = 10, 100, 200, 1000.
+// beside the outside solver libslvs on the same chain, N = 10, 100, 200 (and
+// 1000 when asked).
 // Ours is driven through the am classes as a host drives it: `evaluate` from
 // a perturbed start, and `re_evaluate` right after an evaluation. The outside
 // solver holds each link as four points at six distances (two on its bore's
@@ -10,15 +11,19 @@
 // loops each run counts the mates that hold (by the cases' own checker) and
 // the free freedoms both solvers report (N: one turn a link). At N = 1000 the
 // outside solver refuses the system (too many unknowns) and prints its result
-// code; ours grows faster than N squared there (one evaluation takes many
-// minutes), so run that size on its own (--benchmark_filter=/1000).
+// code there. Ours at N = 1000 takes many minutes, so it runs only when asked:
+// pass --chain_1000 or set KVO_BENCH_CHAIN_1000=1 (the outside solver's
+// refusal at that size is cheap and always runs).
 
 #include "tests/assembly_fixture.h"
 #include "tests/peer/assembly_peer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -171,12 +176,49 @@ void peer_solve(benchmark::State& state)
     state.counters["dof"] = dof;
     state.counters["mates_holding"] = held;
 }
-BENCHMARK(peer_solve)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 #endif
 
-BENCHMARK(ours_evaluate)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ours_re_evaluate)->Arg(10)->Arg(100)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The sizes ours runs at: 10, 100 and 200, and 1000 when asked.
+std::vector<int> our_sizes(bool large)
+{
+    std::vector<int> sizes{10, 100, 200};
+    if (large)
+        sizes.push_back(1000);
+    return sizes;
+}
+
+void register_all(bool large)
+{
+#ifdef KVO_HAVE_SLVS
+    for (int n : {10, 100, 200, 1000})
+        benchmark::RegisterBenchmark("peer_solve", peer_solve)->Arg(n)->Unit(benchmark::kMillisecond);
+#endif
+    for (int n : our_sizes(large))
+        benchmark::RegisterBenchmark("ours_evaluate", ours_evaluate)->Arg(n)->Unit(benchmark::kMillisecond);
+    for (int n : our_sizes(large))
+        benchmark::RegisterBenchmark("ours_re_evaluate", ours_re_evaluate)->Arg(n)->Unit(benchmark::kMillisecond);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const char* env = std::getenv("KVO_BENCH_CHAIN_1000");
+    bool large = env && *env && std::strcmp(env, "0") != 0;
+    // Our own flag goes before Google Benchmark reads the rest.
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--chain_1000")
+            large = true;
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    register_all(large);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

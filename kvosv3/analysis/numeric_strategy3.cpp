@@ -24,8 +24,15 @@ int place_numerically(d_node* d)
         return 0;
     pointer_stack3 entries;
     int n = 0;
-    for (incidence_entry3_iterator it(moving->incidence()); it.current() && n < moving->degree; it.next(), ++n)
+    for (incidence_entry3_iterator it(moving->incidence()); it.current() && n < moving->degree; it.next(), ++n) {
+        // The system holds every partner where it stands: a partner that is
+        // neither pinned nor placed yet (a member of a part still to be
+        // placed) would pin the node to geometry that has not been solved.
+        const g_node* partner = d_node::far_end(it.current());
+        if (partner && !partner->is_pinned(0) && !partner->is_settled())
+            return 0;
         entries.push(it.current());
+    }
     if (entries.count() == 0)
         return 0;
     return moving->place_numerically(entries, 0);

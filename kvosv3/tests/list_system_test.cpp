@@ -210,4 +210,39 @@ TEST_F(ListSystem3, TheNumericStrategyPlacesTheEndThatMayMove)
     EXPECT_EQ(place_numerically(nullptr), 0);
 }
 
+// The numeric strategy holds every partner where it stands, so it places a
+// node only from partners that are pinned or placed: a partner still to be
+// placed (a member of a part not yet solved) leaves the node where it was,
+// with its status, and the strategy answers 0.
+TEST_F(ListSystem3, TheNumericStrategyWaitsForPartnersStillToBePlaced)
+{
+    struct row {
+        const char* name;
+        int partner_status;  // 10: not placed yet; 7 and 9: placed
+        int answer;
+    };
+    for (const row& r : {row{"partner not placed", 10, 0}, row{"partner placed", 7, 1}, row{"partner solved", 9, 1}}) {
+        SCOPED_TRACE(r.name);
+        g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+        g_node* other = moving(ZEM3_POINT, {5, 0, 0});
+        other->set_status(r.partner_status);
+        g_node* p = moving(ZEM3_POINT, {2, 3, 0});
+        const int before = p->status();
+        d_node* first = join(a, p, ZEM3_DISTANCE, 3.0);
+        first->reset();
+        join(p, other, ZEM3_DISTANCE, 4.0)->reset();
+        EXPECT_EQ(place_numerically(first), r.answer);
+        const vector3 q = p->geometry.position();
+        if (r.answer) {
+            EXPECT_NEAR(length(q), 3.0, 1e-8);
+            EXPECT_NEAR(distance(q, {5, 0, 0}), 4.0, 1e-8);
+            EXPECT_EQ(p->status(), 9);
+        } else {
+            EXPECT_NEAR(distance(q, {2, 3, 0}), 0.0, 1e-15);
+            EXPECT_EQ(p->status(), before);
+            EXPECT_EQ(other->status(), r.partner_status);
+        }
+    }
+}
+
 }  // namespace
