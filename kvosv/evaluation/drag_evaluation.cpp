@@ -2,7 +2,9 @@
 // by a fixed partner point at its target, joined to it by a drag edge: the
 // constructions pull the point as near the partner as the other constraints
 // allow, and a numeric part that holds the edge makes it the objective of its
-// constrained driver. The holds stay while the same geometry is dragged again
+// constrained driver. A free circle given a new radius is held by a radius
+// dimension of the engine's own that takes the value, so that circles of
+// equal radius follow it whichever is dragged. The holds stay while the same geometry is dragged again
 // with the same key, so that the next drag only moves the partners and
 // solves again on the kept analysis; the reset that starts any other
 // evaluation removes them. A move places the given geometry first and solves
@@ -21,6 +23,7 @@
 #include "model/equation_term.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
+#include "model/incidence.h"
 #include "model/internal_dimension.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
@@ -28,6 +31,7 @@
 #include "model/transform2.h"
 #include "model/vector2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +52,37 @@ double res_linear() { return active_settings().res_linear; }
 double res_angular() { return active_settings().res_angular; }
 
 int is_circle_kind(int k) { return k == ZEM_CIRCLE || k == 6; }
+int is_transform_type(int type)
+{
+    return type == type_general || type == type_translation || type == type_transform_and_radius ||
+           type == type_transform;
+}
+
+// Whether nothing fixes the radius of circle c: no circle of its class of
+// equal radii is fixed or carries a radius dimension.
+bool radius_is_free(g_node* c)
+{
+    std::vector<g_node*> seen{c};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        g_node* g = seen[i];
+        if (g->is_fixed())
+            return false;
+        bool held = false;
+        for_each_entry(g->second_incidence.get(), [&](incidence_entry* e) {
+            if (r_node* r = e->constraint ? e->constraint->as_r_node() : nullptr; r && r->d_type == ZEM_RADIUS)
+                held = true;
+        });
+        if (held)
+            return false;
+        for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
+            d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+            g_node* far = e->other_node();
+            if (d && d->d_type == ZEM_EQUAL_RADIUS && far && std::find(seen.begin(), seen.end(), far) == seen.end())
+                seen.push_back(far);
+        });
+    }
+    return true;
+}
 
 // The requested transform of geometry i, or false without one.
 bool requested(double (**matrices)[3], int i, transform2& out)
@@ -89,6 +124,17 @@ transform2 for_type(const transform2& t, int type)
 bool reached(g_node* g, int type, const transform2* t, const double* value)
 {
     const int k = g->kind();
+    if (k == ZEM_SET) {
+        // A set reaches the transform when each of its members does.
+        bool all = true;
+        if (::member_list* members = g->member_list())
+            members->for_each([&](node_link* n) {
+                auto* m = static_cast<g_node*>(n);
+                if (all && m->kind() != ZEM_SET && !reached(m, type, t, nullptr))
+                    all = false;
+            });
+        return all;
+    }
     if ((type == type_general || type == type_translation || type == type_transform ||
          type == type_transform_and_radius) &&
         t) {
@@ -199,17 +245,28 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
             return 0;
         }
         // The holds: a fixed partner point at each free dragged point, joined
-        // by a drag edge; fixed geometry cannot be dragged.
+        // by a drag edge, and a radius of the engine's own on a free circle
+        // given a new radius; fixed geometry cannot be dragged.
         for (int i = 0; i < count; ++i) {
             g_node* n = nodes[i];
-            if (n->is_fixed() || n->kind() != ZEM_POINT || n->owner_node())
+            const int k = n->kind();
+            if (n->is_fixed() || n->owner_node())
                 continue;
-            auto* partner = new g_node(new point_geometry(position_of(n, 0)), &geometry_list, ZEM_POINT, 1);
-            partner->reset_for_evaluation();
-            partner->fixing = FIXING_FIXED;
-            partners[i] = partner;
-            auto* edge = new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), n, partner, &internal_d_node_list);
-            edge->reset();
+            if (is_transform_type(types[i]) && k == ZEM_POINT) {
+                auto* partner = new g_node(new point_geometry(position_of(n, 0)), &geometry_list, ZEM_POINT, 1);
+                partner->reset_for_evaluation();
+                partner->fixing = FIXING_FIXED;
+                partners[i] = partner;
+                auto* edge =
+                    new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), n, partner, &internal_d_node_list);
+                edge->reset();
+            }
+            if (values && is_circle_kind(k) && (types[i] == type_radius || types[i] == type_transform_and_radius) &&
+                radius_is_free(n)) {
+                auto* r = new r_node(&internal_r_node_list, n, ZEM_RADIUS, nullptr,
+                                     new internal_dimension(ZEM_RADIUS, values[i]));
+                r->reset();
+            }
         }
     }
     // The drag records, made once the work lists are rebuilt.
@@ -276,20 +333,22 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     }
     ok = ok && prepare_solving() && set_node_transform_mode(1) >= 0 && clear_pass_marks();
     if (ok) {
-        // Geometry without a partner is moved itself; it keeps the move
-        // unless its constraints place it elsewhere.
+        // The drag chains are marked first: a set moves its members only
+        // when marked. Geometry with a partner has its partner at the target;
+        // without one it is moved itself and keeps the move unless its
+        // constraints place it elsewhere. A new radius goes to the drag's
+        // radius when it has one, else to the geometry.
+        for (int i = count - 1; i >= 0; --i)
+            if (nodes[i]->drag_state() != 4)
+                nodes[i]->mark_drag_chain(types[i]);
         for (int i = count - 1; i >= 0; --i) {
             g_node* n = nodes[i];
             if (n->drag_state() == 4)
                 continue;
             transform2 t;
-            if (n->drag_partner())
-                n->set_drag_state(6);
-            else if (requested(matrices, i, t))
-                n->apply_drag(types[i], for_type(t, types[i]));
-            frustum_geometry* f = n->frustum();
-            if (values && f && (types[i] == type_radius || types[i] == type_transform_and_radius))
-                f->set_circle_radius(values[i]);
+            const bool has = requested(matrices, i, t);
+            const transform2 moved = has ? for_type(t, types[i]) : transform2();
+            n->drag(types[i], has ? &moved : nullptr, values ? &values[i] : nullptr);
         }
         ok = solve_nodes(0, 0);
     }
@@ -302,7 +361,8 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     int failed = 0;
     for (int i = 0; i < count && !failed; ++i) {
         g_node* n = nodes[i];
-        if (n->drag_state() == 4 || (n->status != 7 && n->status < 9 && !n->drag_partner()))
+        if (n->drag_state() == 4 || (n->status != 7 && n->status < 9 && !n->drag_partner()) ||
+            (!n->drag_partner() && n->drag_chain_blocked(types[i])))
             failed = 1;
         transform2 t;
         const bool has = requested(matrices, i, t);

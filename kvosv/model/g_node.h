@@ -158,6 +158,22 @@ public:
     int is_dependent();
     int ensure_drag_data(int drag_type);
     void make_drag_data();
+    // Dragging. The radius r_node of that d_type that holds this node's
+    // radius for a drag (made by the drag, no variable attached), found
+    // through the equal-radius links of proxies standing for this node;
+    // null when none.
+    r_node* find_radius_r_node(int d_type);
+    // 1 when the node's centre is tied to fixed geometry (the node itself
+    // fixed and not dragged, or reached through concentric constraints).
+    int centre_anchored();
+    // Drag state 5 on this node and its members, and on the node the drag
+    // radius lies on when that is another one.
+    void mark_drag_chain(int drag_type);
+    // 1 when the drag of this node was not carried out.
+    int drag_chain_blocked(int drag_type);
+    // The drag of this node by t (null: none) and to the radius value (null:
+    // none); a copy still over defined is not moved; copies follow.
+    void drag(int drag_type, const transform2* t, const double* value);
 
     // Kinds: the geometry type code.
     int kind() const;

@@ -1,10 +1,177 @@
-// The drag of a geometry node: a node held by a drag partner moves the
-// partner onto its target (the constraints then pull the node there); a
-// node without one is moved itself.
+// The drag of a geometry node. A node held by a drag partner moves the
+// partner onto its target (the constraints then pull the node there); a node
+// without one is moved itself. A radius drag gives its value to the radius
+// r_node the drag holds the node's radius by, or else to the geometry. The
+// drag chain: the dragged node, its members and the node that carries its
+// drag radius, marked before the solve and asked afterwards whether the drag
+// was carried out.
 
+#include "constructive/composites/composite_nodes.h"
+#include "interface/zem_codes.h"
+#include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/g_node.h"
+#include "model/g_node_list.h"
+#include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/r_node.h"
+#include "model/system_core.h"
 #include "model/transform2.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+int is_radius_type(int type) { return type >= 2 && type <= 4; }
+int is_transform_type(int type) { return type == 0 || type == 1 || type == 6 || type == 7; }
+
+// The radius d_type of a drag type.
+int radius_d_type(int type) { return type == 3 ? ZEM_MAJOR_RADIUS : type == 4 ? ZEM_MINOR_RADIUS : ZEM_RADIUS; }
+
+// The r_node of d_type on g that holds an engine value and no variable.
+r_node* held_radius(g_node* g, int d_type)
+{
+    r_node* found = nullptr;
+    for_each_entry(g->second_incidence.get(), [&](incidence_entry* e) {
+        r_node* r = e->constraint ? e->constraint->as_r_node() : nullptr;
+        if (!found && r && r->d_type == d_type && !r->variable_link && r->end_object &&
+            r->end_object->value_holder && !r->end_object->application_dimension)
+            found = r;
+    });
+    return found;
+}
+
+// The far node of g's first link of d_type that is a proxy standing for g.
+g_node* proxy_through(g_node* g, int d_type)
+{
+    g_node* found = nullptr;
+    for_each_entry(g->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+        auto* proxy = dynamic_cast<label_proxy_node*>(e->other_node());
+        if (!found && d && d->d_type == d_type && proxy && proxy->source == g)
+            found = proxy;
+    });
+    return found;
+}
+
+}  // namespace
+
+r_node* g_node::find_radius_r_node(int d_type)
+{
+    const int k = kind();
+    int through = 0;
+    if ((k == ZEM_CIRCLE || k == geometry_type_circle_variant) && d_type == ZEM_RADIUS)
+        through = ZEM_EQUAL_RADIUS;
+    else if (k == ZEM_ELLIPSE && d_type == ZEM_MAJOR_RADIUS)
+        through = 19;
+    else if (k == ZEM_ELLIPSE && d_type == ZEM_MINOR_RADIUS)
+        through = 20;
+    std::vector<g_node*> seen;
+    for (g_node* g = this; g && std::find(seen.begin(), seen.end(), g) == seen.end();) {
+        seen.push_back(g);
+        if (r_node* r = held_radius(g, d_type))
+            return r;
+        g = through ? proxy_through(g, through) : nullptr;
+    }
+    return nullptr;
+}
+
+int g_node::centre_anchored()
+{
+    auto anchored = [](g_node* g) { return !g->is_not_geometry() && g->is_fixed() && g->drag_state() == 0; };
+    if (anchored(this))
+        return 1;
+    system_core* core = system();
+    int any_fixed = 0;
+    if (core)
+        core->geometry_list.for_each([&](node_link* n) {
+            if (static_cast<g_node*>(n)->is_fixed())
+                any_fixed = 1;
+        });
+    if (!any_fixed)
+        return 0;
+    std::vector<g_node*> seen{this};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        int found = 0;
+        for_each_active_entry(seen[i]->incidence.get(), [&](incidence_entry* e) {
+            d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+            g_node* far = e->other_node();
+            if (found || !d || !far || !d->accepts(1) || std::find(seen.begin(), seen.end(), far) != seen.end())
+                return;
+            if (anchored(far))
+                found = 1;
+            seen.push_back(far);
+        });
+        if (found)
+            return 1;
+    }
+    return 0;
+}
+
+void g_node::mark_drag_chain(int drag_type)
+{
+    std::vector<g_node*> seen;
+    for (g_node* g = this; g && std::find(seen.begin(), seen.end(), g) == seen.end();) {
+        seen.push_back(g);
+        std::vector<g_node*> chain{g};
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            chain[i]->set_drag_state(5);
+            if (::member_list* members = chain[i]->member_list())
+                members->for_each([&](node_link* n) { chain.push_back(static_cast<g_node*>(n)); });
+        }
+        r_node* r = g->find_radius_r_node(radius_d_type(drag_type));
+        g = r && r->node != g ? r->node : nullptr;
+    }
+}
+
+int g_node::drag_chain_blocked(int drag_type)
+{
+    std::vector<g_node*> seen;
+    for (g_node* g = this; g && std::find(seen.begin(), seen.end(), g) == seen.end();) {
+        seen.push_back(g);
+        if (g->status < 7 && !(g->source_node() && g->status == 1))
+            return 1;
+        int blocked = 0;
+        if (::member_list* members = g->member_list())
+            members->for_each([&](node_link* n) {
+                auto* m = static_cast<g_node*>(n);
+                if (!m->is_fixed() && m->drag_chain_blocked(drag_type))
+                    blocked = 1;
+            });
+        if (blocked)
+            return 1;
+        r_node* r = g->find_radius_r_node(radius_d_type(drag_type));
+        g = r && r->node != g ? r->node : nullptr;
+    }
+    return 0;
+}
+
+void g_node::drag(int drag_type, const transform2* t, const double* value)
+{
+    if (source_node() && status == 1)
+        return;
+    // A partner took its target when the drag was set up.
+    if (t && is_transform_type(drag_type) && !drag_partner())
+        apply_drag(drag_type, *t);
+    if (value && (is_radius_type(drag_type) || drag_type == 6)) {
+        const int d_type = radius_d_type(drag_type == 6 ? 2 : drag_type);
+        r_node* r = find_radius_r_node(d_type);
+        if ((!r || !r->set_holder_value(*value)) && !source_node())
+            if (frustum_geometry* f = frustum()) {
+                if (d_type == ZEM_RADIUS)
+                    f->set_circle_radius(*value);
+                else if (d_type == ZEM_MAJOR_RADIUS)
+                    f->set_major_radius(*value);
+                else
+                    f->set_minor_radius(*value);
+            }
+        moved = 1;
+    }
+    set_drag_state(6);
+    for (int i = 0; members && members[i]; ++i)
+        members[i]->drag(drag_type, t, value);
+}
 
 int g_node::apply_drag(int, const transform2& t)
 {

@@ -176,6 +176,82 @@ TEST_F(drag, a_radius_drag_sets_the_radius_the_constraints_allow)
     }
 }
 
+// Three circles of one radius: whichever is given the new radius, it is
+// set once on that circle and the others follow; a class whose radius a
+// dimension holds keeps it, and a specific drag reports that.
+TEST_F(drag, equal_radius_circles_follow_the_dragged_one)
+{
+    struct equal_case {
+        const char* name;
+        int dragged;
+        bool held;
+        int answer;
+        double radius;
+    };
+    for (const equal_case& c : {equal_case{"first", 0, false, 1, 3.0}, equal_case{"middle", 1, false, 1, 3.0},
+                                equal_case{"last", 2, false, 1, 3.0}, equal_case{"held_at_the_first", 2, true, 0, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        g_node* k[3] = {s.add_circle(0.0, 0.0, 2.0), s.add_circle(10.0, 0.0, 2.0), s.add_circle(20.0, 0.0, 2.0)};
+        ASSERT_NE(s.constrain(ZEM_EQUAL_RADIUS, k[0], k[1]), nullptr);
+        ASSERT_NE(s.constrain(ZEM_EQUAL_RADIUS, k[1], k[2]), nullptr);
+        if (c.held) {
+            ASSERT_NE(s.radius(k[0], 2.0), nullptr);
+        }
+        s.evaluate();
+        double value = 3.0;
+        double (*no_move[1])[3] = {nullptr};
+        EXPECT_EQ(SOLVdrag(s.system, drag_specific, 1, &k[c.dragged], &value, no_move), c.answer);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(s.record<circle>(i).radius, c.radius, 1e-12) << i;
+            EXPECT_NEAR(s.record<circle>(i).x, 10.0 * i, 1e-12) << i;
+        }
+    }
+}
+
+// A circle given a move and a new radius whose centre is tied to a fixed
+// circle through a concentric constraint takes the radius where it is: a
+// possible drag succeeds, a specific one reports the move it could not make.
+TEST_F(drag, a_circle_with_an_anchored_centre_takes_only_the_radius)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* f = s.add_circle(0.0, 0.0, 1.0);
+        g_node* k = s.add_circle(0.0, 0.0, 2.0);
+        s.fix(f);
+        ASSERT_NE(s.constrain(ZEM_CONCENTRIC, f, k), nullptr);
+        s.evaluate();
+        translation t(1.0, 0.5);
+        double value = 3.0;
+        EXPECT_EQ(SOLVdrag(s.system, flags, 1, &k, &value, t.m), flags ? 0 : 1);
+        const circle& at = s.record<circle>(1);
+        EXPECT_NEAR(at.x, 0.0, 1e-12);
+        EXPECT_NEAR(at.y, 0.0, 1e-12);
+        EXPECT_NEAR(at.radius, 3.0, 1e-12);
+    }
+}
+
+// A free rigid set follows the transform with its members.
+TEST_F(drag, a_free_set_moves_with_its_members)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* set = s.add_set();
+        g_node* p = s.add_point(1.0, 0.0);
+        g_node* q = s.add_point(2.0, 0.0);
+        s.add_to_set(p, set);
+        s.add_to_set(q, set);
+        s.evaluate();
+        EXPECT_EQ(drag_by(s, set, 1.0, 2.0, flags), 1);
+        EXPECT_NEAR(s.record<point>(1).x, 2.0, 1e-12);
+        EXPECT_NEAR(s.record<point>(1).y, 2.0, 1e-12);
+        EXPECT_NEAR(s.record<point>(2).x, 3.0, 1e-12);
+        EXPECT_NEAR(s.record<point>(2).y, 2.0, 1e-12);
+    }
+}
+
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
 {
     for (int flags : {0, drag_specific}) {
