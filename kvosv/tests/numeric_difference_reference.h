@@ -6,6 +6,10 @@
 // turns scaled by the record's scale).
 
 #include "geometry/plain_geometry.h"
+#include "linear/num_matrix.h"
+#include "linear/num_vector.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
 #include "numeric/terms/row_derivatives.h"
 
 #include <cmath>
@@ -117,6 +121,27 @@ std::vector<double> jacobian_row_differences(int n, double h, Step step, Row row
             out[static_cast<std::size_t>(c) * n + i] = (plus[c] - minus[c]) / (2.0 * h);
     }
     return out;
+}
+
+// The same for row `row` (counted in the Jacobian) of a term of s over n
+// variables: each variable stepped by the subsystem's own step, the term's
+// Jacobian (rows rows) written afresh at each side.
+inline std::vector<double> term_row_differences(numeric_subsystem& s, constraint_term& t, int row, int rows, int n)
+{
+    return jacobian_row_differences(
+        n, 1e-5,
+        [&](int i, double e) {
+            num_vector step(n);
+            step.at(i) = e;
+            s.apply_step(step);
+        },
+        [&](std::vector<double>& out) {
+            num_matrix j(rows, n);
+            num_vector limits(n);
+            t.add_jacobian_rows(j, limits);
+            for (int c = 0; c < n; ++c)
+                out[c] = j.at(row, c);
+        });
 }
 
 }  // namespace numeric_reference

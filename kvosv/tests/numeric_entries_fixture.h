@@ -4,8 +4,10 @@
 
 #include "numeric_fixture.h"
 
+#include "geometry/ellipse.h"
 #include "interface/records.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -22,6 +24,36 @@ protected:
                 e.release();
             }
         subsystem_.reset();
+    }
+    // Member entries whose freedoms are the variables 0, 1, 2, ... in order.
+    void number(std::initializer_list<g_node*> nodes)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(nodes.size(), numeric_geometry_entry());
+        int i = 0, next = 0;
+        for (g_node* g : nodes) {
+            numeric_geometry_entry& e = s.members[i++];
+            e.init(g, numeric_subsystem::freedom_count(g->kind()), 0);
+            for (int f = 0; f < e.freedom_count(); ++f)
+                e.variable_slot(f) = next++;
+            g->numeric_entry = &e;
+        }
+    }
+    // number() with every record turning about (1, -2) at scale 3.
+    void number_turned(std::initializer_list<g_node*> nodes)
+    {
+        number(nodes);
+        for (numeric_geometry_entry& e : subsystem().members)
+            if (e.variables) {
+                e.variables->centre = vector2(1.0, -2.0);
+                e.variables->scale = 3.0;
+            }
+    }
+    g_node* line_at(double x, double y, double ux, double uy) { return node(std::make_unique<line>(x, y, ux, uy)); }
+    g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+    g_node* ellipse_at(double x, double y, double angle, double a, double b)
+    {
+        return node(std::make_unique<ellipse>(x, y, std::cos(angle), std::sin(angle), a, b));
     }
 };
 

@@ -1,6 +1,7 @@
 // Second derivatives of term rows for the drag driver: the unit-vector and
 // set-member building blocks, the point-like distance blocks and the drag
-// objective, each block against central differences of the Jacobian rows.
+// objective, and every term kind with blocks of its own against central
+// differences of its Jacobian rows at random configurations.
 
 #include "interface/records.h"
 #include "interface/zem_codes.h"
@@ -17,8 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "constructive/composites/symmetry_node.h"
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -126,20 +133,8 @@ protected:
         num_vector steps(n);
         t->add_second_derivatives(h, steps, 0);
         const int row = t->first_row;
-        const std::vector<double> fd = numeric_reference::jacobian_row_differences(
-            n, 1e-5,
-            [&](int i, double e) {
-                num_vector step(n);
-                step.at(i) = e;
-                s.apply_step(step);
-            },
-            [&](std::vector<double>& out) {
-                num_matrix j(std::max(s.row_count, row + 1), n);
-                num_vector limits(n);
-                t->add_jacobian_rows(j, limits);
-                for (int c = 0; c < n; ++c)
-                    out[c] = j.at(row, c);
-            });
+        const std::vector<double> fd =
+            numeric_reference::term_row_differences(s, *t, row, std::max(s.row_count, row + 1), n);
         double largest = 0.0;
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b) {
@@ -216,6 +211,294 @@ TEST_F(term_second_derivatives, the_objective_and_a_coincidence_of_two_points)
             for (int b = 0; b < n; ++b)
                 EXPECT_EQ(z.at(a, b), 0.0);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Every term kind with blocks of its own, over numbered entries turned about
+// a centre, at random configurations: each row's blocks against central
+// differences of the term's own Jacobian row under the solver's steps.
+class row_curvature : public numeric_entries_fixture {
+public:
+    using build = std::function<std::unique_ptr<constraint_term>(std::mt19937&)>;
+
+protected:
+
+    static double uniform(std::mt19937& rng, double a, double b)
+    {
+        return std::uniform_real_distribution<double>(a, b)(rng);
+    }
+    g_node* random_point(std::mt19937& rng, double x, double y)
+    {
+        return point_at(x + uniform(rng, -0.5, 0.5), y + uniform(rng, -0.5, 0.5));
+    }
+    g_node* random_line(std::mt19937& rng, double x, double y, double angle)
+    {
+        const double a = angle + uniform(rng, -0.3, 0.3);
+        return line_at(x + uniform(rng, -0.5, 0.5), y + uniform(rng, -0.5, 0.5), std::cos(a), std::sin(a));
+    }
+    g_node* random_circle(std::mt19937& rng, double x, double y)
+    {
+        return circle_at(x + uniform(rng, -0.5, 0.5), y + uniform(rng, -0.5, 0.5), uniform(rng, 0.8, 1.6));
+    }
+    g_node* member_of_new_set(g_node* member)
+    {
+        g_node* set = node(std::make_unique<set_record>());
+        core()->move_to_set(member, set);
+        member->fixing = FIXING_FIXED;
+        return set;
+    }
+    int variable_count() const
+    {
+        int n = 0;
+        for (const numeric_geometry_entry& e : subsystem_->members)
+            for (int f = 0; f < e.freedom_count(); ++f)
+                n = std::max(n, const_cast<numeric_geometry_entry&>(e).variable_slot(f) + 1);
+        return n;
+    }
+    // Whether entry (a, b) of the reference is the difference of column b
+    // along a's variable instead: a curve's or a set's turn is taken before
+    // its translation, so the translation column differenced along the turn
+    // is the second derivative of the step the solver takes.
+    bool turn_before_shift(int a, int b)
+    {
+        for (numeric_geometry_entry& e : subsystem().members) {
+            const int kind = e.node ? e.node->kind() : 0;
+            if (kind != ZEM_ELLIPSE && kind != ZEM_PARAMETRIC && kind != ZEM_SET)
+                continue;
+            if (e.variable_slot(2) == a && (e.variable_slot(0) == b || e.variable_slot(1) == b))
+                return true;
+        }
+        return false;
+    }
+    // Answers the largest second derivative met over the term's rows.
+    double compare(constraint_term& t)
+    {
+        numeric_subsystem& s = subsystem();
+        const int n = variable_count();
+        const int rows = t.first_row + t.row_count;
+        EXPECT_TRUE(t.has_second_derivatives());
+        double largest = 0.0;
+        for (int row = 0; row < t.row_count; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            num_matrix j0(rows, n);
+            num_vector steps(n);
+            steps.fill(1e9);
+            t.add_jacobian_rows(j0, steps);
+            std::vector<double> kept;
+            for (numeric_geometry_entry& e : s.members)
+                if (e.variables)
+                    kept.insert(kept.end(), e.variables->partials, e.variables->partials + 5);
+            num_matrix h(n, n);
+            t.add_second_derivatives(h, steps, row);
+            // The first derivatives stay as the Jacobian left them.
+            std::vector<double> after;
+            for (numeric_geometry_entry& e : s.members)
+                if (e.variables)
+                    after.insert(after.end(), e.variables->partials, e.variables->partials + 5);
+            EXPECT_EQ(kept, after);
+            // Entries are assigned: asking again writes the same matrix.
+            num_matrix again(h);
+            t.add_second_derivatives(again, steps, row);
+            const std::vector<double> fd =
+                numeric_reference::term_row_differences(s, t, t.first_row + row, rows, n);
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b < n; ++b) {
+                    const double want = turn_before_shift(a, b) ? fd[static_cast<std::size_t>(b) * n + a]
+                                                                : fd[static_cast<std::size_t>(a) * n + b];
+                    EXPECT_NEAR(h.at(a, b), want, 1e-6 * std::max(1.0, std::fabs(want))) << a << " " << b;
+                    EXPECT_EQ(h.at(a, b), h.at(b, a));
+                    EXPECT_EQ(again.at(a, b), h.at(a, b));
+                    largest = std::max(largest, std::fabs(want));
+                }
+        }
+        return largest;
+    }
+    d_node* symmetric(g_node* m1, g_node* m2, g_node* axis, int state, int rows)
+    {
+        auto* source = new symmetric_d_node(nullptr, m1, m2, axis, &core()->d_node_list, nullptr);
+        source->reset();
+        auto* sn = static_cast<symmetry_node*>(source->symmetry);
+        sn->part_state = state;
+        sn->first_edge->equation_count = rows;
+        return sn->first_edge;
+    }
+};
+
+struct curvature_case {
+    std::string name;
+    row_curvature::build make;
+    // Whether the rows are curved (else every block is zero).
+    bool curved;
+};
+
+TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its_jacobian_rows)
+{
+    using term = std::unique_ptr<constraint_term>;
+    auto dimension_of = [this](g_node* a, g_node* b, int d_type, std::initializer_list<g_node*> numbered) {
+        number_turned(numbered);
+        return term(new dimension_term(active(), 0, link(a, b, d_type)));
+    };
+    std::vector<curvature_case> cases = {
+        {"two points at a distance",
+         [&](std::mt19937& r) {
+             g_node* p = random_point(r, 0.4, -0.3);
+             g_node* q = random_point(r, 2.1, 1.7);
+             return dimension_of(p, q, ZEM_DISTANCE, {p, q});
+         },
+         true},
+        {"point and line at a distance",
+         [&](std::mt19937& r) {
+             g_node* p = random_point(r, 2.0, 1.0);
+             g_node* l = random_line(r, -0.5, 0.3, 0.4);
+             return dimension_of(p, l, ZEM_DISTANCE, {p, l});
+         },
+         true},
+        {"line and point at a distance",
+         [&](std::mt19937& r) {
+             g_node* l = random_line(r, -0.5, 0.3, 2.0);
+             g_node* p = random_point(r, 2.0, 1.0);
+             return dimension_of(l, p, ZEM_DISTANCE, {l, p});
+         },
+         true},
+        {"circle tangent to a line",
+         [&](std::mt19937& r) {
+             g_node* c = random_circle(r, 1.0, 2.0);
+             g_node* l = random_line(r, 0.0, 0.0, -0.2);
+             return dimension_of(c, l, ZEM_TANGENT, {c, l});
+         },
+         true},
+        {"two points on a line at a distance",
+         [&](std::mt19937& r) {
+             g_node* p = random_point(r, 0.0, 0.5);
+             g_node* q = random_point(r, 2.5, 1.0);
+             g_node* l = random_line(r, 1.0, 0.2, 0.3);
+             number_turned({p, q, l});
+             return term(new collinear_distance_term(active(), 0, p, q, l, link(p, q, ZEM_DISTANCE)));
+         },
+         true},
+        {"a point of a rigid set and a free point",
+         [&](std::mt19937& r) {
+             g_node* member = random_point(r, 3.0, -1.0);
+             g_node* set = member_of_new_set(member);
+             g_node* p = random_point(r, -0.5, 1.0);
+             number_turned({set, p});
+             return term(new dimension_term(active(), 0, link(p, member, ZEM_DISTANCE)));
+         },
+         true},
+        {"a line of a rigid set and a free point",
+         [&](std::mt19937& r) {
+             g_node* member = random_line(r, 2.0, -1.0, 0.7);
+             g_node* set = member_of_new_set(member);
+             g_node* p = random_point(r, -0.5, 1.0);
+             number_turned({p, set});
+             return term(new dimension_term(active(), 0, link(member, p, ZEM_DISTANCE)));
+         },
+         true},
+        {"points of two rigid sets",
+         [&](std::mt19937& r) {
+             g_node* m1 = random_point(r, 3.0, -1.0);
+             g_node* m2 = random_point(r, -2.0, 0.5);
+             g_node* s1 = member_of_new_set(m1);
+             g_node* s2 = member_of_new_set(m2);
+             number_turned({s1, s2});
+             return term(new dimension_term(active(), 0, link(m1, m2, ZEM_DISTANCE)));
+         },
+         true},
+        {"the drag objective",
+         [&](std::mt19937& r) {
+             g_node* p = random_point(r, 0.4, -0.3);
+             g_node* target = random_point(r, 2.0, 1.0);
+             number_turned({p, target});
+             auto* edge = new drag_edge(nullptr, p, target, &core()->d_node_list);
+             edge->reset();
+             return term(new dimension_term(&subsystem().objective_list, 0, edge));
+         },
+         true},
+    };
+    struct line_pair {
+        const char* name;
+        int d_type;
+        bool curved;
+    };
+    // The angle rows are linear in the turns.
+    for (const line_pair& k : {line_pair{"two lines at a distance", ZEM_DISTANCE, true},
+                               line_pair{"angle between two lines", ZEM_ANGLE, false},
+                               line_pair{"parallel lines", ZEM_PARALLEL, false}})
+        cases.push_back({k.name,
+                         [&, k](std::mt19937& r) {
+                             g_node* a = random_line(r, 0.5, 0.0, 0.1);
+                             g_node* b = random_line(r, -1.0, 2.0, k.d_type == ZEM_ANGLE ? 1.2 : 0.3);
+                             return dimension_of(a, b, k.d_type, {a, b});
+                         },
+                         k.curved});
+    struct chain_kinds {
+        const char* name;
+        int b;
+        int c;
+    };
+    for (const chain_kinds& k : {chain_kinds{"line", ZEM_LINE, ZEM_CIRCLE}, chain_kinds{"circle", ZEM_CIRCLE, ZEM_LINE},
+                                 chain_kinds{"two circles", ZEM_CIRCLE, ZEM_CIRCLE}})
+        cases.push_back({std::string("tangent at a point, B a ") + k.name,
+                         [&, k](std::mt19937& r) {
+                             g_node* a = random_point(r, 0.5, 0.5);
+                             auto make = [&](int kind, double x, double y) {
+                                 return kind == ZEM_LINE ? random_line(r, x, y, 1.0) : random_circle(r, x, y);
+                             };
+                             g_node* b = make(k.b, 1.5, -0.5);
+                             g_node* c = make(k.c, -1.0, 1.5);
+                             number_turned({a, b, c});
+                             return term(new tangent_at_point_term(active(), 0, a, b, c, link(a, b, ZEM_COINCIDENT),
+                                                                   link(a, c, ZEM_COINCIDENT), nullptr));
+                         },
+                         true});
+    for (const int kind : {ZEM_POINT, ZEM_LINE, ZEM_CIRCLE, ZEM_ELLIPSE})
+        for (const int state : {1, 2, 3}) {
+            // Lines in state 2 (and curves in state 2) keep only their
+            // direction rows, which are linear in the turns.
+            const bool curved = !(state == 2 && (kind == ZEM_LINE || kind == ZEM_ELLIPSE));
+            cases.push_back({"symmetry of kind " + std::to_string(kind) + " in part state " + std::to_string(state),
+                             [&, kind, state](std::mt19937& r) {
+                                 auto member = [&](double x, double y, double a) -> g_node* {
+                                     switch (kind) {
+                                     case ZEM_LINE:
+                                         return random_line(r, x, y, a);
+                                     case ZEM_CIRCLE:
+                                         return random_circle(r, x, y);
+                                     case ZEM_ELLIPSE:
+                                         return ellipse_at(x + uniform(r, -0.5, 0.5), y, a, 2.5, 1.0);
+                                     default:
+                                         return random_point(r, x, y);
+                                     }
+                                 };
+                                 g_node* m1 = member(1.5, 3.2, 0.4);
+                                 g_node* m2 = member(2.1, -2.7, -0.9);
+                                 g_node* axis = random_line(r, -0.5, 0.3, 0.2);
+                                 number_turned({m1, m2, axis});
+                                 subsystem().centre = vector2(0.7, -0.4);
+                                 const int rows = kind == ZEM_ELLIPSE ? (state == 3 ? 3 : state == 1 ? 2 : 1)
+                                                                      : (state == 3 ? 2 : 1);
+                                 return term(new symmetry_term(active(), 0, symmetric(m1, m2, axis, state, rows), 0));
+                             },
+                             curved});
+        }
+    std::mt19937 rng(20261227);
+    for (const curvature_case& c : cases)
+        for (int configuration = 0; configuration < 3; ++configuration) {
+            SCOPED_TRACE(c.name + ", configuration " + std::to_string(configuration));
+            release();
+            term t = c.make(rng);
+            ASSERT_TRUE(t);
+            const double largest = compare(*t);
+            if (c.curved)
+                EXPECT_GT(largest, 0.05) << "the rows are curved over these variables";
+            else
+                EXPECT_LT(largest, 1e-6) << "the rows are linear in these variables";
+            t.reset();
+        }
+    release();
 }
 
 }  // namespace

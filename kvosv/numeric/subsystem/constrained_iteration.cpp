@@ -84,8 +84,8 @@ void numeric_subsystem::lagrangian_hessian(num_matrix& h, num_vector& d, const n
     // Rows with blocks of their own.
     bool rest = false;
     num_matrix p(n, n);
-    for_each_term(active_terms, [&](constraint_term* t) {
-        if (t->first_row == -1)
+    auto with_blocks = [&](constraint_term* t) {
+        if (t->first_row == -1 || t->row_count < 1)
             return;
         if (!t->has_second_derivatives()) {
             rest = true;
@@ -101,26 +101,25 @@ void numeric_subsystem::lagrangian_hessian(num_matrix& h, num_vector& d, const n
                 for (int b = 0; b < n; ++b)
                     h.at(a, b) -= l * p.at(a, b);
         }
-    });
-    for_each_term(inequality_terms, [&](constraint_term* t) { rest = rest || t->row_count != -1; });
+    };
+    for_each_term(active_terms, with_blocks);
+    for_each_term(inequality_terms, with_blocks);
     bool any = false;
     for (int k = 0; k < m; ++k)
         any = any || lambda.at(k) != 0.0;
     if (!rest || !any)
         return;
-    // The other rows' curvature weighted by the multipliers: column i of
-    // sum lambda_k hess c_k is the central difference of J^T lambda along
-    // variable i, J over those rows only.
+    // The rows without blocks (those that reach a curve at a searched
+    // parameter): column i of sum lambda_k hess c_k is the central difference
+    // of J^T lambda along variable i, J over those rows only.
     auto rest_jacobian = [&](num_matrix& j, num_vector& scratch) {
         j.set_zero();
-        for_each_term(active_terms, [&](constraint_term* t) {
-            if (t->first_row != -1 && !t->has_second_derivatives())
+        auto without_blocks = [&](constraint_term* t) {
+            if (t->first_row != -1 && t->row_count >= 1 && !t->has_second_derivatives())
                 t->add_jacobian_rows(j, scratch);
-        });
-        for_each_term(inequality_terms, [&](constraint_term* t) {
-            if (t->row_count != -1)
-                t->add_jacobian_rows(j, scratch);
-        });
+        };
+        for_each_term(active_terms, without_blocks);
+        for_each_term(inequality_terms, without_blocks);
     };
     const double e = curvature_step * std::max(size_with_origin, 1.0);
     num_matrix jp(std::max(m, 1), n), jm(std::max(m, 1), n);

@@ -41,9 +41,10 @@ public:
 
     virtual int number_parameters(int) { return 0; }
     virtual void add_jacobian_rows(num_matrix&, num_vector&) {}
-    // The second derivatives of row `row` of the term by the variables, added
-    // into the n x n matrix.
-    virtual void add_second_derivatives(num_matrix&, const num_vector&, int) {}
+    // The second derivatives of row `row` of the term by the variables,
+    // assigned into their entries of the n x n matrix (both triangles); an
+    // entry larger than the second tolerance lowers its columns' steps.
+    virtual void add_second_derivatives(num_matrix&, num_vector&, int) {}
     // Whether add_second_derivatives writes the rows' second derivatives (the
     // drag driver differences the Jacobian rows of the other terms).
     virtual bool has_second_derivatives() { return false; }
@@ -90,12 +91,11 @@ public:
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     // The objective of the drag driver (a drag edge's term at the head of
-    // the objective list): 2.0 on the position freedoms of both ends; a
-    // point-like distance row: (I - u u^T) / |d| on both ends' positions and
-    // its negation across.
-    void add_second_derivatives(num_matrix& h, const num_vector& steps, int row) override;
-    // The objective and the distance rows between two point-like geometries
-    // of their own (not set members).
+    // the objective list): 2.0 on the position freedoms of both point ends;
+    // the rows between points, circles and lines (distances, point-line and
+    // line-line rows, angles), set members through their set's freedoms.
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    // The objective and every row but those with a curve end.
     bool has_second_derivatives() override;
     d_node* dimension() const;
     // The drag edge's term in the objective list: its row is the squared
@@ -107,6 +107,8 @@ class r_node_term : public constraint_term {
 public:
     r_node_term(term_list* list, int first_row_, r_node* r);
     int kind() const override { return 2; }
+    // A radius row is linear in the variables: nothing to write.
+    bool has_second_derivatives() override { return true; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
@@ -120,6 +122,8 @@ class linear_equation_term : public constraint_term {
 public:
     linear_equation_term(term_list* list, int first_row_, e_node* e);
     int kind() const override { return 3; }
+    // Linear in the variables: nothing to write.
+    bool has_second_derivatives() override { return true; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
@@ -133,6 +137,10 @@ class nonlinear_equation_term : public linear_equation_term {
 public:
     using linear_equation_term::linear_equation_term;
     int kind() const override { return 4; }
+    // The equation's own second derivatives by each pair of its variables,
+    // over the variables' scales.
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override { return equation() != nullptr; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
     int first_step_code() override { return 1; }
@@ -144,6 +152,10 @@ public:
     // Created inactive: first row 0, row count -1.
     inequality_term(term_list* list, e_node* e);
     int kind() const override { return 5; }
+    // The active row is the violation, linear in the variable: nothing to
+    // write (the equation's own curvature is not the row's).
+    void add_second_derivatives(num_matrix&, num_vector&, int) override {}
+    bool has_second_derivatives() override { return true; }
     bool is_converged(const num_vector& r, double linear, double angular) override;
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
@@ -183,6 +195,8 @@ public:
     bool excluded_from_variable_pass() override { return false; }
     // The symmetry case of row i (-1: residual 0).
     int row_case(int i) const;
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
 
     d_node* edges[3] = {nullptr, nullptr, nullptr};
     int edge_count = 0;
@@ -200,6 +214,10 @@ public:
     // column. Other pairs answer 0 with no columns.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    // A line and a circle or two circles (this class only: the curve chains
+    // search their parameters).
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
     void mark_over_defined() override;
     void release_mark(std::uint32_t bit) override;
     bool excluded_from_variable_pass() override { return false; }
@@ -225,6 +243,8 @@ public:
     void mark_over_defined() override;
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
     void write_variable(v_node* v) override;
     int first_step_code() override;
     bool excluded_from_variable_pass() override;
@@ -325,6 +345,7 @@ class gauge_term : public constraint_term {
 public:
     gauge_term(term_list* list, int first_row_) : constraint_term(list, first_row_, 1, nullptr) {}
     int kind() const override { return 14; }
+    bool has_second_derivatives() override { return true; }
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
 };

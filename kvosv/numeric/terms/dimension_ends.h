@@ -1,6 +1,7 @@
 #pragma once
 // The geometry a term measures at each end of a dimension.
 
+#include "geometry/plain_geometry.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
@@ -26,3 +27,26 @@ inline g_node* entry_geometry(const incidence_entry* e)
 {
     return e && e->owner_list() ? e->owner_list()->owner : nullptr;
 }
+
+// The values the rows read of g: its geometry as seen, a parametric curve
+// with its own direction.
+plain_geometry values_of_node(g_node* g);
+
+// The form of row i of a two-ended dimension_term between geometries of the
+// given types (the measured type decides the angle rows). The residual, the
+// Jacobian and the curvature of a row all follow this one choice.
+enum class dimension_row_form {
+    none,            // no row: residual 0, no columns
+    angle,           // k (angle(dir 1, dir 2) - target)
+    position,        // coordinate i of p1 - p2
+    radius,          // radius 1 - radius 2
+    point_distance,  // |p1 - p2| - target
+    point_line,      // U cross(p - q, d) - target, the point first
+    line_point,      // the same, the line first
+    line_line,       // U cross(q2 - q1, d1) - target
+    curve            // a curve end: the curve rows decide
+};
+dimension_row_form dimension_row_form_of(d_node* d, int type1, int type2);
+
+// The side sign U of a dimension's rows: -1 when it recorded side 2.
+double dimension_side_sign(d_node* d);

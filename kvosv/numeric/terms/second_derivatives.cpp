@@ -1,60 +1,313 @@
-// Second derivatives of term rows for the drag driver's optimality system:
-// the blocks of point-like distance rows and of the drag objective, and the
-// unit-vector and set-member building blocks. Rows without blocks of their
-// own are differenced by the driver.
+// Second derivatives of term rows for the drag driver's optimality system.
+//
+// A row's curvature is taken from the row's own formula: every geometry of
+// the term is moved through its freedoms exactly as a solver step moves it (a
+// point translated, a line offset along its normal and turned about its
+// record centre, a curve turned about its centre and then translated, a set
+// member carried by its set's freedoms), the row is evaluated on hyper-dual
+// numbers seeded on two variables, and the mixed part is the entry of the
+// Hessian. So the blocks of one geometry, of two geometries and of the set
+// members all come out of one evaluation, and the curvature always belongs to
+// the row that is solved. Rows whose formula reaches a curve point at a
+// searched parameter have no blocks here: the driver differences their
+// Jacobian rows.
 
 #include "numeric/terms/second_derivatives.h"
 
+#include "geometry/geometry_object_values.h"
 #include "geometry/plain_geometry.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/node_geometry.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/dimension_ends.h"
+#include "numeric/terms/hyper_dual.h"
+#include "numeric/terms/row_derivatives.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 double small_tolerance() { return active_settings().small_tolerance; }
+double second_tolerance() { return active_settings().res_angular; }
+double angle_factor() { return active_settings().angle_scale; }
 
 double component(const vector2& v, int k) { return k == 0 ? v.x : v.y; }
 
-int point_like_kind(int k) { return k == ZEM_POINT || is_circle_type(k); }
+bool curve_kind(int k) { return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC; }
 
-vector2 position_of(g_node* g)
-{
-    vector2 p;
-    if (frustum_geometry* f = g ? g->frustum() : nullptr)
-        f->position(p, 1);
-    return p;
-}
+// How the variables of a term's geometry move it.
+struct geometry_chart {
+    plain_geometry values;
+    // 0 nothing moves it, 1 its own freedoms (kind by its type), 2 the
+    // freedoms x, y, turn of the rigid set that holds it.
+    int mode = 0;
+    int count = 0;
+    int columns[5] = {-1, -1, -1, -1, -1};
+    vector2 centre;
+    double scale = 1.0;
+    int reversed = 0;
+    int opposite = 0;
+    // The record whose reset step scales bound the columns.
+    geometry_variables* record = nullptr;
+};
 
-// The variables of the position freedoms (0 x, 1 y) of g's entry; -1 for a
-// freedom that is not a variable.
-void position_variables(numeric_subsystem* s, g_node* g, int out[2])
+geometry_chart chart_of(numeric_subsystem* s, g_node* g)
 {
-    out[0] = out[1] = -1;
+    geometry_chart c;
+    c.values = values_of_node(g);
     numeric_geometry_entry* e = s && g ? s->entry_of(g) : nullptr;
-    if (!e || e->node != g)
-        return;
-    for (int k = 0; k < 2 && k < e->freedom_count(); ++k)
-        if (e->freedom_state(k) == freedom_free)
-            out[k] = e->variable_slot(k);
+    if (!e || !e->variables)
+        return c;
+    const bool in_set = e->node && e->node != g && e->node->kind() == ZEM_SET;
+    geometry_variables* own = s->variables_of(g);
+    geometry_variables* frame = in_set ? e->variables : own ? own : e->variables;
+    c.mode = in_set ? 2 : 1;
+    c.centre = frame->centre;
+    c.scale = frame->scale != 0.0 ? frame->scale : 1.0;
+    c.reversed = in_set ? 0 : frame->reversed;
+    c.opposite = e->opposite_rotation;
+    c.record = e->variables;
+    c.count = std::min(e->freedom_count(), 5);
+    for (int k = 0; k < c.count; ++k)
+        c.columns[k] = e->freedom_state(k) == freedom_free ? e->variable_slot(k) : -1;
+    return c;
 }
 
-// Adds block b (rows by a's variables, columns by c's) into h.
-void scatter(num_matrix& h, const num_matrix& b, const int a[2], const int c[2])
+// A geometry's values over S.
+template <class S>
+struct moved_geometry {
+    int type = 0;
+    vec2<S> p, d;
+    S radius = 0.0, minor = 0.0;
+};
+
+template <class S>
+vec2<S> lifted(const vector2& v)
 {
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            if (a[i] >= 0 && c[j] >= 0 && a[i] < h.rows() && c[j] < h.cols())
-                h.at(a[i], c[j]) += b.at(i, j);
+    return {S(v.x), S(v.y)};
+}
+
+// v turned counter-clockwise by the angle with cosine co and sine si.
+template <class S>
+vec2<S> rotated(const vec2<S>& v, const S& co, const S& si)
+{
+    return {co * v.x - si * v.y, si * v.x + co * v.y};
+}
+
+// The geometry of chart c after the step z of its freedoms.
+template <class S>
+moved_geometry<S> moved(const geometry_chart& c, const S z[5])
+{
+    using std::cos;
+    using std::sin;
+    const plain_geometry& v = c.values;
+    moved_geometry<S> m;
+    m.type = v.type;
+    m.p = lifted<S>(v.position);
+    m.d = lifted<S>(v.direction);
+    m.radius = S(v.radius);
+    m.minor = S(v.minor_radius);
+    if (c.mode == 0)
+        return m;
+    const vec2<S> centre = lifted<S>(c.centre);
+    // Clockwise turn about the centre, then the translation (curves and sets).
+    auto turn_then_shift = [&](const S& turn, const S& x, const S& y) {
+        const S a = -(turn * (1.0 / c.scale));
+        const S co = cos(a), si = sin(a);
+        m.p = centre + rotated(m.p - centre, co, si) + vec2<S>{x, y};
+        m.d = rotated(m.d, co, si);
+    };
+    const S turn_sign = c.opposite ? -1.0 : 1.0;
+    if (c.mode == 2) {
+        turn_then_shift(z[2] * turn_sign, z[0], z[1]);
+        return m;
+    }
+    switch (v.type) {
+    case ZEM_POINT:
+    case circle_variant_type:
+        m.p = m.p + vec2<S>{z[0], z[1]};
+        break;
+    case ZEM_CIRCLE:
+        m.p = m.p + vec2<S>{z[0], z[1]};
+        m.radius = m.radius + z[2];
+        break;
+    case ZEM_LINE: {
+        const S offset = z[0] * (c.reversed ? -1.0 : 1.0);
+        const vec2<S> normal = m.d.turned();
+        const S a = z[1] * turn_sign * (1.0 / c.scale);
+        const S co = cos(a), si = sin(a);
+        m.p = centre + rotated(m.p + normal * offset - centre, co, si);
+        m.d = rotated(m.d, co, si);
+        break;
+    }
+    case ZEM_ELLIPSE:
+        turn_then_shift(z[2] * turn_sign, z[0], z[1]);
+        m.radius = m.radius + z[3];
+        m.minor = m.minor + z[4];
+        break;
+    case ZEM_PARAMETRIC:
+    case ZEM_SET:
+        turn_then_shift(z[2] * turn_sign, z[0], z[1]);
+        break;
+    default:
+        break;
+    }
+    return m;
+}
+
+// unit(w), or w itself when shorter than the small tolerance.
+template <class S>
+vec2<S> unit_or_self_of(const vec2<S>& w)
+{
+    const double l = w.plain_length();
+    if (l <= small_tolerance())
+        return w;
+    const S length = w.length();
+    return w * (1.0 / length);
+}
+
+template <class S>
+S angle_between(const vec2<S>& a, const vec2<S>& b)
+{
+    using std::atan2;
+    return atan2(a.cross(b), a.dot(b));
+}
+
+using hd_geometry = moved_geometry<hyper_dual>;
+using hd_vec = vec2<hyper_dual>;
+
+// Writes the Hessian of one row over the variables of the charts into h:
+// entry (a, b) and (b, a) are assigned once for every pair of columns; an
+// entry larger than the second tolerance lowers both columns' steps to the
+// reset step scale of their freedoms.
+template <class Row>
+void row_hessian(const std::vector<geometry_chart>& charts, Row row, num_matrix& h, num_vector& steps)
+{
+    struct column_use {
+        int column;
+        int chart;
+        int freedom;
+    };
+    std::vector<column_use> uses;
+    std::vector<int> columns;
+    for (int g = 0; g < static_cast<int>(charts.size()); ++g)
+        for (int k = 0; k < charts[g].count; ++k) {
+            const int c = charts[g].columns[k];
+            if (c < 0 || c >= h.rows() || c >= h.cols())
+                continue;
+            uses.push_back({c, g, k});
+            if (std::find(columns.begin(), columns.end(), c) == columns.end())
+                columns.push_back(c);
+        }
+    if (columns.empty())
+        return;
+    std::vector<hd_geometry> geometries(charts.size());
+    for (std::size_t a = 0; a < columns.size(); ++a)
+        for (std::size_t b = a; b < columns.size(); ++b) {
+            for (std::size_t g = 0; g < charts.size(); ++g) {
+                hyper_dual z[5];
+                for (const column_use& u : uses)
+                    if (u.chart == static_cast<int>(g))
+                        z[u.freedom] = hyper_dual(0.0, u.column == columns[a] ? 1.0 : 0.0,
+                                                  u.column == columns[b] ? 1.0 : 0.0, 0.0);
+                geometries[g] = moved(charts[g], z);
+            }
+            const double v = row(geometries).ab;
+            h.at(columns[a], columns[b]) = v;
+            h.at(columns[b], columns[a]) = v;
+            if (std::fabs(v) <= second_tolerance())
+                continue;
+            for (const column_use& u : uses) {
+                if ((u.column != columns[a] && u.column != columns[b]) || !charts[u.chart].record ||
+                    u.column >= steps.count())
+                    continue;
+                geometry_variables bounds = *charts[u.chart].record;
+                bounds.reset();
+                const double limit = bounds.step_scales[u.freedom];
+                if (limit < steps.at(u.column))
+                    steps.at(u.column) = limit;
+            }
+        }
+}
+
+// The curved part of a dimension_term row (constants and the linear radius
+// and driving columns have no curvature).
+hyper_dual dimension_row_curve(dimension_row_form form, double u, const hd_geometry& g1, const hd_geometry& g2)
+{
+    switch (form) {
+    case dimension_row_form::angle:
+        return angle_between(g1.d, g2.d) * angle_factor();
+    case dimension_row_form::point_distance: {
+        const hd_vec w = g1.p - g2.p;
+        return w.plain_length() <= small_tolerance() ? hyper_dual(0.0) : w.length();
+    }
+    case dimension_row_form::point_line:
+        return (g1.p - g2.p).cross(g2.d) * u;
+    case dimension_row_form::line_point:
+        return (g2.p - g1.p).cross(g1.d) * u;
+    case dimension_row_form::line_line:
+        return (g2.p - g1.p).cross(g1.d) * u;
+    default:
+        return 0.0;
+    }
+}
+
+// The tangency at point a of a line and a circle (either order) or of two
+// circles, angle-scaled; 0 for other kinds.
+hyper_dual tangent_row_curve(const hd_geometry& a, const hd_geometry& b, const hd_geometry& c)
+{
+    const bool b_line = b.type == ZEM_LINE, c_line = c.type == ZEM_LINE;
+    const bool b_circle = is_circle_type(b.type) != 0, c_circle = is_circle_type(c.type) != 0;
+    if ((b_line && c_circle) || (b_circle && c_line)) {
+        const hd_geometry& l = b_line ? b : c;
+        const hd_geometry& o = b_line ? c : b;
+        return unit_or_self_of(a.p - o.p).dot(l.d) * angle_factor();
+    }
+    if (b_circle && c_circle)
+        return unit_or_self_of(a.p - b.p).cross(unit_or_self_of(a.p - c.p)) * angle_factor();
+    return 0.0;
+}
+
+// Symmetry row of case sc about the axis point nearest centre (see
+// symmetry_row_about); the angle offsets of side code 2 are constants.
+hyper_dual symmetry_row_curve(int sc, const hd_geometry& m1, const hd_geometry& m2, const hd_geometry& axis,
+                              const vector2& centre, int side_code)
+{
+    const hd_vec& d = axis.d;
+    switch (sc) {
+    case 0:
+        return (m1.p + m2.p - axis.p * 2.0).cross(d);
+    case 1:
+        return unit_or_self_of(m1.p - m2.p).dot(d) * angle_factor();
+    case 2:
+    case 4:
+        return (angle_between(d, m1.d) + angle_between(d, m2.d)) * angle_factor();
+    case 3: {
+        const hd_vec from = lifted<hyper_dual>(centre) - axis.p;
+        const hd_vec f = axis.p + d * from.dot(d);
+        const double w = side_code == 2 ? -1.0 : 1.0;
+        return (f - m1.p).cross(m1.d) + (f - m2.p).cross(m2.d) * w;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+std::vector<geometry_chart> charts_of(numeric_subsystem* s, std::initializer_list<g_node*> nodes)
+{
+    std::vector<geometry_chart> out;
+    for (g_node* g : nodes)
+        out.push_back(chart_of(s, g));
+    return out;
 }
 
 }  // namespace
@@ -121,48 +374,91 @@ bool dimension_term::has_second_derivatives()
     if (is_objective())
         return true;
     d_node* d = dimension();
-    numeric_subsystem* s = subsystem();
-    if (!d || !s || row_count != 1)
+    if (!d || !subsystem() || (kind() != 1 && kind() != 13))
         return false;
-    g_node* a = end_geometry(d, 0);
-    g_node* b = end_geometry(d, 1);
-    if (!a || !b || !point_like_kind(a->kind()) || !point_like_kind(b->kind()))
-        return false;
-    // Ends whose variables are their set's go by differences.
-    for (g_node* g : {a, b}) {
-        numeric_geometry_entry* e = s->entry_of(g);
-        if (e && e->node != g)
-            return false;
-    }
-    const int t = d->d_type;
-    if (t == ZEM_CONCENTRIC || t == ZEM_EQUAL_RADIUS || t == ZEM_ANGLE || d->measured_d_type() != ZEM_DISTANCE)
-        return false;
-    return true;
+    const plain_geometry a = values_of_node(end_geometry(d, 0)), b = values_of_node(end_geometry(d, 1));
+    return dimension_row_form_of(d, a.type, b.type) != dimension_row_form::curve;
 }
 
-void dimension_term::add_second_derivatives(num_matrix& h, const num_vector&, int row)
+void dimension_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
 {
-    if (row != 0 || !has_second_derivatives())
+    if (row < 0 || row >= row_count || !has_second_derivatives())
         return;
     numeric_subsystem* s = subsystem();
     d_node* d = dimension();
-    g_node* a = end_geometry(d, 0);
-    g_node* b = end_geometry(d, 1);
-    num_matrix self1(2, 2), self2(2, 2), cross(2, 2);
+    num_vector& bounds = steps;
+    const std::vector<geometry_chart> charts = charts_of(s, {end_geometry(d, 0), end_geometry(d, 1)});
     if (is_objective()) {
-        objective_second_derivatives(self1, self2);
-    } else {
-        // Between two geometries of one kind a coincidence is a linear row.
-        if (d->d_type == ZEM_COINCIDENT && a->kind() == b->kind())
-            return;
-        point_distance_second_derivatives(position_of(a), position_of(b), 1.0, self1, self2, cross);
+        row_hessian(
+            charts,
+            [](const std::vector<hd_geometry>& g) {
+                const hd_vec w = g[0].p - g[1].p;
+                return w.dot(w);
+            },
+            h, bounds);
+        return;
     }
-    int va[2], vb[2];
-    position_variables(s, a, va);
-    position_variables(s, b, vb);
-    scatter(h, self1, va, va);
-    scatter(h, self2, vb, vb);
-    num_matrix transposed = cross.transposed();
-    scatter(h, cross, va, vb);
-    scatter(h, transposed, vb, va);
+    const dimension_row_form form = dimension_row_form_of(d, charts[0].values.type, charts[1].values.type);
+    if (form == dimension_row_form::none || form == dimension_row_form::position ||
+        form == dimension_row_form::radius)
+        return;
+    const double u = dimension_side_sign(d);
+    row_hessian(
+        charts, [&](const std::vector<hd_geometry>& g) { return dimension_row_curve(form, u, g[0], g[1]); }, h,
+        bounds);
+}
+
+bool collinear_distance_term::has_second_derivatives() { return subsystem() && first_point && second_point && line; }
+
+void collinear_distance_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row != 0 || !has_second_derivatives())
+        return;
+    const double u = dimension_side_sign(distance);
+    row_hessian(
+        charts_of(subsystem(), {first_point, second_point, line}),
+        [u](const std::vector<hd_geometry>& g) { return (g[0].p - g[1].p).dot(g[2].d) * u; }, h,
+        steps);
+}
+
+bool symmetry_term::has_second_derivatives()
+{
+    d_node* d = edges[0];
+    return subsystem() && d && d->first_member() && d->second_member() && d->axis_node();
+}
+
+void symmetry_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row < 0 || row >= row_count || !has_second_derivatives())
+        return;
+    const int sc = row_case(row);
+    if (sc < 0)
+        return;
+    d_node* d = edges[0];
+    numeric_subsystem* s = subsystem();
+    dimension_end* end = d->symmetry_end_object();
+    const int side = end ? end->sense : 0;
+    const vector2 centre = s->centre;
+    row_hessian(
+        charts_of(s, {d->first_member(), d->second_member(), d->axis_node()}),
+        [&](const std::vector<hd_geometry>& g) { return symmetry_row_curve(sc, g[0], g[1], g[2], centre, side); }, h,
+        steps);
+}
+
+bool tangent_at_point_term::has_second_derivatives()
+{
+    if (kind() != 7 || !subsystem() || !a || !b || !c)
+        return false;
+    const int kb = values_of_node(b).type, kc = values_of_node(c).type;
+    return !curve_kind(kb) && !curve_kind(kc);
+}
+
+void tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row != 0 || !has_second_derivatives())
+        return;
+    row_hessian(
+        charts_of(subsystem(), {a, b, c}),
+        [](const std::vector<hd_geometry>& g) { return tangent_row_curve(g[0], g[1], g[2]); }, h,
+        steps);
 }

@@ -53,17 +53,7 @@ bool is_internal_geometry(g_node* g)
     return !f || !f->application;
 }
 
-plain_geometry values_of(g_node* g)
-{
-    frustum_geometry* f = g ? g->frustum() : nullptr;
-    if (!f)
-        return plain_geometry::other(geometry_type_none, {});
-    plain_geometry v = read_plain_geometry(*f);
-    // A parametric curve turns with its own direction.
-    if (v.type == ZEM_PARAMETRIC)
-        f->direction(v.direction, 1);
-    return v;
-}
+plain_geometry values_of(g_node* g) { return values_of_node(g); }
 
 // Point-like ends: points, circles and circle variants.
 bool point_like(int type) { return type == ZEM_POINT || is_circle_type(type); }
@@ -200,46 +190,42 @@ dimension_row measure_row(d_node* d, const plain_geometry& g1, const plain_geome
     dimension_row out;
     int type = d->d_type;
     const double target = target_of(d, type);
-    const int dt = d->d_type;
-    const double u = recorded_side(d) == 2 ? -1.0 : 1.0;
-    if (type == ZEM_ANGLE) {
-        if (turning(g1.type) && turning(g2.type)) {
-            out.row = angle_row(g1, g2, target, angle_factor());
-            out.angular = true;
-        }
-        return out;
-    }
-    if (curve_kind(g1.type) || curve_kind(g2.type))
-        return curve_pair_row(dt, g1, g2, i);
-    if (point_like(g1.type) && point_like(g2.type)) {
-        if (dt == ZEM_CONCENTRIC || (dt == ZEM_COINCIDENT && g1.type == g2.type)) {
-            out.row = position_difference_row(g1, g2, i);
-        } else if (dt == ZEM_EQUAL_RADIUS) {
-            out.row = radius_difference_row(g1, g2, 0);
-        } else {
-            out.row = point_distance_row(g1, g2);
-            out.row.value -= target;
-            out.radius_columns = true;
-        }
-        return out;
-    }
-    if (point_like(g1.type) && g2.type == ZEM_LINE) {
+    const double u = dimension_side_sign(d);
+    switch (dimension_row_form_of(d, g1.type, g2.type)) {
+    case dimension_row_form::angle:
+        out.row = angle_row(g1, g2, target, angle_factor());
+        out.angular = true;
+        break;
+    case dimension_row_form::curve:
+        return curve_pair_row(d->d_type, g1, g2, i);
+    case dimension_row_form::position:
+        out.row = position_difference_row(g1, g2, i);
+        break;
+    case dimension_row_form::radius:
+        out.row = radius_difference_row(g1, g2, 0);
+        break;
+    case dimension_row_form::point_distance:
+        out.row = point_distance_row(g1, g2);
+        out.row.value -= target;
+        out.radius_columns = true;
+        break;
+    case dimension_row_form::point_line:
         out.row = point_line_row(g1, g2, u);
         out.row.value -= target;
         out.radius_columns = true;
-        return out;
-    }
-    if (g1.type == ZEM_LINE && point_like(g2.type)) {
+        break;
+    case dimension_row_form::line_point:
         out.row = point_line_row(g2, g1, u);
         out.row.value -= target;
         std::swap(out.row.gradient[0], out.row.gradient[1]);
         out.radius_columns = true;
-        return out;
-    }
-    if (g1.type == ZEM_LINE && g2.type == ZEM_LINE) {
+        break;
+    case dimension_row_form::line_line:
         out.row = line_line_distance_row(g1, g2, u);
         out.row.value -= target;
-        return out;
+        break;
+    case dimension_row_form::none:
+        break;
     }
     return out;
 }
@@ -435,6 +421,48 @@ void write_curve_measure(numeric_subsystem* s, num_matrix& j, num_vector& steps,
 }
 
 }  // namespace
+
+plain_geometry values_of_node(g_node* g)
+{
+    frustum_geometry* f = g ? g->frustum() : nullptr;
+    if (!f)
+        return plain_geometry::other(geometry_type_none, {});
+    plain_geometry v = read_plain_geometry(*f);
+    // A parametric curve turns with its own direction.
+    if (v.type == ZEM_PARAMETRIC)
+        f->direction(v.direction, 1);
+    return v;
+}
+
+dimension_row_form dimension_row_form_of(d_node* d, int type1, int type2)
+{
+    if (!d)
+        return dimension_row_form::none;
+    // The measured type, as the target query answers it (without asking the
+    // host for the value).
+    const int type = d->measured_d_type();
+    const int dt = d->d_type;
+    if (type == ZEM_ANGLE)
+        return turning(type1) && turning(type2) ? dimension_row_form::angle : dimension_row_form::none;
+    if (curve_kind(type1) || curve_kind(type2))
+        return dimension_row_form::curve;
+    if (point_like(type1) && point_like(type2)) {
+        if (dt == ZEM_CONCENTRIC || (dt == ZEM_COINCIDENT && type1 == type2))
+            return dimension_row_form::position;
+        if (dt == ZEM_EQUAL_RADIUS)
+            return dimension_row_form::radius;
+        return dimension_row_form::point_distance;
+    }
+    if (point_like(type1) && type2 == ZEM_LINE)
+        return dimension_row_form::point_line;
+    if (type1 == ZEM_LINE && point_like(type2))
+        return dimension_row_form::line_point;
+    if (type1 == ZEM_LINE && type2 == ZEM_LINE)
+        return dimension_row_form::line_line;
+    return dimension_row_form::none;
+}
+
+double dimension_side_sign(d_node* d) { return recorded_side(d) == 2 ? -1.0 : 1.0; }
 
 bool dimension_term::is_objective() const
 {
@@ -905,6 +933,33 @@ void nonlinear_equation_term::add_jacobian_rows(num_matrix& j, num_vector&)
         const int column = term_column(s, t, scale);
         if (column >= 0)
             j.at(first_row, column) += t->derivative(t->variable()->value()) / scale;
+    }
+}
+
+void nonlinear_equation_term::add_second_derivatives(num_matrix& h, num_vector&, int row)
+{
+    e_node* e = equation();
+    numeric_subsystem* s = subsystem();
+    if (!e || row != 0)
+        return;
+    const int n = e->term_count();
+    for (int p = 0; p < n; ++p) {
+        equation_term* tp = e->term(p);
+        double sp = 1.0;
+        const int cp = term_column(s, tp, sp);
+        if (cp < 0 || cp >= h.rows())
+            continue;
+        for (int q = p; q < n; ++q) {
+            equation_term* tq = e->term(q);
+            double sq = 1.0;
+            const int cq = term_column(s, tq, sq);
+            if (cq < 0 || cq >= h.rows())
+                continue;
+            const double v =
+                tp->second_derivative(tq, tp->variable()->value(), tq->variable()->value()) / (sq * sp);
+            h.at(cp, cq) = v;
+            h.at(cq, cp) = v;
+        }
     }
 }
 
