@@ -204,16 +204,7 @@ TEST(cluster_cuts, cluster_on_one_fixed_node_is_cut_at_the_ground)
 TEST(cluster_cuts, five_thousand_node_chains)
 {
     {
-        cut_sketch t;
-        std::vector<g_node*> p;
-        for (int i = 0; i <= 5000; ++i)
-            p.push_back(t.s.add_point(i, i % 2));
-        for (int i = 0; i + 2 <= 5000; i += 2) {
-            t.s.distance(p[i], p[i + 1], 1.0);
-            t.s.distance(p[i + 1], p[i + 2], 1.0);
-            t.s.distance(p[i], p[i + 2], 2.0);
-        }
-        t.wait();
+        corner_chain t(5000);
         std::vector<cluster_decomposition> d;
         EXPECT_EQ(t.plan(0, d), 2499);
         ASSERT_EQ(d.size(), 1u);

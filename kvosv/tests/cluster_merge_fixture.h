@@ -6,6 +6,7 @@
 #include "sketch_builder.h"
 
 #include "constructive/composites/cluster_cuts.h"
+#include "evaluation/solver_services.h"
 #include "model/g_node_list.h"
 #include "model/system_state.h"
 
@@ -44,6 +45,29 @@ struct cut_sketch {
             g->identical_label = g->concentric_label = label++;
         }
     }
+    // Nodes on every list the merge touches, and the system's constraints.
+    static int count(node_list& list)
+    {
+        int n = 0;
+        list.for_each([&](node_link*) { ++n; });
+        return n;
+    }
+    int all_nodes()
+    {
+        system_core& c = core();
+        return count(c.geometry_list) + count(c.work_lists[0]) + count(c.work_lists[1]) + count(c.work_lists[2]) +
+               count(c.fourth_work_list);
+    }
+    int all_constraints() { return count(core().d_node_list) + count(core().internal_d_node_list); }
+    // The merge as the end of a resolving pass calls it.
+    int merge()
+    {
+        system_core& c = core();
+        const int answer = solver_services::merge_clusters(c.internal_d_node_list, c.internal_r_node_list, c.work_lists[2],
+                                                           c.geometry_list, c.work_lists[1], c.fourth_work_list);
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
+        return answer;
+    }
     int plan(int mode, std::vector<cluster_decomposition>& out)
     {
         const int accepted = plan_cluster_cuts(core().work_lists[2], mode, out);
@@ -54,21 +78,47 @@ struct cut_sketch {
 
 // A triangle p, q, r hinged at one node on a part tied to the fixed points
 // f0 and f1; the fixed points wait too, so the search starts at the ground.
+// The hinge is a point, a line or an ellipse, held by distances to one or
+// both fixed points.
 struct hinged_triangle : cut_sketch {
     g_node *f0, *f1, *h, *q, *r;
-    explicit hinged_triangle(int hinge_is_line)
+    explicit hinged_triangle(int hinge_is_line) : hinged_triangle(hinge_is_line ? ZEM_LINE : ZEM_POINT, 2) {}
+    hinged_triangle(int hinge_kind, int fixed_partners, int drag_count = 0)
     {
         f0 = fixed_point(0, 0);
         f1 = fixed_point(4, 0);
-        h = hinge_is_line ? s.add_line(2, 2, 1, 0.1) : s.add_point(2, 2);
+        h = hinge_kind == ZEM_LINE      ? s.add_line(2, 2, 1, 0.1)
+            : hinge_kind == ZEM_ELLIPSE ? s.add_ellipse(2, 2, 1, 0, 0.5, 0.25)
+                                        : s.add_point(2, 2);
         s.constrain(ZEM_DISTANCE, h, f0, 2.0);
-        s.constrain(ZEM_DISTANCE, h, f1, 2.0);
+        if (fixed_partners == 2)
+            s.constrain(ZEM_DISTANCE, h, f1, 2.0);
         q = s.add_point(3, 4);
         r = s.add_point(1, 4);
         s.constrain(ZEM_DISTANCE, q, h, 2.0);
         s.constrain(ZEM_DISTANCE, r, h, 2.0);
         s.distance(q, r, 2.0);
         wait({f0});
+        if (drag_count) {
+            h->ensure_drag_data(0);
+            h->set_drag_count(drag_count);
+        }
     }
 };
 
+// Free triangles p[i], p[i+1], p[i+2] for even i up to n, each sharing one
+// corner with the next: a single cut at every shared corner.
+struct corner_chain : cut_sketch {
+    std::vector<g_node*> p;
+    explicit corner_chain(int n)
+    {
+        for (int i = 0; i <= n; ++i)
+            p.push_back(s.add_point(i, i % 2));
+        for (int i = 0; i + 2 <= n; i += 2) {
+            s.distance(p[i], p[i + 1], 1.0);
+            s.distance(p[i + 1], p[i + 2], 1.0);
+            s.distance(p[i], p[i + 2], 2.0);
+        }
+        wait();
+    }
+};

@@ -1,0 +1,95 @@
+// The cluster merge at the end of a resolving pass: the geometry the pass
+// left unplaced is cut at articulation nodes (and, where the pair nodes can
+// stand for them, at separation pairs), each cut-off side gets replicas of
+// its cut nodes and a merged node that joins it back once both sides are
+// placed. Three passes run: the first with every constraint an arc, the
+// second with directional constraints out of the graph (points and circles
+// only are cut), and a last look at what the merged nodes ask to search
+// again. Each merged node then says whether its cut stays; a kept cut is
+// committed (both sides requeued), any other is undone, so that no node the
+// merge made outlives the call unless it stands.
+
+#include "evaluation/solver_services.h"
+
+#include "constructive/composites/cluster_cuts.h"
+#include "constructive/composites/merged_cluster_nodes.h"
+#include "model/g_node.h"
+#include "model/g_node_list.h"
+
+#include <vector>
+
+namespace {
+
+struct merge_run {
+    g_node_list& waiting;
+    g_node_list& main;
+    g_node_list& placed;
+    std::vector<merged_cluster_node*> results;
+
+    // One pass over the waiting list: the accepted single cuts of its
+    // decompositions are made. Answers how many merged nodes it made.
+    int pass(int mode)
+    {
+        std::vector<cluster_decomposition> plans;
+        if (!plan_cluster_cuts(waiting, mode, plans))
+            return 0;
+        int made = 0;
+        for (const cluster_decomposition& d : plans)
+            for (const cluster_piece& p : d.pieces)
+                if (p.piece_class == cluster_piece::single_cut && p.accepted)
+                    if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
+                        results.push_back(m);
+                        ++made;
+                    }
+        return made;
+    }
+
+    // Every merged node decides on its cut: undone nodes are dropped.
+    void decide()
+    {
+        std::vector<merged_cluster_node*> kept;
+        while (!results.empty()) {
+            merged_cluster_node* m = results.back();
+            results.pop_back();
+            if (m->decide() == 2)
+                m->undo();
+            else
+                kept.push_back(m);
+        }
+        results.assign(kept.rbegin(), kept.rend());
+    }
+
+    // Commits the kept cuts, the newest first; a cut whose commit declines
+    // is undone. Answers 1 when any cut stands.
+    int commit()
+    {
+        int merged = 0;
+        while (!results.empty()) {
+            merged_cluster_node* m = results.back();
+            results.pop_back();
+            if (m->commit(&main))
+                merged = 1;
+            else
+                m->undo();
+        }
+        return merged;
+    }
+};
+
+}  // namespace
+
+namespace solver_services {
+
+int merge_clusters(node_list&, node_list&, g_node_list& unresolved, g_node_list& geometry, g_node_list& solved,
+                   g_node_list&)
+{
+    if (!has_free_waiting_geometry(unresolved))
+        return 0;
+    merge_run run{unresolved, geometry, solved, {}};
+    run.pass(0);
+    run.pass(1);
+    run.decide();
+    return run.commit();
+}
+
+}  // namespace solver_services

@@ -1,0 +1,230 @@
+// The cluster merge at the end of a resolving pass: what it cuts, what it
+// commits and what it undoes, the marks and node counts it leaves, long
+// chains, and sketches solved through SOLV with the merge and with the
+// numeric path alone.
+
+#include "cluster_merge_fixture.h"
+
+#include "constructive/composites/merged_cluster_nodes.h"
+#include "model/incidence.h"
+#include "model/node_geometry.h"
+#include "model/system_core.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<merged_cluster_node*> merged_nodes(g_node_list& list)
+{
+    std::vector<merged_cluster_node*> out;
+    list.for_each([&](node_link* n) {
+        if (auto* m = dynamic_cast<merged_cluster_node*>(static_cast<g_node*>(n)))
+            out.push_back(m);
+    });
+    return out;
+}
+
+// The triangle is cut off at its hinge when the hinge may be merged; the
+// cut is committed when one side can then be placed (the hinge from its
+// fixed partners, or the cut-off side as a body of its own), and both sides
+// of it go back to the main list.
+TEST(cluster_merge, a_hinge_is_cut_and_committed_when_a_side_can_be_placed)
+{
+    struct row {
+        const char* what;
+        int kind;
+        int fixed_partners;
+        std::size_t cuts;
+    };
+    // On one fixed point the hinge's own side hangs on that point, which is
+    // cut as well.
+    const row rows[] = {
+        {"point hinge placed by two fixed points", ZEM_POINT, 2, 1},
+        {"line hinge placed by two fixed points", ZEM_LINE, 2, 1},
+        {"point hinge on one fixed point: the side stands alone", ZEM_POINT, 1, 2},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        hinged_triangle t(w.kind, w.fixed_partners, 0);
+        const int nodes_before = t.all_nodes();
+        const int constraints_before = t.all_constraints();
+        EXPECT_EQ(t.merge(), 1);
+        const std::vector<merged_cluster_node*> made = merged_nodes(t.core().work_lists[1]);
+        ASSERT_EQ(made.size(), w.cuts);
+        merged_single_node* single = nullptr;
+        for (merged_cluster_node* m : made) {
+            auto* one = dynamic_cast<merged_single_node*>(m);
+            ASSERT_NE(one, nullptr);
+            ASSERT_NE(one->replica, nullptr);
+            EXPECT_EQ(one->mode, 0);
+            if (one->replica->source_node() == t.h)
+                single = one;
+            else
+                EXPECT_EQ(one->replica->source_node(), t.f0);
+        }
+        ASSERT_NE(single, nullptr);
+        EXPECT_EQ(single->replica->list(), &t.core().geometry_list);
+        EXPECT_EQ(t.h->list(), &t.core().geometry_list);
+        // The triangle's side waits on, joined to the replica.
+        EXPECT_EQ(t.q->list(), &t.core().work_lists[2]);
+        EXPECT_NE(t.q->find_joining_constraint(single->replica, 0), nullptr);
+        EXPECT_EQ(t.q->find_joining_constraint(t.h, 0), nullptr);
+        // A replica and a merged node a cut, no new constraint.
+        EXPECT_EQ(t.all_nodes(), nodes_before + 2 * static_cast<int>(w.cuts));
+        EXPECT_EQ(t.all_constraints(), constraints_before);
+    }
+}
+
+// Hinges that may not be merged are not cut: the node and constraint
+// counts, the hinge's constraints and the lists are those before.
+TEST(cluster_merge, a_hinge_that_may_not_be_merged_is_left_as_it_is)
+{
+    struct row {
+        const char* what;
+        int kind;
+        int drag_count;
+    };
+    const row rows[] = {
+        {"point hinge dragged twice", ZEM_POINT, 2},
+        {"ellipse hinge", ZEM_ELLIPSE, 0},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        hinged_triangle t(w.kind, 2, w.drag_count);
+        const int nodes_before = t.all_nodes();
+        const int constraints_before = t.all_constraints();
+        EXPECT_EQ(t.merge(), 0);
+        EXPECT_TRUE(merged_nodes(t.core().work_lists[1]).empty());
+        EXPECT_EQ(t.all_nodes(), nodes_before);
+        EXPECT_EQ(t.all_constraints(), constraints_before);
+        EXPECT_EQ(t.h->member_count(), 0);
+        EXPECT_NE(t.q->find_joining_constraint(t.h, 0), nullptr);
+        EXPECT_NE(t.r->find_joining_constraint(t.h, 0), nullptr);
+        for (g_node* g : {t.h, t.q, t.r})
+            EXPECT_EQ(g->list(), &t.core().work_lists[2]);
+    }
+}
+
+TEST(cluster_merge, nothing_is_examined_without_free_geometry)
+{
+    cut_sketch t;
+    g_node* p = t.fixed_point(0, 0);
+    g_node* q = t.fixed_point(1, 0);
+    t.s.distance(p, q, 1.0);
+    t.wait({p, q});
+    const int nodes_before = t.all_nodes();
+    EXPECT_EQ(t.merge(), 0);
+    EXPECT_EQ(t.all_nodes(), nodes_before);
+    EXPECT_EQ(p->list(), &t.core().work_lists[2]);
+}
+
+// A chain of 2,500 free triangles sharing one corner each (5,001 nodes) runs
+// through the merge on explicit stacks: each cut is committed with both its
+// sides requeued, or undone without a trace.
+TEST(cluster_merge, a_five_thousand_node_chain_of_clusters)
+{
+    corner_chain t(5000);
+    const int nodes_before = t.all_nodes();
+    const int constraints_before = t.all_constraints();
+    const int answer = t.merge();
+    const std::vector<merged_cluster_node*> made = merged_nodes(t.core().work_lists[1]);
+    EXPECT_EQ(answer, made.empty() ? 0 : 1);
+    EXPECT_EQ(t.all_nodes(), nodes_before + 2 * static_cast<int>(made.size()));
+    EXPECT_EQ(t.all_constraints(), constraints_before);
+    for (merged_cluster_node* m : made) {
+        auto* single = dynamic_cast<merged_single_node*>(m);
+        ASSERT_NE(single, nullptr);
+        EXPECT_EQ(single->replica->list(), &t.core().geometry_list);
+        EXPECT_EQ(single->replica->source_node()->list(), &t.core().geometry_list);
+    }
+}
+
+// Sketches that reach the end of a resolving pass with free geometry no
+// construction places, solved through SOLV with the merge and with the test
+// switch that leaves them to the numeric step: the same geometry and the
+// same statuses either way.
+struct frameworks {
+    struct spot {
+        double x, y;
+    };
+    static double apart(spot a, spot b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+    sketch_builder s;
+    std::vector<g_node*> points;
+
+    // A K3,3 on two fixed points; with `second`, another K3,3 hangs on its
+    // corner b2, held from turning by a line through two of its points kept
+    // parallel to a fixed line.
+    frameworks(int second, int skip)
+    {
+        s.system->core()->skip_pass_end_composites = skip;
+        SOLVuseNumericalSolving(s.system, 1);
+        const spot a[3] = {{0, 0}, {1, 2}, {2, 0.3}};
+        const spot b[3] = {{3, 0}, {2.5, 2.5}, {4, 1.5}};
+        std::vector<g_node*> ga, gb;
+        for (int i = 0; i < 3; ++i)
+            ga.push_back(s.add_point(a[i].x + (i ? 0.01 : 0), a[i].y - (i ? 0.02 : 0)));
+        for (int i = 0; i < 3; ++i)
+            gb.push_back(s.add_point(b[i].x - (i ? 0.015 : 0), b[i].y + (i ? 0.01 : 0)));
+        s.fix(ga[0]);
+        s.fix(gb[0]);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (i || j)
+                    s.distance(ga[i], gb[j], apart(a[i], b[j]));
+        points = ga;
+        points.insert(points.end(), gb.begin(), gb.end());
+        if (!second)
+            return;
+        const spot c[3] = {b[2], {5, 3}, {6, 1.2}};
+        const spot d[3] = {{5.2, 0.2}, {6.5, 3.1}, {7.2, 0.8}};
+        std::vector<g_node*> gc{gb[2]}, gd;
+        for (int i = 1; i < 3; ++i)
+            gc.push_back(s.add_point(c[i].x + 0.01, c[i].y + 0.012));
+        for (int i = 0; i < 3; ++i)
+            gd.push_back(s.add_point(d[i].x - 0.01, d[i].y + 0.01));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                s.distance(gc[i], gd[j], apart(c[i], d[j]));
+        const spot u{d[2].x - d[1].x, d[2].y - d[1].y};
+        g_node* l = s.add_line(d[1].x, d[1].y + 0.01, u.x, u.y + 0.02);
+        g_node* f = s.add_line(0, -5, u.x, u.y);
+        s.fix(f);
+        s.constrain(ZEM_DISTANCE, gd[1], l, 0.0);
+        s.constrain(ZEM_DISTANCE, gd[2], l, 0.0);
+        s.constrain(ZEM_PARALLEL, l, f);
+        points.insert(points.end(), gc.begin() + 1, gc.end());
+        points.insert(points.end(), gd.begin(), gd.end());
+    }
+    vector2 at(std::size_t i)
+    {
+        vector2 p;
+        points[i]->frustum()->position(p, 1);
+        return p;
+    }
+};
+
+TEST(cluster_merge, sketches_solve_alike_with_the_merge_and_on_the_numeric_path)
+{
+    for (int second : {0, 1}) {
+        SCOPED_TRACE(second);
+        frameworks merged(second, 0), numeric(second, 1);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        EXPECT_EQ(merged.s.system->core()->state_record()->mark_word, 0u);
+        for (std::size_t i = 0; i < merged.points.size(); ++i) {
+            SCOPED_TRACE(i);
+            const vector2 p = merged.at(i), q = numeric.at(i);
+            EXPECT_NEAR(p.x, q.x, 1e-8);
+            EXPECT_NEAR(p.y, q.y, 1e-8);
+            EXPECT_EQ(merged.s.status(merged.points[i]), numeric.s.status(numeric.points[i]));
+            const g_node_status st = merged.s.status(merged.points[i]);
+            EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
+        }
+    }
+}
+
+}  // namespace
