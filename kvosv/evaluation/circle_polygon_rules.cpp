@@ -8,6 +8,8 @@
 #include "model/node_mark.h"
 #include "model/system_core.h"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace reduction {
@@ -237,6 +239,128 @@ int touching_circles_on_line(system_core& core, g_node* l)
     return count;
 }
 
+
+std::vector<g_node*> lines_through(g_node* p) { return far_nodes(p, ZEM_COINCIDENT, ZEM_LINE); }
+std::vector<g_node*> points_on(g_node* l) { return far_nodes(l, ZEM_COINCIDENT, ZEM_POINT); }
+int three_lines(g_node* p) { return lines_through(p).size() >= 3; }
+int identical_to_any(g_node* g, std::initializer_list<g_node*> others)
+{
+    for (g_node* o : others)
+        if (identical_nodes(g, o))
+            return 1;
+    return 0;
+}
+// A line through a and b that is parallel to direction (by labels).
+int joined_parallel(g_node* a, g_node* b, g_node* direction)
+{
+    g_node* x = line_joining(a, b);
+    return x && x->same_parallel_label(direction);
+}
+void keep_incidence(pointer_stack& keep, g_node* l, g_node* p)
+{
+    if (!l || !p)
+        return;
+    if (incidence_entry* e = incidence_entry_to(l, p))
+        keep.push_unique(entry_d(e));
+}
+
+// The second half of the hexagon from the chain P0 .. P3 on the sides e, l
+// and u: the sides m3 (parallel to e), m4 (to l) and m5 (to u) back to P0.
+int hexagon_closing(system_core& core, std::initializer_list<g_node*> chain, std::initializer_list<g_node*> sides)
+{
+    g_node* const* p = chain.begin();
+    g_node* const* s = sides.begin();
+    g_node *p0 = p[0], *p1 = p[1], *p2 = p[2], *p3 = p[3];
+    g_node *e = s[0], *l = s[1], *u = s[2];
+    int count = 0;
+    for (g_node* m3 : lines_through(p3)) {
+        if (!m3->same_parallel_label(e) || identical_to_any(m3, {e, l, u}))
+            continue;
+        for (g_node* p4 : points_on(m3)) {
+            if (p4 == p1 || identical_to_any(p4, {p0, p2, p3}) || !three_lines(p4) || !joined_parallel(p4, p1, u))
+                continue;
+            for (g_node* m4 : lines_through(p4)) {
+                if (!m4->same_parallel_label(l) || identical_to_any(m4, {e, l, u, m3}))
+                    continue;
+                int found = 0;
+                for (g_node* p5 : points_on(m4)) {
+                    if (p5 == p2 || identical_to_any(p5, {p0, p1, p3, p4}) || !three_lines(p5) ||
+                        !joined_parallel(p5, p2, e))
+                        continue;
+                    for (g_node* m5 : lines_through(p5)) {
+                        if (!m5->same_parallel_label(u) || identical_to_any(m5, {e, l, u, m3}))
+                            continue;
+                        g_node* closing = nullptr;
+                        for (g_node* x : points_on(m5))
+                            if (x != p3 && identical_nodes(x, p0) && joined_parallel(x, p3, l))
+                                closing = x;
+                        incidence_entry* implied = closing ? incidence_entry_to(p5, m5) : nullptr;
+                        if (!implied)
+                            continue;
+                        d_node* d = entry_d(implied);
+                        if (d->is_protected())
+                            continue;
+                        // The pattern's own incidences stay.
+                        pointer_stack keep;
+                        const std::pair<g_node*, g_node*> kept[] = {{m3, p4}, {m4, p5}, {m5, closing}, {e, p0},
+                                                                    {e, p1},  {l, p1},  {l, p2},       {u, p2},
+                                                                    {u, p3},  {m3, p3}, {m4, p4}};
+                        for (const auto& k : kept)
+                            keep_incidence(keep, k.first, k.second);
+                        for (const auto& diagonal : {std::make_pair(p0, p3), std::make_pair(p1, p4),
+                                                     std::make_pair(p2, p5)})
+                            if (g_node* x = line_joining(diagonal.first, diagonal.second)) {
+                                keep_incidence(keep, x, diagonal.first);
+                                keep_incidence(keep, x, diagonal.second);
+                            }
+                        d->set_status_and_hide(10);
+                        hide_mirror_images_except(core, d, keep);
+                        ++count;
+                        found = 1;
+                        break;
+                    }
+                    if (found)
+                        break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// A hexagon P0 .. P5 whose opposite sides are parallel, with each long
+// diagonal parallel to the two sides it does not meet: the last corner's
+// incidence on its closing side is implied by the others.
+int hexagon_from(system_core& core, g_node* p0)
+{
+    if (!three_lines(p0))
+        return 0;
+    int count = 0;
+    for (g_node* e : lines_through(p0))
+        for (g_node* p1 : points_on(e)) {
+            if (p1 == p0 || !three_lines(p1))
+                continue;
+            for (g_node* l : lines_through(p1)) {
+                if (l->same_parallel_label(e))
+                    continue;
+                for (g_node* p2 : points_on(l)) {
+                    if (p2 == p0 || p2 == p1 || !three_lines(p2))
+                        continue;
+                    for (g_node* u : lines_through(p2)) {
+                        if (u->same_parallel_label(e) || u->same_parallel_label(l))
+                            continue;
+                        for (g_node* p3 : points_on(u)) {
+                            if (p3 == p0 || p3 == p1 || p3 == p2 || !three_lines(p3))
+                                continue;
+                            count += hexagon_closing(core, {p0, p1, p2, p3}, {e, l, u});
+                        }
+                    }
+                }
+            }
+        }
+    return count;
+}
+
 }  // namespace
 
 void hide_circle_polygon_incidences(system_core& core)
@@ -248,7 +372,9 @@ void hide_circle_polygon_incidences(system_core& core)
         if (g->marks & mark.bit())
             continue;
         g->set_mark_through_rigid(mark.bit());
-        if (g->kind() == ZEM_LINE) {
+        if (g->kind() == ZEM_POINT) {
+            hexagon_from(core, g);
+        } else if (g->kind() == ZEM_LINE) {
             touching_circles_on_line(core, g);
         } else if (is_circle_kind(g)) {
             rhombus_about_circle(core, g);

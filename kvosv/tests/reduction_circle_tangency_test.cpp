@@ -337,3 +337,87 @@ TEST(circle_tangency_rules, a_line_placed_by_fixed_geometry_passes_through_the_f
 }
 
 }  // namespace
+
+namespace {
+
+// A hexagon P0 .. P5 (an affine regular one: a regular hexagon stretched)
+// with its six sides and three long diagonals as lines through their two
+// corners, opposite sides parallel and each diagonal parallel to the sides it
+// does not meet. Any eight of the nine incidences at the corners' last
+// side imply the ninth; without one of the diagonals' parallels nothing is
+// implied. Answers every incidence, in order.
+std::vector<d_node*> hexagon(rule_sketch& r, int all_parallels)
+{
+    std::vector<g_node*> p;
+    const double pi = 3.141592653589793;
+    for (int k = 0; k < 6; ++k)
+        p.push_back(r.add(r.s.add_point(2.0 * std::cos(k * pi / 3), std::sin(k * pi / 3))));
+    const int ends[9][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {0, 3}, {1, 4}, {2, 5}};
+    std::vector<g_node*> lines;
+    std::vector<d_node*> incidences;
+    for (const auto& e : ends) {
+        vector2 a, b;
+        p[e[0]]->frustum()->position(a, 1);
+        p[e[1]]->frustum()->position(b, 1);
+        lines.push_back(r.add(r.s.add_line(a.x, a.y, b.x - a.x, b.y - a.y)));
+        incidences.push_back(r.s.constrain(ZEM_COINCIDENT, p[e[0]], lines.back()));
+        incidences.push_back(r.s.constrain(ZEM_COINCIDENT, p[e[1]], lines.back()));
+    }
+    // Opposite sides, then the diagonals with the sides they do not meet.
+    r.s.constrain(ZEM_PARALLEL, lines[3], lines[0]);
+    r.s.constrain(ZEM_PARALLEL, lines[4], lines[1]);
+    r.s.constrain(ZEM_PARALLEL, lines[5], lines[2]);
+    r.s.constrain(ZEM_PARALLEL, lines[8], lines[0]);
+    r.s.constrain(ZEM_PARALLEL, lines[7], lines[2]);
+    if (all_parallels)
+        r.s.constrain(ZEM_PARALLEL, lines[6], lines[1]);
+    return incidences;
+}
+
+TEST(circle_tangency_rules, a_hexagon_with_parallel_opposite_sides_and_diagonals_has_one_incidence_implied)
+{
+    for (int all_parallels : {1, 0}) {
+        SCOPED_TRACE(all_parallels);
+        rule_sketch r;
+        const std::vector<d_node*> incidences = hexagon(r, all_parallels);
+        r.label();
+        r.run([&](system_core& core) { reduction::hide_circle_polygon_incidences(core); });
+        int implied = 0;
+        for (d_node* d : incidences)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, all_parallels);
+        // Once more: the pattern is gone with the incidence set aside.
+        r.run([&](system_core& core) { reduction::hide_circle_polygon_incidences(core); });
+        implied = 0;
+        for (d_node* d : incidences)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, all_parallels);
+    }
+}
+
+TEST(circle_tangency_rules, a_hexagon_with_its_implied_incidence_counts_its_freedoms_and_evaluates_in_place)
+{
+    // Both hexagons keep seven freedoms of shape and place (four beyond a
+    // rigid move): with every parallel one incidence is implied, without the
+    // last one none is.
+    for (int all_parallels : {1, 0}) {
+        SCOPED_TRACE(all_parallels);
+        rule_sketch r;
+        const std::vector<d_node*> incidences = hexagon(r, all_parallels);
+        EXPECT_EQ(reduction_test::balance_text(r.s.system), "Underconstrained by 4 dimensions\n\n");
+        r.s.evaluate();
+        for (d_node* d : incidences) {
+            EXPECT_NE(r.s.status(d), D_OVER_DEFINED);
+            EXPECT_NE(r.s.status(d), D_NOT_CONSISTENT);
+            EXPECT_NE(r.s.status(d), D_NON_ALGEBRAIC);
+        }
+        const double pi = 3.141592653589793;
+        for (int k = 0; k < 6; ++k) {
+            const point& q = r.s.record<point>(static_cast<std::size_t>(k));
+            EXPECT_NEAR(q.x, 2.0 * std::cos(k * pi / 3), 1e-8) << k;
+            EXPECT_NEAR(q.y, std::sin(k * pi / 3), 1e-8) << k;
+        }
+    }
+}
+
+}  // namespace
