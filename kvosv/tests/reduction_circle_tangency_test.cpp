@@ -300,6 +300,17 @@ TEST(circle_tangency_rules, a_line_placed_by_fixed_geometry_passes_through_the_f
          },
          0,
          {}},
+        {"a line in a set with a fixed point: skipped",
+         [](rule_sketch& r) {
+             g_node* m = line_over_a_fixed_circle(r, 2, ZEM_PARALLEL);
+             g_node* set = r.s.add_set();
+             r.s.add_to_set(m, set);
+             g_node* anchor = r.add(r.s.add_point(-3, 2.2));
+             r.s.add_to_set(anchor, set);
+             r.s.fix(anchor);
+         },
+         0,
+         {}},
         {"a valued angle gives no direction: nothing",
          [](rule_sketch& r) { line_over_a_fixed_circle(r, 2, ZEM_ANGLE); },
          0,
@@ -418,6 +429,56 @@ TEST(circle_tangency_rules, a_hexagon_with_its_implied_incidence_counts_its_free
             EXPECT_NEAR(q.y, std::sin(k * pi / 3), 1e-8) << k;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// End to end: the free line parallel to the fixed line and tangent to the
+// fixed circle, with and without the fixed point where it lands, counts,
+// places and reports as the same sketch without the point.
+TEST(circle_tangency_rules, a_line_attached_to_the_fixed_point_where_it_lands_solves_as_without_the_point)
+{
+    struct outcome {
+        std::string balance;
+        double y, uy;
+        g_node_status line_status;
+        std::vector<d_node_status> statuses;
+    };
+    auto solve = [](int with_point) {
+        sketch_builder s;
+        g_node* l = s.add_line(0, 0, 1, 0);
+        g_node* c = s.add_circle(0, 0, 2);
+        g_node* m = s.add_line(0, 2.3, 1, 0.02);
+        for (g_node* g : {l, c})
+            s.fix(g);
+        if (with_point)
+            s.fix(s.add_point(5, 2));
+        std::vector<d_node*> made = {s.constrain(ZEM_PARALLEL, m, l), s.constrain(ZEM_TANGENT, m, c)};
+        outcome o;
+        o.balance = reduction_test::balance_text(s.system);
+        s.evaluate();
+        const line& lm = s.record<line>(2);
+        o.y = reduction_test::line_offset(lm, 0, 0);
+        o.uy = lm.uy;
+        o.line_status = s.status(m);
+        for (d_node* d : made)
+            o.statuses.push_back(s.status(d));
+        return o;
+    };
+    const outcome without = solve(0);
+    const outcome with = solve(1);
+    EXPECT_EQ(with.balance, "Right number of dimensions\n\n");
+    EXPECT_EQ(with.balance, without.balance);
+    EXPECT_NEAR(std::fabs(with.y), 2.0, 1e-8);
+    EXPECT_NEAR(with.y, without.y, 1e-8);
+    EXPECT_NEAR(with.uy, without.uy, 1e-8);
+    EXPECT_EQ(with.line_status, G_WELL_DEFINED);
+    EXPECT_EQ(with.line_status, without.line_status);
+    EXPECT_EQ(with.statuses, without.statuses);
+    for (d_node_status d : with.statuses)
+        EXPECT_EQ(d, D_SOLVED);
 }
 
 }  // namespace
