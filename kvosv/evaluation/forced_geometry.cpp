@@ -34,6 +34,8 @@ namespace {
 struct forcing_uses {
     std::set<const d_node*> constraints;
     std::map<const g_node*, int> symmetry_parts;
+    // The parallel or perpendicular over which a geometry got its direction.
+    std::map<const g_node*, d_node*> direction_from;
 };
 forcing_uses* uses = nullptr;
 
@@ -136,6 +138,8 @@ void spread(g_node* node, const property& p, d_node* from, std::vector<g_node*>&
     if (p.bit && has(node, p.bit))
         return;
     visited.push_back(node);
+    if (uses && from && p.bit == DIRECTION && !has(node, DIRECTION))
+        uses->direction_from.emplace(node, from);
     if (!node->owner_node())
         add_bits(node, p.bit);
     for (incidence_entry* e : d_entries(node, 0)) {
@@ -222,7 +226,8 @@ enum answer {
     ANGLE_IMPLIED = 3,
     POSITIONS_IMPLIED = 4,
     CONFLICT = 5,
-    DEFER = 6
+    DEFER = 6,
+    DIRECTION_SOURCE_IMPLIED = 7
 };
 
 int holds(d_node* c) { return c->check_satisfied(0, 0) == 1; }
@@ -423,6 +428,19 @@ int force_by_mirror(g_node* r, d_node* c)
     }
 }
 
+// The parallel or perpendicular that gave r its direction, when one did and
+// it may be set aside.
+d_node* direction_source(g_node* r)
+{
+    if (!uses)
+        return nullptr;
+    auto it = uses->direction_from.find(r);
+    d_node* d = it == uses->direction_from.end() ? nullptr : it->second;
+    if (!d || d->is_protected() || d->is_rigid_link() || (d->d_type != ZEM_PARALLEL && d->d_type != ZEM_PERPENDICULAR))
+        return nullptr;
+    return d;
+}
+
 // The axis r of the symmetry edge c between its members q and p.
 int force_by_axis(g_node* r, d_node* c)
 {
@@ -492,6 +510,16 @@ int force_by_axis(g_node* r, d_node* c)
     if (!lines) {
         if (!centre_known(q) || !centre_known(p))
             return NOTHING;
+        // An axis between two placed points whose direction came over one
+        // parallel or perpendicular: the symmetry places it whole and that
+        // constraint is the implied one (an axis is placed between its
+        // members, not from a direction and the position part alone).
+        d_node* source = direction_source(r);
+        if (live.angle && live.positions && source && !offset_known(r) && direction_holds()) {
+            translate();
+            note_part_used(c, DIRECTIONS_USED);
+            return DIRECTION_SOURCE_IMPLIED;
+        }
         if (live.angle && live.positions)
             return both_parts();
         return live.angle ? angle_only() : positions_only();
@@ -554,6 +582,8 @@ int force_one(incidence_entry* e)
             align_node_parallel(*r->frustum(), *s->frustum());
         else
             align_node_perpendicular(*r->frustum(), *s->frustum());
+        if (uses)
+            uses->direction_from.emplace(r, c);
         spread_from(r, direction_property);
         return APPLIED;
     case ZEM_EQUAL_RADIUS:
@@ -668,6 +698,9 @@ void determine_geometry(system_core&, g_node* n, const std::vector<g_node*>& gro
             return 1;
         case POSITIONS_IMPLIED:
             positions_pruned.push_back(c);
+            return 1;
+        case DIRECTION_SOURCE_IMPLIED:
+            implied.push_back(direction_source(x->owner_list()->owner));
             return 1;
         case CONFLICT:
             clear_group_bits(group);

@@ -9,6 +9,9 @@
 #include "evaluation/reduction_support.h"
 #include "evaluation/symmetry_patterns.h"
 #include "geometry/analysis_tests.h"
+#include "geometry/geometry_object_values.h"
+#include "geometry/geometry_predicates.h"
+#include "geometry/placement_moves.h"
 #include "interface/zem_codes.h"
 #include "model/abort_poll.h"
 #include "model/node_mark.h"
@@ -16,6 +19,7 @@
 #include "model/system_state.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace reduction {
@@ -141,6 +145,83 @@ int tangent_to_own_image(g_node* s, g_node* p, g_node* a, node_list& derived)
     return 1;
 }
 
+// Where the symmetries about line x put it when both members of each reach
+// fixed geometry over rigid links: the axis between the two fixed
+// geometries. Answers 0 when no symmetry places it, when two place it apart,
+// or when the fixed geometries coincide (the axis direction is then free).
+int forced_axis_position(g_node* x, plain_geometry& out)
+{
+    const engine_settings& s = active_settings();
+    int found = 0;
+    for (incidence_entry* e : stack_edges(x, ZEM_INTERNAL_SYMMETRY_AXIS)) {
+        d_node* d = entry_d(e);
+        g_node* p = d->first_member();
+        g_node* q = d->second_member();
+        g_node* fp = p ? p->find_fixed_through_rigid() : nullptr;
+        g_node* fq = q ? q->find_fixed_through_rigid() : nullptr;
+        if (!fp || !fq || !fp->frustum() || !fq->frustum() || !x->frustum() || fp->kind() != fq->kind())
+            continue;
+        const placed_geometry a = placed_of(*fp->frustum());
+        const placed_geometry b = placed_of(*fq->frustum());
+        if (geometries_identical(a.seen(), b.seen(), s.res_linear, s.res_angular))
+            return 0;
+        placed_geometry copy = placed_of(*x->frustum());
+        transform2 t;
+        place_axis_between(copy, a, b, t);
+        t.compose_onto(copy.active);
+        const plain_geometry here = copy.seen();
+        if (found && !geometries_identical(out, here, s.res_linear, s.res_angular))
+            return 0;
+        out = here;
+        found = 1;
+    }
+    return found;
+}
+
+// Axis lines that fixed members place: each is made parallel (else
+// perpendicular) to a fixed line of its list that lies along (across) the
+// place it is forced to, unless it is already related to one; two axes forced
+// to one place become one line.
+void fixed_axis_lines(const std::vector<g_node*>& lines, node_list& derived)
+{
+    const double angular = active_settings().res_angular;
+    std::vector<std::pair<g_node*, plain_geometry>> placed;
+    for (g_node* x : lines) {
+        plain_geometry at;
+        if (forced_axis_position(x, at))
+            placed.emplace_back(x, at);
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        g_node* x = placed[i].first;
+        const vector2 along = placed[i].second.direction;
+        g_node* parallel = nullptr;
+        g_node* perpendicular = nullptr;
+        int related = 0;
+        if (node_list* holder = x->list())
+            for (g_node* g : nodes_of(*holder)) {
+                if (g == x || !is_fixed_real(g) || g->drag_state() != 0 || !g->is_oriented() || !g->frustum())
+                    continue;
+                if (g->same_parallel_label(x) || g->perpendicular_labels(x)) {
+                    related = 1;
+                    break;
+                }
+                const vector2 d = unit_direction(g);
+                if (std::fabs(d.cross(along)) < angular)
+                    parallel = g;
+                else if (std::fabs(d.dot(along)) < angular)
+                    perpendicular = g;
+            }
+        if (!related && parallel)
+            x->add_relation(ZEM_PARALLEL, parallel, &derived);
+        else if (!related && perpendicular)
+            x->add_relation(ZEM_PERPENDICULAR, perpendicular, &derived);
+        const engine_settings& s = active_settings();
+        for (std::size_t k = i + 1; k < placed.size(); ++k)
+            if (geometries_identical(placed[k].second, placed[i].second, s.res_linear, s.res_angular))
+                identify(x, placed[k].first, derived);
+    }
+}
+
 }  // namespace
 
 int identify_common_mirror_images(system_core& core)
@@ -209,6 +290,17 @@ int identify_common_mirror_images(system_core& core)
             }
         }
     }
+    // Axis lines with no fixed geometry of their own that fixed members place.
+    std::vector<g_node*> axes;
+    for (g_node* x : geometry) {
+        if (!is_line(x) || (x->marks & mark.bit()) || stack_edges(x, ZEM_INTERNAL_SYMMETRY_AXIS).empty() ||
+            x->find_fixed_through_rigid())
+            continue;
+        x->set_mark_through_rigid(mark.bit());
+        axes.push_back(x);
+    }
+    if (!axes.empty())
+        fixed_axis_lines(axes, derived);
     core.geometry_list.clear_mark_recursive(mark.bit());
     mark.release();
     return changed;

@@ -149,7 +149,8 @@ namespace {
 using reduction_test::part_state;
 
 // Symmetries between forced geometry: the part that the other constraints
-// already force is taken out when it holds; when it does not, nothing is.
+// already force is taken out when it holds (or the constraint that it
+// implies); when it does not, nothing is.
 // Each sketch is built with its checked geometry off its forced place by
 // `off` (0: on it).
 struct mirror_sketch {
@@ -160,7 +161,8 @@ struct mirror_sketch {
 };
 
 // P and Q are fixed; the axis is free and parallel to a fixed line, which
-// lies across PQ (the angle is implied) or not.
+// lies across PQ or not. The axis is placed between P and Q and the parallel
+// is the implied constraint (the symmetry stays whole).
 mirror_sketch axis_between_fixed_points(rule_sketch& r, double off)
 {
     g_node* p = fixed(r, r.s.add_point(-1, 2));
@@ -213,7 +215,7 @@ TEST(forced_geometry, a_symmetry_part_that_forced_geometry_implies_is_pruned_and
         int other_implied;   // whether the other constraint is then set aside instead
     };
     const row rows[] = {
-        {"axis between fixed points, parallel to a fixed line", axis_between_fixed_points, 1, 0},
+        {"axis between fixed points, parallel to a fixed line", axis_between_fixed_points, 3, 1},
         {"line mirrored from a fixed line, direction forced", line_with_forced_direction, 1, 0},
         {"point placed by its mirror image, on a fixed line", point_on_fixed_line, 3, 1},
         {"ellipse mirrored from a fixed ellipse, centre forced", ellipse_with_forced_centre, 2, 0},
@@ -256,6 +258,35 @@ TEST(forced_geometry, a_point_mirrored_from_a_fixed_point_onto_a_fixed_line_coun
                 EXPECT_NE(s.status(d), D_NOT_CONSISTENT);
             }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// End to end: the free axis between two fixed points, also parallel to a
+// fixed line along their bisector, reads right, lands on the bisector and
+// every constraint is solved (it read over defined while the parallel was
+// left beside the whole symmetry).
+TEST(forced_geometry, an_axis_between_fixed_points_and_parallel_to_a_fixed_line_solves_with_every_constraint)
+{
+    sketch_builder s;
+    g_node* p = s.add_point(-1, 2);
+    g_node* q = s.add_point(1, 2);
+    g_node* axis = s.add_line(0.2, 0, 0.1, 1);
+    g_node* l = s.add_line(5, 0, 0, 1);
+    for (g_node* g : {p, q, l})
+        s.fix(g);
+    std::vector<d_node*> made = {s.symmetric(p, q, axis), s.constrain(ZEM_PARALLEL, axis, l)};
+    ASSERT_NE(made[0], nullptr);
+    EXPECT_EQ(reduction_test::balance_text(s.system), "Right number of dimensions\n\n");
+    s.evaluate();
+    const line& la = s.record<line>(2);
+    EXPECT_NEAR(la.ux, 0.0, 1e-8);
+    EXPECT_NEAR(la.x, 0.0, 1e-8);
+    EXPECT_EQ(s.status(axis), G_WELL_DEFINED);
+    for (d_node* d : made)
+        EXPECT_EQ(s.status(d), D_SOLVED);
 }
 
 }  // namespace

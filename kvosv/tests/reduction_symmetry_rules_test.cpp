@@ -337,6 +337,91 @@ TEST(symmetry_rules, one_mirror_image_about_two_axes_makes_the_axes_one_or_perpe
     }
 }
 
+// Fixed points mirrored about a free axis place it on their bisector: the
+// axis is related to a fixed line of its list that lies along (parallel) or
+// across (perpendicular) that place; two axes placed alike are one line.
+TEST(symmetry_rules, an_axis_placed_by_fixed_members_takes_the_direction_of_a_fixed_line_along_or_across_it)
+{
+    struct row {
+        const char* name;
+        double ux, uy;   // the fixed line elsewhere
+        int related;     // the axis and that line already parallel by a constraint
+        int d_type;      // the relation added between the axis (2) and the line (3); -1 none
+    };
+    const row rows[] = {
+        {"a fixed line along the bisector", 0, 1, 0, ZEM_PARALLEL},
+        {"a fixed line across the bisector", 1, 0, 0, ZEM_PERPENDICULAR},
+        {"a fixed line at an angle", 1, 1, 0, -1},
+        {"already parallel by a constraint", 0, 1, 1, -1},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.name);
+        rule_sketch r;
+        g_node* p = r.add(r.s.add_point(-1, 2));
+        g_node* q = r.add(r.s.add_point(1, 2));
+        g_node* axis = r.add(r.s.add_line(0.2, 0, 0.1, 1));
+        g_node* l = r.add(r.s.add_line(5, 0, w.ux, w.uy));
+        for (g_node* g : {p, q, l})
+            r.s.fix(g);
+        ASSERT_NE(r.s.symmetric(p, q, axis), nullptr);
+        if (w.related)
+            r.s.constrain(ZEM_PARALLEL, axis, l);
+        r.label();
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::identify_common_mirror_images(core); });
+        EXPECT_EQ(changed, 0) << "the axis relations do not count as a change";
+        for (int t : {ZEM_PARALLEL, ZEM_PERPENDICULAR})
+            EXPECT_EQ(holds(r, r.core().internal_d_node_list, t, 2, 3), t == w.d_type) << t;
+    }
+}
+
+TEST(symmetry_rules, two_free_axes_placed_alike_by_fixed_members_are_one_line)
+{
+    for (double apart : {0.0, 1.0}) {
+        SCOPED_TRACE(apart);
+        rule_sketch r;
+        g_node* p = r.add(r.s.add_point(-1, 2));
+        g_node* q = r.add(r.s.add_point(1, 2));
+        g_node* p2 = r.add(r.s.add_point(-2 + apart, 7));
+        g_node* q2 = r.add(r.s.add_point(2 + apart, 7));
+        g_node* a1 = r.add(r.s.add_line(0.2, 0, 0.1, 1));
+        g_node* a2 = r.add(r.s.add_line(-0.3, 5, -0.05, 1));
+        for (g_node* g : {p, q, p2, q2})
+            r.s.fix(g);
+        ASSERT_NE(r.s.symmetric(p, q, a1), nullptr);
+        ASSERT_NE(r.s.symmetric(p2, q2, a2), nullptr);
+        r.label();
+        r.run([&](system_core& core) { reduction::identify_common_mirror_images(core); });
+        EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_COINCIDENT, 4, 5), apart == 0.0);
+    }
+}
+
+// End to end: the free axis between two fixed points with a fixed line
+// elsewhere along the bisector counts, places and reports as without the line.
+TEST(symmetry_rules, an_axis_between_fixed_points_beside_a_fixed_line_solves_as_without_the_line)
+{
+    for (int with_line : {0, 1}) {
+        SCOPED_TRACE(with_line);
+        sketch_builder s;
+        g_node* p = s.add_point(-1, 2);
+        g_node* q = s.add_point(1, 2);
+        g_node* axis = s.add_line(0.2, 0, 0.1, 1);
+        for (g_node* g : {p, q})
+            s.fix(g);
+        if (with_line)
+            s.fix(s.add_line(5, 0, 0, 1));
+        d_node* mirror = s.symmetric(p, q, axis);
+        ASSERT_NE(mirror, nullptr);
+        EXPECT_EQ(balance_text(s.system), "Right number of dimensions\n\n");
+        s.evaluate();
+        const line& la = s.record<line>(2);
+        EXPECT_NEAR(la.ux, 0.0, 1e-8);
+        EXPECT_NEAR(la.x, 0.0, 1e-8);
+        EXPECT_EQ(s.status(axis), G_WELL_DEFINED);
+        EXPECT_EQ(s.status(mirror), D_SOLVED);
+    }
+}
+
 }  // namespace
 
 namespace {
