@@ -496,36 +496,95 @@ TEST_F(AmClasses3, TheSystemsMembers)
     EXPECT_EQ(sys.debug_xmit(nullptr), 0);
 }
 
-// A part tied to loose world planes by six point-on-plane mates (three of its
-// points on a base plane, two on a side plane, one on an end plane): the set
-// rules make a world plane a proxy once and do not come back for it round
-// after round until the tries run out.
+// A part tied to the world by six point-on-plane mates (three of its points on
+// a base plane, two on a side plane, one on an end plane), the points a little
+// off their planes (turned and shifted); the world's planes loose (outside
+// every part) or a part held by amFixed.
+class six_mate_part {
+public:
+    explicit six_mate_part(bool held)
+    {
+        for (amCPlane* q : {&base, &side, &end})
+            q->addToZem(&sys);
+        if (held) {
+            world = std::make_unique<amCSet>(&sys);
+            for (amCPlane* q : {&base, &side, &end})
+                world->add(q);
+            hold = std::make_unique<amFixed>(world.get(), &sys);
+        }
+        const double c = std::cos(0.05), s = std::sin(0.05);
+        const double at[6][3] = {{1, 1, 0}, {4, 1, 0}, {2, 3, 0}, {1, 0, 1}, {3, 0, 1}, {0, 1, 1}};
+        amCPlane* on[6] = {&base, &base, &base, &side, &side, &end};
+        for (int i = 0; i < 6; ++i) {
+            const double x = at[i][0], y = at[i][1], z = at[i][2];
+            built.emplace_back(0.3 + c * x - s * y, 0.2 + s * x + c * y, 0.1 + z);
+            points.push_back(std::make_unique<amCPoint>(built.back()));
+            points.back()->addToZem(&sys);
+            part.add(points.back().get());
+            planes.push_back(on[i]);
+        }
+        for (int i = 0; i < 6; ++i)
+            mates.push_back(std::make_unique<amCoincident>(points[i].get(), planes[i], &sys));
+    }
+    // How far the i-th point, moved with its part, lies off its plane (every
+    // plane is built through the origin).
+    double gap(int i) const
+    {
+        const mgPoint_c p = part.xform().apply(built[i]);
+        return std::fabs((p - mgPoint_c(0, 0, 0)).dot(normal_of(planes[i]).vector()));
+    }
+    mgUnitVector_c normal_of(const amCPlane* q) const { return q == &base ? z_axis : q == &side ? y_axis : x_axis; }
+
+    // Declared first: the am objects below go before the system.
+    amDimSys sys;
+    amCPlane base{mgPoint_c(0, 0, 0), z_axis}, side{mgPoint_c(0, 0, 0), y_axis}, end{mgPoint_c(0, 0, 0), x_axis};
+    std::unique_ptr<amCSet> world;
+    std::unique_ptr<amFixed> hold;
+    amCSet part{&sys};
+    std::vector<mgPoint_c> built;
+    std::vector<std::unique_ptr<amCPoint>> points;
+    std::vector<amCPlane*> planes;
+    std::vector<std::unique_ptr<amCoincident>> mates;
+};
+
+// With loose world planes the set rules make a world plane a proxy once and do
+// not come back for it round after round until the tries run out.
 TEST_F(AmClasses3, SixMatesOnLooseWorldPlanesEndTheRuleRounds)
 {
-    amDimSys sys;
-    amCPlane base(mgPoint_c(0, 0, 0), z_axis), side(mgPoint_c(0, 0, 0), y_axis), end(mgPoint_c(0, 0, 0), x_axis);
-    amCSet part(&sys);
-    for (amCPlane* q : {&base, &side, &end})
-        q->addToZem(&sys);
-    // The part's points, a little off their planes: turned and shifted.
-    const double c = std::cos(0.05), s = std::sin(0.05);
-    auto placed = [&](double x, double y, double z) {
-        return mgPoint_c(0.3 + c * x - s * y, 0.2 + s * x + c * y, 0.1 + z);
-    };
-    amCPoint b1(placed(1, 1, 0)), b2(placed(4, 1, 0)), b3(placed(2, 3, 0));
-    amCPoint s1(placed(1, 0, 1)), s2(placed(3, 0, 1)), e1(placed(0, 1, 1));
-    for (amCPoint* p : {&b1, &b2, &b3, &s1, &s2, &e1}) {
-        p->addToZem(&sys);
-        part.add(p);
-    }
-    amCoincident m1(&b1, &base, &sys), m2(&b2, &base, &sys), m3(&b3, &base, &sys);
-    amCoincident m4(&s1, &side, &sys), m5(&s2, &side, &sys), m6(&e1, &end, &sys);
+    six_mate_part row(false);
     const int before = replica_g_node3::counter;
-    sys.evaluate();
+    row.sys.evaluate();
     // 145 proxy numbers when a suspended tie stayed behind on the base plane.
     EXPECT_LT(replica_g_node3::counter - before, 64);
-    for (amCPlane* q : {&base, &side, &end})
-        EXPECT_EQ(sys.getGeomStatus(q), ZEM3_G_FIXED);
+    for (amCPlane* q : {&row.base, &row.side, &row.end})
+        EXPECT_EQ(row.sys.getGeomStatus(q), ZEM3_G_FIXED);
+}
+
+// What the evaluation of the six mates gives, loose world or held: the world
+// stays fixed where it is, and a mate reported solved holds. (The part is not
+// placed: the analysis turns the three base mates into one plane coincidence
+// with a plane of the part, which neither a set rule nor the numeric cluster
+// solve can take.)
+TEST_F(AmClasses3, SixMatesOnTheWorldReportNoMateSolvedThatDoesNotHold)
+{
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held world" : "loose world");
+        six_mate_part row(held);
+        row.sys.evaluate();
+        for (amCPlane* q : {&row.base, &row.side, &row.end}) {
+            EXPECT_EQ(row.sys.getGeomStatus(q), ZEM3_G_FIXED);
+            EXPECT_LT((q->plane()->rootPoint() - mgPoint_c(0, 0, 0)).length(), 1e-12);
+            EXPECT_NEAR(q->plane()->normal().vector().dot(row.normal_of(q).vector()), 1.0, 1e-12);
+        }
+        if (held) {
+            EXPECT_LT(row.world->xform().translation().length(), 1e-12);
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (row.sys.getConstrStatus(row.mates[i].get()) == ZEM3_D_SOLVED) {
+                EXPECT_LT(row.gap(i), 1e-8) << i;
+            }
+        }
+    }
 }
 
 }  // namespace
