@@ -99,6 +99,17 @@ bool has_grouped_internal(g_node* member)
     return false;
 }
 
+// The member is tied only by constraints its set holds (between members of
+// one set): at least one attached, none to the outside.
+bool held_by_set_only(g_node* member)
+{
+    const std::vector<incidence_entry3*> attached = attached_entries3(member);
+    for (incidence_entry3* e : attached)
+        if (!e->constraint->common_active_set())
+            return false;
+    return !attached.empty();
+}
+
 g_node* search_partner(g_node* n, set_g_node3* set, int parallel, std::set<g_node*>& seen, bool& fixed_met)
 {
     if (seen.count(n))
@@ -332,8 +343,11 @@ int place_member_chain(g_node* member, node_list_holder3* first, node_list_holde
             else if (d->is_same_kind_pair())
                 coincidences.push_back(partner3(e));
         }
+        // Constraints the set holds are handed on by the partners' joins
+        // below; with no other the placement check has nothing to measure
+        // (two parallels of one class would read as a conflict).
         int left = 0;
-        member->settle(first, second, 1, &left, 0, 0);
+        member->settle(first, second, 1, &left, 0, held_by_set_only(member) ? 1 : 0);
         if (counter)
             *counter += left;
         join_member_partners(parallels, coincidences, constraints);

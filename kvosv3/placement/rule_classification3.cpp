@@ -75,8 +75,23 @@ int rule_pass3::gather()
     bool considered = false;
     std::vector<g_node*> members;
     set->members.for_each([&](node_link* l) { members.push_back(static_cast<set_membership3*>(l)->member); });
+    // Members tied only to parts still to be placed wait for them: they are
+    // no rule elements while another member is tied to what is known or
+    // placed, nor once a rule has placed the set (they follow it). Only a set
+    // tied to nothing else takes them.
+    bool ruled = false, tied_elsewhere = false;
+    for (g_node* m : members) {
+        if (m->stood_for())
+            ruled = true;
+        if (m->status() != 7 && m->is_active_member() && member_tie_kind(m, nullptr) != 0 &&
+            !tied_only_to_unplaced_parts(m))
+            tied_elsewhere = true;
+    }
+    const bool defer = ruled || tied_elsewhere;
     for (g_node* m : members) {
         if (m->status() == 7 || !m->is_active_member())
+            continue;
+        if (defer && tied_only_to_unplaced_parts(m))
             continue;
         considered = true;
         if (m->kind() == ZEM3_CIRCLE)
@@ -460,6 +475,32 @@ int member_tie_kind(g_node* member, d_node** grouped)
             kind = 1;
     }
     return kind;
+}
+
+int tied_only_to_unplaced_parts(g_node* member)
+{
+    set_g_node3* own = member->owning_set();
+    bool any = false;
+    node_link3* first = member->incidence().first3();
+    for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
+        auto* entry = static_cast<incidence_entry3*>(l);
+        if (entry->state == entry_detached)
+            break;
+        if (entry->state != entry_attached)
+            continue;
+        d_node* d = entry->constraint;
+        if (d->common_active_set())
+            continue;
+        const g_node* partner = d_node::far_end(entry);
+        if (!partner)
+            continue;
+        const set_g_node3* other = partner->owning_set();
+        if (!other || other == own || other->is_fixed() || other->is_settled() || partner->is_settled() ||
+            partner->is_pinned(0))
+            return 0;
+        any = true;
+    }
+    return any ? 1 : 0;
 }
 
 int elements_duplicate(const g_node* member, const g_node* element)

@@ -103,7 +103,7 @@ TEST_F(AssemblySolving3, AMovedAssemblySolvesToTheMovedSolution)
         there.sys.evaluate();
         expect_solved_as_stated(there, row);
         // (Where a case does not solve yet, moving it may change what it
-        // reports: the stack's second plate reads not changed when moved.)
+        // reports.)
         if (!row.solves)
             continue;
         const placement a = here.solved(), b = there.solved();

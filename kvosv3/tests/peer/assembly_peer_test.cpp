@@ -60,9 +60,10 @@ TEST_F(AssemblyPeer3, TypicalAssembliesAgainstTheOutsideSolver)
 
             built_assembly ours(row.as, start);
             ours.sys.evaluate();
-            // The balance is not counted yet on these assemblies (parts
-            // placed by the set rules leave grounded nodes unplaced).
-            EXPECT_EQ(balance_free(ours.sys), -1);
+            // The balance as it counts today (the table's column): most of
+            // these assemblies leave grounded nodes unplaced, so it is not
+            // counted; the stack's count is not yet the free count.
+            EXPECT_EQ(balance_free(ours.sys), row.balance);
             if (!row.solves)
                 continue;
             const placement at = ours.solved();
