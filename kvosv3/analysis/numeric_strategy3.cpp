@@ -1,6 +1,8 @@
 // The numeric strategy of the constraint strategy chooser: the end of the
 // constraint that may move is placed by the equation system of its attached
-// constraints.
+// constraints. The chooser's tests only answer: the trial placement is taken
+// back (the node's motion, scale and status, its radius node's status and its
+// constraints' statuses), so the node is still to be placed by the loop.
 
 #include "analysis/analysis_services3.h"
 
@@ -8,6 +10,10 @@
 #include "model/g_node.h"
 #include "model/incidence_entry3.h"
 #include "model/pointer_stack3.h"
+#include "model/r_node3.h"
+#include "placement/rigid_transform3.h"
+
+#include <vector>
 
 int place_numerically(d_node* d)
 {
@@ -28,12 +34,37 @@ int place_numerically(d_node* d)
         // The system holds every partner where it stands: a partner that is
         // neither pinned nor placed yet (a member of a part still to be
         // placed) would pin the node to geometry that has not been solved.
+        // The constraint asked about is the one exception: its far end is
+        // the other element of a joint, held where it stands for the test.
         const g_node* partner = d_node::far_end(it.current());
-        if (partner && !partner->is_pinned(0) && !partner->is_settled())
+        if (it.current()->constraint != d && partner && !partner->is_pinned(0) && !partner->is_settled())
             return 0;
         entries.push(it.current());
     }
     if (entries.count() == 0)
         return 0;
-    return moving->place_numerically(entries, 0);
+    geometry_cache3& geometry = moving->geometry;
+    const rigid_transform3* start = geometry.current_transform();
+    const rigid_transform3 motion = start ? *start : rigid_transform3();
+    const double scales[2] = {geometry.scale[0], geometry.scale[1]};
+    const std::int32_t status = moving->status();
+    const std::int32_t radius_status = moving->radius_node ? moving->radius_node->status() : 0;
+    std::vector<std::pair<d_node*, std::int32_t>> statuses;
+    for (int i = 0; i < entries.count(); ++i) {
+        void* p = nullptr;
+        entries.get(&p, i);
+        d_node* c = static_cast<incidence_entry3*>(p)->constraint;
+        statuses.emplace_back(c, c->status());
+    }
+    const int answer = moving->place_numerically(entries, 0);
+    if (start)
+        geometry.set_transform(motion);
+    geometry.scale[0] = scales[0];
+    geometry.scale[1] = scales[1];
+    moving->set_status(status);
+    if (moving->radius_node)
+        moving->radius_node->set_status(radius_status);
+    for (const auto& s : statuses)
+        s.first->set_status(s.second);
+    return answer;
 }

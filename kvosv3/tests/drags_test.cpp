@@ -245,4 +245,57 @@ TEST_F(Drags3, APlateTurnsAboutItsPin)
     }
 }
 
+// A part whose plane and a point on it are mated to a world floor and a pin
+// (the world's two mated elements make one fixed set), with a third point 1
+// above its plane dragged along rays it can reach (1 above the floor): in
+// both modes every step succeeds, both mates stay solved and hold, the part
+// stays under defined (its turn about the pin) and the point lies on the ray.
+TEST_F(Drags3, APointOfAPartOnWorldGeometryFollowsRaysItCanReach)
+{
+    for (ZEM3_solving_mode mode : both_modes) {
+        SCOPED_TRACE(mode == ZEM3_MINIMUM_MOVE_MODE ? "minimum move" : "maximum move");
+        amDimSys local;
+        sys = local;
+        amCPlane floor(mgPoint_c(0, 0, 0), mgUnitVector_c(0, 0, 1));
+        amCPoint pin(mgPoint_c(0, 0, 0));
+        floor.addToZem(&sys);
+        pin.addToZem(&sys);
+        amCSet part(&sys);
+        amCPlane face(mgPoint_c(1, 1, 2), mgUnitVector_c(0, 0, -1));
+        amCPoint corner(mgPoint_c(1, 1, 2));
+        amCPoint probe(mgPoint_c(2, 1, 3));
+        put(part, face);
+        put(part, probe);
+        put(part, corner);
+        amCoincident on(&floor, &face, &sys);
+        amCoincident at(&pin, &corner, &sys);
+        sys.evaluate();
+        ASSERT_EQ(sys.getConstrStatus(&on), ZEM3_D_SOLVED);
+        ASSERT_EQ(sys.getConstrStatus(&at), ZEM3_D_SOLVED);
+        // The probe stays 1 from the pin's axis: each ray at height 1 that
+        // passes within 1 of the axis has points it can reach.
+        const struct {
+            vector3 root, along;
+        } rays[] = {{{0, 0, 1}, {1, 0, 0}}, {{0, 0.5, 1}, {1, 1, 0}}, {{-0.6, -3, 1}, {0, 1, 0}}};
+        for (const auto& r : rays) {
+            SCOPED_TRACE(r.root.x);
+            ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
+            ray_drag(probe, r.root, r.along, mode, &result);
+            EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
+            EXPECT_EQ(sys.getConstrStatus(&on), ZEM3_D_SOLVED);
+            EXPECT_EQ(sys.getConstrStatus(&at), ZEM3_D_SOLVED);
+            EXPECT_EQ(sys.getGeomStatus(&floor), ZEM3_G_FIXED);
+            EXPECT_EQ(sys.getGeomStatus(&probe), ZEM3_G_UNDER_DEFINED);
+            const mgPlane_c& f = *face.plane();
+            EXPECT_LT(cross3(as_vector(f.normal()), {0, 0, 1}).length(), tolerance);
+            EXPECT_LT(std::fabs(f.rootPoint().z()), tolerance);
+            EXPECT_LT(as_vector(*corner.point()).length(), tolerance);
+            const vector3 q = as_vector(*probe.point());
+            EXPECT_NEAR(q.z, 1.0, tolerance);
+            EXPECT_NEAR(std::hypot(q.x, q.y), 1.0, tolerance);
+            EXPECT_LT(cross3(q - r.root, r.along).length(), tolerance);
+        }
+    }
+}
+
 }  // namespace

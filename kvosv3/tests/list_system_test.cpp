@@ -191,18 +191,47 @@ TEST_F(ListSystem3, NodePlacementFallsBackToTheNumericSolve)
     EXPECT_NEAR(point_distance({0, 0, 3}, {0, 1, 0}, q), 1.5, 1e-8);
 }
 
-TEST_F(ListSystem3, TheNumericStrategyPlacesTheEndThatMayMove)
+// The numeric strategy of the constraint chooser answers whether the end
+// that may move can be placed by its constraints, and leaves the graph as it
+// found it: the end keeps its place and status (a placed mark would keep the
+// placement loop from placing it later), its constraints their statuses.
+TEST_F(ListSystem3, TheNumericStrategyAnswersAndLeavesTheEndThatMayMoveAlone)
 {
     g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
     g_node* b = fixed(ZEM3_POINT, {5, 0, 0});
     g_node* p = moving(ZEM3_POINT, {2, 3, 0});
     d_node* first = join(a, p, ZEM3_DISTANCE, 3.0);
     first->reset();
-    join(p, b, ZEM3_DISTANCE, 4.0)->reset();
+    d_node* second = join(p, b, ZEM3_DISTANCE, 4.0);
+    second->reset();
+    const std::int32_t status = p->status();
+    const std::int32_t statuses[2] = {first->status(), second->status()};
     EXPECT_EQ(place_numerically(first), 1);
     const vector3 q = p->geometry.position();
-    EXPECT_NEAR(length(q), 3.0, 1e-8);
-    EXPECT_NEAR(distance(q, {5, 0, 0}), 4.0, 1e-8);
+    EXPECT_LT(distance(q, {2, 3, 0}), 1e-12);
+    EXPECT_EQ(p->status(), status);
+    EXPECT_EQ(first->status(), statuses[0]);
+    EXPECT_EQ(second->status(), statuses[1]);
+    // The answer is the solve's: the same constraints placed by the node's
+    // own numeric placement hold there.
+    pointer_stack3 entries;
+    int n = 0;
+    for (incidence_entry3_iterator it(p->incidence()); it.current() && n < p->degree; it.next(), ++n)
+        entries.push(it.current());
+    EXPECT_EQ(p->place_numerically(entries, 0), 1);
+    const vector3 placed = p->geometry.position();
+    EXPECT_NEAR(length(placed), 3.0, 1e-8);
+    EXPECT_NEAR(distance(placed, {5, 0, 0}), 4.0, 1e-8);
+    // Distances that cannot hold together: the answer is 0, the end unmoved.
+    g_node* c = fixed(ZEM3_POINT, {0, 10, 0});
+    g_node* r = moving(ZEM3_POINT, {1, 4, 0});
+    d_node* near = join(a, r, ZEM3_DISTANCE, 1.0);
+    near->reset();
+    join(r, c, ZEM3_DISTANCE, 1.0)->reset();
+    const std::int32_t r_status = r->status();
+    EXPECT_EQ(place_numerically(near), 0);
+    EXPECT_LT(distance(r->geometry.position(), {1, 4, 0}), 1e-12);
+    EXPECT_EQ(r->status(), r_status);
     // Both ends pinned, or no constraint: nothing to place.
     d_node* between = join(a, b, ZEM3_DISTANCE, 5.0);
     between->reset();
@@ -210,10 +239,11 @@ TEST_F(ListSystem3, TheNumericStrategyPlacesTheEndThatMayMove)
     EXPECT_EQ(place_numerically(nullptr), 0);
 }
 
-// The numeric strategy holds every partner where it stands, so it places a
-// node only from partners that are pinned or placed: a partner still to be
-// placed (a member of a part not yet solved) leaves the node where it was,
-// with its status, and the strategy answers 0.
+// The numeric strategy holds every partner where it stands, so it answers
+// only from partners that are pinned or placed: a partner still to be placed
+// (a member of a part not yet solved) makes it answer 0. The far end of the
+// constraint asked about is the exception (the other element of a joint, held
+// where it stands). The node is never moved, whatever the answer.
 TEST_F(ListSystem3, TheNumericStrategyWaitsForPartnersStillToBePlaced)
 {
     struct row {
@@ -230,18 +260,18 @@ TEST_F(ListSystem3, TheNumericStrategyWaitsForPartnersStillToBePlaced)
         const int before = p->status();
         d_node* first = join(a, p, ZEM3_DISTANCE, 3.0);
         first->reset();
-        join(p, other, ZEM3_DISTANCE, 4.0)->reset();
+        d_node* second = join(p, other, ZEM3_DISTANCE, 4.0);
+        second->reset();
         EXPECT_EQ(place_numerically(first), r.answer);
+        // Asked about the constraint to that partner, the test holds it where
+        // it stands: the fixed partner and it place the node.
+        EXPECT_EQ(place_numerically(second), 1);
+        // The test only answers: whatever it answers, the end keeps its
+        // place and status and the partner its status.
         const vector3 q = p->geometry.position();
-        if (r.answer) {
-            EXPECT_NEAR(length(q), 3.0, 1e-8);
-            EXPECT_NEAR(distance(q, {5, 0, 0}), 4.0, 1e-8);
-            EXPECT_EQ(p->status(), 9);
-        } else {
-            EXPECT_NEAR(distance(q, {2, 3, 0}), 0.0, 1e-15);
-            EXPECT_EQ(p->status(), before);
-            EXPECT_EQ(other->status(), r.partner_status);
-        }
+        EXPECT_NEAR(distance(q, {2, 3, 0}), 0.0, 1e-15);
+        EXPECT_EQ(p->status(), before);
+        EXPECT_EQ(other->status(), r.partner_status);
     }
 }
 

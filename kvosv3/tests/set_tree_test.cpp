@@ -373,4 +373,58 @@ TEST_F(SetTreeAssemblies3, APartFixedByALineAndAPointOffItIsFittedAsOneBody)
     EXPECT_LT((as_vector(*peg.point()) - vector3{0, 3, 0}).length(), 1e-8);
 }
 
+// A part mated to the world by a line on a line and a point coincidence at
+// a world point on that line, its own point on its own line (the point mate
+// repeats what the line mate holds, all but the slide): from every start
+// both mates are solved and hold, the line and the point are well defined,
+// and the part keeps its turn about the rail (under defined).
+TEST_F(SetTreeAssemblies3, APartOnARailWithAPointOnItKeepsItsTurn)
+{
+    struct start {
+        const char* name;
+        mgPoint_c root;
+        mgUnitVector_c along;
+        double offset;  // the part's point from its line's root, along the line
+    };
+    const start starts[] = {
+        {"turned and away", mgPoint_c(5, 5, 5), mgUnitVector_c(0, 1, 0), 3.0},
+        {"tilted", mgPoint_c(-2, 1, 4), mgUnitVector_c(0.3, 0.4, 0.866), -1.5},
+        {"already on the rail", mgPoint_c(0, 0, 0), mgUnitVector_c(1, 0, 0), 2.0},
+    };
+    for (const start& st : starts) {
+        SCOPED_TRACE(st.name);
+        amDimSys local;
+        sys = local;
+        amCLine rail(mgPoint_c(0, 0, 0), mgUnitVector_c(1, 0, 0));
+        amCPoint stop(mgPoint_c(2, 0, 0));
+        rail.addToZem(&sys);
+        stop.addToZem(&sys);
+        amCSet part(&sys);
+        amCLine slider(st.root, st.along);
+        const vector3 d = as_vector(st.along);
+        const vector3 p = as_vector(st.root) + (st.offset / d.length()) * d;
+        amCPoint peg(mgPoint_c(p.x, p.y, p.z));
+        amCPoint mark(mgPoint_c(p.x + 1, p.y + 2, p.z - 1));
+        put(part, slider);
+        put(part, peg);
+        put(part, mark);
+        amCoincident along(&rail, &slider, &sys);
+        amCoincident at(&stop, &peg, &sys);
+        const double mark_from_peg = (as_vector(*mark.point()) - as_vector(*peg.point())).length();
+        sys.evaluate();
+        EXPECT_EQ(sys.getConstrStatus(&along), ZEM3_D_SOLVED);
+        EXPECT_EQ(sys.getConstrStatus(&at), ZEM3_D_SOLVED);
+        EXPECT_EQ(sys.getGeomStatus(&slider), ZEM3_G_WELL_DEFINED);
+        EXPECT_EQ(sys.getGeomStatus(&peg), ZEM3_G_WELL_DEFINED);
+        EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_UNDER_DEFINED);
+        EXPECT_EQ(sys.getGeomStatus(&rail), ZEM3_G_FIXED);
+        const mgLine_c& l = *slider.line();
+        EXPECT_LT(cross3(as_vector(l.direction()), {1, 0, 0}).length(), 1e-8);
+        EXPECT_LT(cross3(as_vector(l.rootPoint()), {1, 0, 0}).length(), 1e-8);
+        EXPECT_LT((as_vector(*peg.point()) - vector3{2, 0, 0}).length(), 1e-8);
+        // The part moved as one body.
+        EXPECT_NEAR((as_vector(*mark.point()) - as_vector(*peg.point())).length(), mark_from_peg, 1e-8);
+    }
+}
+
 }  // namespace
