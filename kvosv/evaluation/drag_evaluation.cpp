@@ -120,12 +120,15 @@ transform2 for_type(const transform2& t, int type)
     return shift;
 }
 
-// Whether the geometry reached what the specific drag asked of it.
-bool reached(g_node* g, int type, const transform2* t, const double* value)
+// Whether the geometry reached what the specific drag asked of it, from
+// where it was when the drag began (when given; else its analysed place).
+bool reached(g_node* g, int type, const transform2* t, const double* value, const vector2* from = nullptr,
+             const vector2* from_direction = nullptr)
 {
     const int k = g->kind();
     if (k == ZEM_SET) {
-        // A set reaches the transform when each of its members does.
+        // A set reaches the transform when each of its members does (a set
+        // is always analysed afresh, so its members' analysed places hold).
         bool all = true;
         if (::member_list* members = g->member_list())
             members->for_each([&](node_link* n) {
@@ -139,26 +142,22 @@ bool reached(g_node* g, int type, const transform2* t, const double* value)
          type == type_transform_and_radius) &&
         t) {
         const transform2 m = for_type(*t, type);
-        vector2 want = position_of(g, 0);
+        vector2 want = from ? *from : position_of(g, 0);
         m.apply_to_point(want);
+        vector2 wd = from_direction ? *from_direction : direction_of(g, 0);
+        m.apply_to_direction(wd);
         const vector2 got = position_of(g, 1);
         if (k == ZEM_LINE) {
             // A line may end anywhere along itself: only its offset and its
             // direction count.
             const vector2 d = direction_of(g, 1);
-            vector2 wd = direction_of(g, 0);
-            m.apply_to_direction(wd);
             if (std::fabs(d.cross(wd)) > res_angular() || std::fabs((got - want).cross(d)) > res_linear())
                 return false;
         } else {
             if ((got - want).length() > res_linear())
                 return false;
-            if (k != ZEM_POINT && !is_circle_kind(k)) {
-                vector2 wd = direction_of(g, 0);
-                m.apply_to_direction(wd);
-                if (std::fabs(direction_of(g, 1).cross(wd)) > res_angular())
-                    return false;
-            }
+            if (k != ZEM_POINT && !is_circle_kind(k) && std::fabs(direction_of(g, 1).cross(wd)) > res_angular())
+                return false;
         }
     }
     frustum_geometry* f = g->frustum();
@@ -228,15 +227,33 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     // the last one left: the partners move, the rest is solved again.
     bool continuing = evaluation_state == 3 && analysis_state == 1 && key == drag_key && count == drag_count &&
                       count > 0 && same_moved_geometries(count, nodes);
-    for (int i = 0; continuing && i < count; ++i)
-        if (nodes[i]->drag_state() == 0)
+    // The kept analysis holds the geometry as it was analysed: only a
+    // partner carries a move from where the last drag left the geometry, so
+    // geometry that moves itself is analysed afresh.
+    for (int i = 0; continuing && i < count; ++i) {
+        transform2 t;
+        if (nodes[i]->drag_state() == 0 ||
+            (nodes[i]->drag_state() != 4 && !nodes[i]->drag_partner() && requested(matrices, i, t)))
             continuing = false;
+    }
     drag_key = key;
     drag_count = count;
     std::vector<g_node*> partners(count > 0 ? static_cast<std::size_t>(count) : 0, nullptr);
     for (int i = 0; continuing && i < count; ++i)
         partners[i] = nodes[i]->drag_partner();
 
+    // Where the geometry is now: what the requested transforms move.
+    std::vector<vector2> at_entry(partners.size()), direction_at_entry(partners.size());
+    for (int i = 0; i < count; ++i) {
+        at_entry[i] = position_of(nodes[i], 0);
+        direction_at_entry[i] = direction_of(nodes[i], 0);
+    }
+    // A hold that over-defines its geometry (a point or radius already fixed
+    // by its constraints) is left out, and the drag analysed again without it.
+    std::vector<char> unheld(partners.size(), 0);
+    int reused = 0;
+    int ok = 1;
+    for (int attempt = 0;; ++attempt) {
     if (!continuing) {
         reset_system(0, 0, 1);
         if (geometry_list.empty() || count <= 0) {
@@ -250,15 +267,18 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         for (int i = 0; i < count; ++i) {
             g_node* n = nodes[i];
             const int k = n->kind();
-            if (n->is_fixed() || n->owner_node())
+            if (n->is_fixed() || n->owner_node() || unheld[i])
                 continue;
-            if (is_transform_type(types[i]) && k == ZEM_POINT) {
+            if (is_transform_type(types[i]) &&
+                (k == ZEM_POINT ||
+                 (is_circle_kind(k) && types[i] != type_transform_and_radius && !n->centre_anchored()))) {
                 auto* partner = new g_node(new point_geometry(position_of(n, 0)), &geometry_list, ZEM_POINT, 1);
                 partner->reset_for_evaluation();
                 partner->fixing = FIXING_FIXED;
                 partners[i] = partner;
+                g_node* end = k == ZEM_POINT ? n : n->new_centre_point(&internal_d_node_list);
                 auto* edge =
-                    new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), n, partner, &internal_d_node_list);
+                    new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), end, partner, &internal_d_node_list);
                 edge->reset();
             }
             if (values && is_circle_kind(k) && (types[i] == type_radius || types[i] == type_transform_and_radius) &&
@@ -288,14 +308,12 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         transform2 t;
         point_geometry* at = partners[i] ? dynamic_cast<point_geometry*>(partners[i]->frustum()) : nullptr;
         if (at && requested(matrices, i, t)) {
-            vector2 target = position_of(nodes[i], 0);
+            vector2 target = at_entry[i];
             for_type(t, types[i]).apply_to_point(target);
             at->point = target;
         }
     }
 
-    int reused = 0;
-    int ok = 1;
     if (continuing) {
         // The kept analysis, solved again as a re-evaluation solves it.
         evaluation_state = 2;
@@ -323,6 +341,21 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
             return 0;
         }
         ok = 1;
+        bool again = false;
+        for (int i = 0; i < count && attempt == 0; ++i) {
+            g_node* n = nodes[i];
+            r_node* radius = n->find_radius_r_node(ZEM_RADIUS);
+            if ((partners[i] || radius) && ((n->status >= 1 && n->status <= 3) ||
+                                           (radius && radius->status >= 1 && radius->status <= 3))) {
+                unheld[i] = 1;
+                again = true;
+            }
+        }
+        if (again) {
+            reset_system(0, 1, 1);
+            std::fill(partners.begin(), partners.end(), nullptr);
+            continue;
+        }
         number_moved_geometries(count, nodes);
         if (option == ZEM_DRAG_GENERAL)
             for (int i = 0; i < count; ++i)
@@ -330,6 +363,8 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                     finish_evaluation(nullptr);
                     return 0;
                 }
+    }
+    break;
     }
     ok = ok && prepare_solving() && set_node_transform_mode(1) >= 0 && clear_pass_marks();
     if (ok) {
@@ -366,7 +401,9 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
             failed = 1;
         transform2 t;
         const bool has = requested(matrices, i, t);
-        if (!failed && option == ZEM_DRAG_SPECIFIC && !reached(n, types[i], has ? &t : nullptr, values ? &values[i] : nullptr))
+        if (!failed && option == ZEM_DRAG_SPECIFIC &&
+            !reached(n, types[i], has ? &t : nullptr, values ? &values[i] : nullptr, &at_entry[i],
+                     &direction_at_entry[i]))
             failed = 1;
     }
     int out = 0;

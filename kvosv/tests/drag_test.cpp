@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,6 +253,109 @@ TEST_F(drag, a_free_set_moves_with_its_members)
     }
 }
 
+// A hold that would over-define its geometry is left out: a point its
+// distances fix stays with both distances solved, and a circle whose radius
+// two tangent lines fix keeps it. A possible drag answers 1, a specific one 0.
+TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        {
+            sketch_builder s;
+            g_node* f = s.add_point(0.0, 0.0);
+            g_node* g = s.add_point(6.0, 0.0);
+            g_node* p = s.add_point(3.0, 4.0);
+            s.fix(f);
+            s.fix(g);
+            d_node* a = s.distance(f, p, 5.0);
+            d_node* b = s.distance(g, p, 5.0);
+            s.evaluate();
+            EXPECT_EQ(drag_by(s, p, 7.0, 6.0, flags), flags ? 0 : 1);
+            EXPECT_NEAR(s.record<point>(2).x, 3.0, 1e-12);
+            EXPECT_NEAR(s.record<point>(2).y, 4.0, 1e-12);
+            EXPECT_EQ(s.status(a), D_SOLVED);
+            EXPECT_EQ(s.status(b), D_SOLVED);
+            EXPECT_NE(s.status(p), G_OVER_DEFINED);
+        }
+        {
+            sketch_builder s;
+            g_node* low = s.add_line(0.0, 0.0, 1.0, 0.0);
+            g_node* high = s.add_line(0.0, 4.0, 1.0, 0.0);
+            g_node* k = s.add_circle(1.0, 2.0, 2.0);
+            s.fix(low);
+            s.fix(high);
+            d_node* a = s.constrain(ZEM_TANGENT, low, k);
+            d_node* b = s.constrain(ZEM_TANGENT, high, k);
+            s.evaluate();
+            translation t(0.5, 0.0);
+            double value = 3.0;
+            EXPECT_EQ(SOLVdrag(s.system, flags, 1, &k, &value, t.m), flags ? 0 : 1);
+            EXPECT_NEAR(s.record<circle>(2).radius, 2.0, 1e-12);
+            EXPECT_NEAR(s.record<circle>(2).y, 2.0, 1e-12);
+            EXPECT_EQ(s.status(a), D_SOLVED);
+            EXPECT_EQ(s.status(b), D_SOLVED);
+        }
+    }
+}
+
+// A circle whose radius a dimension holds, at a distance from a fixed point,
+// is held at its centre: it ends on the ray from the point towards the
+// target, as a point does.
+TEST_F(drag, a_held_circle_ends_on_the_ray_towards_its_target)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* k = s.add_circle(3.0, 4.0, 1.0);
+        s.fix(f);
+        r_node* r = s.radius(k, 1.0);
+        d_node* d = s.distance(f, k, 4.0);
+        s.evaluate();
+        EXPECT_EQ(drag_by(s, k, 7.0, 6.0, flags), flags ? 0 : 1);
+        const circle& at = s.record<circle>(1);
+        EXPECT_NEAR(at.x, 5.0 / std::sqrt(2.0), 1e-8);
+        EXPECT_NEAR(at.y, 5.0 / std::sqrt(2.0), 1e-8);
+        EXPECT_NEAR(at.radius, 1.0, 1e-12);
+        EXPECT_EQ(s.status(d), D_SOLVED);
+        EXPECT_EQ(s.status(r), D_SOLVED);
+    }
+}
+
+// A specific drag that goes on from the last one is measured from where the
+// last one left the geometry: a free point, and a circle whose free radius
+// keeps its distance from a fixed point.
+TEST_F(drag, a_continued_specific_drag_reaches_from_where_the_last_one_ended)
+{
+    sketch_builder s;
+    g_node* p = s.add_point(1.0, 2.0);
+    g_node* f = s.add_point(0.0, 0.0);
+    g_node* k = s.add_circle(5.0, 5.0, 1.0);
+    s.fix(f);
+    d_node* d = s.distance(f, k, 4.0);
+    s.evaluate();
+    const double kx = s.record<circle>(2).x, ky = s.record<circle>(2).y;
+    for (g_node* g : {p, k}) {
+        SCOPED_TRACE(g == p ? "point" : "circle");
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            translation t(1.0, 2.0);
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            EXPECT_EQ(s.system->transform_and_evaluate(1, &g, t.m, nullptr, ZEM_DRAG_SPECIFIC, &result,
+                                                       ZEM_MINIMUM_MOVE_SOLVE),
+                      step > 0 ? 1 : 0);
+            EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        }
+    }
+    EXPECT_NEAR(s.record<point>(0).x, 4.0, 1e-12);
+    EXPECT_NEAR(s.record<point>(0).y, 8.0, 1e-12);
+    const circle& at = s.record<circle>(2);
+    EXPECT_NEAR(at.x, kx + 3.0, 1e-8);
+    EXPECT_NEAR(at.y, ky + 6.0, 1e-8);
+    EXPECT_NEAR(std::hypot(at.x, at.y) - at.radius, 4.0, 1e-8);
+    EXPECT_EQ(s.status(d), D_SOLVED);
+}
+
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
 {
     for (int flags : {0, drag_specific}) {
@@ -292,6 +396,39 @@ TEST_F(drag, a_second_drag_of_the_same_geometry_reuses_the_analysis)
     EXPECT_NEAR(at.x, before.x, 1e-8);
     EXPECT_NEAR(at.y, before.y, 1e-8);
     EXPECT_EQ(reused_drag(s, q, 1.0, 0.0), 0);
+}
+
+// Geometry that moves itself (no partner holds it) is analysed afresh on
+// each drag and moves on from where the last drag left it.
+TEST_F(drag, geometry_that_moves_itself_moves_on_at_each_drag)
+{
+    struct again_case {
+        const char* name;
+        int dragged;
+        double x0, y0;
+    };
+    for (const again_case& c :
+         {again_case{"line", 0, 0.0, 0.0}, again_case{"circle", 1, 5.0, 5.0}, again_case{"set", 2, 1.0, 0.0}}) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        g_node* g[3] = {s.add_line(0.0, 0.0, 1.0, 0.0), s.add_circle(5.0, 5.0, 1.0), s.add_set()};
+        s.add_to_set(s.add_point(1.0, 0.0), g[2]);
+        s.evaluate();
+        // Where the dragged geometry is: the line's point, the centre, the member.
+        auto where = [&]() {
+            if (c.dragged == 0)
+                return std::make_pair(s.record<line>(0).x, s.record<line>(0).y);
+            if (c.dragged == 1)
+                return std::make_pair(s.record<circle>(1).x, s.record<circle>(1).y);
+            return std::make_pair(s.record<point>(3).x, s.record<point>(3).y);
+        };
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(reused_drag(s, g[c.dragged], 1.0, 2.0), 0);
+            EXPECT_NEAR(where().first, c.x0 + step, 1e-12);
+            EXPECT_NEAR(where().second, c.y0 + 2.0 * step, 1e-12);
+        }
+    }
 }
 
 TEST_F(drag, a_drag_of_nothing_answers_after_resetting)
