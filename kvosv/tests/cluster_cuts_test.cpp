@@ -41,27 +41,6 @@ int count_class(const std::vector<cluster_decomposition>& d, int piece_class, in
     return n;
 }
 
-// Two rigid clusters of two points each, joined through the lines l and m
-// only: {l, m} is a separation pair.
-struct two_clusters_on_lines : cut_sketch {
-    g_node *l, *m, *a, *b, *c, *d;
-    two_clusters_on_lines()
-    {
-        a = s.add_point(0, 1);
-        b = s.add_point(1, 2);
-        l = s.add_line(0, 0, 1, 0);
-        m = s.add_line(0, 0, 0, 1);
-        c = s.add_point(4, 1);
-        d = s.add_point(5, 3);
-        for (g_node* p : {a, b, c, d}) {
-            s.constrain(ZEM_DISTANCE, p, l, 1.0);
-            s.constrain(ZEM_DISTANCE, p, m, 1.0);
-        }
-        s.distance(a, b, 1.5);
-        s.distance(c, d, 2.0);
-    }
-};
-
 TEST(cluster_cuts, pair_of_lines_gets_its_pair_constraint_by_direction_class)
 {
     struct row {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct cut_sketch {
         return count(c.geometry_list) + count(c.work_lists[0]) + count(c.work_lists[1]) + count(c.work_lists[2]) +
                count(c.fourth_work_list);
     }
+    std::uint32_t mark_word() { return core().state_record()->mark_word; }
     int all_constraints() { return count(core().d_node_list) + count(core().internal_d_node_list); }
     // The merge as the end of a resolving pass calls it.
     int merge()
@@ -120,5 +122,26 @@ struct corner_chain : cut_sketch {
             s.distance(p[i], p[i + 2], 2.0);
         }
         wait();
+    }
+};
+
+// Two rigid clusters of two points each, joined through the lines l and m
+// only: {l, m} is a separation pair.
+struct two_clusters_on_lines : cut_sketch {
+    g_node *l, *m, *a, *b, *c, *d;
+    two_clusters_on_lines()
+    {
+        a = s.add_point(0, 1);
+        b = s.add_point(1, 2);
+        l = s.add_line(0, 0, 1, 0);
+        m = s.add_line(0, 0, 0, 1);
+        c = s.add_point(4, 1);
+        d = s.add_point(5, 3);
+        for (g_node* p : {a, b, c, d}) {
+            s.constrain(ZEM_DISTANCE, p, l, 1.0);
+            s.constrain(ZEM_DISTANCE, p, m, 1.0);
+        }
+        s.distance(a, b, 1.5);
+        s.distance(c, d, 2.0);
     }
 };

@@ -4,7 +4,9 @@
 #include "cluster_merge_fixture.h"
 
 #include "constructive/composites/merged_cluster_nodes.h"
+#include "geometry/geometry_object_predicates.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/system_core.h"
@@ -190,6 +192,169 @@ TEST(merged_single_node, commit_requeues_both_sides_of_a_placeable_hinge)
     EXPECT_NE(r->list(), &main_list);
     EXPECT_EQ(nodes_in(main_list), main_before + 2);
     EXPECT_EQ(t.core().state_record()->mark_word, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two clusters joined through the lines l and m only, of perpendicular
+// direction classes (or of two unrelated ones), cut at {l, m}.
+struct line_pair_cut : two_clusters_on_lines {
+    std::vector<cluster_decomposition> plans;
+    cluster_piece piece;
+    explicit line_pair_cut(int perpendicular)
+    {
+        wait();
+        l->parallel_label = 3;
+        m->parallel_label = perpendicular ? -3 : 4;
+        l->identical_label = 1;
+        m->identical_label = 2;
+        plan(0, plans);
+        for (const cluster_decomposition& x : plans)
+            for (const cluster_piece& p : x.pieces)
+                if (p.piece_class == cluster_piece::pair_cut && p.accepted)
+                    piece = p;
+    }
+    // The points of the cut-off side: those joined to a replica.
+    std::vector<g_node*> cut_off(merged_pair_node* node)
+    {
+        std::vector<g_node*> out;
+        for (g_node* p : {a, b, c, d})
+            if (p->find_joining_constraint(node->first, 0))
+                out.push_back(p);
+        return out;
+    }
+};
+
+int same_place(g_node* x, g_node* y) { return kinds_coincide(*x->frustum(), *y->frustum()); }
+
+// The pair cut replicates both lines, joins them by a pair constraint of
+// the direction classes' code whose twin joins l and m, and hands its
+// piece's constraints to the replicas; placed apart, the cut-off side is
+// moved back so that the replicas lie on l and m; a pair of lines commits
+// without a requeue test; undo puts everything back.
+TEST(merged_pair_node, two_clusters_on_two_lines)
+{
+    for (int perpendicular : {1, 0}) {
+        SCOPED_TRACE(perpendicular);
+        line_pair_cut t(perpendicular);
+        ASSERT_EQ(t.piece.piece_class, cluster_piece::pair_cut);
+        const int nodes_before = t.all_nodes();
+        const int constraints_before = t.all_constraints();
+        const int l_entries = entries_of(t.l), m_entries = entries_of(t.m);
+        merged_pair_node* node = make_pair_cut(t.piece, &t.core().internal_d_node_list, &t.core().work_lists[1], 0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->is_merged(), 1);
+        ASSERT_TRUE(node->first_replicated && node->second_replicated);
+        ring_d_node* twin = node->twin();
+        ASSERT_NE(twin, nullptr);
+        const int code = perpendicular ? ZEM_PERPENDICULAR : ZEM_ANGLE;
+        EXPECT_EQ(node->pair->d_type, code);
+        EXPECT_EQ(twin->d_type, code);
+        EXPECT_EQ(node->pair->owner, node);
+        EXPECT_EQ(twin->owner, node);
+        EXPECT_EQ(node->first->source_node(), t.piece.first);
+        EXPECT_EQ(node->second->source_node(), t.piece.second);
+        EXPECT_NE(t.l->find_joining_constraint(t.m, 0), nullptr);
+        EXPECT_NE(node->first->find_joining_constraint(node->second, 0), nullptr);
+        d_node* partner = nullptr;
+        EXPECT_EQ(node->reseed(&partner), node->first);
+        EXPECT_EQ(partner, node->pair);
+        const std::vector<g_node*> side = t.cut_off(node);
+        ASSERT_EQ(side.size(), 2u);
+        EXPECT_EQ(t.all_nodes(), nodes_before + 3);
+        EXPECT_EQ(t.all_constraints(), constraints_before + 2);
+        EXPECT_EQ(t.mark_word(), 0u);
+
+        // Placed apart: the cut-off side turned and shifted with its
+        // replicas; joined back, the replicas lie on the lines again and the
+        // side keeps its distances.
+        const double along = std::hypot(at(side[0]).x - at(side[1]).x, at(side[0]).y - at(side[1]).y);
+        transform2 apart;
+        apart.set_rotation_about(vector2{0.4, 0.2}, std::sin(0.7), std::cos(0.7));
+        apart.translate(vector2{1.5, -0.5});
+        for (g_node* g : {node->first, node->second, side[0], side[1]})
+            g->move_geometry(apart);
+        EXPECT_FALSE(same_place(node->first, t.piece.first));
+        node->status = 7;
+        EXPECT_EQ(node->solve_cluster(1, 0, 1), 1);
+        EXPECT_EQ(node->status, 9);
+        EXPECT_EQ(node->moved, 1);
+        EXPECT_TRUE(same_place(node->first, t.piece.first));
+        EXPECT_TRUE(same_place(node->second, t.piece.second));
+        EXPECT_NEAR(std::hypot(at(side[0]).x - at(side[1]).x, at(side[0]).y - at(side[1]).y), along, 1e-9);
+        EXPECT_EQ(t.mark_word(), 0u);
+
+        // Two lines: committed without a requeue test, both rigid sets of
+        // each side to main.
+        g_node_list& main_list = t.core().geometry_list;
+        EXPECT_EQ(node->commit(&t.core().geometry_list), 1);
+        for (g_node* g : {node->first, node->second, t.l, t.m})
+            EXPECT_EQ(g->list(), &main_list);
+        EXPECT_EQ(t.mark_word(), 0u);
+
+        node->undo();
+        EXPECT_EQ(t.all_nodes(), nodes_before);
+        EXPECT_EQ(t.all_constraints(), constraints_before);
+        EXPECT_EQ(entries_of(t.l), l_entries);
+        EXPECT_EQ(entries_of(t.m), m_entries);
+        EXPECT_EQ(t.l->member_count(), 0);
+        EXPECT_EQ(t.l->find_joining_constraint(t.m, 0), nullptr);
+        for (g_node* p : side)
+            EXPECT_NE(p->find_joining_constraint(t.l, 0), nullptr);
+        EXPECT_EQ(t.mark_word(), 0u);
+    }
+}
+
+// Neither cut node may be replicated: the pair node stands between the cut
+// nodes themselves, moves nothing and answers the fit's outcome.
+TEST(merged_pair_node, neither_side_replicated_moves_nothing)
+{
+    line_pair_cut t(1);
+    cluster_piece piece = t.piece;
+    piece.first_mergeable = piece.second_mergeable = 0;
+    merged_pair_node* node = make_pair_cut(piece, &t.core().internal_d_node_list, &t.core().work_lists[1], 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->first_replicated, 0);
+    EXPECT_EQ(node->second_replicated, 0);
+    EXPECT_EQ(node->first, t.piece.first);
+    EXPECT_EQ(node->second, t.piece.second);
+    d_node* partner = nullptr;
+    EXPECT_EQ(node->reseed(&partner), nullptr);
+    EXPECT_EQ(partner, node->pair);
+    std::vector<vector2> before;
+    for (g_node* g : {t.a, t.b, t.c, t.d, t.l, t.m})
+        before.push_back(at(g));
+    node->status = 7;
+    EXPECT_EQ(node->solve_cluster(1, 0, 1), 1);
+    EXPECT_EQ(node->moved, 0);
+    std::size_t i = 0;
+    for (g_node* g : {t.a, t.b, t.c, t.d, t.l, t.m}) {
+        EXPECT_EQ(at(g).x, before[i].x);
+        EXPECT_EQ(at(g).y, before[i].y);
+        ++i;
+    }
+    const int nodes = t.all_nodes();
+    node->undo();
+    EXPECT_EQ(t.all_nodes(), nodes - 1);
+    EXPECT_EQ(t.mark_word(), 0u);
+}
+
+// Pieces that are no accepted pair cut make nothing.
+TEST(merged_pair_node, only_an_accepted_pair_cut_is_made)
+{
+    line_pair_cut t(1);
+    const int nodes_before = t.all_nodes();
+    cluster_piece refused = t.piece;
+    refused.accepted = 0;
+    cluster_piece single = t.piece;
+    single.piece_class = cluster_piece::single_cut;
+    cluster_piece no_code = t.piece;
+    no_code.pair_code = -1;
+    for (const cluster_piece* p : {&refused, &single, &no_code})
+        EXPECT_EQ(make_pair_cut(*p, &t.core().internal_d_node_list, &t.core().work_lists[1], 0), nullptr);
+    EXPECT_EQ(t.all_nodes(), nodes_before);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-// The merged single node: making the cut at one node, placing the cut-off
-// side onto its source, the requeue test of its commit, and its undo.
+// The merged single and pair nodes: making the cut at one node or at a
+// separation pair, placing the cut-off side onto its sources, the requeue
+// tests of their commits and decisions, and their undo.
 
 #include "constructive/composites/merged_cluster_nodes.h"
 
 #include "constructive/composites/cluster_cuts.h"
+#include "constructive/composites/reduction_nodes.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "geometry/geometry_object_moves.h"
 #include "geometry/geometry_object_predicates.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -48,6 +51,26 @@ int requeue_test(g_node* x, g_node* y)
     const int ready = ready_to_place(x) || ready_to_place(y);
     suspend_rigid_group(group, 0);
     return ready;
+}
+
+// The entries of a piece that hang on node, from either end.
+std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node)
+{
+    std::vector<incidence_entry*> out;
+    for (incidence_entry* e : piece.entries)
+        for (incidence_entry* x : {e, e->partner})
+            if (x && x->node() == node)
+                out.push_back(x);
+    return out;
+}
+
+// A replica of node in its own list that takes the given entries over.
+g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
+{
+    g_node* replica = node->make_copy(static_cast<g_node_list*>(node->list()));
+    for (incidence_entry* e : entries)
+        e->move_to(replica);
+    return replica;
 }
 
 void move_rigid_set(g_node* g, g_node_list* list)
@@ -127,19 +150,180 @@ merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* pla
     g_node* cut = piece.first;
     if (piece.piece_class != cluster_piece::single_cut || !piece.accepted || !cut)
         return nullptr;
-    std::vector<incidence_entry*> at_cut;
-    for (incidence_entry* e : piece.entries) {
-        if (e->node() == cut)
-            at_cut.push_back(e);
-        else if (e->partner && e->partner->node() == cut)
-            at_cut.push_back(e->partner);
-    }
+    const std::vector<incidence_entry*> at_cut = entries_at(piece, cut);
     if (at_cut.empty())
         return nullptr;
-    g_node* replica = cut->make_copy(static_cast<g_node_list*>(cut->list()));
-    for (incidence_entry* e : at_cut)
-        e->move_to(replica);
-    return new merged_single_node(replica, placed, mode);
+    return new merged_single_node(replicate(cut, at_cut), placed, mode);
+}
+
+// merged_pair_node
+
+merged_pair_node::merged_pair_node(ring_d_node* pair_, g_node* first_, int first_replicated_, g_node* second_,
+                                   int second_replicated_, g_node_list* list, int mode_)
+    : merged_cluster_node(list, mode_), pair(pair_), first(first_), second(second_),
+      first_replicated(first_replicated_), second_replicated(second_replicated_)
+{
+    if (pair)
+        pair->owner = this;
+    if (ring_d_node* t = twin())
+        t->owner = this;
+}
+
+ring_d_node* merged_pair_node::twin() const
+{
+    if (!pair || pair->next == pair)
+        return nullptr;
+    return pair->next;
+}
+
+void merged_pair_node::finish_cluster()
+{
+    if (status == 7)
+        status = 9;
+}
+
+int merged_pair_node::place(int mode_flag, int moved_request)
+{
+    if (!pair)
+        return 0;
+    // Each replica onto its source; a side that was not replicated is its
+    // own target.
+    g_node* q = first_replicated ? first : pair->first_g_node();
+    g_node* r = second_replicated ? second : pair->second_g_node();
+    g_node* qs = q && first_replicated ? q->source_node() : q;
+    g_node* rs = r && second_replicated ? r->source_node() : r;
+    frustum_geometry* gq = q ? q->frustum() : nullptr;
+    frustum_geometry* gr = r ? r->frustum() : nullptr;
+    frustum_geometry* gqs = qs ? qs->frustum() : nullptr;
+    frustum_geometry* grs = rs ? rs->frustum() : nullptr;
+    if (!gq || !gr || !gqs || !grs)
+        return 0;
+    transform2 t;
+    int ok = fit_transform(t, *gq, *gqs, gr, grs, mode == 0 ? 1 : 0);
+    g_node* reference = nullptr;
+    if (!first_replicated)
+        reference = q;
+    if (!second_replicated)
+        reference = r;
+    if (ok && (first_replicated || second_replicated) && !t.is_rigid_identity()) {
+        move_solved_filter2 move(t, mode, reference, mode_flag == 0);
+        if (first_replicated)
+            q->traverse(&move, nullptr, 0);
+        if (second_replicated)
+            r->traverse(&move, nullptr, 0);
+        q->end_traversal(&move);
+        r->end_traversal(&move);
+        if (moved_request)
+            moved = 1;
+    }
+    if (ok)
+        ok = consistent_sides(q, qs, this) && consistent_sides(r, rs, this);
+    finish_cluster();
+    return ok;
+}
+
+int merged_pair_node::commit(g_node_list* main)
+{
+    ring_d_node* t = twin();
+    if (!pair || !t)
+        return 0;
+    g_node* p1 = pair->first_g_node();
+    g_node* p2 = pair->second_g_node();
+    g_node* t1 = t->first_g_node();
+    g_node* t2 = t->second_g_node();
+    if (!p1 || !p2 || !t1 || !t2)
+        return 0;
+    const int both_lines = p1->kind() == ZEM_LINE && p2->kind() == ZEM_LINE;
+    int b = both_lines;
+    if (first_replicated && !both_lines && p1 != t1)
+        b = requeue_test(p1, t1);
+    if (second_replicated && b != 1 && p2 != t2)
+        b = requeue_test(p2, t2);
+    if (!b) {
+        const std::vector<g_node*> g1 = rigid_group(p1);
+        const std::vector<g_node*> g2 = rigid_group(p2);
+        suspend_rigid_group(g1, 1);
+        suspend_rigid_group(g2, 1);
+        const int c = region_reducible(p1, t1, p2, t2);
+        suspend_rigid_group(g2, 0);
+        suspend_rigid_group(g1, 0);
+        if (!c)
+            return (first_replicated && first != p1 && first != p2) ||
+                   (second_replicated && second != p1 && second != p2);
+    }
+    if (first_replicated) {
+        move_rigid_set(p1, main);
+        move_rigid_set(t1, main);
+    }
+    if (second_replicated) {
+        move_rigid_set(p2, main);
+        move_rigid_set(t2, main);
+    }
+    return 1;
+}
+
+int merged_pair_node::decide()
+{
+    ring_d_node* t = twin();
+    if (!pair || !t || pair->configuration != 2)
+        return 0;
+    g_node* x = pair->first_g_node();
+    g_node* y = t->first_g_node();
+    if (!x || !y)
+        return 0;
+    const std::vector<g_node*> group = rigid_group(x);
+    suspend_rigid_group(group, 1);
+    const int again = ready_to_place(x) || ready_to_place(y) || region_reducible(x, y, nullptr, nullptr);
+    suspend_rigid_group(group, 0);
+    return again ? 1 : 2;
+}
+
+void merged_pair_node::undo()
+{
+    // The pair constraints go first, so that folding a replica back moves
+    // only the piece's own constraints to its source.
+    ring_d_node* t = twin();
+    if (t)
+        t->erase();
+    if (pair)
+        pair->erase();
+    pair = nullptr;
+    for (auto [side, replicated] : {std::pair<g_node*, int>{first, first_replicated}, {second, second_replicated}})
+        if (replicated && side)
+            if (g_node* source = side->source_node())
+                side->merge_into(source);
+    first = second = nullptr;
+    destroy();
+}
+
+g_node* merged_pair_node::reseed(d_node** partner)
+{
+    if (partner)
+        *partner = pair;
+    if (first_replicated)
+        return first;
+    if (second_replicated)
+        return second;
+    return nullptr;
+}
+
+merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode)
+{
+    g_node* u = piece.first;
+    g_node* w = piece.second;
+    if (piece.piece_class != cluster_piece::pair_cut || !piece.accepted || !u || !w || u == w || !constraints ||
+        piece.pair_code < 0)
+        return nullptr;
+    const std::vector<incidence_entry*> at_u = entries_at(piece, u);
+    const std::vector<incidence_entry*> at_w = entries_at(piece, w);
+    const int ca = piece.first_mergeable && !at_u.empty();
+    const int cb = piece.second_mergeable && !at_w.empty();
+    g_node* c = ca ? replicate(u, at_u) : u;
+    g_node* e = cb ? replicate(w, at_w) : w;
+    auto* h = static_cast<ring_d_node*>(u->add_pattern_d_node(piece.pair_code, w, constraints));
+    auto* l = static_cast<ring_d_node*>(c->add_pattern_d_node(piece.pair_code, e, constraints));
+    h->link_into_ring(l);
+    return new merged_pair_node(l, c, ca, e, cb, placed, mode);
 }
 
 void spread_mark_by_level(g_node* node, std::uint32_t mark, int level, std::vector<g_node*>* stack)

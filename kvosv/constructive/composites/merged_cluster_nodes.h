@@ -1,6 +1,6 @@
 #pragma once
 // The merged cluster nodes: one side of a cut the cluster merge makes. On
-// the cut-off side the cut node is replaced by a replica (a copy that
+// the cut-off side each cut node is replaced by a replica (a copy that
 // carries the same geometry and labels and answers its source through
 // source_node); once both sides are placed, the merged node moves the
 // cut-off side so that its replica lies on its source. During the merge it
@@ -68,6 +68,46 @@ private:
 // the cut node; the merged node is made in placed. Null when the piece is no
 // accepted single cut.
 merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode);
+
+class ring_d_node;
+
+// The cut-off side of a cut at a separation pair: the cut nodes on that side
+// are replicas (or the cut nodes themselves, where they may not be
+// replicated), joined by a pair constraint whose twin joins the cut nodes on
+// the other side; both pair constraints form one ring. Once both sides are
+// placed, the node moves the replicated side so that each replica lies on
+// its source.
+class merged_pair_node : public merged_cluster_node {
+public:
+    merged_pair_node(ring_d_node* pair_, g_node* first_, int first_replicated_, g_node* second_,
+                     int second_replicated_, g_node_list* list, int mode_);
+
+    int place(int mode_flag, int moved_request) override;
+    int commit(g_node_list* main) override;
+    int decide() override;
+    void undo() override;
+    g_node* reseed(d_node** partner) override;
+
+    // The other side's pair constraint (null when the ring is gone).
+    ring_d_node* twin() const;
+
+    ring_d_node* pair;
+    g_node* first;
+    g_node* second;
+    int first_replicated;
+    int second_replicated;
+
+private:
+    void finish_cluster();
+};
+
+// Cuts a pair-cut piece off at its separation pair: each cut node that may
+// be replicated gets a replica in its own list that takes over the piece's
+// constraints at it; a pair constraint of the piece's pair code joins the
+// cut nodes, its twin joins the cut-off side's nodes (both in constraints),
+// and the merged node is made in placed. Null when the piece is no accepted
+// pair cut.
+merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode);
 
 // With stack: from node, pushes and marks every node not yet marked; without
 // it clears the mark from every marked node. The spread follows every entry
