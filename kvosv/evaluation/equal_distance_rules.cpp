@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace reduction {
@@ -467,6 +468,86 @@ int group_merge_step(system_core& core)
     return changed;
 }
 
+
+// The members of group h at x, with their far ends.
+std::vector<std::pair<d_node*, g_node*>> members_at(g_node* x, distance_group_node* h)
+{
+    std::vector<std::pair<d_node*, g_node*>> out;
+    for (incidence_entry* e : d_entries(x, 0)) {
+        d_node* d = e->constraint->as_d_node();
+        if (d->distance_group_link() && (!h || d->distance_group_link() == h))
+            out.emplace_back(d, e->other_node());
+    }
+    return out;
+}
+
+// A kite S X U Y with |SX| = |SY| (members of g) and |XU| = |UY| (members of
+// another group h) whose sides X U and S Y are parallel, or S X and U Y, is a
+// rhombus: the other pair of sides is made parallel and h joins g. Groups
+// that join g are listed in gone (they no longer exist).
+int merge_rhombus_groups(distance_group_node* g, node_list& list, std::vector<distance_group_node*>& gone)
+{
+    int changed = 0;
+    for (int again = 1; again;) {
+        again = 0;
+        const std::vector<d_node*> m = members_of_group(g);
+        for (std::size_t i = 0; i + 1 < m.size() && !again; ++i) {
+            g_node* a = m[i]->first_end_node();
+            g_node* b = m[i]->second_end_node();
+            g_node* l1 = points(m[i]) ? a->common_coincident_line(b) : nullptr;
+            if (!l1)
+                continue;
+            for (std::size_t j = i + 1; j < m.size() && !again; ++j) {
+                g_node* e = m[j]->first_end_node();
+                g_node* f = m[j]->second_end_node();
+                g_node* l2 = points(m[j]) ? e->common_coincident_line(f) : nullptr;
+                if (!l2 || identical_nodes(l2, l1))
+                    continue;
+                g_node *shared = nullptr, *x = nullptr, *y = nullptr;
+                if (identical_nodes(e, a) || identical_nodes(e, b)) {
+                    shared = e;
+                    y = f;
+                } else if (identical_nodes(f, a) || identical_nodes(f, b)) {
+                    shared = f;
+                    y = e;
+                } else {
+                    continue;
+                }
+                x = identical_nodes(shared, a) ? b : a;
+                // l1 is the side S X, l2 the side S Y.
+                for (const auto& xu : members_at(x, nullptr)) {
+                    distance_group_node* h = xu.first->distance_group_link();
+                    g_node* u = xu.second;
+                    g_node* v = h == g ? nullptr : x->common_coincident_line(u);
+                    if (!v)
+                        continue;
+                    for (const auto& uw : members_at(u, h)) {
+                        g_node* k = identical_nodes(uw.second, y) ? u->common_coincident_line(y) : nullptr;
+                        if (!k)
+                            continue;
+                        const int v_along = v->same_parallel_label(l2);
+                        const int k_along = l1->same_parallel_label(k);
+                        if (v_along && k_along)
+                            continue;
+                        // The pair that takes the parallel must be free to.
+                        g_node* p = v_along ? l1 : k_along ? l2 : nullptr;
+                        g_node* q = v_along ? k : k_along ? v : nullptr;
+                        if (!p || !p->pair_is_rigid(q))
+                            break;
+                        p->add_relation(ZEM_PARALLEL, q, &list);
+                        g->absorb(h);
+                        gone.push_back(h);
+                        changed = again = 1;
+                        break;
+                    }
+                    if (again)
+                        break;
+                }
+            }
+        }
+    }
+    return changed;
+}
 }  // namespace
 
 void apply_pattern_rules(system_core& core)
@@ -512,6 +593,10 @@ int apply_equal_distance_rules(system_core& core)
         if (g->kind() == ZEM_LINE)
             changed |= line_foot_step(core, g);
     changed |= group_merge_step(core);
+    std::vector<distance_group_node*> gone;
+    for (g_node* g : nodes_of(core.geometry_list))
+        if (std::find(gone.begin(), gone.end(), g) == gone.end() && g->is_distance_group())
+            changed |= merge_rhombus_groups(static_cast<distance_group_node*>(g), core.internal_d_node_list, gone);
     return changed;
 }
 

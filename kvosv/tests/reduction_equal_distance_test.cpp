@@ -6,16 +6,18 @@
 #include "model/d_node_kinds.h"
 #include "model/v_node.h"
 
+#include <algorithm>
+
 namespace {
 
 using reduction_test::rule_sketch;
 
-// A group of member distances between the given pairs, in the internal
-// d_node list.
-std::vector<d_node*> make_group(rule_sketch& r, const std::vector<std::pair<g_node*, g_node*>>& pairs)
+// A group (of the given number) of member distances between the given
+// pairs, in the internal d_node list.
+std::vector<d_node*> make_group(rule_sketch& r, const std::vector<std::pair<g_node*, g_node*>>& pairs, int number = 1)
 {
     system_context_guard guard(r.core().state_record());
-    auto* group = new distance_group_node(&r.core().geometry_list, 1);
+    auto* group = new distance_group_node(&r.core().geometry_list, number);
     std::vector<d_node*> members;
     for (auto& p : pairs) {
         auto* m = new distance_member_d_node(p.first, p.second, group, &r.core().internal_d_node_list);
@@ -253,6 +255,128 @@ TEST(equal_distance_rules, a_point_as_far_from_a_line_as_the_parallel_through_it
             made = made || (x.d_type == ZEM_PERPENDICULAR && ((x.first == 0 && x.second == 4) || (x.first == 4 && x.second == 0)));
         EXPECT_EQ(made, on_r == 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using reduction_test::relation;
+
+// A rhombus S X U Y drawn with side 2, its sides as lines through their two
+// corners; |SX| = |SY| in one group and |XU| = |UY| in another. One pair of
+// opposite sides parallel by a constraint (or none): the kite is a rhombus,
+// the other pair is made parallel and the groups become one.
+TEST(equal_distance_rules, a_kite_with_one_pair_of_parallel_sides_gets_the_other_and_its_groups_merge)
+{
+    struct row {
+        const char* name;
+        int given;     // 0 none, 1 XU parallel to SY, 2 SX parallel to UY
+        int added[2];  // the lines (by index) of the parallel added, or -1
+    };
+    const row rows[] = {
+        {"XU parallel to SY", 1, {4, 7}},
+        {"SX parallel to UY", 2, {5, 6}},
+        {"no parallel sides", 0, {-1, -1}},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.name);
+        rule_sketch r;
+        const double h = std::sqrt(3.0);
+        g_node* s = r.add(r.s.add_point(0, 0));
+        g_node* x = r.add(r.s.add_point(2, 0));
+        g_node* u = r.add(r.s.add_point(3, h));
+        g_node* y = r.add(r.s.add_point(1, h));
+        g_node* sx = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* sy = r.add(r.s.add_line(0, 0, 1, h));
+        g_node* xu = r.add(r.s.add_line(2, 0, 1, h));
+        g_node* uy = r.add(r.s.add_line(1, h, 1, 0));
+        const std::pair<g_node*, g_node*> on[] = {{s, sx}, {x, sx}, {s, sy}, {y, sy},
+                                                  {x, xu}, {u, xu}, {u, uy}, {y, uy}};
+        for (const auto& p : on)
+            r.s.constrain(ZEM_COINCIDENT, p.first, p.second);
+        if (w.given == 1)
+            r.s.constrain(ZEM_PARALLEL, xu, sy);
+        if (w.given == 2)
+            r.s.constrain(ZEM_PARALLEL, sx, uy);
+        const std::vector<d_node*> first = make_group(r, {{s, x}, {s, y}}, 1);
+        const std::vector<d_node*> second = make_group(r, {{x, u}, {u, y}}, 2);
+        const std::size_t before = r.relations(r.core().internal_d_node_list).size();
+        EXPECT_EQ(run_rules(r, 1), w.added[0] >= 0);
+        const std::vector<relation> now = r.relations(r.core().internal_d_node_list);
+        ASSERT_EQ(now.size(), before + (w.added[0] >= 0));
+        if (w.added[0] >= 0) {
+            const relation a{ZEM_PARALLEL, w.added[0], w.added[1]}, b{ZEM_PARALLEL, w.added[1], w.added[0]};
+            EXPECT_EQ(std::count(now.begin(), now.end(), a) + std::count(now.begin(), now.end(), b), 1);
+        }
+        EXPECT_EQ(second[0]->distance_group_link() == first[0]->distance_group_link(), w.added[0] >= 0);
+        int groups = 0;
+        r.core().geometry_list.for_each([&](node_link* n) { groups += static_cast<g_node*>(n)->is_distance_group(); });
+        EXPECT_EQ(groups, w.added[0] >= 0 ? 1 : 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// End to end through the SOLV exports: two points on a fixed circle, each
+// also on a fixed line, and the circle's centre point; an equal distance
+// from the centre to both points (two radii) is implied and set aside: the
+// sketch counts, places and reports as without it.
+TEST(equal_distance_rules, an_equal_distance_of_two_radii_solves_as_without_it)
+{
+    struct outcome {
+        std::string balance;
+        std::vector<double> at;
+        std::vector<g_node_status> geometry;
+        std::vector<d_node_status> constraints;
+        d_node_status equal = D_UNKNOWN;
+    };
+    auto solve = [](int with_equal) {
+        sketch_builder s;
+        g_node* c = s.add_circle(0, 0, 2);
+        g_node* l1 = s.add_line(0, 1, 1, 0);
+        g_node* l2 = s.add_line(-1, 0, 0, 1);
+        for (g_node* g : {c, l1, l2})
+            s.fix(g);
+        g_node* z = s.add_point(0.1, -0.1);
+        g_node* p = s.add_point(1.8, 1.1);
+        g_node* q = s.add_point(-1.1, 1.8);
+        std::vector<d_node*> made = {s.constrain(ZEM_CONCENTRIC, z, c), s.constrain(ZEM_COINCIDENT, p, c),
+                                     s.constrain(ZEM_COINCIDENT, p, l1), s.constrain(ZEM_COINCIDENT, q, c),
+                                     s.constrain(ZEM_COINCIDENT, q, l2)};
+        d_node* equal = with_equal ? s.equal_distance(p, z, q, z) : nullptr;
+        outcome o;
+        o.balance = reduction_test::balance_text(s.system);
+        s.evaluate();
+        for (std::size_t i = 3; i < 6; ++i) {
+            const point& at = s.record<point>(i);
+            o.at.push_back(at.x);
+            o.at.push_back(at.y);
+        }
+        for (g_node* g : {z, p, q})
+            o.geometry.push_back(s.status(g));
+        for (d_node* d : made)
+            o.constraints.push_back(s.status(d));
+        if (equal)
+            o.equal = s.status(equal);
+        return o;
+    };
+    const outcome without = solve(0);
+    const outcome with = solve(1);
+    EXPECT_EQ(with.balance, "Right number of dimensions\n\n");
+    EXPECT_EQ(with.balance, without.balance);
+    ASSERT_EQ(with.at.size(), without.at.size());
+    for (std::size_t i = 0; i < with.at.size(); ++i)
+        EXPECT_NEAR(with.at[i], without.at[i], 1e-8) << i;
+    EXPECT_NEAR(with.at[2], std::sqrt(3.0), 1e-8);
+    EXPECT_EQ(with.geometry, without.geometry);
+    for (g_node_status g : with.geometry)
+        EXPECT_EQ(g, G_WELL_DEFINED);
+    EXPECT_EQ(with.constraints, without.constraints);
+    EXPECT_NE(with.equal, D_OVER_DEFINED);
+    EXPECT_NE(with.equal, D_NOT_CONSISTENT);
 }
 
 }  // namespace
