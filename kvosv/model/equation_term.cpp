@@ -160,8 +160,17 @@ double equation_term::central_derivative(double x) const
 double equation_term::second_derivative(const equation_term* other, double x, double y) const
 {
     if (other == this) {
-        double h = step(x);
-        return (derivative(x + h) - derivative(x)) / h;
+        // The application's derivative is read at the variable's value, so
+        // the variable stands at each place while it is asked.
+        v_node* v = variable();
+        const double kept = v->value();
+        const double h = step(x);
+        v->set_value(x + h);
+        const double ahead = derivative(x + h);
+        v->set_value(x);
+        const double here = derivative(x);
+        v->set_value(kept);
+        return (ahead - here) / h;
     }
     v_node* mine = variable();
     v_node* theirs = other->variable();

@@ -16,9 +16,17 @@ namespace {
 
 int polls = 0;
 int abort_from = 0;
+// The geometry watched at each poll: where it stood when the loop asked.
+g_node* watched = nullptr;
+std::vector<vector2> seen;
 int scripted_abort()
 {
     ++polls;
+    if (watched) {
+        vector2 p;
+        watched->frustum()->position(p, 1);
+        seen.push_back(p);
+    }
     return abort_from && polls >= abort_from ? 1 : 0;
 }
 
@@ -28,6 +36,8 @@ protected:
     {
         newton::SetUp();
         polls = abort_from = 0;
+        watched = nullptr;
+        seen.clear();
         zem_callbacks().abort = scripted_abort;
     }
     void TearDown() override
@@ -251,6 +261,81 @@ TEST_F(drag_driver, a_run_short_of_its_optimum_after_the_iteration_limit_is_rest
     const vector2 p = position_of(p_);
     EXPECT_NEAR(p.x, 5.0, 1e-12);
     EXPECT_NEAR(p.y, 0.0, 1e-12);
+}
+
+// With a second tolerance far below what double arithmetic resolves the
+// strict stationarity test cannot pass however close the run comes: the loop
+// runs out its 60 iterations at the optimum and the loose check keeps it.
+TEST_F(drag_driver, a_run_within_only_the_loose_tolerances_after_the_iteration_limit_is_kept)
+{
+    engine_settings& settings = *core()->settings();
+    const double angular = settings.res_angular;
+    settings.res_angular = 1e-30;
+    numeric_subsystem& s = dragged_point({5, 0}, {6, 8}, 5.0);
+    const int result = s.constrained_iterate(0, 0);
+    settings.res_angular = angular;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(polls, 60) << "every iteration ran";
+    const vector2 p = position_of(p_);
+    EXPECT_NEAR(p.x, 3.0, 1e-8);
+    EXPECT_NEAR(p.y, 4.0, 1e-8);
+    EXPECT_FALSE(active_of(p_).is_identity());
+}
+
+// Both solves of the first optimality system fail only when it has no entry
+// above the small tolerance: here the drag joins two fixed points (the
+// objective has no variables in the part) and the one row is a distance
+// between two coincident free points (its Jacobian row vanishes). The part is
+// perturbed at scale 1.0 and the run goes on; the next system is singular
+// too, and the loose verdict fails the run and restores the points.
+TEST_F(drag_driver, a_first_system_without_entries_perturbs_the_part_and_goes_on)
+{
+    g_node* f = fixed_point(0, 0);
+    g_node* t = fixed_point(2, 2);
+    g_node* p = point_at(1, 1);
+    g_node* q = point_at(1, 1);
+    auto* edge = new drag_edge(nullptr, f, t, &core()->d_node_list);
+    edge->reset();
+    d_node* d = distance(p, q, 1.0);
+    numeric_subsystem& s = gather({p, q}, {f, t}, {d, edge});
+    s.variant = 1;
+    watched = p;
+    EXPECT_EQ(s.constrained_iterate(0, 0), 0);
+    ASSERT_EQ(polls, 2) << "the perturbed part's iteration ran";
+    EXPECT_EQ(seen[0].x, 1.0);
+    EXPECT_EQ(seen[0].y, 1.0);
+    const double moved = distance_between(seen[1], vector2(1, 1));
+    EXPECT_GT(moved, 1e-4) << "perturbed at scale 1.0";
+    EXPECT_LT(moved, 1.0);
+    EXPECT_TRUE(active_of(p).is_identity());
+    EXPECT_TRUE(active_of(q).is_identity());
+}
+
+// Steps are limited by the step scales alone (the resolution size for
+// positions), so a drag from (5, 0) towards (-6, 8) on a circle of radius 5
+// takes its first step whole at any resolution size: tangent to the circle,
+// to (5, 8), with a multiplier of 22 where the optimum (-3, 4) has -10. The
+// Lagrangian there is not convex along the circle and the run fails within
+// three iterations; a failed drag leaves the point where it was.
+TEST_F(drag_driver, a_drag_more_than_a_quarter_turn_round_fails_alike_at_every_resolution_size_and_restores)
+{
+    for (const double size : {1e3, 1e5}) {
+        SCOPED_TRACE(size);
+        engine_settings& settings = *core()->settings();
+        const double angular = settings.res_angular;
+        settings.res_angular = settings.res_linear / size;
+        polls = 0;
+        numeric_subsystem& s = dragged_point({5, 0}, {-6, 8}, 5.0);
+        const int result = s.constrained_iterate(0, 0);
+        settings.res_angular = angular;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(polls, 3);
+        EXPECT_TRUE(active_of(p_).is_identity());
+        const vector2 p = position_of(p_);
+        EXPECT_NEAR(p.x, 5.0, 1e-12);
+        EXPECT_NEAR(p.y, 0.0, 1e-12);
+        drop();
+    }
 }
 
 }  // namespace

@@ -147,7 +147,12 @@ TEST_F(equation_rows, non_linear_row_takes_the_equation_derivative)
         const double t = current_variable->value();
         return t * t * t - 2.0;
     };
-    test_equation record(ZEM_NON_LINEAR_EQUATION, [](equation*, double* at) { return 3.0 * *at * *at; });
+    // The application's derivative, like its residual, reads the variable
+    // where the solver has it.
+    test_equation record(ZEM_NON_LINEAR_EQUATION, [](equation*, double*) {
+        const double t = current_variable->value();
+        return 3.0 * t * t;
+    });
     e_node* e = SOLVadd_e(&system_, &record);
     double c = 1.0;
     ASSERT_EQ(SOLVadd_v_to_e(&system_, &c, e, v), 1);
@@ -157,6 +162,16 @@ TEST_F(equation_rows, non_linear_row_takes_the_equation_derivative)
     t.residuals(r);
     EXPECT_NEAR(r.at(0), 1.5 * 1.5 * 1.5 - 2.0, 1e-12);
     expect_columns_match(t, {v});
+    // The row's curvature is the equation's own second derivative (the
+    // difference of its derivative, the variable moved while it is asked)
+    // over the variable's scale squared.
+    subsystem().members[0].variables->scale = 2.0;
+    ASSERT_TRUE(t.has_second_derivatives());
+    num_matrix h(1, 1);
+    num_vector steps(1);
+    t.add_second_derivatives(h, steps, 0);
+    EXPECT_NEAR(h.at(0, 0), 6.0 * 1.5 / 4.0, 1e-4);
+    EXPECT_NEAR(v->value(), 1.5, 1e-15) << "the variable is left as it was";
 }
 
 TEST_F(equation_rows, inequality_rows_above_below_and_inside_the_bounds)
@@ -210,6 +225,11 @@ TEST_F(equation_rows, inequality_rows_above_below_and_inside_the_bounds)
         if (bc.side) {
             EXPECT_NEAR(j.at(0, 0), difference(t, v), 1e-6);
         }
+        // The violation is linear in the variable: no curvature.
+        num_matrix h(1, 1);
+        ASSERT_TRUE(t.has_second_derivatives());
+        t.add_second_derivatives(h, steps, 0);
+        EXPECT_EQ(h.at(0, 0), 0.0);
     }
     // An inactive inequality writes nothing.
     t.row_count = -1;

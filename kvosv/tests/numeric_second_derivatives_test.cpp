@@ -3,6 +3,7 @@
 // objective, and every term kind with blocks of its own against central
 // differences of its Jacobian rows at random configurations.
 
+#include "gcCurve_w.h"
 #include "interface/records.h"
 #include "interface/zem_codes.h"
 #include "linear/num_matrix.h"
@@ -10,6 +11,8 @@
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
 #include "model/g_node.h"
+#include "model/node_geometry.h"
+#include "model/transform2.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 #include "numeric/terms/second_derivatives.h"
@@ -250,14 +253,59 @@ protected:
         member->fixing = FIXING_FIXED;
         return set;
     }
-    int variable_count() const
+    int variable_count()
     {
         int n = 0;
-        for (const numeric_geometry_entry& e : subsystem_->members)
+        for (numeric_geometry_entry& e : subsystem().members)
             for (int f = 0; f < e.freedom_count(); ++f)
-                n = std::max(n, const_cast<numeric_geometry_entry&>(e).variable_slot(f) + 1);
+                n = std::max(n, e.variable_slot(f) + 1);
+        subsystem().active_terms.for_each([&](node_link* l) {
+            auto* t = static_cast<constraint_term*>(l);
+            if (t->kind() == 9)
+                for (const curve_parameter& p : static_cast<curve_dimension_term*>(t)->parameters)
+                    n = std::max(n, p.variable + 1);
+        });
         return n;
     }
+    // A curve dimension between a and b over numbered, turned entries, its
+    // curve parameters variables after the freedoms at random places.
+    curve_dimension_term* curve_dimension(std::mt19937& rng, g_node* a, g_node* b, int d_type,
+                                          std::initializer_list<g_node*> numbered)
+    {
+        number_turned(numbered);
+        auto* t = new curve_dimension_term(active(), 0, link(a, b, d_type));
+        int freedoms = 0;
+        for (numeric_geometry_entry& e : subsystem().members)
+            freedoms += e.freedom_count();
+        t->number_parameters(freedoms);
+        for (curve_parameter& p : t->parameters)
+            p.value = uniform(rng, -3.0, 3.0);
+        return t;
+    }
+    g_node* random_ellipse(std::mt19937& rng, double x, double y)
+    {
+        return ellipse_at(x + uniform(rng, -0.5, 0.5), y + uniform(rng, -0.5, 0.5), uniform(rng, -1.5, 1.5),
+                          uniform(rng, 2.0, 3.0), uniform(rng, 0.8, 1.6));
+    }
+    // An arc of radius 3 placed turned and shifted, through the host's curve.
+    g_node* placed_arc(std::mt19937& rng)
+    {
+        auto record = std::make_unique<parametric_record>(const_cast<gcArc_w*>(&arc_));
+        record->first_limit = 0.2;
+        record->second_limit = 2.8;
+        record->open = 1;
+        g_node* k = node(std::move(record));
+        transform2& placed = *k->frustum()->active_transform();
+        const double a = uniform(rng, -1.0, 1.0);
+        placed.cos = std::cos(a);
+        placed.sin = std::sin(a);
+        placed.tx = uniform(rng, 1.0, 2.0);
+        placed.ty = uniform(rng, -1.0, 0.0);
+        return k;
+    }
+    const gcArc_w arc_{mgPoint_c(0.5, -0.25, 0.0), 3.0, 0.2, 2.8};
+    // Terms a case makes besides the one it compares (the parameters' owners).
+    std::vector<std::unique_ptr<constraint_term>> owners_;
     // Whether entry (a, b) of the reference is the difference of column b
     // along a's variable instead: a curve's or a set's turn is taken before
     // its translation, so the translation column differenced along the turn
@@ -484,6 +532,69 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
                              },
                              curved});
         }
+    struct curve_pair {
+        const char* name;
+        int first;  // 0 point, 1 line, 2 ellipse, 3 parametric arc
+        int second;
+    };
+    for (const curve_pair& k : {curve_pair{"a point and an ellipse", 0, 2}, curve_pair{"a line and an ellipse", 1, 2},
+                                curve_pair{"an ellipse and a line", 2, 1}, curve_pair{"two ellipses", 2, 2},
+                                curve_pair{"a point and a parametric arc", 0, 3},
+                                curve_pair{"an ellipse and a parametric arc", 2, 3}})
+        cases.push_back({std::string("curve dimension: ") + k.name,
+                         [&, k](std::mt19937& r) {
+                             auto make = [&](int kind, double x, double y) -> g_node* {
+                                 switch (kind) {
+                                 case 0:
+                                     return random_point(r, x, y);
+                                 case 1:
+                                     return random_line(r, x, y, 0.9);
+                                 case 2:
+                                     return random_ellipse(r, x, y);
+                                 default:
+                                     return placed_arc(r);
+                                 }
+                             };
+                             g_node* a = make(k.first, 6.0, -2.0);
+                             g_node* b = make(k.second, -1.0, 2.0);
+                             return term(curve_dimension(r, a, b, ZEM_DISTANCE, {a, b}));
+                         },
+                         true});
+    cases.push_back({"curve dimension: a point and an ellipse of a rigid set",
+                     [&](std::mt19937& r) {
+                         g_node* member = random_ellipse(r, -1.0, 2.0);
+                         g_node* set = member_of_new_set(member);
+                         g_node* p = random_point(r, 6.0, -2.0);
+                         return term(curve_dimension(r, p, member, ZEM_DISTANCE, {p, set}));
+                     },
+                     true});
+    for (const int c_kind : {ZEM_LINE, ZEM_CIRCLE})
+        cases.push_back({std::string("an ellipse tangent at a point with a ") + (c_kind == ZEM_LINE ? "line" : "circle"),
+                         [&, c_kind](std::mt19937& r) {
+                             g_node* a = random_point(r, 0.5, 0.5);
+                             g_node* b = random_ellipse(r, 1.5, -0.5);
+                             g_node* c = c_kind == ZEM_LINE ? random_line(r, -1.0, 1.5, 0.3) : random_circle(r, -1.0, 1.5);
+                             b->identical_label = 21;  // the borrowed parameter is found by label
+                             curve_dimension_term* bc = curve_dimension(r, b, c, ZEM_TANGENT, {a, b, c});
+                             owners_.emplace_back(bc);
+                             return term(new curve_tangent_at_point_term(active(), 0, a, b, c, link(a, b, ZEM_COINCIDENT),
+                                                                         link(a, c, ZEM_COINCIDENT), bc->dimension()));
+                         },
+                         true});
+    cases.push_back({"two ellipses tangent at a point",
+                     [&](std::mt19937& r) {
+                         g_node* a = random_point(r, 0.5, 0.5);
+                         g_node* b = random_ellipse(r, 1.5, -0.5);
+                         g_node* c = random_ellipse(r, -2.0, 1.5);
+                         b->identical_label = 21;
+                         c->identical_label = 22;
+                         curve_dimension_term* bc = curve_dimension(r, b, c, ZEM_TANGENT, {a, b, c});
+                         owners_.emplace_back(bc);
+                         return term(new curves_tangent_at_point_term(active(), 0, a, b, c,
+                                                                      link(a, b, ZEM_COINCIDENT),
+                                                                      link(a, c, ZEM_COINCIDENT), bc->dimension()));
+                     },
+                     true});
     std::mt19937 rng(20261227);
     for (const curvature_case& c : cases)
         for (int configuration = 0; configuration < 3; ++configuration) {
@@ -497,6 +608,7 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
             else
                 EXPECT_LT(largest, 1e-6) << "the rows are linear in these variables";
             t.reset();
+            owners_.clear();
         }
     release();
 }

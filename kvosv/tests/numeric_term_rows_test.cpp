@@ -1047,6 +1047,38 @@ TEST_F(term_rows, a_curve_in_a_rigid_set_scatters_through_the_set_freedoms)
     }
 }
 
+// The contact row of a curve that belongs to a rigid set keeps its parameter
+// column: the rate is taken before the set chain resets the set's record.
+TEST_F(term_rows, the_contact_row_of_a_set_curve_keeps_its_parameter_column)
+{
+    g_node* p = point_at(8.0, -2.0);
+    g_node* set = node(std::make_unique<set_record>());
+    g_node* member = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    core()->move_to_set(member, set);
+    member->fixing = FIXING_FIXED;
+    number_turned({p, set});
+    curve_dimension_term t(active(), 0, link(p, member, ZEM_DISTANCE));
+    ASSERT_EQ(t.number_parameters(5), 1);
+    ASSERT_EQ(t.row_count, 2);
+    t.parameters[1].value = 0.8;
+    num_matrix j(2, 6);
+    num_vector steps = steps_of(6, 1e9);
+    t.add_jacobian_rows(j, steps);
+    const double h = 1e-6;
+    num_vector plus(2), minus(2);
+    t.parameters[1].value = 0.8 + h;
+    t.residuals(plus);
+    t.parameters[1].value = 0.8 - h;
+    t.residuals(minus);
+    t.parameters[1].value = 0.8;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const double expected = (plus.at(i) - minus.at(i)) / (2.0 * h);
+        EXPECT_GT(std::fabs(expected), 0.1);
+        EXPECT_NEAR(j.at(i, 5), expected, 1e-6 * (1.0 + std::fabs(expected)));
+    }
+}
+
 // Two sets joined rigidly through member points that lie on their curves:
 // the set tangency finds that contact (the search of the set curve term and
 // the touch test of the set tangent term), and its foot rows vanish there.

@@ -271,6 +271,11 @@ public:
     int limit_parameters() override;
     void update_help_locations() override;
     curve_parameter* parameter_of(constraint_node* c, g_node* g) override;
+    // The curve measure and contact rows over both ends' freedoms and the
+    // parameters that are variables (ellipse and parametric-curve ends; a
+    // set end is differenced).
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
 
     curve_parameter parameters[2];
 };
@@ -286,6 +291,10 @@ public:
     // closest point to A, with no column, when no term holds one).
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    // The row at the borrowed parameter, which is then a variable of the part
+    // (without one the curve point is searched afresh: differenced).
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
     curve_parameter* on_b = nullptr;
 };
 
@@ -300,6 +309,9 @@ public:
     // with no parameter columns, while the drag-as-equation flag is set).
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
+    // The midpoint rows at both borrowed parameters.
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
     curve_parameter* on_b = nullptr;
     curve_parameter* on_c = nullptr;
 

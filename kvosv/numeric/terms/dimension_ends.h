@@ -1,11 +1,15 @@
 #pragma once
 // The geometry a term measures at each end of a dimension.
 
+#include "geometry/geometry_object_curves.h"
 #include "geometry/plain_geometry.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/node_geometry.h"
+
+#include <optional>
 
 // End i (0 first, 1 second) of d: the node its incidence entry sits on, or,
 // when that is a rigid set, the member geometry the dimension was made on
@@ -27,6 +31,19 @@ inline g_node* entry_geometry(const incidence_entry* e)
 {
     return e && e->owner_list() ? e->owner_list()->owner : nullptr;
 }
+
+// The evaluator of a parametric-curve node; none for other nodes (an ellipse
+// is evaluated from its values).
+struct node_curve {
+    std::optional<object_curve_evaluator> curve;
+
+    explicit node_curve(g_node* g)
+    {
+        if (g && g->kind() == ZEM_PARAMETRIC && g->frustum())
+            curve.emplace(*g->frustum());
+    }
+    const curve_evaluator* get() const { return curve ? &*curve : nullptr; }
+};
 
 // The values the rows read of g: its geometry as seen, a parametric curve
 // with its own direction.

@@ -14,6 +14,8 @@
 
 #include "numeric/terms/second_derivatives.h"
 
+#include "configuration/configuration_signs.h"
+#include "geometry/geometry_object_curves.h"
 #include "geometry/geometry_object_values.h"
 #include "geometry/plain_geometry.h"
 #include "interface/zem_codes.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -48,7 +51,8 @@ bool curve_kind(int k) { return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC; }
 struct geometry_chart {
     plain_geometry values;
     // 0 nothing moves it, 1 its own freedoms (kind by its type), 2 the
-    // freedoms x, y, turn of the rigid set that holds it.
+    // freedoms x, y, turn of the rigid set that holds it, 3 a curve
+    // parameter (its value in values.radius).
     int mode = 0;
     int count = 0;
     int columns[5] = {-1, -1, -1, -1, -1};
@@ -84,10 +88,20 @@ geometry_chart chart_of(numeric_subsystem* s, g_node* g)
 
 // A geometry's values over S.
 template <class S>
+vec2<S> rotated(const vec2<S>& v, const S& co, const S& si);
+
+template <class S>
 struct moved_geometry {
     int type = 0;
     vec2<S> p, d;
     S radius = 0.0, minor = 0.0;
+    // How the points of a curve or set were carried: turned by (co, si)
+    // about `about`, then shifted.
+    S co = 1.0, si = 0.0;
+    vec2<S> about, shift;
+
+    vec2<S> carried(const vec2<S>& w) const { return about + rotated(w - about, co, si) + shift; }
+    vec2<S> carried_direction(const vec2<S>& w) const { return rotated(w, co, si); }
 };
 
 template <class S>
@@ -122,13 +136,20 @@ moved_geometry<S> moved(const geometry_chart& c, const S z[5])
     // Clockwise turn about the centre, then the translation (curves and sets).
     auto turn_then_shift = [&](const S& turn, const S& x, const S& y) {
         const S a = -(turn * (1.0 / c.scale));
-        const S co = cos(a), si = sin(a);
-        m.p = centre + rotated(m.p - centre, co, si) + vec2<S>{x, y};
-        m.d = rotated(m.d, co, si);
+        m.co = cos(a);
+        m.si = sin(a);
+        m.about = centre;
+        m.shift = vec2<S>{x, y};
+        m.p = m.carried(m.p);
+        m.d = m.carried_direction(m.d);
     };
     const S turn_sign = c.opposite ? -1.0 : 1.0;
     if (c.mode == 2) {
         turn_then_shift(z[2] * turn_sign, z[0], z[1]);
+        return m;
+    }
+    if (c.mode == 3) {
+        m.radius = m.radius + z[0];
         return m;
     }
     switch (v.type) {
@@ -302,6 +323,118 @@ hyper_dual symmetry_row_curve(int sc, const hd_geometry& m1, const hd_geometry& 
     }
 }
 
+// The chart of a curve parameter: its value, and its column while it is a
+// variable.
+geometry_chart parameter_chart(const curve_parameter* p)
+{
+    geometry_chart c;
+    c.values.radius = p ? p->value : 0.0;
+    if (p && !p->fixed && p->variable >= 0) {
+        c.mode = 3;
+        c.count = 1;
+        c.columns[0] = p->variable;
+    }
+    return c;
+}
+
+// A curve's point and first derivative at t: an ellipse from its values, a
+// parametric curve from its evaluator (point and three derivatives at the
+// parameter, carried by the curve's step).
+struct hd_frame {
+    hd_vec point;
+    hd_vec first;
+};
+
+hyper_dual along(double c, double c1, double c2, const hyper_dual& t)
+{
+    return {c, c1 * t.a, c1 * t.b, c1 * t.ab + c2 * t.a * t.b};
+}
+
+hd_vec along(const vector2& c, const vector2& c1, const vector2& c2, const hyper_dual& t)
+{
+    return {along(c.x, c1.x, c2.x, t), along(c.y, c1.y, c2.y, t)};
+}
+
+hd_frame curve_frame_of(const hd_geometry& g, const hyper_dual& t, const curve_evaluator* curve)
+{
+    hd_frame f;
+    if (g.type == ZEM_ELLIPSE) {
+        const hd_vec major = g.d * g.radius, minor = g.d.turned() * g.minor;
+        const hyper_dual co = cos(t), si = sin(t);
+        f.point = g.p + major * co + minor * si;
+        f.first = major * (-si) + minor * co;
+        return f;
+    }
+    if (!curve)
+        return f;
+    vector2 c0, c1, c2;
+    curve->evaluate(t.v, c0, c1, c2);
+    // The host gives two derivatives: the third is the central difference of
+    // the second.
+    const double h = 1e-4 * std::max(1.0, std::fabs(t.v));
+    vector2 p, q, ahead, behind;
+    curve->evaluate(t.v + h, p, q, ahead);
+    curve->evaluate(t.v - h, p, q, behind);
+    const vector2 c3 = (ahead - behind) * (0.5 / h);
+    f.point = g.carried(along(c0, c1, c2, t));
+    f.first = g.carried_direction(along(c1, c2, c3, t));
+    return f;
+}
+
+bool is_curve(const hd_geometry& g, const curve_evaluator* curve)
+{
+    return g.type == ZEM_ELLIPSE || (g.type == ZEM_PARAMETRIC && curve);
+}
+
+// first / |first|, or first itself when shorter than the small tolerance.
+hd_vec unit_tangent(const hd_frame& f)
+{
+    return f.first.plain_length() < small_tolerance() ? f.first : f.first * (1.0 / f.first.length());
+}
+
+// perp(v) = (v.y, -v.x).
+hd_vec perp_of(const hd_vec& v) { return {v.y, -v.x}; }
+
+// The curve measure between a (at t1) and b (at t2), as curve_measure_row.
+hyper_dual curve_measure_curve(const hd_geometry& a, const hyper_dual& t1, const curve_evaluator* ca,
+                               const hd_geometry& b, const hyper_dual& t2, const curve_evaluator* cb, double u,
+                               double v)
+{
+    const bool ka = is_curve(a, ca), kb = is_curve(b, cb);
+    if (ka && kb) {
+        const hd_frame c1 = curve_frame_of(a, t1, ca), c2 = curve_frame_of(b, t2, cb);
+        return (c1.point - c2.point).dot(perp_of(unit_tangent(c1))) * u;
+    }
+    if (!(ka || kb))
+        return 0.0;
+    const hd_geometry& curve = ka ? a : b;
+    const hd_geometry& other = ka ? b : a;
+    const hd_frame c = curve_frame_of(curve, ka ? t1 : t2, ka ? ca : cb);
+    if (other.type == ZEM_POINT || is_circle_type(other.type))
+        return (other.p - c.point).dot(perp_of(unit_tangent(c))) * u;
+    if (other.type == ZEM_LINE)
+        return (c.point - other.p).cross(other.d) * v;
+    return 0.0;
+}
+
+// The contact condition of curve at t with other (at u when a curve), as
+// curve_contact_residual.
+hyper_dual curve_contact_curve(const hd_geometry& curve, const hyper_dual& t, const curve_evaluator* cc,
+                               const hd_geometry& other, const hyper_dual& u, const curve_evaluator* co, int tangent)
+{
+    const hd_frame c = curve_frame_of(curve, t, cc);
+    const hd_vec t1 = unit_tangent(c);
+    if (other.type == ZEM_LINE)
+        return other.d.cross(t1) * angle_factor();
+    if (is_curve(other, co)) {
+        const hd_frame o = curve_frame_of(other, u, co);
+        return tangent ? t1.cross(unit_tangent(o)) * angle_factor() : (o.point - c.point).dot(t1);
+    }
+    if (other.type == ZEM_POINT || is_circle_type(other.type))
+        return (other.p - c.point).dot(t1);
+    return c.first.length();
+}
+
 std::vector<geometry_chart> charts_of(numeric_subsystem* s, std::initializer_list<g_node*> nodes)
 {
     std::vector<geometry_chart> out;
@@ -461,4 +594,132 @@ void tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& st
         charts_of(subsystem(), {a, b, c}),
         [](const std::vector<hd_geometry>& g) { return tangent_row_curve(g[0], g[1], g[2]); }, h,
         steps);
+}
+
+bool curve_dimension_term::has_second_derivatives()
+{
+    d_node* d = dimension();
+    if (kind() != 9 || !d || !subsystem())
+        return false;
+    for (int e = 0; e < 2; ++e) {
+        g_node* g = end_geometry(d, e);
+        const int k = g ? g->kind() : 0;
+        if (!g || k == ZEM_SET || (k == ZEM_PARAMETRIC && !node_curve(g).get()))
+            return false;
+    }
+    return true;
+}
+
+void curve_dimension_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row < 0 || row >= row_count || !has_second_derivatives())
+        return;
+    d_node* d = dimension();
+    numeric_subsystem* s = subsystem();
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
+    const node_curve curves[2] = {node_curve(ends[0]), node_curve(ends[1])};
+    std::vector<geometry_chart> charts = charts_of(s, {ends[0], ends[1]});
+    charts.push_back(parameter_chart(&parameters[0]));
+    charts.push_back(parameter_chart(&parameters[1]));
+    if (row == 0) {
+        const int sense = d->end_object ? d->end_object->sense : 0;
+        const double u = sense == 2 ? -1.0 : 1.0, v = sense == 1 ? -1.0 : 1.0;
+        // A coded configuration takes each circle end's value through its
+        // third sign (the rest is linear in the radii).
+        double factor = 1.0;
+        if (is_coded_configuration(d->configuration)) {
+            int s0 = 0, s1 = 0, s2 = 1;
+            configuration_signs(d->configuration, s0, s1, s2);
+            for (const geometry_chart& c : charts)
+                if (c.values.type == ZEM_CIRCLE && c.mode != 3)
+                    factor *= s2;
+        }
+        row_hessian(
+            charts,
+            [&](const std::vector<hd_geometry>& g) {
+                return curve_measure_curve(g[0], g[2].radius, curves[0].get(), g[1], g[3].radius, curves[1].get(), u,
+                                           v) *
+                       factor;
+            },
+            h, steps);
+        return;
+    }
+    // The contact rows: the first curve end's while its parameter is a
+    // variable, then the second's (the tangency form when there are three).
+    int order[2], n = 0;
+    for (int e = 0; e < 2; ++e)
+        if (parameters[e].variable >= 0 && !parameters[e].fixed)
+            order[n++] = e;
+    if (row - 1 >= n)
+        return;
+    const int c = order[row - 1], o = 1 - c;
+    const int tangent = c == 1 && row_count == 3 ? 1 : 0;
+    row_hessian(
+        charts,
+        [&](const std::vector<hd_geometry>& g) {
+            return curve_contact_curve(g[c], g[2 + c].radius, curves[c].get(), g[o], g[2 + o].radius,
+                                       curves[o].get(), tangent);
+        },
+        h, steps);
+}
+
+bool curve_tangent_at_point_term::has_second_derivatives()
+{
+    // Without a borrowed parameter the curve point is searched afresh at
+    // every evaluation; such rows are differenced.
+    if (!subsystem() || !a || !b || !c || !find_parameter(b))
+        return false;
+    return b->kind() == ZEM_ELLIPSE || (b->kind() == ZEM_PARAMETRIC && node_curve(b).get());
+}
+
+void curve_tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row != 0 || !has_second_derivatives())
+        return;
+    on_b = find_parameter(b);
+    const node_curve cb(b);
+    std::vector<geometry_chart> charts = charts_of(subsystem(), {a, b, c});
+    charts.push_back(parameter_chart(on_b));
+    row_hessian(
+        charts,
+        [&](const std::vector<hd_geometry>& g) -> hyper_dual {
+            const hd_frame f = curve_frame_of(g[1], g[3].radius, cb.get());
+            if (g[2].type == ZEM_LINE)
+                return (g[0].p - f.point).dot(g[2].d);
+            if (is_circle_type(g[2].type))
+                return unit_or_self_of(g[0].p - g[2].p).dot(unit_tangent(f)) * angle_factor();
+            return 0.0;
+        },
+        h, steps);
+}
+
+bool curves_tangent_at_point_term::has_second_derivatives()
+{
+    numeric_subsystem* s = subsystem();
+    if (!s || s->drag_as_equation || !a || !b || !c || !find_parameter(b) || !find_parameter(c))
+        return false;
+    for (g_node* g : {b, c})
+        if (!(g->kind() == ZEM_ELLIPSE || (g->kind() == ZEM_PARAMETRIC && node_curve(g).get())))
+            return false;
+    return true;
+}
+
+void curves_tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row < 0 || row >= row_count || row > 1 || !has_second_derivatives())
+        return;
+    on_b = find_parameter(b);
+    on_c = find_parameter(c);
+    const node_curve cb(b), cc(c);
+    std::vector<geometry_chart> charts = charts_of(subsystem(), {a, b, c});
+    charts.push_back(parameter_chart(on_b));
+    charts.push_back(parameter_chart(on_c));
+    row_hessian(
+        charts,
+        [&](const std::vector<hd_geometry>& g) {
+            const hd_vec w =
+                g[0].p - (curve_frame_of(g[1], g[3].radius, cb.get()).point + curve_frame_of(g[2], g[4].radius, cc.get()).point) * 0.5;
+            return row == 0 ? w.x : w.y;
+        },
+        h, steps);
 }

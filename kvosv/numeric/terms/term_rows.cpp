@@ -254,19 +254,6 @@ void add_radius_columns(d_node* d, const plain_geometry& g1, const plain_geometr
         r.gradient[1].radius = -rates[1];
 }
 
-// The evaluator of a parametric-curve node; none for other nodes (an ellipse
-// is evaluated from its values).
-struct node_curve {
-    std::optional<object_curve_evaluator> curve;
-
-    explicit node_curve(g_node* g)
-    {
-        if (g && g->kind() == ZEM_PARAMETRIC && g->frustum())
-            curve.emplace(*g->frustum());
-    }
-    const curve_evaluator* get() const { return curve ? &*curve : nullptr; }
-};
-
 // The evaluators of the two ends of a curve dimension.
 struct end_curves {
     node_curve curve[2];
@@ -383,14 +370,16 @@ void contact_columns(numeric_subsystem* s, num_matrix& j, num_vector& steps, int
     geometry_variables& ro = records[o] ? *records[o] : scratch_o;
     curve_contact_derivatives(geometry_values(v[c], curves.at(c)), rc, geometry_values(v[o], curves.at(o)), ro,
                               parameters[c].value, parameters[o].value, tangent);
+    // The parameter rates are read before the scatter: a set member's record
+    // is its set's, which the set chain resets.
+    const double rate_c = rc.parameter_derivative, step_c = rc.parameter_step_scale;
+    const double rate_o = ro.parameter_derivative, step_o = ro.parameter_step_scale;
     if (records[c])
         scatter_written(s, j, steps, row, ends[c], v[c], rc);
     if (records[o])
         scatter_written(s, j, steps, row, ends[o], v[o], ro);
-    add_parameter_column(j, steps, row, parameters[c].variable, parameters[c].fixed, rc.parameter_derivative,
-                         rc.parameter_step_scale);
-    add_parameter_column(j, steps, row, parameters[o].variable, parameters[o].fixed, ro.parameter_derivative,
-                         ro.parameter_step_scale);
+    add_parameter_column(j, steps, row, parameters[c].variable, parameters[c].fixed, rate_c, step_c);
+    add_parameter_column(j, steps, row, parameters[o].variable, parameters[o].fixed, rate_o, step_o);
 }
 
 // Writes one geometry's freedom partials and its curve parameter derivative
