@@ -11,8 +11,8 @@
 // loops each run counts the mates that hold (by the cases' own checker) and
 // the free freedoms both solvers report (N: one turn a link). At N = 1000 the
 // outside solver refuses the system (too many unknowns) and prints its result
-// code there. Ours at N = 1000 takes many minutes, so it runs only when asked:
-// pass --chain_1000 or set KVO_BENCH_CHAIN_1000=1 (the outside solver's
+// code there. Ours at N = 1000 runs only when asked, being far the longest
+// run: pass --chain_1000 or set KVO_BENCH_CHAIN_1000=1 (the outside solver's
 // refusal at that size is cheap and always runs).
 
 #include "tests/assembly_fixture.h"

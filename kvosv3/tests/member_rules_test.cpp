@@ -6,6 +6,7 @@
 
 #include "math/constants.h"
 #include "model/node_factories3.h"
+#include "model/rigid_classes3.h"
 #include "model/set_g_node3.h"
 #include "placement/member_rules3.h"
 
@@ -155,6 +156,37 @@ TEST_F(MemberRules3, AFollowingMemberSettlesAndQueuesItsSet)
     for (node_list_holder3* h : {&solved, &queue})
         while (h->first3())
             static_cast<g_node*>(h->first3())->move_to_list(&geometries, nullptr);
+}
+
+// A member tied only by parallels its set holds (a link's bore beside its
+// other bore and its face, all along one axis) follows its set: it settles
+// however many such parallels it has, and nothing is handed back.
+TEST_F(MemberRules3, AMemberHeldOnlyByItsSetsParallelsSettles)
+{
+    for (int partners : {1, 2}) {
+        SCOPED_TRACE(partners);
+        set_g_node3* s = set();
+        g_node* bore = in(s, add(ZEM3_CYLINDER, {0, 0, 0}, {0, 0, 1}));
+        g_node* other = in(s, add(ZEM3_CYLINDER, {5, 0, 0}, {0, 0, 1}));
+        g_node* face = in(s, plane({2.5, 0, 1}, {0, 0, 1}));
+        class_registry3 registry;
+        rigid_class3* axis = registry.make_class();
+        for (g_node* g : {bore, other, face})
+            new class_member3(axis, g);
+        tie(bore, other, ZEM3_PARALLEL);
+        if (partners == 2)
+            tie(bore, face, ZEM3_PARALLEL);
+        ASSERT_EQ(bore->classify(0), 0);
+        ASSERT_EQ(bore->case_code, 35);
+        node_list_holder3 solved{&counters}, queue{&counters};
+        int counter = 0;
+        EXPECT_EQ(bore->solve(&solved, &queue, 0, &counter), 1);
+        EXPECT_EQ(bore->status(), 7);
+        EXPECT_EQ(bore->list3(), &solved);
+        for (node_list_holder3* h : {&solved, &queue})
+            while (h->first3())
+                static_cast<g_node*>(h->first3())->move_to_list(&geometries, nullptr);
+    }
 }
 
 }  // namespace
