@@ -58,11 +58,23 @@ private:
 };
 
 // The parallel walk of the logical test: it stops once a pinned node was met.
+// A proxy that stands on a pinned node counts as that node: the set rules hand
+// a fixed set's ties to the outside over to proxies of its elements, which
+// share the elements' fixed geometry but have no fixing of their own; a walk
+// that met only the proxy would never see the fixed geometry behind it.
 class pinned_stop_walk3 : public sum_freedoms3 {
 public:
     pinned_stop_walk3(g_node* reference, pointer_stack3* nodes, pointer_stack3* a)
         : sum_freedoms3(reference, nodes, a, nullptr, 0, 0, 1)
     {
+    }
+    int visit(g_node* n) override
+    {
+        const int answer = sum_freedoms3::visit(n);
+        if (!found_ && !n->is_pinned(pin_))
+            if (g_node* s = n->stood_for(); s && s->is_pinned(pin_) && n->geometry.coincides_with(1, s->geometry, 1))
+                found_ = s;
+        return answer;
     }
     int stopped() override { return found() || sum_freedoms3::stopped() ? 1 : 0; }
 };

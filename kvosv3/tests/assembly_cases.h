@@ -360,10 +360,26 @@ inline assembly offset_block()
     return a;
 }
 
+// A block on the floor and against a wall (two plane coincidences on world
+// planes): it keeps its slide along the wall (1).
+inline assembly block_against_a_wall()
+{
+    assembly a;
+    a.name = "block against a wall";
+    a.parts.push_back({"room", {plane_at({0, 0, 0}, {0, 0, 1}), plane_at({0, 0, 0}, {0, 1, 0})}});
+    a.parts.push_back({"block",
+                       {plane_at({4, 1, 0}, {0, 0, -1}), plane_at({4, 0, 1}, {0, -1, 0}), point_at({3, 1, 1}),
+                        plane_at({4, 1, 2}, {0, 0, 1})},
+                       1});
+    a.mates = {{"on the floor", mate_kind::coincident, 0, 0, 1, 0, 0, sense::anti, 3},
+               {"on the wall", mate_kind::coincident, 0, 1, 1, 1, 0, sense::anti, 2}};
+    return a;
+}
+
 inline std::vector<assembly> typical_assemblies()
 {
-    return {two_pin_plate(), hinge(false), hinge(true), plate_stack(3), link_chain(4), corner_bracket(),
-            offset_block()};
+    return {two_pin_plate(), hinge(false), hinge(true), plate_stack(3),       link_chain(4),
+            corner_bracket(), offset_block(), block_against_a_wall()};
 }
 
 // The start of a solve: each part but the world displaced by a motion, a

@@ -169,6 +169,7 @@ inline std::vector<case_row> typical_cases()
         {link_chain(4), true, true, "", -1},
         {corner_bracket(), true, true, ""},
         {offset_block(), false, false, "a plane offset beside a coincidence and a point distance is over defined"},
+        {block_against_a_wall(), true, true, "", 13},
     };
 }
 

@@ -62,7 +62,8 @@ TEST_F(AssemblyPeer3, TypicalAssembliesAgainstTheOutsideSolver)
             ours.sys.evaluate();
             // The balance as it counts today (the table's column): most of
             // these assemblies leave grounded nodes unplaced, so it is not
-            // counted; the stack's count is not yet the free count.
+            // counted; the stack's and the wall block's counts are not yet the
+            // free count.
             EXPECT_EQ(balance_free(ours.sys), row.balance);
             if (!row.solves)
                 continue;
