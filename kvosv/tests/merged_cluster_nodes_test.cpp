@@ -358,3 +358,51 @@ TEST(merged_pair_node, only_an_accepted_pair_cut_is_made)
 }
 
 }  // namespace
+
+namespace {
+
+// A failed placement marks both sides of the cut: not consistent (5) or
+// not changed (6), the replicas and their sources alike.
+TEST(merged_cluster_node, a_failed_placement_marks_both_sides)
+{
+    for (int consistent : {0, 1}) {
+        SCOPED_TRACE(consistent);
+        {
+            hinge_cut t;
+            ASSERT_NE(t.piece, nullptr);
+            merged_single_node* m = make_single_cut(*t.piece, &t.core().work_lists[1], 0);
+            ASSERT_NE(m, nullptr);
+            for (g_node* g : {m->replica, t.h, t.q, t.r})
+                g->status = 7;
+            if (consistent)
+                m->spread_not_changed(0, nullptr);
+            else
+                m->spread_not_consistent();
+            for (g_node* g : {m->replica, t.h})
+                EXPECT_EQ(g->status, consistent ? 6 : 5);
+            EXPECT_EQ(t.core().state_record()->mark_word, 0u);
+            m->undo();
+        }
+        {
+            line_pair_cut t(1);
+            merged_pair_node* m = make_pair_cut(t.piece, &t.core().internal_d_node_list, &t.core().work_lists[1], 0);
+            ASSERT_NE(m, nullptr);
+            for (g_node* g : {m->first, m->second, t.l, t.m})
+                g->status = 7;
+            if (consistent)
+                m->spread_not_changed(0, nullptr);
+            else
+                m->spread_not_consistent();
+            for (g_node* g : {m->first, m->second})
+                EXPECT_EQ(g->status, consistent ? 6 : 5);
+            if (!consistent) {
+                for (g_node* g : {t.l, t.m})
+                    EXPECT_EQ(g->status, 5);
+            }
+            EXPECT_EQ(t.mark_word(), 0u);
+            m->undo();
+        }
+    }
+}
+
+}  // namespace

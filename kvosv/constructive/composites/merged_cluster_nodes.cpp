@@ -97,6 +97,24 @@ void merged_single_node::finish_cluster()
         status = 9;
 }
 
+void merged_single_node::spread_not_consistent()
+{
+    if (!replica)
+        return;
+    replica->spread_not_consistent();
+    if (g_node* source = replica->source_node())
+        source->spread_not_consistent();
+}
+
+void merged_single_node::spread_not_changed(int clear, g_node*)
+{
+    if (!replica)
+        return;
+    replica->spread_not_changed(clear, nullptr);
+    if (g_node* source = replica->source_node())
+        source->spread_not_changed(clear, nullptr);
+}
+
 int merged_single_node::place(int mode_flag, int moved_request)
 {
     g_node* q = replica;
@@ -174,6 +192,28 @@ ring_d_node* merged_pair_node::twin() const
     if (!pair || pair->next == pair)
         return nullptr;
     return pair->next;
+}
+
+void merged_pair_node::spread_not_consistent()
+{
+    if (!pair)
+        return;
+    g_node* p1 = pair->first_g_node();
+    g_node* p2 = pair->second_g_node();
+    ring_d_node* t = twin();
+    g_node* t1 = t ? t->first_g_node() : nullptr;
+    g_node* t2 = t ? t->second_g_node() : nullptr;
+    for (g_node* g : {p1, p2, t1 != p1 ? t1 : nullptr, t2 != p2 ? t2 : nullptr})
+        if (g)
+            g->spread_not_consistent();
+}
+
+void merged_pair_node::spread_not_changed(int clear, g_node*)
+{
+    if (!pair)
+        return;
+    if (g_node* a = pair->first_g_node())
+        a->spread_not_changed(clear, pair->second_g_node());
 }
 
 void merged_pair_node::finish_cluster()

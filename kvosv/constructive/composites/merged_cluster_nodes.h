@@ -52,6 +52,10 @@ class merged_single_node : public merged_cluster_node {
 public:
     merged_single_node(g_node* replica_, g_node_list* list, int mode_);
 
+    // A failed placement marks both sides: the replica, then its source.
+    void spread_not_consistent() override;
+    void spread_not_changed(int clear, g_node* other) override;
+
     int place(int mode_flag, int moved_request) override;
     int commit(g_node_list* main) override;
     void undo() override;
@@ -81,6 +85,11 @@ class merged_pair_node : public merged_cluster_node {
 public:
     merged_pair_node(ring_d_node* pair_, g_node* first_, int first_replicated_, g_node* second_,
                      int second_replicated_, g_node_list* list, int mode_);
+
+    // A failed placement marks both pair constraints' ends (each node once),
+    // or spreads the unchanged marking between the pair's two ends.
+    void spread_not_consistent() override;
+    void spread_not_changed(int clear, g_node* other) override;
 
     int place(int mode_flag, int moved_request) override;
     int commit(g_node_list* main) override;
