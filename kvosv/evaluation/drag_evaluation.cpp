@@ -1,16 +1,18 @@
 // Drag, move and incremental solving. A drag holds each dragged free point
-// by a fixed partner point at its target, joined to it by a drag edge: the
-// constructions pull the point as near the partner as the other constraints
-// allow, and a numeric part that holds the edge makes it the objective of its
-// constrained driver. A free circle given a new radius is held by a radius
-// dimension of the engine's own that takes the value, so that circles of
-// equal radius follow it whichever is dragged. The holds stay while the same geometry is dragged again
-// with the same key, so that the next drag only moves the partners and
-// solves again on the kept analysis; the reset that starts any other
-// evaluation removes them. A move places the given geometry first and solves
-// the rest around it. The saved-values bookkeeping keeps the change marks of
-// edited constraints and runs the incremental pass of a kept-analysis
-// re-evaluation.
+// or circle centre by a fixed partner point at its target, joined to it by a
+// drag edge: the constructions pull it as near the partner as the other
+// constraints allow, and a numeric part that holds the edge makes it the
+// objective of its constrained driver. A translated line is held parallel to
+// a fixed direction line; a free circle given a new radius is held by a
+// radius dimension of the engine's own that takes the value, so that circles
+// of equal radius follow it whichever is dragged. A hold that over-defines its
+// geometry is left out and the drag analysed again; geometry without one
+// moves itself. The holds stay while the same geometry is dragged again with
+// the same key, so that the next drag only moves the partners and solves
+// again on the kept analysis; the reset that starts any other evaluation
+// removes them. A move places the given geometry first and solves the rest
+// around it. The saved-values bookkeeping keeps the change marks of edited
+// constraints and runs the incremental pass of a kept-analysis re-evaluation.
 
 #include "interface/zem_codes.h"
 #include "model/abort_poll.h"
@@ -250,7 +252,8 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     }
     // A hold that over-defines its geometry (a point or radius already fixed
     // by its constraints) is left out, and the drag analysed again without it.
-    std::vector<char> unheld(partners.size(), 0);
+    std::vector<char> unheld(partners.size(), 0), held(partners.size(), 0);
+    std::vector<g_node*> directions(partners.size(), nullptr);
     int reused = 0;
     int ok = 1;
     for (int attempt = 0;; ++attempt) {
@@ -276,6 +279,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                 partner->reset_for_evaluation();
                 partner->fixing = FIXING_FIXED;
                 partners[i] = partner;
+                held[i] = 1;
                 g_node* end = k == ZEM_POINT ? n : n->new_centre_point(&internal_d_node_list);
                 auto* edge =
                     new drag_edge(new internal_dimension(ZEM_DISTANCE, 0.0), end, partner, &internal_d_node_list);
@@ -286,6 +290,18 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                 auto* r = new r_node(&internal_r_node_list, n, ZEM_RADIUS, nullptr,
                                      new internal_dimension(ZEM_RADIUS, values[i]));
                 r->reset();
+                held[i] = 1;
+            }
+            if (types[i] == type_translation && k == ZEM_LINE) {
+                // A translated line keeps its direction: a fixed line through
+                // it, parallel to it.
+                auto* direction = new g_node(new line_geometry(position_of(n, 0), direction_of(n, 0)), &geometry_list,
+                                             ZEM_LINE, 1);
+                direction->reset_for_evaluation();
+                direction->fixing = FIXING_FIXED;
+                directions[i] = direction;
+                n->add_d(direction, ZEM_PARALLEL, &internal_d_node_list, nullptr, 0);
+                held[i] = 1;
             }
         }
     }
@@ -299,6 +315,11 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                 partner->ensure_drag_data(types[i]);
                 partner->set_drag_count(2);
                 n->drag_data->partner = partner;
+            }
+            if (g_node* direction = directions[i]) {
+                direction->ensure_drag_data(types[i]);
+                direction->set_drag_count(2);
+                n->drag_data->second_partner = direction;
             }
         }
     };
@@ -345,8 +366,8 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         for (int i = 0; i < count && attempt == 0; ++i) {
             g_node* n = nodes[i];
             r_node* radius = n->find_radius_r_node(ZEM_RADIUS);
-            if ((partners[i] || radius) && ((n->status >= 1 && n->status <= 3) ||
-                                           (radius && radius->status >= 1 && radius->status <= 3))) {
+            if (held[i] && ((n->status >= 1 && n->status <= 3) ||
+                            (radius && radius->status >= 1 && radius->status <= 3))) {
                 unheld[i] = 1;
                 again = true;
             }
@@ -354,6 +375,8 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         if (again) {
             reset_system(0, 1, 1);
             std::fill(partners.begin(), partners.end(), nullptr);
+            std::fill(directions.begin(), directions.end(), nullptr);
+            std::fill(held.begin(), held.end(), 0);
             continue;
         }
         number_moved_geometries(count, nodes);

@@ -13,6 +13,10 @@
 #include "model/abort_poll.h"
 #include "model/g_node.h"
 #include "model/system_core.h"
+#include "model/vector2.h"
+#include "model/transform2.h"
+#include "model/system_state.h"
+#include "model/node_geometry.h"
 #include "sketch_builder.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +41,16 @@ int scripted_abort()
 struct translation {
     translation(double dx, double dy) : m{{1.0, 0.0, dx}, {0.0, 1.0, dy}, {0.0, 0.0, 1.0}} {}
     double m[3][3];
+};
+
+// A turn by 0.3 with a shift by (1, 2), as a one-entry matrix array.
+struct turn_and_shift {
+    turn_and_shift()
+        : m{{std::cos(0.3), std::sin(0.3), 1.0}, {-std::sin(0.3), std::cos(0.3), 2.0}, {0.0, 0.0, 1.0}}, matrices{m}
+    {
+    }
+    double m[3][3];
+    double (*matrices[1])[3];
 };
 
 class drag : public ::testing::Test {
@@ -116,12 +130,10 @@ TEST_F(drag, lines_keep_their_direction_and_may_move_along_themselves)
         sketch_builder s;
         g_node* l = s.add_line(0.0, 0.0, 1.0, 0.0);
         s.evaluate();
-        const double c = std::cos(0.3), si = std::sin(0.3);
-        double m[3][3] = {{c, si, 1.0}, {-si, c, 2.0}, {0, 0, 1}};
-        double (*matrices[1])[3] = {m};
+        turn_and_shift turn;
         const ZEM_drag_trans translation_only = ZEM_DT_TRANSLATION;
         ZEM_drag_res result = ZEM_DRAG_FAILED;
-        s.system->transform_and_evaluate3(1, &l, matrices, nullptr, &translation_only, ZEM_DRAG_SPECIFIC, &result,
+        s.system->transform_and_evaluate3(1, &l, turn.matrices, nullptr, &translation_only, ZEM_DRAG_SPECIFIC, &result,
                                           ZEM_MINIMUM_MOVE_SOLVE);
         EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
         const line& at = s.record<line>(0);
@@ -145,6 +157,64 @@ TEST_F(drag, lines_keep_their_direction_and_may_move_along_themselves)
         EXPECT_EQ(drag_by(s, l, c.dx, c.dy, drag_specific), c.answer);
         const line& at = s.record<line>(1);
         EXPECT_NEAR((1.0 - at.x) * at.uy - (0.0 - at.y) * at.ux, 0.0, 1e-8) << "still through the fixed point";
+    }
+}
+
+// A translation drag holds the line's direction by a fixed line parallel to
+// it: a line through a fixed point keeps both, so a possible drag succeeds
+// where it is and a specific one reports the move it could not make; a
+// general drag may turn it about the point.
+TEST_F(drag, a_translated_line_is_held_by_a_parallel_direction_line)
+{
+    for (ZEM_drag_opt option : {ZEM_DRAG_POSSIBLE, ZEM_DRAG_SPECIFIC}) {
+        SCOPED_TRACE(option);
+        sketch_builder s;
+        g_node* f = s.add_point(1.0, 0.0);
+        g_node* l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        s.fix(f);
+        d_node* on = s.constrain(ZEM_COINCIDENT, f, l);
+        s.evaluate();
+        turn_and_shift turn;
+        const ZEM_drag_trans translation_only = ZEM_DT_TRANSLATION;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        s.system->transform_and_evaluate3(1, &l, turn.matrices, nullptr, &translation_only, option, &result,
+                                          ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(result, option == ZEM_DRAG_POSSIBLE ? ZEM_DRAG_SUCCEEDED : ZEM_DRAG_FAILED);
+        const line& at = s.record<line>(1);
+        EXPECT_NEAR(at.ux, 1.0, 1e-12);
+        EXPECT_NEAR(at.uy, 0.0, 1e-12);
+        EXPECT_NEAR(at.y, 0.0, 1e-12);
+        EXPECT_EQ(s.status(on), D_SOLVED);
+        g_node* direction = l->drag_second_partner();
+        ASSERT_NE(direction, nullptr);
+        EXPECT_TRUE(direction->is_fixed());
+        vector2 d;
+        direction->frustum()->direction(d, 1);
+        EXPECT_NEAR(d.cross(vector2(1.0, 0.0)), 0.0, 1e-12);
+        const ZEM_drag_trans general = ZEM_DT_GENERAL;
+        s.system->transform_and_evaluate3(1, &l, turn.matrices, nullptr, &general, option, &result, ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(l->drag_second_partner(), nullptr) << "a general drag holds no direction";
+        EXPECT_NEAR((1.0 - at.x) * at.uy - (0.0 - at.y) * at.ux, 0.0, 1e-8) << "still through the fixed point";
+    }
+}
+
+// An ellipse given a new major or minor radius through the third form takes it.
+TEST_F(drag, an_ellipse_takes_a_new_major_or_minor_radius)
+{
+    for (ZEM_drag_trans type : {ZEM_DT_MAJOR_RADIUS, ZEM_DT_MINOR_RADIUS}) {
+        SCOPED_TRACE(type);
+        sketch_builder s;
+        g_node* e = s.add_ellipse(1.0, 1.0, 1.0, 0.0, 3.0, 1.0);
+        s.evaluate();
+        double (*no_move[1])[3] = {nullptr};
+        double value = 2.0;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        s.system->transform_and_evaluate3(1, &e, no_move, &value, &type, ZEM_DRAG_SPECIFIC, &result,
+                                          ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        EXPECT_NEAR(s.record<ellipse>(0).major_radius, type == ZEM_DT_MAJOR_RADIUS ? 2.0 : 3.0, 1e-12);
+        EXPECT_NEAR(s.record<ellipse>(0).minor_radius, type == ZEM_DT_MINOR_RADIUS ? 2.0 : 1.0, 1e-12);
+        EXPECT_NEAR(s.record<ellipse>(0).x, 1.0, 1e-12);
     }
 }
 
@@ -354,6 +424,35 @@ TEST_F(drag, a_continued_specific_drag_reaches_from_where_the_last_one_ended)
     EXPECT_NEAR(at.y, ky + 6.0, 1e-8);
     EXPECT_NEAR(std::hypot(at.x, at.y) - at.radius, 4.0, 1e-8);
     EXPECT_EQ(s.status(d), D_SOLVED);
+}
+
+// The drag of a node carries its copies with it, except a copy still over
+// defined (status 1), which stays where it is.
+TEST_F(drag, a_copy_still_over_defined_is_not_moved)
+{
+    for (int copy_status : {7, 1}) {
+        SCOPED_TRACE(copy_status);
+        sketch_builder s;
+        g_node* k = s.add_circle(1.0, 2.0, 1.0);
+        s.evaluate();
+        system_core& core = *s.system->core();
+        system_context_guard guard(core.state_record());
+        core.set_node_transform_mode(1);
+        g_node* copy = k->make_copy(&core.geometry_list);
+        copy->status = copy_status;
+        transform2 t;
+        t.translate(vector2(3.0, -1.0));
+        k->drag(7, &t, nullptr);
+        vector2 own, copied;
+        k->frustum()->position(own, 1);
+        copy->frustum()->position(copied, 1);
+        EXPECT_NEAR(own.x, 4.0, 1e-12);
+        EXPECT_NEAR(own.y, 1.0, 1e-12);
+        EXPECT_NEAR(copied.x, copy_status == 1 ? 1.0 : 4.0, 1e-12);
+        EXPECT_NEAR(copied.y, copy_status == 1 ? 2.0 : 1.0, 1e-12);
+        EXPECT_EQ(copy->drag_state(), 0) << "a copy made here has no drag record";
+        core.reset(0);
+    }
 }
 
 TEST_F(drag, fixed_geometry_cannot_be_dragged)

@@ -4,6 +4,7 @@
 // again only the geometry the change reaches (the others are not reported
 // moved), and the next evaluation clears the mark.
 
+#include "gcCurve_w.h"
 #include "interface/callbacks.h"
 #include "interface/dimension_system.h"
 #include "interface/records.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -29,14 +31,27 @@ int count_transform(zem_matrix m, void* g)
     return ZEM_transform(m, g);
 }
 
+std::map<void*, int> regenerated;
+void count_regenerate(void* curve)
+{
+    ++regenerated[curve];
+    ZEM_parametric_regenerate(curve);
+}
+
 class moves_and_changes : public ::testing::Test {
 protected:
     void SetUp() override
     {
         transforms.clear();
+        regenerated.clear();
         zem_callbacks().transform = count_transform;
+        zem_callbacks().parametric_regenerate = count_regenerate;
     }
-    void TearDown() override { zem_callbacks().transform = ZEM_transform; }
+    void TearDown() override
+    {
+        zem_callbacks().transform = ZEM_transform;
+        zem_callbacks().parametric_regenerate = ZEM_parametric_regenerate;
+    }
     static double distance_between(const point& a, const point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 };
 
@@ -57,6 +72,47 @@ TEST_F(moves_and_changes, a_moved_point_goes_first_and_the_rest_follows)
     EXPECT_NEAR(distance_between(moved, s.record<point>(1)), 3.0, 1e-8);
     EXPECT_EQ(s.status(d), D_SOLVED);
     EXPECT_EQ(s.system->core()->evaluation_state, 4);
+}
+
+// A parametric curve given without a transform is only read again: the host
+// changed the curve, the point held at a distance from it follows the new
+// curve, and the curve itself is sent no transform. The curve is a kernel
+// arc over the upper half, so the distance from a point above it is the
+// distance from the centre less the radius.
+TEST_F(moves_and_changes, a_parametric_curve_without_a_transform_is_only_read_again)
+{
+    const double pi = std::acos(-1.0);
+    for (int fixed : {1, 0}) {
+        SCOPED_TRACE(fixed);
+        gcArc_w arc(mgPoint_c(0, 0, 0), 3.0, 0.0, pi);
+        dimension to_arc;
+        to_arc.d_type = ZEM_DISTANCE;
+        to_arc.value = 1.0;
+        to_arc.help_parameter = 1.45;
+        sketch_builder s;
+        auto curve = std::make_unique<parametric_record>(&arc);
+        curve->second_limit = pi;
+        curve->open = 1;
+        parametric_record* record = curve.get();
+        g_node* c = s.add(std::move(curve));
+        g_node* p = s.add_point(0.5, 4.2);
+        if (fixed)
+            s.fix(c);
+        d_node* d = SOLVadd_d(s.system, &to_arc, p, c);
+        ASSERT_NE(d, nullptr);
+        s.evaluate();
+        const point& at = s.record<point>(1);
+        ASSERT_NEAR(std::hypot(at.x, at.y) - 3.0, 1.0, 1e-7);
+        arc = gcArc_w(mgPoint_c(0.5, 0.25, 0), 3.0, 0.0, pi);
+        regenerated.clear();
+        transforms.clear();
+        double (*no_move[1])[3] = {nullptr};
+        SOLVmove_evaluate(s.system, 16, 1, &c, no_move, nullptr, nullptr);
+        EXPECT_GT(regenerated[record], 0) << "read again";
+        EXPECT_EQ(transforms[record], 0) << "not transformed";
+        EXPECT_NEAR(std::hypot(at.x - 0.5, at.y - 0.25) - 3.0, 1.0, 1e-7) << "the point follows the new curve";
+        EXPECT_EQ(s.status(d), D_SOLVED);
+    }
 }
 
 TEST_F(moves_and_changes, a_changed_value_is_solved_again_only_where_it_reaches)
