@@ -261,7 +261,7 @@ protected:
                 n = std::max(n, e.variable_slot(f) + 1);
         subsystem().active_terms.for_each([&](node_link* l) {
             auto* t = static_cast<constraint_term*>(l);
-            if (t->kind() == 9)
+            if (t->kind() == 9 || t->kind() == 12)
                 for (const curve_parameter& p : static_cast<curve_dimension_term*>(t)->parameters)
                     n = std::max(n, p.variable + 1);
         });
@@ -560,6 +560,60 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
                              return term(curve_dimension(r, a, b, ZEM_DISTANCE, {a, b}));
                          },
                          true});
+    // Dimension rows measured on a curve at its closest point.
+    for (const curve_pair& k : {curve_pair{"a point and an ellipse", 0, 2}, curve_pair{"a line and an ellipse", 1, 2},
+                                curve_pair{"two ellipses", 2, 2}, curve_pair{"a point and a parametric arc", 0, 3}})
+        cases.push_back({std::string("closest measure: ") + k.name,
+                         [&, k](std::mt19937& r) {
+                             auto make = [&](int kind, double x, double y) -> g_node* {
+                                 switch (kind) {
+                                 case 0:
+                                     return random_point(r, x, y);
+                                 case 1:
+                                     return random_line(r, x, y, 0.9);
+                                 case 2:
+                                     return random_ellipse(r, x, y);
+                                 default:
+                                     return placed_arc(r);
+                                 }
+                             };
+                             g_node* a = make(k.first, 6.0, -2.0);
+                             g_node* b = make(k.second, -1.0, 2.0);
+                             return dimension_of(a, b, ZEM_DISTANCE, {a, b});
+                         },
+                         true});
+    // Their position rows are curved too: the turns go about the records'
+    // centre, away from the ellipses' own.
+    cases.push_back({"coincident ellipses",
+                     [&](std::mt19937& r) {
+                         g_node* a = random_ellipse(r, 0.5, 0.0);
+                         g_node* b = random_ellipse(r, 0.8, 0.3);
+                         return dimension_of(a, b, ZEM_COINCIDENT, {a, b});
+                     },
+                     true});
+    // A tangency of curves of two rigid sets, without a contact entry: as a
+    // curve dimension, or with a member point known on the first set.
+    for (const bool pinned : {false, true})
+        cases.push_back({std::string("set curve tangency") + (pinned ? " with a member point" : ""),
+                         [&, pinned](std::mt19937& r) {
+                             g_node* m1 = random_ellipse(r, -6.0, 1.5);
+                             g_node* m2 = random_ellipse(r, 1.0, 2.0);
+                             g_node* s1 = member_of_new_set(m1);
+                             g_node* s2 = member_of_new_set(m2);
+                             g_node* p1 = pinned ? random_point(r, -4.0, 1.0) : nullptr;
+                             if (p1) {
+                                 core()->move_to_set(p1, s1);
+                                 p1->fixing = FIXING_FIXED;
+                             }
+                             number_turned({s1, s2});
+                             auto* t = new set_curve_tangent_term(active(), 0, link(m1, m2, ZEM_TANGENT));
+                             t->number_parameters(6);
+                             for (curve_parameter& p : t->parameters)
+                                 p.value = uniform(r, -3.0, 3.0);
+                             t->member_point1 = p1;
+                             return term(t);
+                         },
+                         true});
     cases.push_back({"curve dimension: a point and an ellipse of a rigid set",
                      [&](std::mt19937& r) {
                          g_node* member = random_ellipse(r, -1.0, 2.0);
@@ -611,6 +665,36 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
             owners_.clear();
         }
     release();
+}
+
+}  // namespace
+
+namespace {
+
+// A curve dimension whose parameters are both fixed has no contact row to
+// write: asking for one leaves the matrix as it was; its measure row still
+// has curvature over the ends' freedoms.
+TEST_F(row_curvature, a_curve_dimension_with_fixed_parameters_writes_no_contact_row)
+{
+    g_node* p = point_at(6.0, -2.0);
+    g_node* e = ellipse_at(1.0, 2.0, 0.4, 4.0, 1.5);
+    number_turned({p, e});
+    curve_dimension_term t(active(), 0, link(p, e, ZEM_DISTANCE));
+    t.parameters[1].value = 0.7;
+    t.parameters[1].fixed = 1;
+    const int n = variable_count();
+    ASSERT_EQ(n, 7);
+    num_matrix h(n, n);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            h.at(a, b) = 3.25;
+    num_vector steps(n);
+    ASSERT_TRUE(t.has_second_derivatives());
+    t.add_second_derivatives(h, steps, 1);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            EXPECT_EQ(h.at(a, b), 3.25) << a << " " << b;
+    EXPECT_GT(compare(t), 0.05);
 }
 
 }  // namespace

@@ -328,6 +328,11 @@ public:
     bool is_converged(const num_vector& r, double linear, double angular) override;
     // The contact search.
     int update_after_step() override;
+    // Without a contact entry the curve dimension's rows, or with member
+    // points the measure and the unpinned contact rows (with a contact entry
+    // the rows follow the contact search and are differenced).
+    void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
+    bool has_second_derivatives() override;
     // With the contact entry: rows 0 and 1 the foot rows (P - c(t)) . unit(T(t))
     // of each curve's member point, row 2 the tangency of the second curve
     // with the first. With member points only: row 0 the curve measure, and

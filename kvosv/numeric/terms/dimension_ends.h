@@ -65,5 +65,13 @@ enum class dimension_row_form {
 };
 dimension_row_form dimension_row_form_of(d_node* d, int type1, int type2);
 
+// Whether a dimension_term row of d_type between geometries of these types is
+// the curve measure at the closest parameters (P-K and K-P but a concentric,
+// L-K and K-L but the angular types, K-K distances and tangencies).
+bool curve_measured_row(int d_type, int type1, int type2);
+// The closest parameters of the curve ends of d (0 for other ends), searched
+// from the dimension's end data as the row's residual searches them.
+void searched_curve_parameters(d_node* d, g_node* const ends[2], const plain_geometry v[2], double t[2]);
+
 // The side sign U of a dimension's rows: -1 when it recorded side 2.
 double dimension_side_sign(d_node* d);

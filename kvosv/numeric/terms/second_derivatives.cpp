@@ -42,6 +42,9 @@ namespace {
 double small_tolerance() { return active_settings().small_tolerance; }
 double second_tolerance() { return active_settings().res_angular; }
 double angle_factor() { return active_settings().angle_scale; }
+// The largest rate along a searched parameter at which the search counts as
+// having found a stationary point of the measure.
+constexpr double stationary_rate = 1e-6;
 
 double component(const vector2& v, int k) { return k == 0 ? v.x : v.y; }
 
@@ -206,13 +209,9 @@ S angle_between(const vec2<S>& a, const vec2<S>& b)
 using hd_geometry = moved_geometry<hyper_dual>;
 using hd_vec = vec2<hyper_dual>;
 
-// Writes the Hessian of one row over the variables of the charts into h:
-// entry (a, b) and (b, a) are assigned once for every pair of columns; an
-// entry larger than the second tolerance lowers both columns' steps to the
-// reset step scale of their freedoms.
-template <class Row>
-void row_hessian(const std::vector<geometry_chart>& charts, Row row, num_matrix& h, num_vector& steps)
-{
+// The Hessian of one row over the columns of the charts (every column id,
+// in the order first met).
+struct local_hessian {
     struct column_use {
         int column;
         int chart;
@@ -220,36 +219,84 @@ void row_hessian(const std::vector<geometry_chart>& charts, Row row, num_matrix&
     };
     std::vector<column_use> uses;
     std::vector<int> columns;
+    std::vector<double> entries;
+
+    double& at(std::size_t a, std::size_t b) { return entries[a * columns.size() + b]; }
+    int index_of(int column) const
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i] == column)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+template <class Row>
+local_hessian hessian_of(const std::vector<geometry_chart>& charts, Row row)
+{
+    local_hessian out;
     for (int g = 0; g < static_cast<int>(charts.size()); ++g)
         for (int k = 0; k < charts[g].count; ++k) {
             const int c = charts[g].columns[k];
-            if (c < 0 || c >= h.rows() || c >= h.cols())
+            if (c < 0)
                 continue;
-            uses.push_back({c, g, k});
-            if (std::find(columns.begin(), columns.end(), c) == columns.end())
-                columns.push_back(c);
+            out.uses.push_back({c, g, k});
+            if (out.index_of(c) < 0)
+                out.columns.push_back(c);
         }
-    if (columns.empty())
-        return;
+    const std::size_t n = out.columns.size();
+    out.entries.assign(n * n, 0.0);
     std::vector<hd_geometry> geometries(charts.size());
-    for (std::size_t a = 0; a < columns.size(); ++a)
-        for (std::size_t b = a; b < columns.size(); ++b) {
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a; b < n; ++b) {
             for (std::size_t g = 0; g < charts.size(); ++g) {
                 hyper_dual z[5];
-                for (const column_use& u : uses)
+                for (const local_hessian::column_use& u : out.uses)
                     if (u.chart == static_cast<int>(g))
-                        z[u.freedom] = hyper_dual(0.0, u.column == columns[a] ? 1.0 : 0.0,
-                                                  u.column == columns[b] ? 1.0 : 0.0, 0.0);
+                        z[u.freedom] = hyper_dual(0.0, u.column == out.columns[a] ? 1.0 : 0.0,
+                                                  u.column == out.columns[b] ? 1.0 : 0.0, 0.0);
                 geometries[g] = moved(charts[g], z);
             }
             const double v = row(geometries).ab;
-            h.at(columns[a], columns[b]) = v;
-            h.at(columns[b], columns[a]) = v;
+            out.at(a, b) = v;
+            out.at(b, a) = v;
+        }
+    return out;
+}
+
+// The first derivative of the row by one column.
+template <class Row>
+double rate_of(const std::vector<geometry_chart>& charts, Row row, int column)
+{
+    std::vector<hd_geometry> geometries(charts.size());
+    for (std::size_t g = 0; g < charts.size(); ++g) {
+        hyper_dual z[5];
+        for (int k = 0; k < charts[g].count; ++k)
+            if (charts[g].columns[k] == column)
+                z[k] = hyper_dual(0.0, 1.0, 0.0, 0.0);
+        geometries[g] = moved(charts[g], z);
+    }
+    return row(geometries).a;
+}
+
+// Assigns a local Hessian into h (entries (a, b) and (b, a) once for every
+// pair of columns inside h); an entry larger than the second tolerance lowers
+// both columns' steps to the reset step scale of their freedoms.
+void scatter_hessian(local_hessian& l, const std::vector<geometry_chart>& charts, num_matrix& h, num_vector& steps)
+{
+    const std::size_t n = l.columns.size();
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a; b < n; ++b) {
+            const int ca = l.columns[a], cb = l.columns[b];
+            if (ca >= h.rows() || cb >= h.rows())
+                continue;
+            const double v = l.at(a, b);
+            h.at(ca, cb) = v;
+            h.at(cb, ca) = v;
             if (std::fabs(v) <= second_tolerance())
                 continue;
-            for (const column_use& u : uses) {
-                if ((u.column != columns[a] && u.column != columns[b]) || !charts[u.chart].record ||
-                    u.column >= steps.count())
+            for (const local_hessian::column_use& u : l.uses) {
+                if ((u.column != ca && u.column != cb) || !charts[u.chart].record || u.column >= steps.count())
                     continue;
                 geometry_variables bounds = *charts[u.chart].record;
                 bounds.reset();
@@ -258,6 +305,13 @@ void row_hessian(const std::vector<geometry_chart>& charts, Row row, num_matrix&
                     steps.at(u.column) = limit;
             }
         }
+}
+
+template <class Row>
+void row_hessian(const std::vector<geometry_chart>& charts, Row row, num_matrix& h, num_vector& steps)
+{
+    local_hessian l = hessian_of(charts, row);
+    scatter_hessian(l, charts, h, steps);
 }
 
 // The curved part of a dimension_term row (constants and the linear radius
@@ -509,8 +563,13 @@ bool dimension_term::has_second_derivatives()
     d_node* d = dimension();
     if (!d || !subsystem() || (kind() != 1 && kind() != 13))
         return false;
-    const plain_geometry a = values_of_node(end_geometry(d, 0)), b = values_of_node(end_geometry(d, 1));
-    return dimension_row_form_of(d, a.type, b.type) != dimension_row_form::curve;
+    // A curve measured at its closest point needs the curve's evaluator.
+    for (int e = 0; e < 2; ++e) {
+        g_node* g = end_geometry(d, e);
+        if (g && g->kind() == ZEM_PARAMETRIC && !node_curve(g).get())
+            return false;
+    }
+    return true;
 }
 
 void dimension_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
@@ -519,8 +578,8 @@ void dimension_term::add_second_derivatives(num_matrix& h, num_vector& steps, in
         return;
     numeric_subsystem* s = subsystem();
     d_node* d = dimension();
-    num_vector& bounds = steps;
-    const std::vector<geometry_chart> charts = charts_of(s, {end_geometry(d, 0), end_geometry(d, 1)});
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
+    std::vector<geometry_chart> charts = charts_of(s, {ends[0], ends[1]});
     if (is_objective()) {
         row_hessian(
             charts,
@@ -528,17 +587,98 @@ void dimension_term::add_second_derivatives(num_matrix& h, num_vector& steps, in
                 const hd_vec w = g[0].p - g[1].p;
                 return w.dot(w);
             },
-            h, bounds);
+            h, steps);
         return;
     }
-    const dimension_row_form form = dimension_row_form_of(d, charts[0].values.type, charts[1].values.type);
+    const int t1 = charts[0].values.type, t2 = charts[1].values.type;
+    if (curve_measured_row(d->d_type, t1, t2)) {
+        // The measure at the closest parameters, which make it stationary
+        // along the curves: its curvature is the Schur complement of the
+        // parameters' block in the curvature over freedoms and parameters.
+        const plain_geometry v[2] = {charts[0].values, charts[1].values};
+        double t[2];
+        searched_curve_parameters(d, ends, v, t);
+        const node_curve curves[2] = {node_curve(ends[0]), node_curve(ends[1])};
+        const int sense = d->end_object ? d->end_object->sense : 0;
+        const double u = sense == 2 ? -1.0 : 1.0, w = sense == 1 ? -1.0 : 1.0;
+        const int past = std::max(h.rows(), s->variable_count) + 1;
+        for (int e = 0; e < 2; ++e) {
+            curve_parameter p;
+            p.value = t[e];
+            p.fixed = curve_kind(v[e].type) ? 0 : 1;
+            p.variable = past + e;
+            charts.push_back(parameter_chart(&p));
+        }
+        const auto measure = [&](const std::vector<hd_geometry>& g) {
+            return curve_measure_curve(g[0], g[2].radius, curves[0].get(), g[1], g[3].radius, curves[1].get(), u, w);
+        };
+        local_hessian l = hessian_of(charts, measure);
+        // A parameter the search left at a limit of its curve, where the
+        // measure still changes along it, stays where it is.
+        std::vector<int> inner;
+        for (int e = 0; e < 2; ++e)
+            if (l.index_of(past + e) >= 0 && std::fabs(rate_of(charts, measure, past + e)) <= stationary_rate)
+                inner.push_back(l.index_of(past + e));
+        double q[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+        for (std::size_t i = 0; i < inner.size(); ++i)
+            for (std::size_t j = 0; j < inner.size(); ++j)
+                q[i][j] = l.at(inner[i], inner[j]);
+        // The inverse of the parameters' block (1 x 1 or 2 x 2).
+        double inv[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+        bool regular = false;
+        if (inner.size() == 1 && std::fabs(q[0][0]) > small_tolerance()) {
+            inv[0][0] = 1.0 / q[0][0];
+            regular = true;
+        } else if (inner.size() == 2) {
+            const double det = q[0][0] * q[1][1] - q[0][1] * q[1][0];
+            if (std::fabs(det) > small_tolerance()) {
+                inv[0][0] = q[1][1] / det;
+                inv[1][1] = q[0][0] / det;
+                inv[0][1] = -q[0][1] / det;
+                inv[1][0] = -q[1][0] / det;
+                regular = true;
+            }
+        }
+        if (regular) {
+            const std::size_t n = l.columns.size();
+            std::vector<double> corrected(l.entries);
+            for (std::size_t a = 0; a < n; ++a)
+                for (std::size_t b = 0; b < n; ++b) {
+                    double c = 0.0;
+                    for (std::size_t i = 0; i < inner.size(); ++i)
+                        for (std::size_t j = 0; j < inner.size(); ++j)
+                            c += l.at(a, inner[i]) * inv[i][j] * l.at(inner[j], b);
+                    corrected[a * n + b] -= c;
+                }
+            l.entries = corrected;
+        }
+        scatter_hessian(l, charts, h, steps);
+        return;
+    }
+    const dimension_row_form form = dimension_row_form_of(d, t1, t2);
+    if (form == dimension_row_form::curve) {
+        // The rows of a curve pair that are not measures: the positions (which
+        // the turns about the record centres move), the turn and the radii.
+        const int dt = d->d_type;
+        const bool both = curve_kind(t1) && curve_kind(t2);
+        if (dt == ZEM_CONCENTRIC || (both && dt == ZEM_COINCIDENT && row < 2))
+            row_hessian(
+                charts,
+                [row](const std::vector<hd_geometry>& g) {
+                    const hd_vec w = g[0].p - g[1].p;
+                    return row == 0 ? w.x : w.y;
+                },
+                h, steps);
+        return;
+    }
+    // The position and radius rows of point-like pairs are linear.
     if (form == dimension_row_form::none || form == dimension_row_form::position ||
         form == dimension_row_form::radius)
         return;
     const double u = dimension_side_sign(d);
     row_hessian(
         charts, [&](const std::vector<hd_geometry>& g) { return dimension_row_curve(form, u, g[0], g[1]); }, h,
-        bounds);
+        steps);
 }
 
 bool collinear_distance_term::has_second_derivatives() { return subsystem() && first_point && second_point && line; }
@@ -596,52 +736,82 @@ void tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& st
         steps);
 }
 
-bool curve_dimension_term::has_second_derivatives()
+
+
+namespace {
+
+// The charts of a curve dimension's ends and of its two parameters.
+std::vector<geometry_chart> curve_dimension_charts(curve_dimension_term& t, g_node* const ends[2])
 {
-    d_node* d = dimension();
-    if (kind() != 9 || !d || !subsystem())
-        return false;
+    std::vector<geometry_chart> charts = charts_of(t.subsystem(), {ends[0], ends[1]});
+    charts.push_back(parameter_chart(&t.parameters[0]));
+    charts.push_back(parameter_chart(&t.parameters[1]));
+    return charts;
+}
+
+// Row 0 of a curve dimension: the curve measure at the parameters.
+void curve_measure_curvature(curve_dimension_term& t, num_matrix& h, num_vector& steps)
+{
+    d_node* d = t.dimension();
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
+    const node_curve curves[2] = {node_curve(ends[0]), node_curve(ends[1])};
+    const std::vector<geometry_chart> charts = curve_dimension_charts(t, ends);
+    const int sense = d->end_object ? d->end_object->sense : 0;
+    const double u = sense == 2 ? -1.0 : 1.0, v = sense == 1 ? -1.0 : 1.0;
+    // A coded configuration takes each circle end's value through its third
+    // sign (the rest is linear in the radii).
+    double factor = 1.0;
+    if (is_coded_configuration(d->configuration)) {
+        int s0 = 0, s1 = 0, s2 = 1;
+        configuration_signs(d->configuration, s0, s1, s2);
+        for (int e = 0; e < 2; ++e)
+            if (charts[e].values.type == ZEM_CIRCLE)
+                factor *= s2;
+    }
+    row_hessian(
+        charts,
+        [&](const std::vector<hd_geometry>& g) {
+            return curve_measure_curve(g[0], g[2].radius, curves[0].get(), g[1], g[3].radius, curves[1].get(), u, v) *
+                   factor;
+        },
+        h, steps);
+}
+
+// The contact row of curve end c with the other end (the tangency form when
+// tangent is set).
+void curve_contact_curvature(curve_dimension_term& t, int c, int tangent, num_matrix& h, num_vector& steps)
+{
+    d_node* d = t.dimension();
+    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
+    const node_curve curves[2] = {node_curve(ends[0]), node_curve(ends[1])};
+    const int o = 1 - c;
+    row_hessian(
+        curve_dimension_charts(t, ends),
+        [&](const std::vector<hd_geometry>& g) {
+            return curve_contact_curve(g[c], g[2 + c].radius, curves[c].get(), g[o], g[2 + o].radius,
+                                       curves[o].get(), tangent);
+        },
+        h, steps);
+}
+
+bool curve_ends_evaluated(d_node* d)
+{
     for (int e = 0; e < 2; ++e) {
         g_node* g = end_geometry(d, e);
-        const int k = g ? g->kind() : 0;
-        if (!g || k == ZEM_SET || (k == ZEM_PARAMETRIC && !node_curve(g).get()))
+        if (!g || g->kind() == ZEM_SET || (g->kind() == ZEM_PARAMETRIC && !node_curve(g).get()))
             return false;
     }
     return true;
 }
 
+}  // namespace
+
 void curve_dimension_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
 {
     if (row < 0 || row >= row_count || !has_second_derivatives())
         return;
-    d_node* d = dimension();
-    numeric_subsystem* s = subsystem();
-    g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
-    const node_curve curves[2] = {node_curve(ends[0]), node_curve(ends[1])};
-    std::vector<geometry_chart> charts = charts_of(s, {ends[0], ends[1]});
-    charts.push_back(parameter_chart(&parameters[0]));
-    charts.push_back(parameter_chart(&parameters[1]));
     if (row == 0) {
-        const int sense = d->end_object ? d->end_object->sense : 0;
-        const double u = sense == 2 ? -1.0 : 1.0, v = sense == 1 ? -1.0 : 1.0;
-        // A coded configuration takes each circle end's value through its
-        // third sign (the rest is linear in the radii).
-        double factor = 1.0;
-        if (is_coded_configuration(d->configuration)) {
-            int s0 = 0, s1 = 0, s2 = 1;
-            configuration_signs(d->configuration, s0, s1, s2);
-            for (const geometry_chart& c : charts)
-                if (c.values.type == ZEM_CIRCLE && c.mode != 3)
-                    factor *= s2;
-        }
-        row_hessian(
-            charts,
-            [&](const std::vector<hd_geometry>& g) {
-                return curve_measure_curve(g[0], g[2].radius, curves[0].get(), g[1], g[3].radius, curves[1].get(), u,
-                                           v) *
-                       factor;
-            },
-            h, steps);
+        curve_measure_curvature(*this, h, steps);
         return;
     }
     // The contact rows: the first curve end's while its parameter is a
@@ -652,15 +822,39 @@ void curve_dimension_term::add_second_derivatives(num_matrix& h, num_vector& ste
             order[n++] = e;
     if (row - 1 >= n)
         return;
-    const int c = order[row - 1], o = 1 - c;
-    const int tangent = c == 1 && row_count == 3 ? 1 : 0;
-    row_hessian(
-        charts,
-        [&](const std::vector<hd_geometry>& g) {
-            return curve_contact_curve(g[c], g[2 + c].radius, curves[c].get(), g[o], g[2 + o].radius,
-                                       curves[o].get(), tangent);
-        },
-        h, steps);
+    const int c = order[row - 1];
+    curve_contact_curvature(*this, c, c == 1 && row_count == 3 ? 1 : 0, h, steps);
+}
+
+bool curve_dimension_term::has_second_derivatives()
+{
+    return (kind() == 9 || kind() == 12) && dimension() && subsystem() && curve_ends_evaluated(dimension());
+}
+
+bool set_curve_tangent_term::has_second_derivatives()
+{
+    // With a contact entry the foot rows follow the contact search: differenced.
+    return dimension() && subsystem() && !contact && curve_ends_evaluated(dimension());
+}
+
+void set_curve_tangent_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
+{
+    if (row < 0 || row >= row_count || !has_second_derivatives())
+        return;
+    if (!member_point1 && !member_point2) {
+        curve_dimension_term::add_second_derivatives(h, steps, row);
+        return;
+    }
+    // Member points only: the curve measure, then per curve its contact row
+    // unless its member point pins it.
+    if (row == 0) {
+        curve_measure_curvature(*this, h, steps);
+        return;
+    }
+    const int c = row - 1;
+    if (c > 1 || (c == 0 ? member_point1 : member_point2) || parameters[c].variable < 0 || parameters[c].fixed)
+        return;
+    curve_contact_curvature(*this, c, c, h, steps);
 }
 
 bool curve_tangent_at_point_term::has_second_derivatives()

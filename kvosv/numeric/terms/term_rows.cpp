@@ -281,17 +281,7 @@ double curve_target(d_node* d)
 // angular types, K-K distances and tangencies.
 bool curve_measured(int d_type, const plain_geometry& v1, const plain_geometry& v2)
 {
-    const bool k1 = curve_kind(v1.type), k2 = curve_kind(v2.type);
-    if (!k1 && !k2)
-        return false;
-    if (k1 && k2)
-        return d_type == ZEM_DISTANCE || d_type == ZEM_TANGENT;
-    const plain_geometry& other = k1 ? v2 : v1;
-    if (point_like(other.type))
-        return d_type != ZEM_CONCENTRIC;
-    if (other.type == ZEM_LINE)
-        return d_type != ZEM_ANGLE && d_type != ZEM_PARALLEL && d_type != ZEM_PERPENDICULAR;
-    return false;
+    return curve_measured_row(d_type, v1.type, v2.type);
 }
 
 // Row 0 of a curve dimension at (t1, t2) less its target, with the radius
@@ -343,16 +333,8 @@ curve_measure_value curve_dimension_row(numeric_subsystem* s, d_node* d, g_node*
 curve_measure_value closest_curve_measure(numeric_subsystem* s, d_node* d, g_node* const ends[2],
                                           const plain_geometry v[2], const end_curves& curves)
 {
-    const geometry_values g[2] = {geometry_values(v[0], curves.at(0)), geometry_values(v[1], curves.at(1))};
     double t[2] = {0.0, 0.0};
-    const bool k1 = curve_kind(v[0].type), k2 = curve_kind(v[1].type);
-    if (k1 && k2) {
-        curve_pair_parameters(t[0], t[1], g[0], g[1], end_data_for(d, ends[0], ends[1]));
-    } else {
-        const int k = k1 ? 0 : 1;
-        const dimension_end_data seed = end_data_for(d, ends[k], ends[1 - k]);
-        closest_parameters(t[k], g[k], &seed, g[1 - k]);
-    }
+    searched_curve_parameters(d, ends, v, t);
     return curve_dimension_row(s, d, ends, v, curves, t[0], t[1], false);
 }
 
@@ -421,6 +403,36 @@ plain_geometry values_of_node(g_node* g)
     if (v.type == ZEM_PARAMETRIC)
         f->direction(v.direction, 1);
     return v;
+}
+
+bool curve_measured_row(int d_type, int type1, int type2)
+{
+    const bool k1 = curve_kind(type1), k2 = curve_kind(type2);
+    if (!k1 && !k2)
+        return false;
+    if (k1 && k2)
+        return d_type == ZEM_DISTANCE || d_type == ZEM_TANGENT;
+    const int other = k1 ? type2 : type1;
+    if (point_like(other))
+        return d_type != ZEM_CONCENTRIC;
+    if (other == ZEM_LINE)
+        return d_type != ZEM_ANGLE && d_type != ZEM_PARALLEL && d_type != ZEM_PERPENDICULAR;
+    return false;
+}
+
+void searched_curve_parameters(d_node* d, g_node* const ends[2], const plain_geometry v[2], double t[2])
+{
+    const end_curves curves(ends);
+    const geometry_values g[2] = {geometry_values(v[0], curves.at(0)), geometry_values(v[1], curves.at(1))};
+    t[0] = t[1] = 0.0;
+    const bool k1 = curve_kind(v[0].type), k2 = curve_kind(v[1].type);
+    if (k1 && k2) {
+        curve_pair_parameters(t[0], t[1], g[0], g[1], end_data_for(d, ends[0], ends[1]));
+    } else if (k1 || k2) {
+        const int k = k1 ? 0 : 1;
+        const dimension_end_data seed = end_data_for(d, ends[k], ends[1 - k]);
+        closest_parameters(t[k], g[k], &seed, g[1 - k]);
+    }
 }
 
 dimension_row_form dimension_row_form_of(d_node* d, int type1, int type2)
