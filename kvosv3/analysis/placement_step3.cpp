@@ -131,7 +131,7 @@ int g_node::solve(node_list_holder3* solved, node_list_holder3* queue, int mode,
     int scratch = 0;
     int* count = counter ? counter : &scratch;
     *count = 0;
-    if (is_passive_member()) {
+    if (is_passive_member() || proxy_of_held_member(this)) {
         set_status(7);
         if (radius_node)
             radius_node->set_status(7);
@@ -151,8 +151,10 @@ int g_node::solve(node_list_holder3* solved, node_list_holder3* queue, int mode,
                 radius_node->set_status(7);
             if (solved)
                 move_to_list(solved, nullptr);
+            // The set and its other active members (those its rule made among
+            // them too) go to be placed.
             if (queue)
-                set->move(queue, nullptr);
+                set->move_members_out(solved, queue);
             set->leave_own_set(queue);
             return 1;
         }

@@ -10,6 +10,7 @@
 #include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
 #include "model/g_node.h"
+#include "placement/member_rules3.h"
 #include "model/node_mark3.h"
 #include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
@@ -459,7 +460,7 @@ int measure_accepted3(double m)
 
 int g_node::classify(int forced)
 {
-    if (is_passive_member()) {
+    if (is_passive_member() || proxy_of_held_member(this)) {
         case_code = 67;
         return 3;
     }

@@ -419,6 +419,19 @@ int system_core3::place(int n, g_node** dragged)
 {
     dof->removed = 0;
     place_all();
+    // A set the loop left unplaced while its members were still to be placed
+    // is handed back once, as a drag hands back the held sets before it
+    // places: with its members placed it has nothing left to do.
+    if (mode != 6) {
+        bool handed_back = false;
+        for (set_g_node3* s : sets_of(unplaced))
+            if (!s->is_settled()) {
+                s->move(&geometry, nullptr);
+                handed_back = true;
+            }
+        if (handed_back)
+            place_all();
+    }
     if (mode == 6 && drag && drag->is_ray()) {
         ray_drag_placement();
     } else {

@@ -9,6 +9,7 @@
 #include "model/set_g_node3.h"
 #include "model/traversal_filter3.h"
 #include "placement/derived_geometry3.h"
+#include "placement/member_rules3.h"
 
 #include <vector>
 
@@ -152,7 +153,8 @@ void g_node::perturb(double t, int with_radius, int translate_only)
 
 void g_node::perturb_for_retry(double t)
 {
-    if (is_fixed() || is_active_member())
+    // A proxy standing where a held member stands stays there too.
+    if (is_fixed() || is_active_member() || proxy_of_held_member(this))
         return;
     const int with_radius = !owning_set() && !radius_fixed() ? 1 : 0;
     perturb(t, with_radius, 0);

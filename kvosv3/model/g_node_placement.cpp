@@ -15,6 +15,7 @@
 #include "model/wrap_periodic.h"
 #include "placement/carriers3.h"
 #include "placement/kit_tolerances3.h"
+#include "placement/member_rules3.h"
 #include "placement/placement_set.h"
 
 #include <cmath>
@@ -27,8 +28,9 @@ int g_node::evaluate(int seed, int option)
     attach_group_ends();
     if (status() != 7)
         return 1;
-    // A fixed node or a passive member is never placed: its status stays.
-    if (!is_active_member() && (is_fixed() || is_passive_member()))
+    // A fixed node, a passive member or a proxy standing where a held member
+    // stands is never placed: its status stays.
+    if (!is_active_member() && (is_fixed() || is_passive_member() || proxy_of_held_member(this)))
         return 1;
     const int result = is_active_member() ? owning_set()->place_member(this, seed, option) : place_node(seed, option);
     if (result >= 0)

@@ -13,6 +13,7 @@
 #include "math/constants.h"
 #include "model/constraint_node3.h"
 #include "model/engine_context3.h"
+#include "model/engine_nodes3.h"
 #include "model/g_node.h"
 #include "model/system_core3.h"
 #include "model/node_factories3.h"
@@ -206,6 +207,14 @@ int member_held_in_place(g_node* member)
                : 0;
 }
 
+int proxy_of_held_member(g_node* node)
+{
+    if (!dynamic_cast<proxy_g_node3*>(node))
+        return 0;
+    g_node* element = node->stood_for();
+    return element && member_held_in_place(element) ? 1 : 0;
+}
+
 int g_node::set_rule_case()
 {
     if (!is_active_member())
@@ -345,11 +354,12 @@ int place_member_chain(g_node* member, node_list_holder3* first, node_list_holde
         }
         // Constraints the set holds are handed on by the partners' joins
         // below; with no other the placement check has nothing to measure
-        // (two parallels of one class would read as a conflict).
+        // (two parallels of one class would read as a conflict). The member
+        // moves with its set: its freedoms are the set's, which the set's own
+        // placement counts, so what its check leaves stays in a word of its
+        // own.
         int left = 0;
         member->settle(first, second, 1, &left, 0, held_by_set_only(member) ? 1 : 0);
-        if (counter)
-            *counter += left;
         join_member_partners(parallels, coincidences, constraints);
         schedule_member_partners(member, set, second, 0);
         return 1;

@@ -22,3 +22,6 @@ int place_member_chain(g_node* member, node_list_holder3* first, node_list_holde
 // rule made between it and the set's other members. Drags keep the member
 // rules as they are.
 int member_held_in_place(g_node* member);
+// A proxy a held set's rule made for such a member: it stands where its
+// member stands and is placed as it stands, like a passive member.
+int proxy_of_held_member(g_node* node);

@@ -838,7 +838,10 @@ int set_g_node3::solve_by_rule(node_list_holder3* first, node_list_holder3* seco
         int freedoms = 0;
         if (!solve_set_by_letter(letter, this, e, first, second, constraints, &freedoms))
             return 0;
-        *count -= e.fit_code + freedoms;
+        // A held set takes nothing from the count, as its proxies, placed
+        // where its members stand, add nothing.
+        if (!is_pinned(1))
+            *count -= e.fit_code + freedoms;
         list = second;
     }
     if (list)

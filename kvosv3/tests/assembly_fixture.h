@@ -146,15 +146,12 @@ inline int balance_free(amDimSys& sys)
 
 // What an assembly's solve gives today. `solves`: every mate reported solved
 // and holding; `statuses`: parts under or well defined as the case says.
-// Where either is false, `gap` says what does not hold yet. `balance`: the
-// free freedoms our constraint balance counts (-1: not counted); where it is
-// counted on parts placed by the set rules it is not yet the free count.
+// Where either is false, `gap` says what does not hold yet.
 struct case_row {
     assembly as;
     bool solves;
     bool statuses;
     const char* gap;
-    int balance = -1;
 };
 
 // The cases of the tests, the comparison and the demo, with what holds.
@@ -165,11 +162,11 @@ inline std::vector<case_row> typical_cases()
         {two_pin_plate(), true, true, ""},
         {hinge(false), true, true, ""},
         {hinge(true), false, false, "the angle beside the pin and the face is reported over defined"},
-        {plate_stack(3), true, true, "", 18},
-        {link_chain(4), true, true, "", -1},
+        {plate_stack(3), true, true, ""},
+        {link_chain(4), true, true, ""},
         {corner_bracket(), true, true, ""},
         {offset_block(), false, false, "a plane offset beside a coincidence and a point distance is over defined"},
-        {block_against_a_wall(), true, true, "", 13},
+        {block_against_a_wall(), true, true, ""},
     };
 }
 

@@ -462,9 +462,12 @@ TEST_F(DimensionSystem3, DriversOnGroundedGeometryAnswerNothingDone)
     EXPECT_EQ(result, ZEM3_DRAG_FAILED);
     s.ZEM3_reset();
     s.ZEM3_undo_evaluation();
+    // The grounded point is placed where it stands: nothing free, counted.
     int a = -1, b = -1, c = -1;
-    EXPECT_EQ(s.ZEM3_constraint_balance(&a, &b, &c), ZEM3_CONSBAL_INCOMPLETE);
-    EXPECT_EQ(s.ZEM3_constraint_balance(nullptr, nullptr, nullptr), ZEM3_CONSBAL_INCOMPLETE);
+    EXPECT_EQ(s.ZEM3_constraint_balance(&a, &b, &c), ZEM3_CONSBAL_COMPLETED);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(s.ZEM3_constraint_balance(nullptr, nullptr, nullptr), ZEM3_CONSBAL_COMPLETED);
     EXPECT_EQ(s.ZEM3_debug_xmit(nullptr), 0);
     EXPECT_EQ(s.ZEM3_status_g(g), ZEM3_G_FIXED);
 }

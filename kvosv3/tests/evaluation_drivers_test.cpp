@@ -131,9 +131,10 @@ TEST_F(EvaluationDrivers3, ConstraintBalanceOfEmptyAndUnplacedSystems)
              points.emplace_back(mgPoint_c(1, 2, 3));
              points.back().addToZem(&s);
          },
-         // Grounded: no freedom of its own; the held default set pins the
-         // three freedoms its one point pins, so no rigid-body freedom is left.
-         ZEM3_CONSBAL_INCOMPLETE, 0, sentinel, 0},
+         // Grounded: no freedom of its own, placed where it stands; the held
+         // default set pins the three freedoms its one point pins, so no
+         // rigid-body freedom is left.
+         ZEM3_CONSBAL_COMPLETED, 0, 0, 0},
         {"a part with a point on a world point",
          [](amDimSys& s, std::deque<amCPoint>& points, std::deque<amCSet>& parts) {
              parts.emplace_back(&s);
@@ -143,8 +144,9 @@ TEST_F(EvaluationDrivers3, ConstraintBalanceOfEmptyAndUnplacedSystems)
              points[1].addToZem(&s);
              parts.back().add(&points[1]);
          },
-         // The part's six freedoms; the profile of the grounded point.
-         ZEM3_CONSBAL_INCOMPLETE, 6, sentinel, 3},
+         // Not mated: the part keeps its six freedoms (none taken); the
+         // profile of the grounded point.
+         ZEM3_CONSBAL_COMPLETED, 6, 0, 3},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

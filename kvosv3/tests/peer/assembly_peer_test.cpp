@@ -60,13 +60,14 @@ TEST_F(AssemblyPeer3, TypicalAssembliesAgainstTheOutsideSolver)
 
             built_assembly ours(row.as, start);
             ours.sys.evaluate();
-            // The balance as it counts today (the table's column): most of
-            // these assemblies leave grounded nodes unplaced, so it is not
-            // counted; the stack's and the wall block's counts are not yet the
-            // free count.
-            EXPECT_EQ(balance_free(ours.sys), row.balance);
-            if (!row.solves)
+            // What the balance leaves free is the outside solver's count;
+            // where a case does not solve yet its balance may stay uncounted.
+            const int free = balance_free(ours.sys);
+            if (!row.solves) {
+                EXPECT_TRUE(free == -1 || free == peer.dof) << free;
                 continue;
+            }
+            EXPECT_EQ(free, peer.dof);
             const placement at = ours.solved();
             for (const mate& m : row.as.mates) {
                 const residual r = measure(m, at);
