@@ -535,6 +535,19 @@ int force_by_axis(g_node* r, d_node* c)
 
 int force_one(incidence_entry* e);
 
+// The geometry at the far end of e: a constraint on a set member leads to
+// the set, and the member is the geometry it joins.
+g_node* far_geometry(incidence_entry* e)
+{
+    g_node* s = e->other_node();
+    d_node* d = e->constraint->as_d_node();
+    if (!s || !d || !is_set(s))
+        return s;
+    g_node* r = e->owner_list()->owner;
+    g_node* far = d->first_end_node() == r || d->first_g_node() == r ? d->second_end_node() : d->first_end_node();
+    return far && far->frustum() ? far : s;
+}
+
 int is_symmetry_edge(const d_node* d)
 {
     return d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS;
@@ -558,7 +571,7 @@ int force_one(incidence_entry* e)
 {
     d_node* c = e->constraint->as_d_node();
     g_node* r = e->owner_list()->owner;
-    g_node* s = e->other_node();
+    g_node* s = far_geometry(e);
     if (!r || !s || !r->frustum())
         return NOTHING;
     if (c->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER)
@@ -624,7 +637,7 @@ int construct_from_deferred(g_node* n, std::vector<incidence_entry*>& deferred)
     std::vector<g_node*> lines;
     std::vector<incidence_entry*> used;
     for (incidence_entry* e : deferred) {
-        g_node* s = e->other_node();
+        g_node* s = far_geometry(e);
         if (e->constraint->d_type == ZEM_COINCIDENT && s->kind() == ZEM_LINE && complete(s) && lines.size() < 2) {
             lines.push_back(s);
             used.push_back(e);
@@ -783,23 +796,39 @@ void propagate_forced(system_core& core, g_node_list& list)
     done.release();
 }
 
-void seed_from_fixed(g_node_list& list)
+// Every property each of the nodes has, handed on from it in the order of
+// the properties.
+void seed_properties(const std::vector<g_node*>& nodes)
 {
     for (const property* p :
          {&whole_property, &centre_property, &direction_property, &radius_property, &major_property, &minor_property})
-        for (g_node* g : nodes_of(list)) {
-            if (!is_fixed_real(g) || is_set(g) || g->drag_state() != 0 || !g->frustum())
-                continue;
-            if (p == &centre_property && !has_centre_kind(g))
-                continue;
-            if (p == &direction_property && !g->is_oriented())
-                continue;
-            if (p == &radius_property && g->kind() != ZEM_CIRCLE)
-                continue;
-            if ((p == &major_property || p == &minor_property) && g->kind() != ZEM_ELLIPSE)
+        for (g_node* g : nodes) {
+            if ((p == &centre_property && !has_centre_kind(g)) || (p == &direction_property && !g->is_oriented()) ||
+                (p == &radius_property && g->kind() != ZEM_CIRCLE) ||
+                ((p == &major_property || p == &minor_property) && g->kind() != ZEM_ELLIPSE))
                 continue;
             spread_from(g, *p);
         }
+}
+
+// From the fixed, undragged geometry of the list.
+void seed_from_fixed(g_node_list& list)
+{
+    std::vector<g_node*> fixed;
+    for (g_node* g : nodes_of(list))
+        if (is_fixed_real(g) && !is_set(g) && g->drag_state() == 0 && g->frustum())
+            fixed.push_back(g);
+    seed_properties(fixed);
+}
+
+// From the members of a set taken as placed.
+void seed_from_members(const std::vector<g_node*>& members)
+{
+    std::vector<g_node*> placed;
+    for (g_node* g : members)
+        if (g->frustum())
+            placed.push_back(g);
+    seed_properties(placed);
 }
 
 }  // namespace
@@ -807,9 +836,18 @@ void seed_from_fixed(g_node_list& list)
 void overconstrained_to_fixed(system_core& core, int)
 {
     g_node_list& list = core.geometry_list;
-    if (list.empty() || !core.state_record()->fixed_geometries)
+    if (list.empty())
         return;
-    // The active transforms as they stand, to be put back at the end.
+    const std::vector<g_node*> sets = [&] {
+        std::vector<g_node*> out;
+        for (g_node* g : nodes_of(list))
+            if (is_set(g) && g->member_list())
+                out.push_back(g);
+        return out;
+    }();
+    if (!core.state_record()->fixed_geometries && sets.empty())
+        return;
+    // The active transforms as they stand, put back after each pass.
     std::map<g_node*, transform2> saved;
     int movable = 1;
     list.for_each_recursive([&](g_node* g) {
@@ -821,19 +859,48 @@ void overconstrained_to_fixed(system_core& core, int)
                 movable = 0;
         }
     });
-    if (movable) {
+    auto restore = [&]() {
+        list.for_each_recursive([&](g_node* g) {
+            g->ordinal = 0;
+            auto it = saved.find(g);
+            if (it != saved.end())
+                *g->frustum()->active_transform() = it->second;
+        });
+    };
+    if (!movable) {
+        restore();
+        return;
+    }
+    // From the fixed geometry, then from each set in turn as if it were
+    // placed (a set with a frozen member is left out).
+    if (core.state_record()->fixed_geometries) {
         forcing_uses used;
         uses = &used;
         seed_from_fixed(list);
         propagate_forced(core, list);
         uses = nullptr;
+        restore();
     }
-    list.for_each_recursive([&](g_node* g) {
-        g->ordinal = 0;
-        auto it = saved.find(g);
-        if (it != saved.end())
-            *g->frustum()->active_transform() = it->second;
-    });
+    for (g_node* set : sets) {
+        const std::vector<g_node*> members = members_of(set);
+        int frozen = 0;
+        add_bits(set, WHOLE);
+        for (g_node* m : members) {
+            if (m->is_frozen()) {
+                frozen = 1;
+                break;
+            }
+            add_bits(m, WHOLE);
+        }
+        if (!frozen) {
+            forcing_uses used;
+            uses = &used;
+            seed_from_members(members);
+            propagate_forced(core, list);
+            uses = nullptr;
+        }
+        restore();
+    }
 }
 
 }  // namespace reduction

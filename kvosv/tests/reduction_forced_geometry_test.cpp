@@ -59,23 +59,39 @@ TEST(forced_geometry, a_second_incidence_with_a_point_on_a_forced_line_is_implie
     }
 }
 
-TEST(forced_geometry, a_third_line_through_the_crossing_of_two_fixed_lines_is_implied_elsewhere_left)
+// Three lines, two crossing at (3, 0) and the third through that crossing or
+// beside it, and a free point on all three: the point is placed at the
+// crossing and its third incidence is implied when the third line passes
+// there; beside it, nothing is hidden. The lines are fixed, or members of a
+// set (free or fixed) taken as placed.
+TEST(forced_geometry, a_third_line_through_the_crossing_of_two_placed_lines_is_implied_elsewhere_left)
 {
-    for (double by : {0.0, 1.0}) {
-        SCOPED_TRACE(by);
-        rule_sketch r;
-        g_node* l1 = fixed(r, r.s.add_line(0, 0, 1, 0));
-        g_node* l2 = fixed(r, r.s.add_line(3, 0, 0, 1));
-        g_node* l3 = fixed(r, r.s.add_line(3, by, 1, 1));
-        g_node* p = r.add(r.s.add_point(2.8, 0.3));
-        std::vector<d_node*> on = {r.s.constrain(ZEM_COINCIDENT, p, l1), r.s.constrain(ZEM_COINCIDENT, p, l2),
-                                   r.s.constrain(ZEM_COINCIDENT, p, l3)};
-        run_forcing(r);
-        int implied = 0;
-        for (d_node* d : on)
-            implied += d->status == 10;
-        EXPECT_EQ(implied, by == 0.0 ? 1 : 0);
-    }
+    for (const char* how : {"fixed lines", "free set", "fixed set"})
+        for (double by : {0.0, 1.0}) {
+            SCOPED_TRACE(std::string(how) + (by == 0.0 ? ", through" : ", beside"));
+            const std::string lines = how;
+            rule_sketch r;
+            g_node* set = lines == "fixed lines" ? nullptr : r.s.add_set();
+            std::vector<g_node*> l = {r.s.add_line(0, 0, 1, 0), r.s.add_line(3, 0, 0, 1), r.s.add_line(3, by, 1, 1)};
+            for (g_node* x : l) {
+                r.add(x);
+                if (set)
+                    r.s.add_to_set(x, set);
+                else
+                    r.s.fix(x);
+            }
+            if (lines == "fixed set")
+                r.s.fix(set);
+            g_node* p = r.add(r.s.add_point(2.8, 0.3));
+            std::vector<d_node*> on;
+            for (g_node* x : l)
+                on.push_back(r.s.constrain(ZEM_COINCIDENT, p, x));
+            run_forcing(r);
+            int implied = 0;
+            for (d_node* d : on)
+                implied += d->status == 10;
+            EXPECT_EQ(implied, by == 0.0 ? 1 : 0);
+        }
 }
 
 TEST(forced_geometry, a_circle_forced_by_a_fixed_centre_and_a_fixed_tangent_makes_an_equal_radius_implied)
