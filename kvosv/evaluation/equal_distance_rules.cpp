@@ -216,6 +216,126 @@ std::vector<g_node*> points_on(g_node* n)
     return out;
 }
 
+// The coincident entries of n to points, in stack order (the most recent
+// first).
+std::vector<incidence_entry*> point_entries(g_node* n)
+{
+    std::vector<incidence_entry*> out;
+    for (incidence_entry* e : stack_edges(n, ZEM_COINCIDENT))
+        if (e->other_node() && e->other_node()->kind() == ZEM_POINT)
+            out.push_back(e);
+    return out;
+}
+
+distance_group_node* group_of(g_node* a, g_node* b)
+{
+    d_node* d = member_to(a, b);
+    return d ? d->distance_group_link() : nullptr;
+}
+
+// Four points r, e, s, g of circle n whose opposite sides r-e, s-g and s-e,
+// r-g and whose diagonals r-s, e-g are members of three groups: a rectangle,
+// whose fourth corner lies on the circle through the other three.
+int reduce_inscribed_rectangle_points(system_core& core, g_node* n)
+{
+    const std::vector<incidence_entry*> on = point_entries(n);
+    int count = 0;
+    for (std::size_t i = 0; i < on.size(); ++i)
+        for (std::size_t j = i + 1; j < on.size(); ++j) {
+            g_node* r = on[i]->other_node();
+            g_node* s = on[j]->other_node();
+            distance_group_node* a = identical_nodes(r, s) ? nullptr : group_of(r, s);
+            if (!a || on[i]->hidden || on[j]->hidden)
+                continue;
+            for (std::size_t k = 0; k < on.size(); ++k) {
+                g_node* e = on[k]->other_node();
+                if (on[k]->hidden || identical_nodes(e, r) || identical_nodes(e, s))
+                    continue;
+                distance_group_node* b = group_of(r, e);
+                distance_group_node* c = group_of(s, e);
+                if (!b || !c)
+                    continue;
+                for (std::size_t l = k + 1; l < on.size(); ++l) {
+                    g_node* g = on[l]->other_node();
+                    if (on[l]->hidden || identical_nodes(g, r) || identical_nodes(g, s) || identical_nodes(g, e))
+                        continue;
+                    if (group_of(e, g) == a && group_of(r, g) == c && group_of(s, g) == b)
+                        count += mark_implied(core, entry_d(on[l]));
+                }
+            }
+        }
+    return count;
+}
+
+// A member from line n to a parallel line s, and a member in its group from a
+// point p2 on n to a point p3 on s whose joining line is perpendicular to n:
+// the second is the width again.
+int reduce_width_member(system_core& core, g_node* n)
+{
+    int count = 0;
+    for (incidence_entry* e : d_entries(n, 0)) {
+        d_node* d = entry_d(e);
+        g_node* s = e->other_node();
+        if (!d->distance_group_link() || s->kind() != ZEM_LINE)
+            continue;
+        for (incidence_entry* f : d_entries(n, 0)) {
+            g_node* p2 = f->other_node();
+            if (f == e || f->constraint->d_type != ZEM_COINCIDENT || p2->kind() != ZEM_POINT)
+                continue;
+            g_node* p3 = n->grouped_distance_partner(s, p2);
+            if (!p3 || p3->kind() != ZEM_POINT || !lies_on(p3, s))
+                continue;
+            g_node* joining = p2->common_coincident_line(p3);
+            d_node* width = member_to(p2, p3);
+            if (joining && joining->perpendicular_labels(n) && width && width != d && first_end_active(width) &&
+                width->distance_group_link() == d->distance_group_link())
+                count += mark_implied(core, width);
+        }
+    }
+    return count;
+}
+
+// The mirror step of reduce_mirrored_members from (x, y): a member of group
+// g from x's mirror partner z to y's mirror image about the same axis is
+// the mirror image of x-y and implied; the walk goes on from there.
+int mirror_step(system_core& core, g_node* x, g_node* y, distance_group_node* g, d_node* start, int depth)
+{
+    if (depth > 64)
+        return 0;
+    int count = 0;
+    for (incidence_entry* e : stack_edges(x, ZEM_INTERNAL_SYMMETRY_MEMBER)) {
+        d_node* edge = entry_d(e);
+        g_node* z = edge->mirror_partner(x);
+        g_node* axis = edge->axis_node();
+        if (!z || !axis || identical_nodes(z, y))
+            continue;
+        g_node* image = y->mirror_about(axis);
+        d_node* m = image ? member_to(z, image) : nullptr;
+        if (!m || m == start || m->distance_group_link() != g || !mark_implied(core, m))
+            continue;
+        ++count;
+        count += mirror_step(core, z, image, g, start, depth + 1);
+    }
+    return count;
+}
+
+// Members of one group that are mirror images of a member through
+// symmetries are implied.
+int reduce_mirrored_members(system_core& core, g_node* n)
+{
+    int count = 0;
+    for (incidence_entry* e : d_entries(n, 0)) {
+        d_node* d = entry_d(e);
+        g_node* r = e->other_node();
+        distance_group_node* g = d->distance_group_link();
+        if (!g || identical_nodes(r, n) || e->hidden)
+            continue;
+        count += mirror_step(core, n, r, g, d, 0);
+        count += mirror_step(core, r, n, g, d, 0);
+    }
+    return count;
+}
+
 // Points of a circle at member distances of one group from its centre: the
 // later distances are implied (they are radii).
 int reduce_equal_radii_members(system_core& core, g_node* n)
@@ -558,12 +678,22 @@ void apply_pattern_rules(system_core& core)
     for (g_node* g : nodes_of(core.geometry_list)) {
         if (visited.count(g))
             continue;
-        if (g->kind() == ZEM_LINE)
+        if (g->kind() == ZEM_LINE) {
+            reduce_mirrored_members(core, g);
+            if (!stack_edges(g, ZEM_COINCIDENT).empty())
+                reduce_width_member(core, g);
             reduce_point_on_parallel_member(core, g);
-        else if (is_circle_kind(g))
-            reduce_equal_radii_members(core, g);
-        else if (g->kind() == ZEM_POINT)
+        } else if (is_circle_kind(g)) {
+            const std::size_t n = stack_edges(g, ZEM_COINCIDENT).size();
+            if (n >= 2)
+                reduce_equal_radii_members(core, g);
+            if (n >= 4)
+                reduce_inscribed_rectangle_points(core, g);
+        }
+        else if (g->kind() == ZEM_POINT) {
+            reduce_mirrored_members(core, g);
             reduce_perpendicular_foot_member(core, g);
+        }
         pointer_stack rigid;
         g->collect_rigid(rigid, nullptr);
         g_node* m = nullptr;

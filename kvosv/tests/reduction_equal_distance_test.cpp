@@ -110,6 +110,26 @@ struct pattern_case {
     std::vector<d_node*> (*build)(rule_sketch& r);
 };
 
+// Two parallel lines a member of one group apart, and a member of that group
+// between a point of each on a line across them: perpendicular to them (the
+// member is the width again) or not.
+std::vector<d_node*> width_across(rule_sketch& r, int perpendicular)
+{
+    g_node* n = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* s = r.add(r.s.add_line(0, 3, 1, 0));
+    g_node* p2 = r.add(r.s.add_point(1, 0));
+    g_node* p3 = r.add(r.s.add_point(1, 3));
+    g_node* t = r.add(r.s.add_line(1, 0, 0, 1));
+    r.s.constrain(ZEM_PARALLEL, n, s);
+    r.s.constrain(ZEM_COINCIDENT, p2, n);
+    r.s.constrain(ZEM_COINCIDENT, p3, s);
+    r.s.constrain(ZEM_COINCIDENT, p2, t);
+    r.s.constrain(ZEM_COINCIDENT, p3, t);
+    if (perpendicular)
+        r.s.constrain(ZEM_PERPENDICULAR, t, n);
+    return make_group(r, {{n, s}, {p2, p3}, spare(r)});
+}
+
 TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies)
 {
     const pattern_case cases[] = {
@@ -143,6 +163,19 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
              r.s.constrain(ZEM_COINCIDENT, f, l);
              r.s.constrain(ZEM_PERPENDICULAR, s, l);
              return make_group(r, {{n, f}, {n, l}, spare(r)});
+         }},
+        {"a width between parallels across a perpendicular",
+         [](rule_sketch& r) { return width_across(r, 1); }},
+        {"a member and its mirror image about an axis",
+         [](rule_sketch& r) {
+             g_node* a = r.add(r.s.add_line(0, 0, 1, 0));
+             g_node* p = r.add(r.s.add_point(1, 2));
+             g_node* q = r.add(r.s.add_point(3, 1));
+             g_node* p2 = r.add(r.s.add_point(1, -2));
+             g_node* q2 = r.add(r.s.add_point(3, -1));
+             r.s.symmetric(p, p2, a);
+             r.s.symmetric(q, q2, a);
+             return make_group(r, {{p, q}, {p2, q2}, spare(r)});
          }},
     };
     for (const pattern_case& c : cases) {
@@ -377,6 +410,53 @@ TEST(equal_distance_rules, an_equal_distance_of_two_radii_solves_as_without_it)
     EXPECT_EQ(with.constraints, without.constraints);
     EXPECT_NE(with.equal, D_OVER_DEFINED);
     EXPECT_NE(with.equal, D_NOT_CONSISTENT);
+}
+
+}  // namespace
+
+namespace {
+
+// Four points on a circle: the corners r, e, s, g of a rectangle whose sides
+// r-e, s-g are members of one group, s-e, r-g of a second and the diagonals
+// r-s, e-g of a third; the fourth corner's incidence on the circle is
+// implied. With the diagonals in different groups nothing is; nor is the
+// width across two parallels without the perpendicular.
+TEST(equal_distance_rules, a_rectangle_in_a_circle_has_one_incidence_implied_and_near_misses_none)
+{
+    for (int diagonals_alike : {1, 0}) {
+        SCOPED_TRACE(diagonals_alike);
+        rule_sketch r;
+        g_node* c = r.add(r.s.add_circle(0, 0, std::sqrt(5.0)));
+        g_node* a = r.add(r.s.add_point(2, 1));
+        g_node* b = r.add(r.s.add_point(-2, 1));
+        g_node* cc = r.add(r.s.add_point(-2, -1));
+        g_node* d = r.add(r.s.add_point(2, -1));
+        std::vector<d_node*> on;
+        for (g_node* p : {a, b, cc, d})
+            on.push_back(r.s.constrain(ZEM_COINCIDENT, p, c));
+        make_group(r, {{a, b}, {cc, d}}, 1);
+        make_group(r, {{cc, b}, {a, d}}, 2);
+        if (diagonals_alike) {
+            make_group(r, {{a, cc}, {b, d}}, 3);
+        } else {
+            make_group(r, {{a, cc}, spare(r)}, 3);
+            make_group(r, {{b, d}, spare(r)}, 4);
+        }
+        r.label();
+        r.core().state_record()->equal_distance_constraints = 1;
+        r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+        int implied = 0;
+        for (d_node* x : on)
+            implied += x->status == 10;
+        EXPECT_EQ(implied, diagonals_alike);
+    }
+    rule_sketch r;
+    const std::vector<d_node*> members = width_across(r, 0);
+    r.label();
+    r.core().state_record()->equal_distance_constraints = 1;
+    r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+    for (d_node* m : members)
+        EXPECT_NE(m->status, 10);
 }
 
 }  // namespace
