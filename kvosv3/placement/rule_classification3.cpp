@@ -75,23 +75,24 @@ int rule_pass3::gather()
     bool considered = false;
     std::vector<g_node*> members;
     set->members.for_each([&](node_link* l) { members.push_back(static_cast<set_membership3*>(l)->member); });
-    // Members tied only to parts still to be placed wait for them: they are
-    // no rule elements while another member is tied to what is known or
-    // placed, nor once a rule has placed the set (they follow it). Only a set
-    // tied to nothing else takes them.
+    // A member tied only to parts still to be placed that are tied to nothing
+    // known themselves is left to those parts' rules (they are placed from
+    // this set): it is no rule element while another member is tied to what
+    // is known or placed, nor once a rule has placed the set (it follows the
+    // set). A set tied to nothing else takes it.
     bool ruled = false, tied_elsewhere = false;
     for (g_node* m : members) {
         if (m->stood_for())
             ruled = true;
         if (m->status() != 7 && m->is_active_member() && member_tie_kind(m, nullptr) != 0 &&
-            !tied_only_to_unplaced_parts(m))
+            !tied_only_to_parts_placed_later(m))
             tied_elsewhere = true;
     }
     const bool defer = ruled || tied_elsewhere;
     for (g_node* m : members) {
         if (m->status() == 7 || !m->is_active_member())
             continue;
-        if (defer && tied_only_to_unplaced_parts(m))
+        if (defer && tied_only_to_parts_placed_later(m))
             continue;
         considered = true;
         if (m->kind() == ZEM3_CIRCLE)
@@ -477,30 +478,64 @@ int member_tie_kind(g_node* member, d_node** grouped)
     return kind;
 }
 
-int tied_only_to_unplaced_parts(g_node* member)
+namespace {
+
+// The member's attached ties to geometry outside its set, in list order.
+std::vector<incidence_entry3*> outside_ties(g_node* member)
 {
-    set_g_node3* own = member->owning_set();
-    bool any = false;
+    std::vector<incidence_entry3*> out;
     node_link3* first = member->incidence().first3();
     for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
         auto* entry = static_cast<incidence_entry3*>(l);
         if (entry->state == entry_detached)
             break;
-        if (entry->state != entry_attached)
-            continue;
-        d_node* d = entry->constraint;
-        if (d->common_active_set())
-            continue;
-        const g_node* partner = d_node::far_end(entry);
-        if (!partner)
-            continue;
-        const set_g_node3* other = partner->owning_set();
-        if (!other || other == own || other->is_fixed() || other->is_settled() || partner->is_settled() ||
-            partner->is_pinned(0))
-            return 0;
-        any = true;
+        if (entry->state == entry_attached && !entry->constraint->common_active_set() && d_node::far_end(entry))
+            out.push_back(entry);
     }
-    return any ? 1 : 0;
+    return out;
+}
+
+// The set of the tie's far end when that is another part neither fixed nor
+// placed (nor the far end itself placed or pinned), else null.
+set_g_node3* unplaced_part_across(incidence_entry3* entry, const set_g_node3* own)
+{
+    const g_node* partner = d_node::far_end(entry);
+    set_g_node3* other = partner->owning_set();
+    if (!other || other == own || other->is_fixed() || other->is_settled() || partner->is_settled() ||
+        partner->is_pinned(0))
+        return nullptr;
+    return other;
+}
+
+// Some member of the set (placed, taken by a rule or not) is tied to geometry
+// that is not part of a part still to be placed.
+bool tied_to_known_geometry(set_g_node3* set)
+{
+    std::vector<g_node*> members;
+    set->members.for_each([&](node_link* l) { members.push_back(static_cast<set_membership3*>(l)->member); });
+    for (g_node* m : members) {
+        node_link3* first = m->incidence().first3();
+        for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
+            auto* e = static_cast<incidence_entry3*>(l);
+            if (!e->constraint->common_active_set() && d_node::far_end(e) && !unplaced_part_across(e, set))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int tied_only_to_parts_placed_later(g_node* member)
+{
+    set_g_node3* own = member->owning_set();
+    const std::vector<incidence_entry3*> ties = outside_ties(member);
+    for (incidence_entry3* e : ties) {
+        set_g_node3* other = unplaced_part_across(e, own);
+        if (!other || tied_to_known_geometry(other))
+            return 0;
+    }
+    return ties.empty() ? 0 : 1;
 }
 
 int elements_duplicate(const g_node* member, const g_node* element)

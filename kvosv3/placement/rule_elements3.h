@@ -47,9 +47,10 @@ int is_mode1_case(int letter);
 // only, 2 positionally, 3 pinned in a set that is not fixed; *grouped the
 // held grouped constraint met inside a set.
 int member_tie_kind(g_node* member, d_node** grouped);
-// 1 when every attached tie of the member outside its set leads to geometry of
-// another set that is neither fixed nor placed (and there is one such tie).
-int tied_only_to_unplaced_parts(g_node* member);
+// 1 when the member has attached ties outside its set and every one leads to
+// another set that is neither fixed nor placed and has no tie of its own to
+// geometry outside such sets (that set is to be placed from this one).
+int tied_only_to_parts_placed_later(g_node* member);
 int elements_duplicate(const g_node* member, const g_node* element);
 int tied_to_reference(const g_node* element, const g_node* reference);
 int tied_to_axis(const g_node* element, const g_node* reference);

@@ -224,21 +224,25 @@ TEST_F(RuleClassification3, ElementsAndTheirDuplicates)
 }
 
 // A part between the world and a part not placed yet (a plate with the table
-// below and a plate above): its face tied only to the other part is no rule
-// element while another face is tied to the world; once the other part is
-// placed, or when nothing else ties the part, that face counts.
-TEST_F(RuleClassification3, MembersTiedOnlyToPartsNotYetPlacedWait)
+// below and a plate above): its face tied only to the part above is no rule
+// element while another face is tied to the world, as the part above is
+// placed from it. Once the part above is placed, when it is tied to the world
+// itself (nothing is placed from the other), or when nothing else ties the
+// part, that face counts.
+TEST_F(RuleClassification3, MembersTiedOnlyToPartsPlacedLaterWait)
 {
     struct row {
         const char* name;
         bool world_tie;     // the lower face tied to the world
         int above_status;   // the part above: 10 not placed, 7 placed
+        bool above_on_world;
         std::size_t elements, redundant;
         bool upper_is_element;  // else the lower face (members in list order)
     };
-    for (const row& r : {row{"part above not placed", true, 10, 1, 0, false},
-                         row{"part above placed", true, 7, 1, 1, true},
-                         row{"tied to the part above only", false, 10, 1, 0, true}}) {
+    for (const row& r : {row{"part above not placed", true, 10, false, 1, 0, false},
+                         row{"part above placed", true, 7, false, 1, 1, true},
+                         row{"part above on the world too", true, 10, true, 1, 1, true},
+                         row{"tied to the part above only", false, 10, false, 1, 0, true}}) {
         SCOPED_TRACE(r.name);
         set_g_node3* s = set();
         g_node* lower = in(s, plane({0, 0, 0}, {0, 0, -1}));
@@ -247,11 +251,14 @@ TEST_F(RuleClassification3, MembersTiedOnlyToPartsNotYetPlacedWait)
         set_g_node3* above = set();
         g_node* face = in(above, plane({0, 0, 1}, {0, 0, -1}));
         above->set_status(r.above_status);
+        if (r.above_on_world)
+            tie(in(above, point({0, 0, 2})), fixed_point({0, 0, 3}), ZEM3_DISTANCE, 1.0);
         if (r.world_tie)
             tie(lower, grounded(plane({0, 0, 0}, {0, 0, 1})), ZEM3_COINCIDENT);
         tie(upper, face, ZEM3_COINCIDENT);
-        EXPECT_EQ(tied_only_to_unplaced_parts(upper), r.above_status == 10 ? 1 : 0);
-        EXPECT_EQ(tied_only_to_unplaced_parts(lower), 0);
+        const bool waits = r.above_status == 10 && !r.above_on_world;
+        EXPECT_EQ(tied_only_to_parts_placed_later(upper), waits ? 1 : 0);
+        EXPECT_EQ(tied_only_to_parts_placed_later(lower), 0);
         elements x;
         EXPECT_EQ(s->rule_case(x.e), 'F');
         ASSERT_EQ(x.of(x.positional).size(), r.elements);
