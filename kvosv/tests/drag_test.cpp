@@ -71,6 +71,43 @@ protected:
         translation t(dx, dy);
         return SOLVdrag(s.system, flags, 1, &g, nullptr, t.m);
     }
+    // The point (3, 4) at 5 from the fixed points (0, 0) and (6, 0), evaluated.
+    static g_node* point_fixed_by_two_distances(sketch_builder& s, d_node*& a, d_node*& b)
+    {
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* g = s.add_point(6.0, 0.0);
+        g_node* p = s.add_point(3.0, 4.0);
+        s.fix(f);
+        s.fix(g);
+        a = s.distance(f, p, 5.0);
+        b = s.distance(g, p, 5.0);
+        s.evaluate();
+        return p;
+    }
+    // A drag of p by (0.1, 0) aborted at each poll after the entry's and
+    // before the last (which comes after the drag finished; its answer is
+    // not used): the evaluation is abandoned with its holds, every status
+    // unknown.
+    void expect_later_aborts_abandon(sketch_builder& s, g_node* p, d_node* d, int geometries)
+    {
+        polls = 0;
+        ASSERT_EQ(drag_by(s, p, 0.1, 0.0), 1);
+        const int total = polls;
+        ASSERT_GT(total, 3);
+        for (int at = 3; at < total; ++at) {
+            SCOPED_TRACE(at);
+            s.evaluate();
+            polls = 0;
+            abort_from = at;
+            EXPECT_EQ(drag_by(s, p, 0.1, 0.0), 0);
+            abort_from = 0;
+            abort_poll(1);
+            EXPECT_EQ(s.status(d), D_UNKNOWN);
+            EXPECT_EQ(s.status(p), G_UNKNOWN);
+            EXPECT_EQ(s.system->core()->internal_d_node_list.count(), 0) << "the drag edge went";
+            EXPECT_EQ(s.system->core()->geometry_list.count(), geometries) << "no partner left";
+        }
+    }
     // The first form through the dimension system: whether the analysis was re-used.
     int reused_drag(sketch_builder& s, g_node* g, double dx, double dy)
     {
@@ -280,6 +317,29 @@ TEST_F(drag, equal_radius_circles_follow_the_dragged_one)
     }
 }
 
+// Radius drags of one circle go on from the kept analysis: only the drag's
+// radius takes each new value, and the equal circles follow it.
+TEST_F(drag, repeated_radius_drags_reuse_the_analysis)
+{
+    sketch_builder s;
+    g_node* k[3] = {s.add_circle(0.0, 0.0, 2.0), s.add_circle(10.0, 0.0, 2.0), s.add_circle(20.0, 0.0, 2.0)};
+    ASSERT_NE(s.constrain(ZEM_EQUAL_RADIUS, k[0], k[1]), nullptr);
+    ASSERT_NE(s.constrain(ZEM_EQUAL_RADIUS, k[1], k[2]), nullptr);
+    s.evaluate();
+    int step = 0;
+    for (double v : {3.0, 4.0, 2.5}) {
+        SCOPED_TRACE(v);
+        double value = v;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        EXPECT_EQ(s.system->transform_and_evaluate(1, &k[1], nullptr, &value, ZEM_DRAG_SPECIFIC, &result,
+                                                   ZEM_MINIMUM_MOVE_SOLVE),
+                  step++ > 0 ? 1 : 0);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(s.record<circle>(i).radius, v, 1e-12) << i;
+    }
+}
+
 // A circle given a move and a new radius whose centre is tied to a fixed
 // circle through a concentric constraint takes the radius where it is: a
 // possible drag succeeds, a specific one reports the move it could not make.
@@ -332,14 +392,9 @@ TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
         SCOPED_TRACE(flags);
         {
             sketch_builder s;
-            g_node* f = s.add_point(0.0, 0.0);
-            g_node* g = s.add_point(6.0, 0.0);
-            g_node* p = s.add_point(3.0, 4.0);
-            s.fix(f);
-            s.fix(g);
-            d_node* a = s.distance(f, p, 5.0);
-            d_node* b = s.distance(g, p, 5.0);
-            s.evaluate();
+            d_node* a = nullptr;
+            d_node* b = nullptr;
+            g_node* p = point_fixed_by_two_distances(s, a, b);
             EXPECT_EQ(drag_by(s, p, 7.0, 6.0, flags), flags ? 0 : 1);
             EXPECT_NEAR(s.record<point>(2).x, 3.0, 1e-12);
             EXPECT_NEAR(s.record<point>(2).y, 4.0, 1e-12);
@@ -455,6 +510,37 @@ TEST_F(drag, a_copy_still_over_defined_is_not_moved)
     }
 }
 
+// A set given a turning matrix: a translation drag moves its members by the
+// shift only, a general drag turns them with it.
+TEST_F(drag, a_set_is_turned_only_by_a_general_drag)
+{
+    sketch_builder s;
+    g_node* set = s.add_set();
+    s.add_to_set(s.add_point(1.0, 0.0), set);
+    s.add_to_set(s.add_line(0.0, 0.0, 1.0, 0.0), set);
+    s.evaluate();
+    turn_and_shift turn;
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    const ZEM_drag_trans translation_only = ZEM_DT_TRANSLATION, general = ZEM_DT_GENERAL;
+    ZEM_drag_res result = ZEM_DRAG_FAILED;
+    s.system->transform_and_evaluate3(1, &set, turn.matrices, nullptr, &translation_only, ZEM_DRAG_SPECIFIC, &result,
+                                      ZEM_MINIMUM_MOVE_SOLVE);
+    EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+    const point& p = s.record<point>(1);
+    const line& l = s.record<line>(2);
+    EXPECT_NEAR(p.x, 2.0, 1e-12);
+    EXPECT_NEAR(p.y, 2.0, 1e-12);
+    EXPECT_NEAR(l.ux, 1.0, 1e-12);
+    EXPECT_NEAR(l.uy, 0.0, 1e-12);
+    s.system->transform_and_evaluate3(1, &set, turn.matrices, nullptr, &general, ZEM_DRAG_SPECIFIC, &result,
+                                      ZEM_MINIMUM_MOVE_SOLVE);
+    EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+    EXPECT_NEAR(p.x, 2.0 * c + 2.0 * si + 1.0, 1e-12);
+    EXPECT_NEAR(p.y, -2.0 * si + 2.0 * c + 2.0, 1e-12);
+    EXPECT_NEAR(l.ux, c, 1e-12);
+    EXPECT_NEAR(l.uy, -si, 1e-12);
+}
+
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
 {
     for (int flags : {0, drag_specific}) {
@@ -564,26 +650,22 @@ TEST_F(drag, aborts_leave_the_sketch_or_every_status_unknown)
         EXPECT_EQ(s.record<point>(1).x, 3.0);
         EXPECT_EQ(s.status(d), D_SOLVED);
     }
-    // Later: the evaluation is abandoned with its holds. The last poll comes
-    // after the drag finished; its answer is not used.
+    // Later: the evaluation is abandoned with its holds.
     polls = 0;
     s.evaluate();
-    polls = 0;
-    ASSERT_EQ(drag_by(s, p, 0.1, 0.0), 1);
-    const int total = polls;
-    ASSERT_GT(total, 3);
-    for (int at = 3; at < total; ++at) {
-        SCOPED_TRACE(at);
-        s.evaluate();
-        polls = 0;
-        abort_from = at;
-        EXPECT_EQ(drag_by(s, p, 0.1, 0.0), 0);
-        abort_from = 0;
-        abort_poll(1);
-        EXPECT_EQ(s.status(d), D_UNKNOWN);
-        EXPECT_EQ(s.status(p), G_UNKNOWN);
-        EXPECT_EQ(s.system->core()->internal_d_node_list.count(), 0) << "the drag edge went";
-    }
+    expect_later_aborts_abandon(s, p, d, 2);
+}
+
+// A drag analysed again without a hold that over-defined its point: an abort
+// at any later poll, in either analysis, leaves every status unknown and no
+// hold behind.
+TEST_F(drag, aborts_in_a_drag_analysed_again_leave_every_status_unknown)
+{
+    sketch_builder s;
+    d_node* a = nullptr;
+    d_node* b = nullptr;
+    g_node* p = point_fixed_by_two_distances(s, a, b);
+    expect_later_aborts_abandon(s, p, a, 3);
 }
 
 // The K3,3 framework with one distance left out keeps one freedom: dragging
