@@ -190,16 +190,7 @@ TEST(cluster_cuts, five_thousand_node_chains)
         EXPECT_EQ(count_class(d, cluster_piece::single_cut, 1), 2499);
     }
     {
-        cut_sketch t;
-        std::vector<g_node*> p;
-        for (int i = 0; i < 5000; ++i)
-            p.push_back(t.s.add_point(0.5 * i, i % 2));
-        for (int i = 1; i < 5000; ++i) {
-            t.s.distance(p[i], p[i - 1], 1.0);
-            if (i >= 2)
-                t.s.distance(p[i], p[i - 2], 1.0);
-        }
-        t.wait();
+        triangle_strip t(5000);
         std::vector<cluster_decomposition> d;
         t.plan(0, d);
         ASSERT_EQ(d.size(), 1u);

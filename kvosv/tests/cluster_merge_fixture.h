@@ -6,6 +6,7 @@
 #include "sketch_builder.h"
 
 #include "constructive/composites/cluster_cuts.h"
+#include "constructive/composites/merged_cluster_nodes.h"
 #include "evaluation/solver_services.h"
 #include "model/g_node_list.h"
 #include "model/system_state.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct cut_sketch {
@@ -68,6 +70,24 @@ struct cut_sketch {
         const int answer = solver_services::merge_clusters(c.internal_d_node_list, c.internal_r_node_list, c.work_lists[2],
                                                            c.geometry_list, c.work_lists[1], c.fourth_work_list);
         EXPECT_EQ(c.state_record()->mark_word, 0u);
+        // Every merged node left behind was committed: both sides of its
+        // cut went back to the main list.
+        int left = 0;
+        c.work_lists[1].for_each([&](node_link* n) {
+            if (auto* single = dynamic_cast<merged_single_node*>(static_cast<g_node*>(n))) {
+                ++left;
+                EXPECT_EQ(single->replica->list(), &c.geometry_list);
+                EXPECT_EQ(single->replica->source_node()->list(), &c.geometry_list);
+            } else if (auto* pair = dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n))) {
+                ++left;
+                for (auto [side, replicated] : {std::pair<g_node*, int>{pair->first, pair->first_replicated},
+                                                {pair->second, pair->second_replicated}})
+                    if (replicated) {
+                        EXPECT_EQ(side->list(), &c.geometry_list);
+                    }
+            }
+        });
+        EXPECT_EQ(answer, left ? 1 : 0);
         return answer;
     }
     int plan(int mode, std::vector<cluster_decomposition>& out)
@@ -143,5 +163,22 @@ struct two_clusters_on_lines : cut_sketch {
         }
         s.distance(a, b, 1.5);
         s.distance(c, d, 2.0);
+    }
+};
+
+// A triangulated strip of n free points, point i at distance 1 from points
+// i - 1 and i - 2: a pair cut at every inner edge.
+struct triangle_strip : cut_sketch {
+    std::vector<g_node*> p;
+    explicit triangle_strip(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            p.push_back(s.add_point(0.5 * i, i % 2));
+        for (int i = 1; i < n; ++i) {
+            s.distance(p[i], p[i - 1], 1.0);
+            if (i >= 2)
+                s.distance(p[i], p[i - 2], 1.0);
+        }
+        wait();
     }
 };

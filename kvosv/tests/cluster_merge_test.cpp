@@ -4,6 +4,7 @@
 // numeric path alone.
 
 #include "cluster_merge_fixture.h"
+#include "small_stack.h"
 
 #include "constructive/composites/merged_cluster_nodes.h"
 #include "model/incidence.h"
@@ -121,24 +122,41 @@ TEST(cluster_merge, nothing_is_examined_without_free_geometry)
     EXPECT_EQ(p->list(), &t.core().work_lists[2]);
 }
 
-// A chain of 2,500 free triangles sharing one corner each (5,001 nodes) runs
-// through the merge on explicit stacks: each cut is committed with both its
-// sides requeued, or undone without a trace.
-TEST(cluster_merge, a_five_thousand_node_chain_of_clusters)
+// Waiting graphs of 5,000 nodes run through the merge on a 256 KB stack
+// (every walk on explicit stacks): a chain of 2,500 free triangles sharing
+// one corner each, where each cut is committed with both its sides
+// requeued or undone without a trace, and a triangulated strip, cut only at
+// separation pairs, where nothing is left behind.
+TEST(cluster_merge, five_thousand_node_waiting_graphs_on_a_small_stack)
 {
-    corner_chain t(5000);
-    const int nodes_before = t.all_nodes();
-    const int constraints_before = t.all_constraints();
-    const int answer = t.merge();
-    const std::vector<merged_cluster_node*> made = merged_nodes(t.core().work_lists[1]);
-    EXPECT_EQ(answer, made.empty() ? 0 : 1);
-    EXPECT_EQ(t.all_nodes(), nodes_before + 2 * static_cast<int>(made.size()));
-    EXPECT_EQ(t.all_constraints(), constraints_before);
-    for (merged_cluster_node* m : made) {
-        auto* single = dynamic_cast<merged_single_node*>(m);
-        ASSERT_NE(single, nullptr);
-        EXPECT_EQ(single->replica->list(), &t.core().geometry_list);
-        EXPECT_EQ(single->replica->source_node()->list(), &t.core().geometry_list);
+    {
+        corner_chain t(5000);
+        const int nodes_before = t.all_nodes();
+        const int constraints_before = t.all_constraints();
+        int answer = -1;
+        on_small_stack([&] { answer = t.merge(); });
+        const std::vector<merged_cluster_node*> made = merged_nodes(t.core().work_lists[1]);
+        EXPECT_FALSE(made.empty());
+        EXPECT_EQ(answer, made.empty() ? 0 : 1);
+        EXPECT_EQ(t.all_nodes(), nodes_before + 2 * static_cast<int>(made.size()));
+        EXPECT_EQ(t.all_constraints(), constraints_before);
+        for (merged_cluster_node* m : made) {
+            auto* single = dynamic_cast<merged_single_node*>(m);
+            ASSERT_NE(single, nullptr);
+            EXPECT_EQ(single->replica->list(), &t.core().geometry_list);
+            EXPECT_EQ(single->replica->source_node()->list(), &t.core().geometry_list);
+        }
+    }
+    {
+        triangle_strip t(5000);
+        const int nodes_before = t.all_nodes();
+        const int constraints_before = t.all_constraints();
+        int answer = -1;
+        on_small_stack([&] { answer = t.merge(); });
+        EXPECT_EQ(answer, 0);
+        EXPECT_TRUE(merged_nodes(t.core().work_lists[1]).empty());
+        EXPECT_EQ(t.all_nodes(), nodes_before);
+        EXPECT_EQ(t.all_constraints(), constraints_before);
     }
 }
 
