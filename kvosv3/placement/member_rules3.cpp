@@ -12,10 +12,8 @@
 #include "interface/zem3_codes.h"
 #include "math/constants.h"
 #include "model/constraint_node3.h"
-#include "model/engine_context3.h"
 #include "model/engine_nodes3.h"
 #include "model/g_node.h"
-#include "model/system_core3.h"
 #include "model/node_factories3.h"
 #include "model/set_g_node3.h"
 #include "model/wrap_periodic.h"
@@ -201,10 +199,7 @@ bool ends_lead_to_partners(g_node* member, set_g_node3* set, const std::vector<i
 int member_held_in_place(g_node* member)
 {
     set_g_node3* set = member->owning_set();
-    system_core3* core = current_context3().core;
-    return set && member->is_active_member() && member->is_pinned(1) && set->is_pinned(1) && !(core && core->mode == 6)
-               ? 1
-               : 0;
+    return set && member->is_active_member() && member->is_pinned(1) && set->is_pinned(1) ? 1 : 0;
 }
 
 int proxy_of_held_member(g_node* node)

@@ -19,8 +19,8 @@ int place_member_chain(g_node* member, node_list_holder3* first, node_list_holde
                        node_list_holder3* constraints);
 // A member that keeps its place in an evaluation: held, as its set is (world
 // geometry). Such a member is placed as it stands, whatever joins its set's
-// rule made between it and the set's other members. Drags keep the member
-// rules as they are.
+// rule made between it and the set's other members (in a drag too: a held
+// member is never dragged).
 int member_held_in_place(g_node* member);
 // A proxy a held set's rule made for such a member: it stands where its
 // member stands and is placed as it stands, like a passive member.
