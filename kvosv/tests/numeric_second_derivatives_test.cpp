@@ -11,6 +11,7 @@
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
 #include "model/g_node.h"
+#include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/transform2.h"
 #include "numeric/subsystem/numeric_subsystem.h"
@@ -304,8 +305,10 @@ protected:
         return k;
     }
     const gcArc_w arc_{mgPoint_c(0.5, -0.25, 0.0), 3.0, 0.2, 2.8};
-    // Terms a case makes besides the one it compares (the parameters' owners).
+    // Terms a case makes besides the one it compares (the parameters' owners),
+    // and the lists of the contact entries.
     std::vector<std::unique_ptr<constraint_term>> owners_;
+    std::vector<std::unique_ptr<incidence_list>> contacts_;
     // Whether entry (a, b) of the reference is the difference of column b
     // along a's variable instead: a curve's or a set's turn is taken before
     // its translation, so the translation column differenced along the turn
@@ -321,8 +324,10 @@ protected:
         }
         return false;
     }
-    // Answers the largest second derivative met over the term's rows.
-    double compare(constraint_term& t)
+    // Answers the largest second derivative met over the term's rows. A row
+    // read at curve points searched afresh has a Jacobian that is not a
+    // gradient: its blocks are the symmetric part of the differences.
+    double compare(constraint_term& t, bool symmetrized = false)
     {
         numeric_subsystem& s = subsystem();
         const int n = variable_count();
@@ -354,8 +359,8 @@ protected:
                 numeric_reference::term_row_differences(s, t, t.first_row + row, rows, n);
             for (int a = 0; a < n; ++a)
                 for (int b = 0; b < n; ++b) {
-                    const double want = turn_before_shift(a, b) ? fd[static_cast<std::size_t>(b) * n + a]
-                                                                : fd[static_cast<std::size_t>(a) * n + b];
+                    const double ab = fd[static_cast<std::size_t>(a) * n + b], ba = fd[static_cast<std::size_t>(b) * n + a];
+                    const double want = symmetrized ? 0.5 * (ab + ba) : turn_before_shift(a, b) ? ba : ab;
                     EXPECT_NEAR(h.at(a, b), want, 1e-6 * std::max(1.0, std::fabs(want))) << a << " " << b;
                     EXPECT_EQ(h.at(a, b), h.at(b, a));
                     EXPECT_EQ(again.at(a, b), h.at(a, b));
@@ -380,6 +385,8 @@ struct curvature_case {
     row_curvature::build make;
     // Whether the rows are curved (else every block is zero).
     bool curved;
+    // Whether the rows read curve points searched afresh.
+    bool searched = false;
 };
 
 TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its_jacobian_rows)
@@ -614,6 +621,29 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
                              return term(t);
                          },
                          true});
+    cases.push_back({"set curve tangency with a contact entry",
+                     [&](std::mt19937& r) {
+                         g_node* m[2] = {random_ellipse(r, -6.0, 1.5), random_ellipse(r, 1.0, 2.0)};
+                         g_node* points[2] = {random_point(r, -4.0, 1.0), random_point(r, -1.0, 1.0)};
+                         g_node* sets[2];
+                         for (int i = 0; i < 2; ++i) {
+                             sets[i] = member_of_new_set(m[i]);
+                             core()->move_to_set(points[i], sets[i]);
+                             points[i]->fixing = FIXING_FIXED;
+                         }
+                         number_turned({sets[0], sets[1]});
+                         d_node* d = link(m[0], m[1], ZEM_TANGENT);
+                         auto* t = new set_curve_tangent_term(active(), 0, d);
+                         contacts_.push_back(std::make_unique<incidence_list>());
+                         t->contact = new incidence_entry(contacts_.back().get(), d);
+                         t->member_point1 = points[0];
+                         t->member_point2 = points[1];
+                         t->number_parameters(6);
+                         for (curve_parameter& p : t->parameters)
+                             p.value = uniform(r, -3.0, 3.0);
+                         return term(t);
+                     },
+                     true});
     cases.push_back({"curve dimension: a point and an ellipse of a rigid set",
                      [&](std::mt19937& r) {
                          g_node* member = random_ellipse(r, -1.0, 2.0);
@@ -649,6 +679,47 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
                                                                       link(a, c, ZEM_COINCIDENT), bc->dimension()));
                      },
                      true});
+    // Chains read at the curves' points closest to the point, searched
+    // afresh (nothing borrows a parameter).
+    struct searched_chain {
+        const char* name;
+        int b;
+        int c;
+        int kind;  // 7, 10 or 11
+    };
+    for (const searched_chain& k :
+         {searched_chain{"B an ellipse, C a line", ZEM_ELLIPSE, ZEM_LINE, 7},
+          searched_chain{"B an ellipse, C a circle", ZEM_ELLIPSE, ZEM_CIRCLE, 7},
+          searched_chain{"B a line, C an ellipse", ZEM_LINE, ZEM_ELLIPSE, 7},
+          searched_chain{"two ellipses", ZEM_ELLIPSE, ZEM_ELLIPSE, 7},
+          searched_chain{"a curve chain, C a line", ZEM_ELLIPSE, ZEM_LINE, 10},
+          searched_chain{"a curve chain, C a circle", ZEM_ELLIPSE, ZEM_CIRCLE, 10},
+          searched_chain{"a chain of two curves", ZEM_ELLIPSE, ZEM_ELLIPSE, 11}})
+        cases.push_back({std::string("searched tangency at a point: ") + k.name,
+                         [&, k](std::mt19937& r) {
+                             auto make = [&](int kind, double x, double y) -> g_node* {
+                                 switch (kind) {
+                                 case ZEM_LINE:
+                                     return random_line(r, x, y, 0.7);
+                                 case ZEM_CIRCLE:
+                                     return random_circle(r, x, y);
+                                 default:
+                                     return random_ellipse(r, x, y);
+                                 }
+                             };
+                             g_node* a = random_point(r, 0.5, 0.5);
+                             g_node* b = make(k.b, 1.5, -0.5);
+                             g_node* c = make(k.c, -1.0, 1.5);
+                             number_turned({a, b, c});
+                             d_node* ab = link(a, b, ZEM_COINCIDENT);
+                             d_node* ac = link(a, c, ZEM_COINCIDENT);
+                             if (k.kind == 10)
+                                 return term(new curve_tangent_at_point_term(active(), 0, a, b, c, ab, ac, nullptr));
+                             if (k.kind == 11)
+                                 return term(new curves_tangent_at_point_term(active(), 0, a, b, c, ab, ac, nullptr));
+                             return term(new tangent_at_point_term(active(), 0, a, b, c, ab, ac, nullptr));
+                         },
+                         true, true});
     std::mt19937 rng(20261227);
     for (const curvature_case& c : cases)
         for (int configuration = 0; configuration < 3; ++configuration) {
@@ -656,13 +727,14 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
             release();
             term t = c.make(rng);
             ASSERT_TRUE(t);
-            const double largest = compare(*t);
+            const double largest = compare(*t, c.searched);
             if (c.curved)
                 EXPECT_GT(largest, 0.05) << "the rows are curved over these variables";
             else
                 EXPECT_LT(largest, 1e-6) << "the rows are linear in these variables";
             t.reset();
             owners_.clear();
+            contacts_.clear();
         }
     release();
 }

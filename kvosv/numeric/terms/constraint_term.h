@@ -214,8 +214,8 @@ public:
     // column. Other pairs answer 0 with no columns.
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
-    // A line and a circle or two circles (this class only: the curve chains
-    // search their parameters).
+    // A line and a circle or two circles; with a curve, at the curve's point
+    // closest to a, searched afresh (the parameter follows the search).
     void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
     bool has_second_derivatives() override;
     void mark_over_defined() override;
@@ -291,8 +291,8 @@ public:
     // closest point to A, with no column, when no term holds one).
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
-    // The row at the borrowed parameter, which is then a variable of the part
-    // (without one the curve point is searched afresh: differenced).
+    // The row at the borrowed parameter, a variable of the part, or at the
+    // point of B closest to A searched afresh.
     void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
     bool has_second_derivatives() override;
     curve_parameter* on_b = nullptr;
@@ -309,7 +309,8 @@ public:
     // with no parameter columns, while the drag-as-equation flag is set).
     void residuals(num_vector& r) override;
     void add_jacobian_rows(num_matrix& j, num_vector& steps) override;
-    // The midpoint rows at both borrowed parameters.
+    // The midpoint rows at the borrowed parameters or the searched points
+    // (not while the drag-as-equation flag has the closest pair searched).
     void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
     bool has_second_derivatives() override;
     curve_parameter* on_b = nullptr;
@@ -328,9 +329,9 @@ public:
     bool is_converged(const num_vector& r, double linear, double angular) override;
     // The contact search.
     int update_after_step() override;
-    // Without a contact entry the curve dimension's rows, or with member
-    // points the measure and the unpinned contact rows (with a contact entry
-    // the rows follow the contact search and are differenced).
+    // With the contact entry the foot rows and the tangency row; without it
+    // the curve dimension's rows, or with member points the measure and the
+    // unpinned contact rows.
     void add_second_derivatives(num_matrix& h, num_vector& steps, int row) override;
     bool has_second_derivatives() override;
     // With the contact entry: rows 0 and 1 the foot rows (P - c(t)) . unit(T(t))

@@ -73,5 +73,9 @@ bool curve_measured_row(int d_type, int type1, int type2);
 // from the dimension's end data as the row's residual searches them.
 void searched_curve_parameters(d_node* d, g_node* const ends[2], const plain_geometry v[2], double t[2]);
 
+// The parameter of a chain's curve closest to the point it holds, searched
+// from the coincidence's end data as the chain rows search it.
+double searched_chain_parameter(g_node* curve, g_node* towards, d_node* link);
+
 // The side sign U of a dimension's rows: -1 when it recorded side 2.
 double dimension_side_sign(d_node* d);

@@ -8,9 +8,9 @@
 // numbers seeded on two variables, and the mixed part is the entry of the
 // Hessian. So the blocks of one geometry, of two geometries and of the set
 // members all come out of one evaluation, and the curvature always belongs to
-// the row that is solved. Rows whose formula reaches a curve point at a
-// searched parameter have no blocks here: the driver differences their
-// Jacobian rows.
+// the row that is solved. A row read at a curve point searched afresh at each
+// evaluation gets the curvature of its Jacobian row, which holds the
+// parameter still while the search moves it.
 
 #include "numeric/terms/second_derivatives.h"
 
@@ -489,6 +489,93 @@ hyper_dual curve_contact_curve(const hd_geometry& curve, const hyper_dual& t, co
     return c.first.length();
 }
 
+// A curve parameter the row reads at the curve's point closest to a point,
+// searched afresh at every evaluation: chart indices of the curve, of the
+// point and of the parameter.
+struct searched_parameter {
+    int curve;
+    int point;
+    int parameter;
+    const curve_evaluator* evaluator;
+};
+
+// The curvature of a row read at searched parameters, as its Jacobian row
+// (which holds the parameters still) changes: the row's own second
+// derivatives plus, symmetrized, its rate along each parameter times the
+// parameter's rate by the freedoms, -phi_x / phi_t of the closest-point
+// condition phi = (p - c(t)) . c'(t). A parameter the search left at a limit
+// of its curve (phi not 0) stays where it is.
+template <class Row>
+void searched_row_hessian(const std::vector<geometry_chart>& charts, Row row,
+                          const std::vector<searched_parameter>& searched, num_matrix& h, num_vector& steps)
+{
+    local_hessian l = hessian_of(charts, row);
+    const std::size_t n = l.columns.size();
+    std::vector<hd_geometry> at(charts.size());
+    for (std::size_t g = 0; g < charts.size(); ++g) {
+        hyper_dual z[5];
+        at[g] = moved(charts[g], z);
+    }
+    std::vector<double> corrected(l.entries);
+    for (const searched_parameter& p : searched) {
+        const geometry_chart& pc = charts[static_cast<std::size_t>(p.parameter)];
+        if (pc.mode != 3)
+            continue;
+        const int column = pc.columns[0];
+        const int k = l.index_of(column);
+        const auto phi = [&](const std::vector<hd_geometry>& g) {
+            const hd_frame f = curve_frame_of(g[p.curve], g[p.parameter].radius, p.evaluator);
+            return (g[p.point].p - f.point).dot(f.first);
+        };
+        const double phi_t = rate_of(charts, phi, column);
+        if (k < 0 || std::fabs(phi(at).v) > stationary_rate || std::fabs(phi_t) <= small_tolerance())
+            continue;
+        std::vector<double> rate(n, 0.0);
+        for (std::size_t a = 0; a < n; ++a)
+            if (l.columns[a] != column)
+                rate[a] = -rate_of(charts, phi, l.columns[a]) / phi_t;
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = 0; b < n; ++b)
+                corrected[a * n + b] += 0.5 * (l.at(a, static_cast<std::size_t>(k)) * rate[b] +
+                                               l.at(b, static_cast<std::size_t>(k)) * rate[a]);
+    }
+    l.entries = corrected;
+    scatter_hessian(l, charts, h, steps);
+}
+
+// The tangency at point a of a curve (frame f) and other, a line or a
+// circle kind: (a - c(t)) . d, or k unit(a - centre) . unit(T(t)); 0 else.
+hyper_dual chain_row_curve(const hd_geometry& a, const hd_frame& f, const hd_geometry& other)
+{
+    if (other.type == ZEM_LINE)
+        return (a.p - f.point).dot(other.d);
+    if (is_circle_type(other.type))
+        return unit_or_self_of(a.p - other.p).dot(unit_tangent(f)) * angle_factor();
+    return 0.0;
+}
+
+// The parameter chart of a chain's curve: the borrowed record's, else the
+// point searched on the curve, held in a column past the part's (recorded in
+// searched).
+geometry_chart chain_chart(const curve_parameter* borrowed, g_node* curve, g_node* towards, d_node* link, int column,
+                           int curve_chart, int parameter_chart_index, const curve_evaluator* evaluator,
+                           std::vector<searched_parameter>& searched)
+{
+    if (borrowed)
+        return parameter_chart(borrowed);
+    curve_parameter p;
+    p.value = searched_chain_parameter(curve, towards, link);
+    p.fixed = 0;
+    p.variable = column;
+    searched.push_back({curve_chart, 0, parameter_chart_index, evaluator});
+    return parameter_chart(&p);
+}
+
+bool evaluated_curve(g_node* g)
+{
+    return g && (g->kind() == ZEM_ELLIPSE || (g->kind() == ZEM_PARAMETRIC && node_curve(g).get()));
+}
+
 std::vector<geometry_chart> charts_of(numeric_subsystem* s, std::initializer_list<g_node*> nodes)
 {
     std::vector<geometry_chart> out;
@@ -722,18 +809,44 @@ bool tangent_at_point_term::has_second_derivatives()
 {
     if (kind() != 7 || !subsystem() || !a || !b || !c)
         return false;
-    const int kb = values_of_node(b).type, kc = values_of_node(c).type;
-    return !curve_kind(kb) && !curve_kind(kc);
+    for (g_node* g : {b, c})
+        if (g->kind() == ZEM_PARAMETRIC && !node_curve(g).get())
+            return false;
+    return true;
 }
 
 void tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
 {
     if (row != 0 || !has_second_derivatives())
         return;
-    row_hessian(
-        charts_of(subsystem(), {a, b, c}),
-        [](const std::vector<hd_geometry>& g) { return tangent_row_curve(g[0], g[1], g[2]); }, h,
-        steps);
+    numeric_subsystem* s = subsystem();
+    std::vector<geometry_chart> charts = charts_of(s, {a, b, c});
+    const int tb = charts[1].values.type, tc = charts[2].values.type;
+    const bool kb = curve_kind(tb), kc = curve_kind(tc);
+    if (!(kb || (kc && tb == ZEM_LINE))) {
+        row_hessian(
+            charts, [](const std::vector<hd_geometry>& g) { return tangent_row_curve(g[0], g[1], g[2]); }, h, steps);
+        return;
+    }
+    // The curves are read at their points closest to a.
+    const node_curve cb(b), cc(c);
+    const int past = std::max(h.rows(), s->variable_count) + 1;
+    std::vector<searched_parameter> searched;
+    curve_parameter none;
+    charts.push_back(kb ? chain_chart(nullptr, b, a, ab, past, 1, 3, cb.get(), searched) : parameter_chart(&none));
+    charts.push_back(kc ? chain_chart(nullptr, c, a, ac, past + 1, 2, 4, cc.get(), searched) : parameter_chart(&none));
+    searched_row_hessian(
+        charts,
+        [&](const std::vector<hd_geometry>& g) -> hyper_dual {
+            if (kb && kc)
+                return unit_tangent(curve_frame_of(g[1], g[3].radius, cb.get()))
+                           .cross(unit_tangent(curve_frame_of(g[2], g[4].radius, cc.get()))) *
+                       angle_factor();
+            const int curve = kb ? 1 : 2, other = kb ? 2 : 1;
+            return chain_row_curve(g[0], curve_frame_of(g[curve], g[curve + 2].radius, kb ? cb.get() : cc.get()),
+                                   g[other]);
+        },
+        searched, h, steps);
 }
 
 
@@ -833,14 +946,40 @@ bool curve_dimension_term::has_second_derivatives()
 
 bool set_curve_tangent_term::has_second_derivatives()
 {
-    // With a contact entry the foot rows follow the contact search: differenced.
-    return dimension() && subsystem() && !contact && curve_ends_evaluated(dimension());
+    return dimension() && subsystem() && curve_ends_evaluated(dimension());
 }
 
 void set_curve_tangent_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
 {
     if (row < 0 || row >= row_count || !has_second_derivatives())
         return;
+    if (contact) {
+        // The foot rows of the contact's member points on their curves (a
+        // point moves with its curve's set, so only the parameter curves
+        // them), then the tangency of the second curve with the first.
+        if (row == 2) {
+            curve_contact_curvature(*this, 1, 1, h, steps);
+            return;
+        }
+        g_node* points[2] = {member_point1 ? member_point1 : entry_geometry(contact),
+                             member_point2 ? member_point2 : entry_geometry(contact->partner)};
+        if (!points[row])
+            return;
+        d_node* d = dimension();
+        g_node* ends[2] = {end_geometry(d, 0), end_geometry(d, 1)};
+        const node_curve curve(ends[row]);
+        std::vector<geometry_chart> charts = curve_dimension_charts(*this, ends);
+        charts.push_back(chart_of(subsystem(), points[row]));
+        const int i = row;
+        row_hessian(
+            charts,
+            [&](const std::vector<hd_geometry>& g) {
+                const hd_frame f = curve_frame_of(g[i], g[2 + i].radius, curve.get());
+                return (g[4].p - f.point).dot(unit_tangent(f));
+            },
+            h, steps);
+        return;
+    }
     if (!member_point1 && !member_point2) {
         curve_dimension_term::add_second_derivatives(h, steps, row);
         return;
@@ -857,63 +996,54 @@ void set_curve_tangent_term::add_second_derivatives(num_matrix& h, num_vector& s
     curve_contact_curvature(*this, c, c, h, steps);
 }
 
-bool curve_tangent_at_point_term::has_second_derivatives()
-{
-    // Without a borrowed parameter the curve point is searched afresh at
-    // every evaluation; such rows are differenced.
-    if (!subsystem() || !a || !b || !c || !find_parameter(b))
-        return false;
-    return b->kind() == ZEM_ELLIPSE || (b->kind() == ZEM_PARAMETRIC && node_curve(b).get());
-}
+bool curve_tangent_at_point_term::has_second_derivatives() { return subsystem() && a && c && evaluated_curve(b); }
 
 void curve_tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
 {
     if (row != 0 || !has_second_derivatives())
         return;
+    numeric_subsystem* s = subsystem();
     on_b = find_parameter(b);
     const node_curve cb(b);
-    std::vector<geometry_chart> charts = charts_of(subsystem(), {a, b, c});
-    charts.push_back(parameter_chart(on_b));
-    row_hessian(
+    std::vector<geometry_chart> charts = charts_of(s, {a, b, c});
+    std::vector<searched_parameter> searched;
+    charts.push_back(chain_chart(on_b, b, a, ab, std::max(h.rows(), s->variable_count) + 1, 1, 3, cb.get(), searched));
+    searched_row_hessian(
         charts,
-        [&](const std::vector<hd_geometry>& g) -> hyper_dual {
-            const hd_frame f = curve_frame_of(g[1], g[3].radius, cb.get());
-            if (g[2].type == ZEM_LINE)
-                return (g[0].p - f.point).dot(g[2].d);
-            if (is_circle_type(g[2].type))
-                return unit_or_self_of(g[0].p - g[2].p).dot(unit_tangent(f)) * angle_factor();
-            return 0.0;
+        [&](const std::vector<hd_geometry>& g) {
+            return chain_row_curve(g[0], curve_frame_of(g[1], g[3].radius, cb.get()), g[2]);
         },
-        h, steps);
+        searched, h, steps);
 }
 
 bool curves_tangent_at_point_term::has_second_derivatives()
 {
+    // With the drag-as-equation flag the pair of closest points is searched
+    // (such rows are differenced).
     numeric_subsystem* s = subsystem();
-    if (!s || s->drag_as_equation || !a || !b || !c || !find_parameter(b) || !find_parameter(c))
-        return false;
-    for (g_node* g : {b, c})
-        if (!(g->kind() == ZEM_ELLIPSE || (g->kind() == ZEM_PARAMETRIC && node_curve(g).get())))
-            return false;
-    return true;
+    return s && !s->drag_as_equation && a && evaluated_curve(b) && evaluated_curve(c);
 }
 
 void curves_tangent_at_point_term::add_second_derivatives(num_matrix& h, num_vector& steps, int row)
 {
     if (row < 0 || row >= row_count || row > 1 || !has_second_derivatives())
         return;
+    numeric_subsystem* s = subsystem();
     on_b = find_parameter(b);
     on_c = find_parameter(c);
     const node_curve cb(b), cc(c);
-    std::vector<geometry_chart> charts = charts_of(subsystem(), {a, b, c});
-    charts.push_back(parameter_chart(on_b));
-    charts.push_back(parameter_chart(on_c));
-    row_hessian(
+    std::vector<geometry_chart> charts = charts_of(s, {a, b, c});
+    std::vector<searched_parameter> searched;
+    const int past = std::max(h.rows(), s->variable_count) + 1;
+    charts.push_back(chain_chart(on_b, b, a, ab, past, 1, 3, cb.get(), searched));
+    charts.push_back(chain_chart(on_c, c, a, ac, past + 1, 2, 4, cc.get(), searched));
+    searched_row_hessian(
         charts,
         [&](const std::vector<hd_geometry>& g) {
-            const hd_vec w =
-                g[0].p - (curve_frame_of(g[1], g[3].radius, cb.get()).point + curve_frame_of(g[2], g[4].radius, cc.get()).point) * 0.5;
+            const hd_vec w = g[0].p - (curve_frame_of(g[1], g[3].radius, cb.get()).point +
+                                       curve_frame_of(g[2], g[4].radius, cc.get()).point) *
+                                          0.5;
             return row == 0 ? w.x : w.y;
         },
-        h, steps);
+        searched, h, steps);
 }

@@ -1039,6 +1039,12 @@ void borrowed_column(num_matrix& j, num_vector& steps, int row, const curve_para
 
 }  // namespace
 
+double searched_chain_parameter(g_node* curve, g_node* towards, d_node* link)
+{
+    const node_curve c(curve);
+    return chain_parameter(nullptr, curve, values_of(curve), c.get(), towards, values_of(towards), link);
+}
+
 void curve_tangent_at_point_term::residuals(num_vector& r)
 {
     numeric_subsystem* s = subsystem();
