@@ -336,6 +336,160 @@ int reduce_mirrored_members(system_core& core, g_node* n)
     return count;
 }
 
+// The circles g lies on (its coincident entries to circles), and those it
+// touches.
+std::vector<g_node*> circles_at(g_node* g, int d_type)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : stack_edges(g, d_type))
+        if (e->other_node() && is_circle_kind(e->other_node()))
+            out.push_back(e->other_node());
+    return out;
+}
+
+// The equal-radius label of a circle whose radius the member q-s measures:
+// a circle through one point whose centre is the other; a circle tangent to
+// a line whose centre is the point; a circle tangent to one of two parallel
+// lines whose centre lies on the other. 0 when none.
+int radius_key(g_node* q, g_node* s)
+{
+    if (q->kind() > s->kind())
+        std::swap(q, s);
+    if (q->kind() == ZEM_POINT && s->kind() == ZEM_POINT) {
+        for (int way : {0, 1}) {
+            g_node* on = way ? s : q;
+            g_node* centre = way ? q : s;
+            for (g_node* c : circles_at(on, ZEM_COINCIDENT))
+                if (c->same_concentric_label(centre) && c->equal_radius_label)
+                    return c->equal_radius_label;
+        }
+        return 0;
+    }
+    if (q->kind() == ZEM_POINT) {
+        for (g_node* c : circles_at(s, ZEM_TANGENT))
+            if (c->same_concentric_label(q) && c->equal_radius_label)
+                return c->equal_radius_label;
+        return 0;
+    }
+    if (q->kind() == ZEM_LINE && s->kind() == ZEM_LINE && q->same_parallel_label(s))
+        for (int way : {0, 1})
+            for (g_node* c : circles_at(way ? s : q, ZEM_TANGENT)) {
+                g_node* z = c->find_identical_partner();
+                if (z && lies_on(z, way ? q : s) && c->equal_radius_label)
+                    return c->equal_radius_label;
+            }
+    return 0;
+}
+
+// The equal-radius label of a circle whose diameter the member q-s
+// measures: two points of a circle on a line through its centre; two
+// parallel lines both tangent to it. 0 when none.
+int diameter_key(g_node* q, g_node* s)
+{
+    if (q->kind() == ZEM_POINT && s->kind() == ZEM_POINT) {
+        g_node* l = q->common_coincident_line(s);
+        if (!l)
+            return 0;
+        for (g_node* c : circles_at(q, ZEM_COINCIDENT)) {
+            g_node* z = c->find_identical_partner();
+            if (lies_on(s, c) && z && lies_on(z, l) && c->equal_radius_label)
+                return c->equal_radius_label;
+        }
+        return 0;
+    }
+    if (q->kind() == ZEM_LINE && s->kind() == ZEM_LINE && q->same_parallel_label(s))
+        for (g_node* c : circles_at(q, ZEM_TANGENT))
+            for (g_node* d : circles_at(s, ZEM_TANGENT))
+                if (identical_nodes(c, d) && c->equal_radius_label)
+                    return c->equal_radius_label;
+    return 0;
+}
+
+// Members of one group that each measure the radius (or each the diameter)
+// of circles of one radius class: the later ones are implied.
+int reduce_radius_equal_members(system_core& core, distance_group_node* g)
+{
+    const std::vector<d_node*> m = members_of_group(g);
+    if (m.size() < 2)
+        return 0;
+    std::vector<int> radius(m.size()), diameter(m.size());
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        g_node* q = m[i]->first_end_node();
+        g_node* s = m[i]->second_end_node();
+        radius[i] = q && s ? radius_key(q, s) : 0;
+        diameter[i] = q && s ? diameter_key(q, s) : 0;
+    }
+    std::vector<d_node*> implied;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        if (!radius[i] && !diameter[i])
+            continue;
+        for (std::size_t j = i + 1; j < m.size(); ++j)
+            if (first_end_active(m[j]) && ((radius[i] && radius[i] == radius[j]) ||
+                                          (diameter[i] && diameter[i] == diameter[j])) &&
+                std::find(implied.begin(), implied.end(), m[j]) == implied.end())
+                implied.push_back(m[j]);
+    }
+    int count = 0;
+    for (d_node* d : implied)
+        count += mark_implied(core, d);
+    return count;
+}
+
+// A chord p-q of circle c on line n through c's centre point: a diameter.
+struct diameter_record {
+    g_node* circle;
+    incidence_entry* centre_on_line;
+    distance_group_node* group;
+    d_node* chord;
+};
+
+// The diameters on line n whose chord is a member of a group.
+int collect_diameters_on_line(g_node* n, std::vector<diameter_record>& records)
+{
+    const std::vector<incidence_entry*> on = point_entries(n);
+    int count = 0;
+    for (std::size_t i = 0; i < on.size(); ++i)
+        for (std::size_t j = i + 1; j < on.size(); ++j) {
+            g_node* p = on[i]->other_node();
+            g_node* q = on[j]->other_node();
+            distance_group_node* g = on[i]->hidden || on[j]->hidden ? nullptr : group_of(p, q);
+            if (!g)
+                continue;
+            for (g_node* c : circles_at(p, ZEM_COINCIDENT)) {
+                if (!lies_on(q, c))
+                    continue;
+                for (incidence_entry* e : on) {
+                    g_node* p3 = e->other_node();
+                    if (e->hidden || identical_nodes(p3, p) || identical_nodes(p3, q) || !p3->same_concentric_label(c))
+                        continue;
+                    records.push_back({c, e, g, member_to(p, q)});
+                    ++count;
+                }
+            }
+        }
+    return count;
+}
+
+// Two diameters of circles of one radius class whose chords are members of
+// one group: the first one's centre on its line is implied.
+int reduce_equal_diameters(system_core& core, const std::vector<diameter_record>& records)
+{
+    int count = 0;
+    // A chord whose member another rule set aside carries no equality.
+    auto live = [](const diameter_record& r) { return !r.centre_on_line->hidden && first_end_active(r.chord); };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!live(records[i]))
+            continue;
+        for (std::size_t j = i + 1; j < records.size(); ++j)
+            if (live(records[j]) && records[j].group == records[i].group &&
+                records[j].circle->same_equal_radius_label(records[i].circle)) {
+                count += mark_implied(core, entry_d(records[i].centre_on_line));
+                break;
+            }
+    }
+    return count;
+}
+
 // Points of a circle at member distances of one group from its centre: the
 // later distances are implied (they are radii).
 int reduce_equal_radii_members(system_core& core, g_node* n)
@@ -675,10 +829,13 @@ void apply_pattern_rules(system_core& core)
     if (!core.state_record()->equal_distance_constraints || core.geometry_list.empty())
         return;
     std::set<const g_node*> visited;
+    std::vector<diameter_record> diameters;
     for (g_node* g : nodes_of(core.geometry_list)) {
         if (visited.count(g))
             continue;
         if (g->kind() == ZEM_LINE) {
+            if (stack_edges(g, ZEM_COINCIDENT).size() >= 2)
+                collect_diameters_on_line(g, diameters);
             reduce_mirrored_members(core, g);
             if (!stack_edges(g, ZEM_COINCIDENT).empty())
                 reduce_width_member(core, g);
@@ -694,12 +851,15 @@ void apply_pattern_rules(system_core& core)
             reduce_mirrored_members(core, g);
             reduce_perpendicular_foot_member(core, g);
         }
+        else if (g->is_distance_group())
+            reduce_radius_equal_members(core, static_cast<distance_group_node*>(g));
         pointer_stack rigid;
         g->collect_rigid(rigid, nullptr);
         g_node* m = nullptr;
         while (rigid.pop(m))
             visited.insert(m);
     }
+    reduce_equal_diameters(core, diameters);
 }
 
 int apply_equal_distance_rules(system_core& core)

@@ -166,6 +166,36 @@ TEST(equal_distance_rules, the_pattern_rules_set_aside_members_a_pattern_implies
          }},
         {"a width between parallels across a perpendicular",
          [](rule_sketch& r) { return width_across(r, 1); }},
+        {"two members that are radii of circles of one radius class",
+         [](rule_sketch& r) {
+             g_node* c1 = r.add(r.s.add_circle(0, 0, 2));
+             g_node* c2 = r.add(r.s.add_circle(10, 0, 2));
+             g_node* z1 = r.add(r.s.add_point(0, 0));
+             g_node* z2 = r.add(r.s.add_point(10, 0));
+             g_node* p1 = r.add(r.s.add_point(2, 0));
+             g_node* p2 = r.add(r.s.add_point(10, 2));
+             r.s.constrain(ZEM_EQUAL_RADIUS, c1, c2);
+             r.s.constrain(ZEM_CONCENTRIC, z1, c1);
+             r.s.constrain(ZEM_CONCENTRIC, z2, c2);
+             r.s.constrain(ZEM_COINCIDENT, p1, c1);
+             r.s.constrain(ZEM_COINCIDENT, p2, c2);
+             return make_group(r, {{p1, z1}, {p2, z2}, spare(r)});
+         }},
+        {"two members that are the widths of two parallel tangents of circles of one class",
+         [](rule_sketch& r) {
+             g_node* c1 = r.add(r.s.add_circle(0, 0, 2));
+             g_node* c2 = r.add(r.s.add_circle(10, 0, 2));
+             g_node* a = r.add(r.s.add_line(0, 2, 1, 0));
+             g_node* b = r.add(r.s.add_line(0, -2, 1, 0));
+             g_node* c = r.add(r.s.add_line(8, 0, 0, 1));
+             g_node* d = r.add(r.s.add_line(12, 0, 0, 1));
+             r.s.constrain(ZEM_EQUAL_RADIUS, c1, c2);
+             r.s.constrain(ZEM_PARALLEL, a, b);
+             r.s.constrain(ZEM_PARALLEL, c, d);
+             for (auto t : {std::make_pair(a, c1), std::make_pair(b, c1), std::make_pair(c, c2), std::make_pair(d, c2)})
+                 r.s.constrain(ZEM_TANGENT, t.first, t.second);
+             return make_group(r, {{a, b}, {c, d}, spare(r)});
+         }},
         {"a member and its mirror image about an axis",
          [](rule_sketch& r) {
              g_node* a = r.add(r.s.add_line(0, 0, 1, 0));
@@ -457,6 +487,44 @@ TEST(equal_distance_rules, a_rectangle_in_a_circle_has_one_incidence_implied_and
     r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
     for (d_node* m : members)
         EXPECT_NE(m->status, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Two circles of one radius class, each with a chord through its centre
+// point on a line, the chords members of one group: one of the equalities
+// (the second chord's member, or a centre's incidence on its line) is
+// implied, never both.
+TEST(equal_distance_rules, two_diameters_of_circles_of_one_class_in_one_group_set_one_constraint_aside)
+{
+    rule_sketch r;
+    g_node* c1 = r.add(r.s.add_circle(0, 0, 2));
+    g_node* c2 = r.add(r.s.add_circle(10, 0, 2));
+    g_node* z1 = r.add(r.s.add_point(0, 0));
+    g_node* z2 = r.add(r.s.add_point(10, 0));
+    g_node* n1 = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* n2 = r.add(r.s.add_line(10, 0, 0, 1));
+    g_node* p1 = r.add(r.s.add_point(-2, 0));
+    g_node* q1 = r.add(r.s.add_point(2, 0));
+    g_node* p2 = r.add(r.s.add_point(10, -2));
+    g_node* q2 = r.add(r.s.add_point(10, 2));
+    std::vector<d_node*> all = {r.s.constrain(ZEM_EQUAL_RADIUS, c1, c2), r.s.constrain(ZEM_CONCENTRIC, z1, c1),
+                                r.s.constrain(ZEM_CONCENTRIC, z2, c2)};
+    const std::pair<g_node*, g_node*> on[] = {{p1, c1}, {q1, c1}, {p1, n1}, {q1, n1}, {z1, n1},
+                                              {p2, c2}, {q2, c2}, {p2, n2}, {q2, n2}, {z2, n2}};
+    for (const auto& x : on)
+        all.push_back(r.s.constrain(ZEM_COINCIDENT, x.first, x.second));
+    for (d_node* m : make_group(r, {{p1, q1}, {p2, q2}, spare(r)}))
+        all.push_back(m);
+    r.label();
+    r.core().state_record()->equal_distance_constraints = 1;
+    r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+    int implied = 0;
+    for (d_node* d : all)
+        implied += d->status == 10;
+    EXPECT_EQ(implied, 1);
 }
 
 }  // namespace
