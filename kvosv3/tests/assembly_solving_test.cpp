@@ -86,6 +86,23 @@ TEST_F(AssemblySolving3, TypicalAssembliesFromRandomStarts)
     }
 }
 
+// Parts on parts at the table's largest size (ten parts: the world and nine
+// plates or links, each on the one before), from larger random starts: every
+// part placed, every mate solved and holding.
+TEST_F(AssemblySolving3, LongStacksAndChainsFromRandomStarts)
+{
+    for (const assembly& as : {plate_stack(9), link_chain(9)}) {
+        SCOPED_TRACE(as.name);
+        const case_row row{as, true, true, ""};
+        for (std::uint64_t seed : {31u, 32u, 33u, 34u, 35u}) {
+            SCOPED_TRACE(seed);
+            built_assembly b(row.as, random_start(row.as, seed, 0.6, 1.0));
+            b.sys.evaluate();
+            expect_solved_as_stated(b, row);
+        }
+    }
+}
+
 // Moving everything, the world included, by one rigid motion moves the
 // solution of every fully defined part by that motion and changes no status.
 // (Where a part keeps freedoms, where it rests within them depends on the
