@@ -161,11 +161,16 @@ inline std::vector<case_row> typical_cases()
     return {
         {two_pin_plate(), true, true, ""},
         {hinge(false), true, true, ""},
-        {hinge(true), false, false, "the angle beside the pin and the face is reported over defined"},
+        {hinge(true), false, false,
+         "over defined: the leaf's triple rule keeps a perpendicular between two of its elements that the "
+         "pin's axis in the flat already implies, and the two elements' directions wait for each other"},
         {plate_stack(3), true, true, ""},
         {link_chain(4), true, true, ""},
         {corner_bracket(), true, true, ""},
-        {offset_block(), false, false, "a plane offset beside a coincidence and a point distance is over defined"},
+        {offset_block(), false, false,
+         "over defined: no set rule takes elements tied by distances (they share no coincident partner), the "
+         "numeric cluster counts two outside groups (the wall is an identity join) and the set tree skips "
+         "distances"},
         {block_against_a_wall(), true, true, ""},
     };
 }
