@@ -9,6 +9,8 @@
 #include "model/system_core.h"
 #include "model/system_state.h"
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace reduction {
@@ -166,6 +168,132 @@ int reduce_mutual_centre_coincidence(system_core& core, g_node* c)
     return count;
 }
 
+
+// Two concentric circles q and p2 tangent to the parallel lines r and p3,
+// and two concentric circles f and m tangent to the same lines: a band. The
+// width between the lines is the sum of either pair's radii.
+struct band_record {
+    incidence_entry* entries[4];  // q-r at q, p2-p3 at p2, r-f at f, p3-m at m
+    int active;
+};
+
+void collect_parallel_bands(g_node* q, std::vector<band_record>& bands, std::uint32_t recorded)
+{
+    for (incidence_entry* t0 : active_of_type(q, ZEM_TANGENT)) {
+        g_node* r = t0->other_node();
+        if (r->kind() != ZEM_LINE)
+            continue;
+        pointer_stack exits;
+        q->collect_open_region_exits_of_type(1, ZEM_TANGENT, exits);
+        for (incidence_entry* e : popped(exits)) {
+            g_node* p2 = e->node();
+            g_node* p3 = e->other_node();
+            if (e->hidden || !p2 || !is_circle_kind(p2) || p2->same_identical_label(q) || !p3 ||
+                p3->kind() != ZEM_LINE || !p3->same_parallel_label(r))
+                continue;
+            for (incidence_entry* tf : active_of_type(r, ZEM_TANGENT)) {
+                g_node* f = tf->other_node();
+                if (!is_circle_kind(f) || !tf->partner)
+                    continue;
+                for (incidence_entry* tm : active_of_type(p3, ZEM_TANGENT)) {
+                    g_node* m = tm->other_node();
+                    if (!is_circle_kind(m) || !tm->partner || !m->same_concentric_label(f) ||
+                        m->same_identical_label(f))
+                        continue;
+                    g_node* four[] = {q, p2, f, m};
+                    int all = 1;
+                    for (g_node* g : four)
+                        all = all && (g->marks & recorded);
+                    if (all)
+                        continue;
+                    for (g_node* g : four)
+                        g->marks |= recorded;
+                    if ((same_radius_class(q, f) && same_radius_class(p2, m)) ||
+                        (same_radius_class(q, m) && same_radius_class(p2, f)))
+                        continue;
+                    bands.push_back({{t0, e, tf->partner, tm->partner}, 1});
+                }
+            }
+        }
+    }
+}
+
+// The cluster number of g: one number for the nodes joined to it by rigid
+// constraints or symmetry edges, handed out from 1 as first needed.
+int cluster_of(g_node* g, std::map<const g_node*, int>& clusters)
+{
+    auto it = clusters.find(g);
+    if (it != clusters.end())
+        return it->second;
+    const int number = static_cast<int>(clusters.size()) + 1;
+    std::vector<g_node*> work{g};
+    while (!work.empty()) {
+        g_node* x = work.back();
+        work.pop_back();
+        if (!x || clusters.count(x))
+            continue;
+        clusters[x] = number;
+        pointer_stack rigid;
+        x->collect_rigid(rigid, nullptr);
+        g_node* y = nullptr;
+        while (rigid.pop(y))
+            work.push_back(y);
+        for (incidence_entry* e : d_entries(x, 0)) {
+            d_node* d = entry_d(e);
+            if (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER) {
+                work.push_back(d->mirror_partner(x));
+                work.push_back(d->axis_node());
+            } else if (d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) {
+                work.push_back(d->first_member());
+                work.push_back(d->second_member());
+            }
+        }
+    }
+    return clusters[g];
+}
+
+int same_pair(int a, int b, int c, int d) { return (a == c && b == d) || (a == d && b == c); }
+
+// Two bands of the same radius classes (directly or crosswise) relate the
+// same radii, unless their circles lie in the same clusters.
+int bands_correspond(const band_record& i, const band_record& j, std::map<const g_node*, int>& clusters)
+{
+    int r[4], k[4], r2[4], k2[4];
+    for (int x = 0; x < 4; ++x) {
+        g_node* a = i.entries[x]->node();
+        g_node* b = j.entries[x]->node();
+        r[x] = a->equal_radius_label;
+        r2[x] = b->equal_radius_label;
+        k[x] = cluster_of(a, clusters);
+        k2[x] = cluster_of(b, clusters);
+        // A circle of no radius class relates to none.
+        if (!r[x] || !r2[x])
+            return 0;
+    }
+    if (same_pair(r[0], r[1], r2[0], r2[1]) && same_pair(r[2], r[3], r2[2], r2[3]))
+        return !(same_pair(k[0], k[1], k2[0], k2[1]) && same_pair(k[2], k[3], k2[2], k2[3]));
+    if (!(same_pair(r[0], r[1], r2[2], r2[3]) && same_pair(r[2], r[3], r2[0], r2[1])))
+        return 0;
+    return !(same_pair(k[0], k[1], k2[2], k2[3]) && same_pair(k[2], k[3], k2[0], k2[1]));
+}
+
+int reduce_equal_bands(system_core& core, std::vector<band_record>& bands)
+{
+    std::map<const g_node*, int> clusters;
+    int count = 0;
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        for (std::size_t j = i + 1; j < bands.size(); ++j) {
+            if (!bands[i].active || !bands[j].active || !bands_correspond(bands[i], bands[j], clusters))
+                continue;
+            bands[j].active = 0;
+            for (incidence_entry* e : bands[j].entries)
+                if (!e->hidden) {
+                    count += mark_implied(core, entry_d(e));
+                    break;
+                }
+        }
+    return count;
+}
 }  // namespace
 
 void reduce_circle_patterns(system_core& core)
@@ -173,8 +301,10 @@ void reduce_circle_patterns(system_core& core)
     if (!core.state_record()->equal_radius_constraints)
         return;
     node_mark visited;
-    if (!visited.held())
+    node_mark recorded;
+    if (!visited.held() || !recorded.held())
         return;
+    std::vector<band_record> bands;
     for (g_node* g : nodes_of(core.geometry_list)) {
         if (g->marks & visited.bit())
             continue;
@@ -183,11 +313,15 @@ void reduce_circle_patterns(system_core& core)
             reduce_symmetric_tangent_pair(core, g);
             reduce_corner_circle_tangency(core, g);
             reduce_mutual_centre_coincidence(core, g);
+            collect_parallel_bands(g, bands, recorded.bit());
         }
         g->set_mark_through_rigid(visited.bit());
     }
     core.geometry_list.clear_mark_recursive(visited.bit());
+    core.geometry_list.clear_mark_recursive(recorded.bit());
     visited.release();
+    recorded.release();
+    reduce_equal_bands(core, bands);
 }
 
 }  // namespace reduction

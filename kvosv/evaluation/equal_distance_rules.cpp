@@ -490,6 +490,83 @@ int reduce_equal_diameters(system_core& core, const std::vector<diameter_record>
     return count;
 }
 
+// g's usable coincident entries (hidden ones too, constraints with status 4
+// or 11 left out) to nodes of the kind, in stack order.
+std::vector<g_node*> usable_at(g_node* g, int kind)
+{
+    pointer_stack stack;
+    g->collect_active_edges_of_type(ZEM_COINCIDENT, stack);
+    std::vector<g_node*> out;
+    for (incidence_entry* e : popped(stack))
+        if (e->other_node() && e->other_node()->kind() == kind)
+            out.push_back(e->other_node());
+    return out;
+}
+
+int mark_member(system_core& core, g_node* a, g_node* b, distance_group_node* g)
+{
+    d_node* d = member_to(a, b);
+    return d && (!g || d->distance_group_link() == g) ? mark_implied(core, d) : 0;
+}
+
+// A parallelogram r p3 A l with sides on line n (r p3), its parallel t (l A)
+// and the parallels p2 (r l) and f (p3 A): opposite sides are equal; with
+// equal widths every side is; in a rectangle the diagonals are.
+int reduce_parallelogram_sides(system_core& core, g_node* n)
+{
+    int count = 0;
+    for (incidence_entry* er : stack_edges(n, ZEM_COINCIDENT)) {
+        g_node* r = er->other_node();
+        if (!r || r->kind() != ZEM_POINT || !r->has_grouped_distance())
+            continue;
+        for (g_node* p2 : usable_at(r, ZEM_LINE)) {
+            if (identical_nodes(p2, n))
+                continue;
+            for (incidence_entry* e3 : stack_edges(n, ZEM_COINCIDENT)) {
+                g_node* p3 = e3->other_node();
+                if (!p3 || p3->kind() != ZEM_POINT || identical_nodes(p3, r))
+                    continue;
+                d_node* side = member_to(r, p3);
+                distance_group_node* g = side ? side->distance_group_link() : nullptr;
+                if (!g)
+                    continue;
+                for (g_node* f : usable_at(p3, ZEM_LINE)) {
+                    if (!f->same_parallel_label(p2) || identical_nodes(f, n) || identical_nodes(f, p2))
+                        continue;
+                    for (g_node* l : usable_at(p2, ZEM_POINT)) {
+                        if (identical_nodes(l, r) || identical_nodes(l, p3))
+                            continue;
+                        for (g_node* t : usable_at(l, ZEM_LINE)) {
+                            if (!t->same_parallel_label(n) || identical_nodes(t, n) || identical_nodes(t, p2) ||
+                                identical_nodes(t, f))
+                                continue;
+                            for (g_node* a : usable_at(t, ZEM_POINT)) {
+                                if (identical_nodes(a, r) || identical_nodes(a, p3) || identical_nodes(a, l) ||
+                                    !lies_on(a, f))
+                                    continue;
+                                if (n->same_distance_group(t, p2, f)) {
+                                    count += mark_member(core, l, a, g);
+                                    count += mark_member(core, r, l, g);
+                                    count += mark_member(core, p3, a, g);
+                                } else {
+                                    count += mark_member(core, l, a, g);
+                                    d_node* rl = member_to(r, l);
+                                    d_node* p3a = member_to(p3, a);
+                                    if (rl && p3a && rl->distance_group_link() == p3a->distance_group_link())
+                                        count += mark_implied(core, p3a);
+                                }
+                                if (n->perpendicular_labels(p2) && r->same_distance_group(a, p3, l))
+                                    count += mark_member(core, p3, l, nullptr);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return count;
+}
+
 // Points of a circle at member distances of one group from its centre: the
 // later distances are implied (they are radii).
 int reduce_equal_radii_members(system_core& core, g_node* n)
@@ -834,8 +911,10 @@ void apply_pattern_rules(system_core& core)
         if (visited.count(g))
             continue;
         if (g->kind() == ZEM_LINE) {
-            if (stack_edges(g, ZEM_COINCIDENT).size() >= 2)
+            if (stack_edges(g, ZEM_COINCIDENT).size() >= 2) {
+                reduce_parallelogram_sides(core, g);
                 collect_diameters_on_line(g, diameters);
+            }
             reduce_mirrored_members(core, g);
             if (!stack_edges(g, ZEM_COINCIDENT).empty())
                 reduce_width_member(core, g);

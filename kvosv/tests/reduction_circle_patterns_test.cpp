@@ -148,3 +148,64 @@ TEST(circle_patterns, the_implied_second_tangency_of_two_equal_circles_is_set_as
 }
 
 }  // namespace
+
+namespace {
+
+// A band at height y: the lines y and y + 5, concentric circles of radii 2
+// and 3 about (0, y + 2) tangent to the first and the second line, and
+// concentric circles of radii 1 and 4 about (10, y + 1) likewise. Answers
+// its four circles and its tangencies.
+struct band {
+    std::vector<g_node*> circles;
+    std::vector<d_node*> tangencies;
+};
+
+band add_band(sketch_builder& s, double y)
+{
+    band b;
+    g_node* r = s.add_line(0, y, 1, 0);
+    g_node* p3 = s.add_line(0, y + 5, 1, 0);
+    s.constrain(ZEM_PARALLEL, r, p3);
+    b.circles = {s.add_circle(0, y + 2, 2), s.add_circle(0, y + 2, 3), s.add_circle(10, y + 1, 1),
+                 s.add_circle(10, y + 1, 4)};
+    s.constrain(ZEM_CONCENTRIC, b.circles[0], b.circles[1]);
+    s.constrain(ZEM_CONCENTRIC, b.circles[2], b.circles[3]);
+    b.tangencies = {s.constrain(ZEM_TANGENT, b.circles[0], r), s.constrain(ZEM_TANGENT, b.circles[1], p3),
+                    s.constrain(ZEM_TANGENT, b.circles[2], r), s.constrain(ZEM_TANGENT, b.circles[3], p3)};
+    return b;
+}
+
+// Two bands whose circles are of the same four radius classes relate the
+// same radii: the second loses one tangency. With one circle of another
+// class, or with no second band, nothing is set aside.
+TEST(circle_patterns, a_second_band_of_the_same_radius_classes_loses_one_tangency)
+{
+    struct row {
+        const char* name;
+        int classes_alike;  // circles of the second band in the classes of the first
+        int expected;
+    };
+    for (const row& w : {row{"same classes", 4, 1}, row{"one class apart", 3, 0}, row{"one band", -1, 0}}) {
+        SCOPED_TRACE(w.name);
+        rule_sketch r;
+        const band first = add_band(r.s, 0);
+        std::vector<d_node*> all = first.tangencies;
+        if (w.classes_alike >= 0) {
+            const band second = add_band(r.s, 20);
+            for (int i = 0; i < w.classes_alike; ++i)
+                r.s.constrain(ZEM_EQUAL_RADIUS, first.circles[static_cast<std::size_t>(i)],
+                              second.circles[static_cast<std::size_t>(i)]);
+            all.insert(all.end(), second.tangencies.begin(), second.tangencies.end());
+        } else {
+            r.s.constrain(ZEM_EQUAL_RADIUS, first.circles[0], r.s.add_circle(40, 40, 2));
+        }
+        r.label();
+        r.run([&](system_core& core) { reduction::reduce_circle_patterns(core); });
+        int implied = 0;
+        for (d_node* d : all)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, w.expected);
+    }
+}
+
+}  // namespace

@@ -528,3 +528,73 @@ TEST(equal_distance_rules, two_diameters_of_circles_of_one_class_in_one_group_se
 }
 
 }  // namespace
+
+namespace {
+
+// A parallelogram r p3 a l with its four sides as lines through their
+// corners (n, t and p2, f the parallel pairs), drawn as a rhombus of side 2
+// at 60 degrees, or as a plain parallelogram.
+struct parallelogram {
+    rule_sketch r;
+    g_node *pr, *p3, *a, *l, *n, *t, *p2, *f;
+    explicit parallelogram(int rhombus)
+    {
+        const double h = std::sqrt(3.0), w = rhombus ? 2.0 : 3.0;
+        pr = r.add(r.s.add_point(0, 0));
+        p3 = r.add(r.s.add_point(w, 0));
+        a = r.add(r.s.add_point(w + 1, h));
+        l = r.add(r.s.add_point(1, h));
+        n = r.add(r.s.add_line(0, 0, 1, 0));
+        t = r.add(r.s.add_line(1, h, 1, 0));
+        p2 = r.add(r.s.add_line(0, 0, 1, h));
+        f = r.add(r.s.add_line(w, 0, 1, h));
+        const std::pair<g_node*, g_node*> on[] = {{pr, n}, {p3, n}, {l, t}, {a, t},
+                                                  {pr, p2}, {l, p2}, {p3, f}, {a, f}};
+        for (const auto& x : on)
+            r.s.constrain(ZEM_COINCIDENT, x.first, x.second);
+        r.s.constrain(ZEM_PARALLEL, t, n);
+        r.s.constrain(ZEM_PARALLEL, f, p2);
+    }
+    int run()
+    {
+        r.label();
+        r.core().state_record()->equal_distance_constraints = 1;
+        r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+        return 0;
+    }
+};
+
+TEST(equal_distance_rules, a_parallelogram_has_its_opposite_side_implied_and_a_rhombus_every_side)
+{
+    {
+        SCOPED_TRACE("opposite sides of a parallelogram in one group");
+        parallelogram q(0);
+        const std::vector<d_node*> sides = make_group(q.r, {{q.pr, q.p3}, {q.l, q.a}, spare(q.r)});
+        q.run();
+        EXPECT_EQ((sides[0]->status == 10) + (sides[1]->status == 10), 1);
+        EXPECT_NE(sides[2]->status, 10);
+    }
+    {
+        SCOPED_TRACE("adjacent sides of a parallelogram in one group: nothing");
+        parallelogram q(0);
+        const std::vector<d_node*> sides = make_group(q.r, {{q.pr, q.p3}, {q.pr, q.l}, spare(q.r)});
+        q.run();
+        for (d_node* d : sides)
+            EXPECT_NE(d->status, 10);
+    }
+    {
+        SCOPED_TRACE("a rhombus: both widths in one group, every side in another");
+        parallelogram q(1);
+        make_group(q.r, {{q.n, q.t}, {q.p2, q.f}, spare(q.r)}, 1);
+        const std::vector<d_node*> sides =
+            make_group(q.r, {{q.pr, q.p3}, {q.l, q.a}, {q.pr, q.l}, {q.p3, q.a}, spare(q.r)}, 2);
+        q.run();
+        int implied = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            implied += sides[i]->status == 10;
+        EXPECT_EQ(implied, 3);
+        EXPECT_NE(sides[4]->status, 10);
+    }
+}
+
+}  // namespace
