@@ -17,6 +17,7 @@
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/system_core.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 #include "tests/sketch_builder.h"
 #include "tests/sketch_families.h"
 
@@ -327,6 +328,45 @@ void henneberg_evaluate(benchmark::State& s) { evaluate_case(s, henneberg, 0); }
 void henneberg_re_evaluate(benchmark::State& s) { re_evaluate_case(s, henneberg); }
 void henneberg_dense(benchmark::State& s) { evaluate_case(s, henneberg, 1); }
 void type1_build(benchmark::State& s) { build_case(s, henneberg_type1); }
+// Drags of the last point of a dense sketch (one numeric part holds it with
+// the drag edge, so the drag driver solves it), 0.01 back and forth, the
+// rows' curvature from their blocks or, as the reference, from differences of
+// their Jacobian rows (as before the blocks).
+void drag_case(benchmark::State& state, family fam, int differenced)
+{
+    const point_sketch f = make(fam, static_cast<int>(state.range(0)));
+    built_sketch b = build(f, 1);
+    b.s->evaluate();
+    std::string wrong = check(b, f);
+    numeric_subsystem::difference_curvature = differenced;
+    g_node* dragged = b.points.back();
+    double sign = 1.0;
+    for (auto _ : state) {
+        if (!wrong.empty())
+            break;
+        double m[3][3] = {{1.0, 0.0, 0.01 * sign}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+        if (SOLVdrag(b.s->system, 0, 1, &dragged, nullptr, m) != 1)
+            wrong = "a drag failed";
+        sign = -sign;
+    }
+    numeric_subsystem::difference_curvature = 0;
+    // The drags keep every distance.
+    for (std::size_t k = 0; wrong.empty() && k < f.links.size(); ++k) {
+        const point& p = b.s->record<point>(f.links[k].a);
+        const point& q = b.s->record<point>(f.links[k].b);
+        if (!(std::fabs(std::hypot(p.x - q.x, p.y - q.y) - b.records[k]->value) < 1e-8))
+            wrong = "a drag left distance " + std::to_string(k) + " off";
+    }
+    drop(b);
+    if (!wrong.empty()) {
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
+    per_constraint(state, f);
+}
+
+void strip_drag(benchmark::State& s) { drag_case(s, strip, 0); }
+void strip_drag_differenced(benchmark::State& s) { drag_case(s, strip, 1); }
 void type1_evaluate(benchmark::State& s) { evaluate_case(s, henneberg_type1, 0); }
 void type1_re_evaluate(benchmark::State& s) { re_evaluate_case(s, henneberg_type1); }
 void type1_dense(benchmark::State& s) { evaluate_case(s, henneberg_type1, 1); }
@@ -341,6 +381,8 @@ BENCHMARK(strip_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benc
 BENCHMARK(strip_re_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_incremental)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(strip_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(strip_drag)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(strip_drag_differenced)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(type1_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(type1_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(type1_re_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

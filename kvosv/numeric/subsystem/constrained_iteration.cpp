@@ -14,6 +14,7 @@
 #include "numeric/subsystem/newton_terms.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
+#include "numeric/terms/second_derivatives.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,8 @@ bool accepted(double rho, double rho0, double gamma, double gamma0, double floor
 }
 
 }  // namespace
+
+int numeric_subsystem::difference_curvature = 0;
 
 double numeric_subsystem::lagrangian_gradient(num_vector& g, const num_matrix& j, const num_vector& lambda)
 {
@@ -83,23 +86,17 @@ void numeric_subsystem::lagrangian_hessian(num_matrix& h, num_vector& d, const n
         return;
     // Rows with blocks of their own.
     bool rest = false;
-    num_matrix p(n, n);
     auto with_blocks = [&](constraint_term* t) {
         if (t->first_row == -1 || t->row_count < 1)
             return;
-        if (!t->has_second_derivatives()) {
+        if (difference_curvature || !t->has_second_derivatives()) {
             rest = true;
             return;
         }
         for (int i = 0; i < term_rows(t); ++i) {
             const double l = lambda.at(t->first_row + i);
-            if (l == 0.0)
-                continue;
-            p.set_zero();
-            t->add_second_derivatives(p, d, i);
-            for (int a = 0; a < n; ++a)
-                for (int b = 0; b < n; ++b)
-                    h.at(a, b) -= l * p.at(a, b);
+            if (l != 0.0)
+                add_weighted_second_derivatives(*t, h, d, i, -l);
         }
     };
     for_each_term(active_terms, with_blocks);
@@ -115,7 +112,7 @@ void numeric_subsystem::lagrangian_hessian(num_matrix& h, num_vector& d, const n
     auto rest_jacobian = [&](num_matrix& j, num_vector& scratch) {
         j.set_zero();
         auto without_blocks = [&](constraint_term* t) {
-            if (t->first_row != -1 && t->row_count >= 1 && !t->has_second_derivatives())
+            if (t->first_row != -1 && t->row_count >= 1 && (difference_curvature || !t->has_second_derivatives()))
                 t->add_jacobian_rows(j, scratch);
         };
         for_each_term(active_terms, without_blocks);

@@ -349,6 +349,10 @@ public:
     int geometry_flag = 0;
     double size = 0.0;
     double size_with_origin = 0.0;
+    // When set, the drag driver takes every row's curvature from differences
+    // of its Jacobian row instead of the rows' blocks (the benchmarks' way of
+    // timing the blocks against the differences they replace).
+    static int difference_curvature;
     double linear_tolerance = 0.0;
     double angular_tolerance = 0.0;
     vector2 centre;

@@ -291,8 +291,7 @@ void scatter_hessian(local_hessian& l, const std::vector<geometry_chart>& charts
             if (ca >= h.rows() || cb >= h.rows())
                 continue;
             const double v = l.at(a, b);
-            h.at(ca, cb) = v;
-            h.at(cb, ca) = v;
+            write_curvature(h, ca, cb, v);
             if (std::fabs(v) <= second_tolerance())
                 continue;
             for (const local_hessian::column_use& u : l.uses) {
@@ -585,6 +584,37 @@ std::vector<geometry_chart> charts_of(numeric_subsystem* s, std::initializer_lis
 }
 
 }  // namespace
+
+namespace {
+
+// A weighted pass: the driver adds each row's curvature times its multiplier
+// straight into the Lagrangian's Hessian.
+struct weighted_pass {
+    bool on = false;
+    double weight = 0.0;
+};
+thread_local weighted_pass pass;
+
+}  // namespace
+
+void write_curvature(num_matrix& h, int a, int b, double v)
+{
+    if (!pass.on) {
+        h.at(a, b) = v;
+        h.at(b, a) = v;
+        return;
+    }
+    h.at(a, b) += pass.weight * v;
+    if (a != b)
+        h.at(b, a) += pass.weight * v;
+}
+
+void add_weighted_second_derivatives(constraint_term& t, num_matrix& h, num_vector& steps, int row, double weight)
+{
+    pass = {true, weight};
+    t.add_second_derivatives(h, steps, row);
+    pass = {};
+}
 
 vector2 unit_vector_second_derivative(int i, int j, const vector2& p1, const vector2& p2)
 {

@@ -5,7 +5,16 @@
 
 #include "model/vector2.h"
 
+class constraint_term;
 class num_matrix;
+class num_vector;
+
+// Writes a second derivative v at (a, b) and (b, a) of h: assigned, or, while
+// a weighted pass runs, added times its weight.
+void write_curvature(num_matrix& h, int a, int b, double v);
+// Adds weight times the second derivatives of row `row` of t into h: only the
+// entries the row's blocks touch change.
+void add_weighted_second_derivatives(constraint_term& t, num_matrix& h, num_vector& steps, int row, double weight);
 
 // The second partial derivative of u = (p1 - p2) / |p1 - p2| by coordinate
 // i and coordinate j of p1 (0 x, 1 y); zero when |p1 - p2| is below the small

@@ -31,6 +31,7 @@
 #include "numeric/terms/dimension_ends.h"
 #include "numeric/terms/equation_queries.h"
 #include "numeric/terms/row_derivatives.h"
+#include "numeric/terms/second_derivatives.h"
 
 #include <cmath>
 #include <optional>
@@ -958,8 +959,7 @@ void nonlinear_equation_term::add_second_derivatives(num_matrix& h, num_vector&,
                 continue;
             const double v =
                 tp->second_derivative(tq, tp->variable()->value(), tq->variable()->value()) / (sq * sp);
-            h.at(cp, cq) = v;
-            h.at(cq, cp) = v;
+            write_curvature(h, cp, cq, v);
         }
     }
 }
