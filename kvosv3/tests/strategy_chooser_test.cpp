@@ -85,6 +85,37 @@ TEST_F(StrategyChooser3, ALogicalConstraintStandingOnAParallelOfItsEnd)
     EXPECT_EQ(node_mark3::word(), 0u);
 }
 
+// The set rules hand a fixed set's ties to proxies of its elements: a proxy
+// standing on a pinned node is that pinned node to the logical test, so a
+// right angle between two planes each parallel to such a proxy of two pinned
+// planes at a right angle is held by them (2); proxies of free planes fix
+// nothing (0).
+TEST_F(StrategyChooser3, AProxyStandingOnAPinnedNodeCountsAsIt)
+{
+    struct row {
+        const char* name;
+        bool pinned_behind;
+        int answer;
+    };
+    for (const row& r : {row{"proxies of pinned planes", true, 2}, row{"proxies of free planes", false, 0}}) {
+        SCOPED_TRACE(r.name);
+        g_node* floor = plane({0, 0, 0}, {0, 0, 1});
+        g_node* wall = plane({0, 0, 0}, {0, 1, 0});
+        if (r.pinned_behind) {
+            pinned(floor);
+            pinned(wall);
+        }
+        g_node* on_floor = floor->add_proxy_node(&geometries, nullptr);
+        g_node* on_wall = wall->add_proxy_node(&geometries, nullptr);
+        g_node* bottom = plane({1, 1, 2}, {0, 0, -1});
+        g_node* back = plane({1, 3, 1}, {0, -1, 0});
+        tie(bottom, on_floor, ZEM3_PARALLEL);
+        tie(back, on_wall, ZEM3_PARALLEL);
+        EXPECT_EQ(strategy_test_logical(tie(bottom, back, ZEM3_PERPENDICULAR)), r.answer);
+    }
+    EXPECT_EQ(node_mark3::word(), 0u);
+}
+
 TEST_F(StrategyChooser3, WalksOnlySomeConstraintsReach)
 {
     // An angle that is not grouped never reaches the angle loop; a distance
