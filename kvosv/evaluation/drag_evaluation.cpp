@@ -215,6 +215,17 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
 {
     if (abort_poll(1))
         return 0;
+    // A drag moves geometry but leaves how far each is defined as the last
+    // classification found it while that analysis holds (any edit resets
+    // it; the solve mode does not change it): the geometry it found well
+    // defined reads so again after the solve.
+    std::vector<g_node*> well_defined;
+    if (analysis_state == 1)
+        for (g_node_list* l : {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list})
+            l->for_each_recursive([&](g_node* g) {
+                if (!g->geometry_is_fixed() && g->g_status() == G_WELL_DEFINED)
+                    well_defined.push_back(g);
+            });
     if (mode != solve_mode)
         reset_system(0, 0, 1);
     solve_mode = mode;
@@ -429,6 +440,9 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                      &direction_at_entry[i]))
             failed = 1;
     }
+    for (g_node* g : well_defined)
+        if (g->status == 9)
+            g->status = 8;
     int out = 0;
     if (!settle_moved_geometries(0, nullptr, 1) || !finish_evaluation(&out)) {
         abandon_evaluation();

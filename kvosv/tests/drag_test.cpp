@@ -141,6 +141,7 @@ TEST_F(drag, a_point_held_at_a_distance_ends_on_the_ray_towards_its_target)
         EXPECT_NEAR(at.x, 5.0 / std::sqrt(2.0), 1e-8);
         EXPECT_NEAR(at.y, 5.0 / std::sqrt(2.0), 1e-8);
         EXPECT_EQ(s.status(d), D_SOLVED);
+        EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
     }
 }
 
@@ -400,7 +401,7 @@ TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
             EXPECT_NEAR(s.record<point>(2).y, 4.0, 1e-12);
             EXPECT_EQ(s.status(a), D_SOLVED);
             EXPECT_EQ(s.status(b), D_SOLVED);
-            EXPECT_NE(s.status(p), G_OVER_DEFINED);
+            EXPECT_EQ(s.status(p), G_WELL_DEFINED);
         }
         {
             sketch_builder s;
@@ -420,6 +421,29 @@ TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
             EXPECT_EQ(s.status(a), D_SOLVED);
             EXPECT_EQ(s.status(b), D_SOLVED);
         }
+    }
+}
+
+// A drag leaves how far the geometry is defined as the evaluation found it:
+// the dragged point one distance holds reads under defined, the point two
+// distances fix reads well defined, through repeated drags.
+TEST_F(drag, a_drag_keeps_the_definedness_the_evaluation_found)
+{
+    sketch_builder s;
+    d_node* a = nullptr;
+    d_node* b = nullptr;
+    g_node* q = point_fixed_by_two_distances(s, a, b);
+    g_node* p = s.add_point(5.0, 4.0);
+    ASSERT_NE(s.distance(q, p, 2.0), nullptr);
+    s.evaluate();
+    ASSERT_EQ(s.status(q), G_WELL_DEFINED);
+    ASSERT_EQ(s.status(p), G_UNDER_DEFINED);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(drag_by(s, p, 0.2, 0.1), 1);
+        EXPECT_EQ(s.status(q), G_WELL_DEFINED);
+        EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
+        EXPECT_EQ(s.status(a), D_SOLVED);
     }
 }
 
