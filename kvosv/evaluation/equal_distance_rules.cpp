@@ -435,6 +435,25 @@ int reduce_radius_equal_members(system_core& core, distance_group_node* g)
     return count;
 }
 
+// Calls f(p, q, g, c) for every pair of active points p before q on line n
+// (the entries on) whose distance is a member of group g, and every circle c
+// through both.
+template <class F>
+void for_each_member_chord(const std::vector<incidence_entry*>& on, F f)
+{
+    for (std::size_t i = 0; i < on.size(); ++i)
+        for (std::size_t j = i + 1; j < on.size(); ++j) {
+            g_node* p = on[i]->other_node();
+            g_node* q = on[j]->other_node();
+            distance_group_node* g = on[i]->hidden || on[j]->hidden ? nullptr : group_of(p, q);
+            if (!g)
+                continue;
+            for (g_node* c : circles_at(p, ZEM_COINCIDENT))
+                if (lies_on(q, c))
+                    f(p, q, g, c);
+        }
+}
+
 // A chord p-q of circle c on line n through c's centre point: a diameter.
 struct diameter_record {
     g_node* circle;
@@ -448,25 +467,15 @@ int collect_diameters_on_line(g_node* n, std::vector<diameter_record>& records)
 {
     const std::vector<incidence_entry*> on = point_entries(n);
     int count = 0;
-    for (std::size_t i = 0; i < on.size(); ++i)
-        for (std::size_t j = i + 1; j < on.size(); ++j) {
-            g_node* p = on[i]->other_node();
-            g_node* q = on[j]->other_node();
-            distance_group_node* g = on[i]->hidden || on[j]->hidden ? nullptr : group_of(p, q);
-            if (!g)
+    for_each_member_chord(on, [&](g_node* p, g_node* q, distance_group_node* g, g_node* c) {
+        for (incidence_entry* e : on) {
+            g_node* p3 = e->other_node();
+            if (e->hidden || identical_nodes(p3, p) || identical_nodes(p3, q) || !p3->same_concentric_label(c))
                 continue;
-            for (g_node* c : circles_at(p, ZEM_COINCIDENT)) {
-                if (!lies_on(q, c))
-                    continue;
-                for (incidence_entry* e : on) {
-                    g_node* p3 = e->other_node();
-                    if (e->hidden || identical_nodes(p3, p) || identical_nodes(p3, q) || !p3->same_concentric_label(c))
-                        continue;
-                    records.push_back({c, e, g, member_to(p, q)});
-                    ++count;
-                }
-            }
+            records.push_back({c, e, g, member_to(p, q)});
+            ++count;
         }
+    });
     return count;
 }
 
@@ -564,6 +573,61 @@ int reduce_parallelogram_sides(system_core& core, g_node* n)
             }
         }
     }
+    return count;
+}
+
+// The tangent lines of circle c parallel to n (not n itself), other than
+// skip.
+std::vector<g_node*> parallel_tangents(g_node* c, g_node* n, g_node* skip)
+{
+    std::vector<g_node*> out;
+    for (incidence_entry* e : stack_edges(c, ZEM_TANGENT)) {
+        g_node* t = e->other_node();
+        if (t && t->kind() == ZEM_LINE && t->same_parallel_label(n) && !identical_nodes(t, n) &&
+            !identical_nodes(t, skip))
+            out.push_back(t);
+    }
+    return out;
+}
+
+int touches_line(g_node* c, g_node* line)
+{
+    for (incidence_entry* e : stack_edges(c, ZEM_TANGENT))
+        if (identical_nodes(e->other_node(), line))
+            return 1;
+    return 0;
+}
+
+// Chords p-q of circle c1 and m-t of circle a on line n, members of one
+// group, both circles tangent to one line parallel to n: when the circles
+// are of one radius class (or share a second tangent parallel to n) the
+// chords are alike and m's incidence on a is implied.
+int reduce_tangent_circle_chords(system_core& core, g_node* n)
+{
+    const std::vector<incidence_entry*> on = point_entries(n);
+    int count = 0;
+    for_each_member_chord(on, [&](g_node* p, g_node* q, distance_group_node* g, g_node* c1) {
+        for (g_node* tangent : parallel_tangents(c1, n, nullptr))
+            for (std::size_t k = 0; k < on.size(); ++k)
+                for (std::size_t l = k + 1; l < on.size(); ++l) {
+                    g_node* m = on[k]->other_node();
+                    g_node* t = on[l]->other_node();
+                    if (on[k]->hidden || on[l]->hidden || identical_nodes(m, p) || identical_nodes(m, q) ||
+                        identical_nodes(t, p) || identical_nodes(t, q) || identical_nodes(t, m) || group_of(m, t) != g)
+                        continue;
+                    for (incidence_entry* ea : stack_edges(m, ZEM_COINCIDENT)) {
+                        g_node* a = ea->other_node();
+                        if (ea->hidden || !a || !is_circle_kind(a) || identical_nodes(a, c1) || !lies_on(t, a) ||
+                            !touches_line(a, tangent))
+                            continue;
+                        int alike = c1->same_equal_radius_label(a);
+                        for (g_node* other : parallel_tangents(c1, n, tangent))
+                            alike = alike || touches_line(a, other);
+                        if (alike)
+                            count += mark_implied(core, entry_d(ea));
+                    }
+                }
+    });
     return count;
 }
 
@@ -916,6 +980,8 @@ void apply_pattern_rules(system_core& core)
                 collect_diameters_on_line(g, diameters);
             }
             reduce_mirrored_members(core, g);
+            if (stack_edges(g, ZEM_COINCIDENT).size() >= 4)
+                reduce_tangent_circle_chords(core, g);
             if (!stack_edges(g, ZEM_COINCIDENT).empty())
                 reduce_width_member(core, g);
             reduce_point_on_parallel_member(core, g);

@@ -598,3 +598,50 @@ TEST(equal_distance_rules, a_parallelogram_has_its_opposite_side_implied_and_a_r
 }
 
 }  // namespace
+
+namespace {
+
+// Chords of two circles on the line y = 0, members of one group, both
+// circles tangent to the line y = 3 above: of one radius class, the second
+// chord's first corner lies on its circle by the others; of two classes with
+// no second common tangent, nothing follows.
+TEST(equal_distance_rules, equal_chords_of_equal_circles_under_one_tangent_imply_a_corner_on_its_circle)
+{
+    for (int equal_radius : {1, 0}) {
+        SCOPED_TRACE(equal_radius);
+        rule_sketch r;
+        const double h = std::sqrt(3.0);
+        g_node* n = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* top = r.add(r.s.add_line(0, 3, 1, 0));
+        g_node* c1 = r.add(r.s.add_circle(0, 1, 2));
+        g_node* a = r.add(r.s.add_circle(10, 1, 2));
+        g_node* p = r.add(r.s.add_point(-h, 0));
+        g_node* q = r.add(r.s.add_point(h, 0));
+        g_node* m = r.add(r.s.add_point(10 - h, 0));
+        g_node* t = r.add(r.s.add_point(10 + h, 0));
+        r.s.constrain(ZEM_PARALLEL, top, n);
+        r.s.constrain(ZEM_TANGENT, c1, top);
+        r.s.constrain(ZEM_TANGENT, a, top);
+        if (equal_radius)
+            r.s.constrain(ZEM_EQUAL_RADIUS, c1, a);
+        std::vector<d_node*> on;
+        for (g_node* x : {p, q, m, t})
+            on.push_back(r.s.constrain(ZEM_COINCIDENT, x, n));
+        for (auto x : {std::make_pair(p, c1), std::make_pair(q, c1), std::make_pair(m, a), std::make_pair(t, a)})
+            on.push_back(r.s.constrain(ZEM_COINCIDENT, x.first, x.second));
+        const std::vector<d_node*> members = make_group(r, {{p, q}, {m, t}, spare(r)});
+        r.label();
+        r.core().state_record()->equal_distance_constraints = 1;
+        r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+        int implied = 0;
+        for (d_node* d : on)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, equal_radius);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NE(on[i]->status, 10) << "the incidences on the chords' line stay";
+        for (d_node* d : members)
+            EXPECT_NE(d->status, 10);
+    }
+}
+
+}  // namespace
