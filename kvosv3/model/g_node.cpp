@@ -496,8 +496,8 @@ int g_node::visit(traversal_filter3* filter, incidence_entry3* arrived, std::uin
 {
     if (!visit_step(filter, bit))
         return 0;
-    std::vector<incidence_entry3*> entries;
-    for_each_entry(incidence_, [&](incidence_entry3* e) { entries.push_back(e); });
+    pointer_snapshot3<incidence_entry3> entries;
+    for_each_entry(incidence_, [&](incidence_entry3* e) { entries.push(e); });
     for (incidence_entry3* e : entries) {
         if (e == arrived)
             continue;

@@ -152,3 +152,42 @@ std::vector<Record*> records_of(const node_list3& holder)
         out.push_back(static_cast<Record*>(it.current()));
     return out;
 }
+
+// A copy of a short run of pointers, held inside the object while there are
+// at most Inner of them (on the heap past that): the graph walks take one at
+// every node they enter, so that what they reach may change the lists.
+template <class T, int Inner = 8>
+class pointer_snapshot3 {
+public:
+    pointer_snapshot3() = default;
+    pointer_snapshot3(const pointer_snapshot3&) = delete;
+    pointer_snapshot3& operator=(const pointer_snapshot3&) = delete;
+
+    void push(T* p)
+    {
+        if (more_.empty() && count_ < Inner) {
+            inner_[count_++] = p;
+            return;
+        }
+        if (more_.empty())
+            more_.assign(inner_, inner_ + count_);
+        more_.push_back(p);
+        ++count_;
+    }
+    T* const* begin() const { return more_.empty() ? inner_ : more_.data(); }
+    T* const* end() const { return begin() + count_; }
+    int size() const { return count_; }
+
+private:
+    T* inner_[Inner];
+    std::vector<T*> more_;
+    int count_ = 0;
+};
+
+// records_of into a snapshot (no allocation for a short list).
+template <class Record, int Inner>
+void take_records(const node_list3& holder, pointer_snapshot3<Record, Inner>& out)
+{
+    for (node_list3_iterator it(holder); it.current(); it.next())
+        out.push(static_cast<Record*>(it.current()));
+}

@@ -254,7 +254,9 @@ int set_g_node3::visit(traversal_filter3* filter, incidence_entry3*, std::uint32
 {
     if (!visit_step(filter, bit))
         return 0;
-    for (set_membership3* r : records_of<set_membership3>(members)) {
+    pointer_snapshot3<set_membership3> records;
+    take_records(members, records);
+    for (set_membership3* r : records) {
         if (!r->active)
             break;
         if (!r->suspended)
