@@ -183,6 +183,9 @@ int collect_cluster3(set_g_node3* set, pointer_stack3& nodes, pointer_stack3& se
 // the list; null when none can be made.
 g_node* new_numeric_cluster_node3(pointer_stack3& nodes, pointer_stack3& second, node_list_holder3* list);
 int cluster_rank_check(pointer_stack3& nodes, double* value);
+// Whether the cluster system of the entries has independent equations as many
+// as its variables (its ties fix all the cluster's freedoms).
+int cluster_fixes_all3(pointer_stack3& nodes);
 // Of the sets that qualify as clusters and pass the rank check, the one with
 // the largest conditioning; a set within the angular resolution of the best so
 // far takes its place only when it was created earlier. Null when none does.

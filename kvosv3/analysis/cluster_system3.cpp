@@ -558,14 +558,33 @@ int collect_cluster3(set_g_node3* set, pointer_stack3& first, pointer_stack3& se
     return 1;
 }
 
-int cluster_rank_check(pointer_stack3& entries, double* conditioning)
+namespace {
+
+// The rank check; *left (when given) the variables beyond the equations.
+int check_cluster_system(pointer_stack3& entries, double* conditioning, int* left)
 {
     const std::vector<incidence_entry3*> all = entries_of(entries);
     const cluster_orientation3 o = analyse_cluster_orientation(all);
     if (o.fixed)
         return 0;
     cluster_equation_system system(filter_cluster_entries(all, o), 0, o.axis);
+    if (left)
+        *left = system.variable_count() - system.equation_count();
     return system.check(conditioning);
+}
+
+}  // namespace
+
+int cluster_rank_check(pointer_stack3& entries, double* conditioning)
+{
+    return check_cluster_system(entries, conditioning, nullptr);
+}
+
+int cluster_fixes_all3(pointer_stack3& entries)
+{
+    double conditioning = 0.0;
+    int left = -1;
+    return check_cluster_system(entries, &conditioning, &left) && conditioning > 0.0 && left == 0 ? 1 : 0;
 }
 
 set_g_node3* choose_cluster_set3(const std::vector<set_g_node3*>& sets)

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -446,6 +447,20 @@ g_node* extra_direction(g_node* x, set_g_node3* s)
     return nullptr;
 }
 
+// How many distinct determined nodes outside s the active members of s are
+// tied to positionally.
+int determined_partners_of(const set_g_node3* s)
+{
+    std::set<const g_node*> partners;
+    for (g_node* m : active_set_members3(s))
+        for (incidence_entry3_iterator it(m->incidence()); it.current(); it.next()) {
+            const g_node* far = partner3(it.current());
+            if (!it.current()->constraint->is_angular() && far->owning_set() != s && node_determined3(far))
+                partners.insert(far);
+        }
+    return static_cast<int>(partners.size());
+}
+
 }  // namespace
 
 int g_node::derive_set_members(node_list_holder3* owner)
@@ -480,6 +495,12 @@ int g_node::derive_set_members(node_list_holder3* owner)
             }
         }
         if (source_ends.empty())
+            continue;
+        // Determined geometry the part is tied to alongside two or more other
+        // determined nodes gets no derived member in it: the part is placed
+        // from all its ties at once, and a member standing for this node
+        // would take over the ties it is derived from.
+        if (node_determined3(this) && determined_partners_of(s) >= 3)
             continue;
         derived_sources3 sources;
         derived_located* found = nullptr;

@@ -556,6 +556,13 @@ int system_core3::place_all()
                 placed_some = true;
             }
         }
+        // A part whose ties fix it entirely as one numeric cluster is solved
+        // so before the merge pass cuts it into pieces placed apart.
+        if (!placed_some && solve_one_cluster(true)) {
+            result = 1;
+            merged = false;
+            continue;
+        }
         if (!placed_some) {
             if (!merged && (first || change_counter > 0) && !is_empty(unplaced)) {
                 const int removed = merge_clusters3(&constraints, &unplaced, &geometry, &placed);
@@ -595,7 +602,7 @@ void system_core3::place_one(node_base3* node)
     }
 }
 
-int system_core3::solve_one_cluster()
+int system_core3::solve_one_cluster(bool full_rank_only)
 {
     if (is_empty(unplaced))
         return 0;
@@ -608,12 +615,18 @@ int system_core3::solve_one_cluster()
         return 0;
     pointer_stack3 nodes, second;
     collect_cluster3(chosen, nodes, second);
+    if (full_rank_only && !cluster_fixes_all3(nodes))
+        return 0;
     g_node* cluster = new_numeric_cluster_node3(nodes, second, &geometry);
     if (!cluster)
         return 0;
     int freedoms = 0;
     place_from_neighbours3(cluster, &placed, &geometry, &freedoms);
     dof->removed += freedoms;
+    // The set and its members the cluster did not place go back to be
+    // placed from it: the set's own derived nodes follow its members, and
+    // the set settles once they all have.
+    chosen->move_members_out(&placed, &geometry);
     return 1;
 }
 

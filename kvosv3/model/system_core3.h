@@ -83,7 +83,8 @@ public:
     int place_all();
     void place_one(node_base3* node);
     void collect(g_node* g);
-    int solve_one_cluster();
+    // full_rank_only: only a cluster whose system fixes all its freedoms.
+    int solve_one_cluster(bool full_rank_only = false);
     void ray_drag_placement();
     int solve(int full);
     void perturbation();

@@ -502,7 +502,7 @@ TEST_F(AmClasses3, TheSystemsMembers)
 // every part) or a part held by amFixed.
 class six_mate_part {
 public:
-    explicit six_mate_part(bool held)
+    explicit six_mate_part(bool held, double turn = 0.05, const mgVector_c& shift = mgVector_c(0.3, 0.2, 0.1))
     {
         for (amCPlane* q : {&base, &side, &end})
             q->addToZem(&sys);
@@ -512,12 +512,12 @@ public:
                 world->add(q);
             hold = std::make_unique<amFixed>(world.get(), &sys);
         }
-        const double c = std::cos(0.05), s = std::sin(0.05);
+        const double c = std::cos(turn), s = std::sin(turn);
         const double at[6][3] = {{1, 1, 0}, {4, 1, 0}, {2, 3, 0}, {1, 0, 1}, {3, 0, 1}, {0, 1, 1}};
         amCPlane* on[6] = {&base, &base, &base, &side, &side, &end};
         for (int i = 0; i < 6; ++i) {
             const double x = at[i][0], y = at[i][1], z = at[i][2];
-            built.emplace_back(0.3 + c * x - s * y, 0.2 + s * x + c * y, 0.1 + z);
+            built.emplace_back(shift.x() + c * x - s * y, shift.y() + s * x + c * y, shift.z() + z);
             points.push_back(std::make_unique<amCPoint>(built.back()));
             points.back()->addToZem(&sys);
             part.add(points.back().get());
@@ -561,15 +561,24 @@ TEST_F(AmClasses3, SixMatesOnLooseWorldPlanesEndTheRuleRounds)
 }
 
 // What the evaluation of the six mates gives, loose world or held: the world
-// stays fixed where it is, and a mate reported solved holds. (The part is not
-// placed: the analysis turns the three base mates into one plane coincidence
-// with a plane of the part, which neither a set rule nor the numeric cluster
-// solve can take.)
+// stays fixed where it is, the part is placed (the numeric cluster solve takes
+// all six mates at once) and reads well defined, every mate solved and holding.
 TEST_F(AmClasses3, SixMatesOnTheWorldReportNoMateSolvedThatDoesNotHold)
 {
+    struct start {
+        const char* name;
+        double turn;
+        mgVector_c shift;
+    };
+    const start starts[] = {
+        {"a little off", 0.05, mgVector_c(0.3, 0.2, 0.1)},
+        {"turned and shifted", 0.4, mgVector_c(-1.0, 2.0, 0.5)},
+        {"in place", 0.0, mgVector_c(0, 0, 0)},
+    };
+    for (const start& from : starts)
     for (bool held : {false, true}) {
-        SCOPED_TRACE(held ? "held world" : "loose world");
-        six_mate_part row(held);
+        SCOPED_TRACE(std::string(from.name) + (held ? ", held world" : ", loose world"));
+        six_mate_part row(held, from.turn, from.shift);
         row.sys.evaluate();
         for (amCPlane* q : {&row.base, &row.side, &row.end}) {
             EXPECT_EQ(row.sys.getGeomStatus(q), ZEM3_G_FIXED);
@@ -584,6 +593,61 @@ TEST_F(AmClasses3, SixMatesOnTheWorldReportNoMateSolvedThatDoesNotHold)
                 EXPECT_LT(row.gap(i), 1e-8) << i;
             }
         }
+        EXPECT_EQ(row.sys.getGeomStatus(&row.part), ZEM3_G_WELL_DEFINED);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(row.sys.getConstrStatus(row.mates[i].get()), ZEM3_D_SOLVED) << i;
+            EXPECT_LT(row.gap(i), 1e-8) << i;
+            EXPECT_EQ(row.sys.getGeomStatus(row.points[i].get()), ZEM3_G_WELL_DEFINED) << i;
+        }
+    }
+}
+
+// Three points of a part on a world base plane and a fourth at a world point
+// (the part keeps its turn about the point): loose world or held, every mate
+// is solved and holds, and the world stays where it is.
+TEST_F(AmClasses3, ThreePointsOnABasePlaneAndOneAtAWorldPointAllHold)
+{
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held world" : "loose world");
+        amDimSys sys;
+        amCPlane base(mgPoint_c(0, 0, 0), z_axis);
+        amCPoint pin(mgPoint_c(2, 2, 0));
+        base.addToZem(&sys);
+        pin.addToZem(&sys);
+        std::unique_ptr<amCSet> world;
+        std::unique_ptr<amFixed> hold;
+        if (held) {
+            world = std::make_unique<amCSet>(&sys);
+            world->add(&base);
+            world->add(&pin);
+            hold = std::make_unique<amFixed>(world.get(), &sys);
+        }
+        const double c = std::cos(0.05), s = std::sin(0.05);
+        const double at[4][2] = {{1, 1}, {4, 1}, {2, 3}, {2, 2}};
+        amCSet part(&sys);
+        std::vector<mgPoint_c> built;
+        std::vector<std::unique_ptr<amCPoint>> points;
+        for (const auto& xy : at) {
+            built.emplace_back(0.3 + c * xy[0] - s * xy[1], 0.2 + s * xy[0] + c * xy[1], 0.1);
+            points.push_back(std::make_unique<amCPoint>(built.back()));
+            points.back()->addToZem(&sys);
+            part.add(points.back().get());
+        }
+        std::vector<std::unique_ptr<amConstraint>> mates;
+        for (int i = 0; i < 3; ++i)
+            mates.push_back(std::make_unique<amCoincident>(points[static_cast<std::size_t>(i)].get(), &base, &sys));
+        mates.push_back(std::make_unique<amCoincident>(points[3].get(), &pin, &sys));
+        sys.evaluate();
+        for (std::size_t i = 0; i < mates.size(); ++i)
+            EXPECT_EQ(sys.getConstrStatus(mates[i].get()), ZEM3_D_SOLVED) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT(std::fabs(part.xform().apply(built[static_cast<std::size_t>(i)]).z()), 1e-8) << i;
+        EXPECT_LT((part.xform().apply(built[3]) - mgPoint_c(2, 2, 0)).length(), 1e-8);
+        EXPECT_EQ(sys.getGeomStatus(&base), ZEM3_G_FIXED);
+        EXPECT_EQ(sys.getGeomStatus(&pin), ZEM3_G_FIXED);
+        EXPECT_LT((*pin.point() - mgPoint_c(2, 2, 0)).length(), 1e-12);
+        for (auto& m : mates)
+            m.reset();
     }
 }
 
