@@ -145,6 +145,32 @@ TEST_F(drag, a_point_held_at_a_distance_ends_on_the_ray_towards_its_target)
     }
 }
 
+// A general drag whose dragged point resolves runs as a possible one: the
+// point ends on the ray towards its target, and the next general drag goes
+// on from the kept analysis.
+TEST_F(drag, a_general_drag_of_a_resolved_point_runs_as_a_possible_one)
+{
+    sketch_builder s;
+    d_node* d = nullptr;
+    g_node* p = s.point_at_distance_from_origin(d);
+    translation t(7.0, 6.0);
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        EXPECT_EQ(s.system->transform_and_evaluate(1, &p, t.m, nullptr, ZEM_DRAG_GENERAL, &result,
+                                                   ZEM_MINIMUM_MOVE_SOLVE),
+                  step);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        const point& at = s.record<point>(1);
+        EXPECT_NEAR(std::hypot(at.x, at.y), 5.0, 1e-8);
+        EXPECT_EQ(s.status(d), D_SOLVED);
+        if (step == 0) {
+            EXPECT_NEAR(at.x, 5.0 / std::sqrt(2.0), 1e-8);
+            EXPECT_NEAR(at.y, 5.0 / std::sqrt(2.0), 1e-8);
+        }
+    }
+}
+
 TEST_F(drag, a_free_point_follows_the_transform_exactly)
 {
     for (int flags : {0, drag_specific}) {
@@ -657,11 +683,8 @@ TEST_F(drag, a_drag_of_nothing_answers_after_resetting)
 TEST_F(drag, aborts_leave_the_sketch_or_every_status_unknown)
 {
     sketch_builder s;
-    g_node* f = s.add_point(0.0, 0.0);
-    g_node* p = s.add_point(3.0, 4.0);
-    s.fix(f);
-    d_node* d = s.distance(f, p, 5.0);
-    s.evaluate();
+    d_node* d = nullptr;
+    g_node* p = s.point_at_distance_from_origin(d);
     ASSERT_EQ(s.status(d), D_SOLVED);
     // At the entry (the call's poll and the drag's own): nothing is touched.
     for (int at : {1, 2}) {

@@ -159,11 +159,8 @@ TEST_F(moves_and_changes, a_changed_value_is_solved_again_only_where_it_reaches)
 TEST_F(moves_and_changes, a_change_until_re_evaluate_ends_with_the_re_evaluation)
 {
     sketch_builder s;
-    g_node* f = s.add_point(0.0, 0.0);
-    g_node* p = s.add_point(3.0, 4.0);
-    s.fix(f);
-    d_node* d = s.distance(f, p, 5.0);
-    s.evaluate();
+    d_node* d = nullptr;
+    ASSERT_NE(s.point_at_distance_from_origin(d), nullptr);
     system_core& core = *s.system->core();
     static_cast<dimension*>(d->end_object->application_dimension)->value = 4.0;
     SOLVchanged(s.system, d, CHANGED_UNTIL_RE_EVALUATE);

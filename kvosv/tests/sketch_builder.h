@@ -128,6 +128,17 @@ public:
         return SOLVadd_r(system, new_dimension(d_type, value), g);
     }
     void fix(g_node* g) { SOLVfix(system, g); }
+    // The point (3, 4) at distance 5 from the fixed point (0, 0), as the
+    // first two records, evaluated; d is the distance.
+    g_node* point_at_distance_from_origin(d_node*& d)
+    {
+        g_node* f = add_point(0.0, 0.0);
+        g_node* p = add_point(3.0, 4.0);
+        fix(f);
+        d = distance(f, p, 5.0);
+        evaluate();
+        return p;
+    }
     void evaluate() { SOLVevaluate(system, 0, 0, nullptr); }
     int re_evaluate() { return SOLVre_evaluate(system, 0); }
     g_node_status status(g_node* g) { return SOLVstatusG(system, g); }
