@@ -518,6 +518,75 @@ int mark_member(system_core& core, g_node* a, g_node* b, distance_group_node* g)
     return d && (!g || d->distance_group_link() == g) ? mark_implied(core, d) : 0;
 }
 
+// x's active coincident entry with n; null when none.
+incidence_entry* active_entry_on(g_node* x, g_node* n)
+{
+    for (incidence_entry* e : stack_edges(x, ZEM_COINCIDENT))
+        if (identical_nodes(e->other_node(), n))
+            return e;
+    return nullptr;
+}
+
+distance_group_node* member_group(g_node* a, g_node* b)
+{
+    d_node* d = member_to(a, b);
+    return d ? d->distance_group_link() : nullptr;
+}
+
+// A rectangle c g v C (sides e, o, A, F with e parallel to A, o to F and o
+// perpendicular to e) with c, g and v on circle n: its fourth corner's
+// incidence on n is implied when the members of its sides say the same.
+int reduce_inscribed_rectangle_corner(system_core& core, g_node* n)
+{
+    int count = 0;
+    for (g_node* c : points_on(n)) {
+        pointer_stack usable;
+        c->collect_active_edges_of_type(ZEM_COINCIDENT, usable);
+        if (usable.count() < 3)
+            continue;
+        for (g_node* e : usable_at(c, ZEM_LINE))
+            for (g_node* g : usable_at(e, ZEM_POINT)) {
+                distance_group_node* l = identical_nodes(g, c) || !active_entry_on(g, n) ? nullptr : member_group(c, g);
+                if (!l)
+                    continue;
+                for (g_node* o : usable_at(g, ZEM_LINE)) {
+                    if (identical_nodes(o, e) || !o->perpendicular_labels(e))
+                        continue;
+                    for (g_node* v : usable_at(o, ZEM_POINT)) {
+                        if (identical_nodes(v, c) || identical_nodes(v, g) || !active_entry_on(v, n))
+                            continue;
+                        for (g_node* a : usable_at(v, ZEM_LINE)) {
+                            if (!a->same_parallel_label(e) || identical_nodes(a, e) || identical_nodes(a, o))
+                                continue;
+                            int marked = 0;
+                            for (g_node* corner : usable_at(a, ZEM_POINT)) {
+                                incidence_entry* d = active_entry_on(corner, n);
+                                if (marked || !d || identical_nodes(corner, c) || identical_nodes(corner, g) ||
+                                    identical_nodes(corner, v))
+                                    continue;
+                                int closed = 0;
+                                for (g_node* f : usable_at(corner, ZEM_LINE))
+                                    closed = closed || (f->same_parallel_label(o) && !identical_nodes(f, e) &&
+                                                        !identical_nodes(f, o) && !identical_nodes(f, a) &&
+                                                        lies_on(c, f));
+                                distance_group_node* h = closed ? member_group(v, corner) : nullptr;
+                                if (!h)
+                                    continue;
+                                distance_group_node* i = member_group(g, v);
+                                distance_group_node* b = member_group(corner, c);
+                                if (h == l || (i && b && ((b == l && h == i) || (i == l && h == b)))) {
+                                    count += mark_implied(core, entry_d(d));
+                                    marked = 1;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+    }
+    return count;
+}
+
 // A parallelogram r p3 A l with sides on line n (r p3), its parallel t (l A)
 // and the parallels p2 (r l) and f (p3 A): opposite sides are equal; with
 // equal widths every side is; in a rectangle the diagonals are.
@@ -989,8 +1058,10 @@ void apply_pattern_rules(system_core& core)
             const std::size_t n = stack_edges(g, ZEM_COINCIDENT).size();
             if (n >= 2)
                 reduce_equal_radii_members(core, g);
-            if (n >= 4)
+            if (n >= 4) {
                 reduce_inscribed_rectangle_points(core, g);
+                reduce_inscribed_rectangle_corner(core, g);
+            }
         }
         else if (g->kind() == ZEM_POINT) {
             reduce_mirrored_members(core, g);

@@ -43,6 +43,19 @@ int run_rules(rule_sketch& r, int counted)
     return changed;
 }
 
+// Runs the pattern dispatcher as after the prune loop and answers how many
+// of watched it set aside.
+int implied_by_patterns(rule_sketch& r, const std::vector<d_node*>& watched)
+{
+    r.label();
+    r.core().state_record()->equal_distance_constraints = 1;
+    r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
+    int implied = 0;
+    for (d_node* d : watched)
+        implied += d->status == 10;
+    return implied;
+}
+
 TEST(equal_distance_rules, a_zero_distance_makes_every_distance_of_its_group_zero)
 {
     for (int counted : {0, 1}) {
@@ -472,13 +485,7 @@ TEST(equal_distance_rules, a_rectangle_in_a_circle_has_one_incidence_implied_and
             make_group(r, {{a, cc}, spare(r)}, 3);
             make_group(r, {{b, d}, spare(r)}, 4);
         }
-        r.label();
-        r.core().state_record()->equal_distance_constraints = 1;
-        r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
-        int implied = 0;
-        for (d_node* x : on)
-            implied += x->status == 10;
-        EXPECT_EQ(implied, diagonals_alike);
+        EXPECT_EQ(implied_by_patterns(r, on), diagonals_alike);
     }
     rule_sketch r;
     const std::vector<d_node*> members = width_across(r, 0);
@@ -518,13 +525,7 @@ TEST(equal_distance_rules, two_diameters_of_circles_of_one_class_in_one_group_se
         all.push_back(r.s.constrain(ZEM_COINCIDENT, x.first, x.second));
     for (d_node* m : make_group(r, {{p1, q1}, {p2, q2}, spare(r)}))
         all.push_back(m);
-    r.label();
-    r.core().state_record()->equal_distance_constraints = 1;
-    r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
-    int implied = 0;
-    for (d_node* d : all)
-        implied += d->status == 10;
-    EXPECT_EQ(implied, 1);
+    EXPECT_EQ(implied_by_patterns(r, all), 1);
 }
 
 }  // namespace
@@ -555,13 +556,7 @@ struct parallelogram {
         r.s.constrain(ZEM_PARALLEL, t, n);
         r.s.constrain(ZEM_PARALLEL, f, p2);
     }
-    int run()
-    {
-        r.label();
-        r.core().state_record()->equal_distance_constraints = 1;
-        r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
-        return 0;
-    }
+    void run() { implied_by_patterns(r, {}); }
 };
 
 TEST(equal_distance_rules, a_parallelogram_has_its_opposite_side_implied_and_a_rhombus_every_side)
@@ -630,17 +625,51 @@ TEST(equal_distance_rules, equal_chords_of_equal_circles_under_one_tangent_imply
         for (auto x : {std::make_pair(p, c1), std::make_pair(q, c1), std::make_pair(m, a), std::make_pair(t, a)})
             on.push_back(r.s.constrain(ZEM_COINCIDENT, x.first, x.second));
         const std::vector<d_node*> members = make_group(r, {{p, q}, {m, t}, spare(r)});
-        r.label();
-        r.core().state_record()->equal_distance_constraints = 1;
-        r.run([&](system_core& core) { reduction::apply_pattern_rules(core); });
-        int implied = 0;
-        for (d_node* d : on)
-            implied += d->status == 10;
-        EXPECT_EQ(implied, equal_radius);
+        EXPECT_EQ(implied_by_patterns(r, on), equal_radius);
         for (std::size_t i = 0; i < 4; ++i)
             EXPECT_NE(on[i]->status, 10) << "the incidences on the chords' line stay";
         for (d_node* d : members)
             EXPECT_NE(d->status, 10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle c g v C on the sides e, o, A, F (e parallel to A, o to F, o
+// perpendicular to e, or not) with its corners on a circle and its sides
+// c-g and v-C members of one group: the fourth corner's incidence on the
+// circle is implied; without the right angle none is.
+TEST(equal_distance_rules, a_rectangle_with_three_corners_on_a_circle_has_the_fourth_on_it_implied)
+{
+    for (int right_angle : {1, 0}) {
+        SCOPED_TRACE(right_angle);
+        rule_sketch r;
+        g_node* c = r.add(r.s.add_point(2, 1));
+        g_node* g = r.add(r.s.add_point(-2, 1));
+        g_node* v = r.add(r.s.add_point(-2, -1));
+        g_node* corner = r.add(r.s.add_point(2, -1));
+        g_node* e = r.add(r.s.add_line(2, 1, 1, 0));
+        g_node* o = r.add(r.s.add_line(-2, 1, 0, 1));
+        g_node* a = r.add(r.s.add_line(-2, -1, 1, 0));
+        g_node* f = r.add(r.s.add_line(2, -1, 0, 1));
+        // Added last, the circle is visited first: before the side rules
+        // set the member v-C aside as the side opposite c-g.
+        g_node* circle = r.add(r.s.add_circle(0, 0, std::sqrt(5.0)));
+        r.s.constrain(ZEM_PARALLEL, a, e);
+        r.s.constrain(ZEM_PARALLEL, f, o);
+        if (right_angle)
+            r.s.constrain(ZEM_PERPENDICULAR, o, e);
+        const std::pair<g_node*, g_node*> sides[] = {{c, e}, {g, e}, {g, o}, {v, o}, {v, a}, {corner, a},
+                                                     {corner, f}, {c, f}};
+        for (const auto& x : sides)
+            r.s.constrain(ZEM_COINCIDENT, x.first, x.second);
+        std::vector<d_node*> on;
+        for (g_node* x : {c, g, v, corner})
+            on.push_back(r.s.constrain(ZEM_COINCIDENT, x, circle));
+        make_group(r, {{c, g}, {v, corner}, spare(r)});
+        EXPECT_EQ(implied_by_patterns(r, on), right_angle);
     }
 }
 
