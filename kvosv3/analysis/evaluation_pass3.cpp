@@ -395,6 +395,12 @@ void evaluation_pass::add_set_internals()
     }
 }
 
+void evaluation_pass::remove_set_replicas()
+{
+    for (set_g_node3* s : sets_in(*geometry_))
+        s->remove_replicas();
+}
+
 void evaluation_pass::release_set_members()
 {
     for (set_g_node3* s : sets_in(*geometry_))

@@ -196,6 +196,11 @@ public:
     int add_internal_joins(node_list_holder3* list, node_list_holder3* own_list);
     // The groups without member links and the empty classes go.
     void release_members();
+    // Destroys the replicas among the members that are no longer needed: a
+    // replica with no replica of its own whose every constraint end (either
+    // incidence list) belongs to a constraint joining it to a node that
+    // stands for the same node. One that carries another constraint stays.
+    void remove_replicas();
     // What the members (all records; only the fixed ones when asked) fix of
     // the body, as fixed_freedoms_code.
     int fixed_freedoms(int only_fixed) const;

@@ -9,7 +9,9 @@
 #include "interface/zem3_codes.h"
 #include "model/cluster_walks3.h"
 #include "model/constraint_node3.h"
+#include "model/engine_nodes3.h"
 #include "model/g_node.h"
+#include "model/incidence_entry3.h"
 #include "model/node_factories3.h"
 #include "model/pointer_stack3.h"
 #include "model/r_node3.h"
@@ -499,6 +501,47 @@ void set_g_node3::release_members()
         if (g->links.empty())
             g->destroy();
     classes.drop_empty();
+}
+
+namespace {
+
+// Every end on g's two incidence lists belongs to a constraint that joins g
+// to a node standing for the same node as g (its source, the source's own
+// node, another replica of it): a replica that carries nothing else stands
+// for nothing the solving needs.
+bool carries_only_ties(g_node* g)
+{
+    const node_base3* same = g->represented_node();
+    bool only = true;
+    for (incidence_holder3* h : {&g->incidence(), &g->second_holder()})
+        h->for_each([&](node_link* l) {
+            const d_node* d = static_cast<incidence_entry3*>(l)->constraint;
+            g_node* other = d->first_current() == g ? d->second_current() : d->first_current();
+            if (other->represented_node() != same)
+                only = false;
+        });
+    return only;
+}
+
+}  // namespace
+
+void set_g_node3::remove_replicas()
+{
+    // Destroying one takes its ties, its membership and its class links with
+    // it and gives its source back its own replacement word, which can leave
+    // the replica it copied unneeded in turn: again until none goes.
+    for (;;) {
+        std::vector<g_node*> unneeded;
+        for (set_membership3* r : records_of<set_membership3>(members)) {
+            auto* replica = dynamic_cast<replica_g_node3*>(r->member);
+            if (replica && !replica->replacement && carries_only_ties(replica))
+                unneeded.push_back(replica);
+        }
+        if (unneeded.empty())
+            return;
+        for (g_node* g : unneeded)
+            g->destroy();
+    }
 }
 
 int g_node::dof_status()

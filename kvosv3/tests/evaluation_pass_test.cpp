@@ -7,6 +7,9 @@
 
 #include "interface/amConstraint.h"
 #include "interface/amGeometry.h"
+#include "model/engine_nodes3.h"
+#include "model/incidence_entry3.h"
+#include "model/node_factories3.h"
 
 #include <memory>
 #include <random>
@@ -252,6 +255,128 @@ TEST_F(EvaluationPass3, PassiveMembersLeaveWithTheirConstraintsParkedAndEverythi
     EXPECT_TRUE(pass.side_list().empty());
     EXPECT_TRUE(in_geometry_list(node(loose)));
     EXPECT_TRUE(in_geometry_list(node(held)));
+}
+
+// A replica of a set member, made as the placement step splits a direction
+// off its node (the node's parallel handed to the replica, an internal
+// parallel tying the two), is no longer needed once the run has put every
+// constraint end back on the node it names: the run removes it with its tie,
+// and the nodes, the constraints and every application constraint's ends are
+// those of the same problem run without it. A replica that carries a
+// constraint of its own to another node, or a replica that still does, stays;
+// replicas of it that carry only ties go first, and then it.
+TEST_F(EvaluationPass3, SetReplicasThatCarryOnlyTheirTiesGoWithThem)
+{
+    struct row {
+        const char* name;
+        bool own_constraint;
+        int copies;  // replicas of the replica, each of the one before
+        bool last_held;  // the last replica carries a constraint of its own
+        bool removed;
+    };
+    const row rows[] = {
+        {"only its tie and a handed-over parallel", false, 0, false, true},
+        {"a constraint of its own to another node", true, 0, false, false},
+        {"replicas of it that carry only ties go first, then it", false, 2, false, true},
+        {"a replica of it that is still needed keeps it", false, 1, true, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        amDimSys local;
+        amCLine member(mgPoint_c(0, 0, 0), x_axis), held(mgPoint_c(0, 1, 0), y_axis);
+        amCLine outside(mgPoint_c(0, 0, 3), x_axis);
+        amCSet body(&local), other(&local);
+        for (amCGeometry* g : {static_cast<amCGeometry*>(&member), static_cast<amCGeometry*>(&held)}) {
+            g->addToZem(&local);
+            body.add(g);
+        }
+        outside.addToZem(&local);
+        other.add(&outside);
+        amParallel along(&member, &outside, &local);
+        amDistanceDim apart(3.0, &held, &outside, &local);
+        system_context_guard3 guard(local.zemSystem()->state());
+        system_core3& c = *local.zemSystem()->state()->values.core;
+        auto count = [](const node_list3& l) {
+            int n = 0;
+            l.for_each([&](node_link*) { ++n; });
+            return n;
+        };
+        struct snapshot {
+            int nodes, constraints, members;
+            std::vector<std::pair<g_node*, int>> ends;
+        };
+        auto take = [&]() {
+            snapshot s{count(c.geometry), count(c.constraints), count(node(member)->owning_set()->members), {}};
+            for (d_node* d : {node(along), node(apart)})
+                for (incidence_entry3* e : {d->first_end, d->second_end()})
+                    s.ends.emplace_back(e->current(), e->state);
+            return s;
+        };
+        auto listed = [&](const g_node* g) {
+            bool found = false;
+            c.geometry.for_each([&](node_link* n) { found = found || n == g; });
+            return found;
+        };
+        auto run = [&]() {
+            c.analysis_preparation();
+            evaluation_pass pass(&c);
+            pass.run();
+            c.phase = 1;
+        };
+        c.reset_evaluation();
+        const int at_rest = count(node(member)->owning_set()->members);
+        run();
+        const snapshot plain = take();
+
+        c.reset_evaluation();
+        g_node* l = node(member);
+        auto* replica = new replica_g_node3(l, &c.geometry);
+        ASSERT_EQ(replica->owning_set(), l->owning_set());
+        node(along)->first_end->move_to(replica);
+        d_node_factory3::make(l, replica, ZEM3_PARALLEL, &c.constraints, ZEM3_ALIGNMENT_ALIGN, nullptr);
+        if (r.own_constraint)
+            d_node_factory3::make(replica, node(outside), ZEM3_PARALLEL, &c.constraints, ZEM3_ALIGNMENT_ALIGN,
+                                  nullptr);
+        std::vector<g_node*> copies{replica};
+        for (int i = 0; i < r.copies; ++i) {
+            g_node* from = copies.back();
+            copies.push_back(new replica_g_node3(from, &c.geometry));
+            d_node_factory3::make(copies.back(), from, ZEM3_PARALLEL, &c.constraints, ZEM3_ALIGNMENT_ALIGN,
+                                  nullptr);
+        }
+        if (r.last_held)
+            d_node_factory3::make(copies.back(), node(held), ZEM3_PERPENDICULAR, &c.constraints, 0, nullptr);
+        run();
+        const snapshot after = take();
+        EXPECT_EQ(node_mark3::word(), 0u);
+        for (g_node* g : {l, node(held), node(outside)})
+            EXPECT_EQ(g->marks, 0u);
+        // The handed-over parallel hangs on the member it names again.
+        EXPECT_EQ(node(along)->first_end->current(), l);
+        if (r.removed) {
+            EXPECT_EQ(l->replacement, nullptr);
+            for (g_node* g : copies)
+                EXPECT_FALSE(listed(g));
+            EXPECT_EQ(after.nodes, plain.nodes);
+            EXPECT_EQ(after.constraints, plain.constraints);
+            EXPECT_EQ(after.members, plain.members);
+            EXPECT_EQ(after.ends, plain.ends);
+        } else {
+            EXPECT_EQ(l->replacement, replica);
+            for (g_node* g : copies) {
+                EXPECT_TRUE(listed(g));
+                EXPECT_EQ(g->owning_set(), l->owning_set());
+                EXPECT_EQ(g->marks, 0u);
+            }
+            const int extra = static_cast<int>(copies.size());
+            EXPECT_EQ(after.nodes, plain.nodes + extra);
+            EXPECT_EQ(after.members, plain.members + extra);
+        }
+        // The next evaluation's reset discards what the engine made.
+        c.reset_evaluation();
+        EXPECT_EQ(l->replacement, nullptr);
+        EXPECT_EQ(count(node(member)->owning_set()->members), at_rest);
+    }
 }
 
 // Every run leaves the entries of each constraint that is not parked on the
