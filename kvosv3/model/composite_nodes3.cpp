@@ -224,15 +224,20 @@ int composite_node3::check_motion(const rigid_transform3& m, g_node* const* star
         ok = 0;
     if (ok && kind_word == 3 && reference && m.changes_direction(reference->geometry.direction()))
         ok = 0;
+    // The probe's marks are cleared from the list of the nodes it marked: a
+    // nested fit walks the whole cluster it moves, and a second walk to clear
+    // them cost nearly as much as the probe.
     auto walk = [&](motion_probe_filter3& filter) {
         if (!filter.mark.held())
             return 0;
+        pointer_stack3 marked;
+        filter.marked = &marked;
         for (int i = 0; i < count; ++i)
             if (starts[i])
                 starts[i]->visit(&filter, nullptr, filter.bit());
-        for (int i = 0; i < count; ++i)
-            if (starts[i])
-                starts[i]->visit(nullptr, nullptr, filter.bit());
+        void* p = nullptr;
+        while (marked.pop(&p))
+            static_cast<g_node*>(p)->clear_mark(filter.bit());
         filter.mark.release();
         return filter.ok;
     };

@@ -150,6 +150,7 @@ int motion_probe_filter3::refuses_fixed(g_node* g)
 
 int motion_probe_filter3::accept_node(g_node* g)
 {
+    note_marked(g);
     if (refuses_fixed(g))
         return 0;
     const bool is_set = g->kind() == ZEM3_SET;
@@ -208,6 +209,7 @@ int motion_probe_filter3::accept_proxy(g_node* g)
 
 int motion_probe2_filter3::accept_node(g_node* g)
 {
+    note_marked(g);
     if (refuses_fixed(g))
         return 0;
     if (!g->is_fixed() && g->kind() != ZEM3_SET) {

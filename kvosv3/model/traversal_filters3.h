@@ -65,8 +65,16 @@ public:
     int accept_represented(g_node* g) override;
     int accept_proxy(g_node* g) override;
     int ok = 1;
+    // When set, every node the walk marks (entered or refused) is pushed
+    // here, so that the marks can be cleared without a second walk.
+    pointer_stack3* marked = nullptr;
 
 protected:
+    void note_marked(g_node* g)
+    {
+        if (marked)
+            marked->push(g);
+    }
     int probe_entry(incidence_entry3* e);
     // 1 for a node the probe does not enter: settled at 7, or fixed (clearing
     // ok when the motion would move it).

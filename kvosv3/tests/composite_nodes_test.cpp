@@ -56,6 +56,15 @@ public:
     }
     static rigid_transform3 motion_of(g_node* g) { return *g->geometry.current_transform(); }
     int count(node_list_holder3& list) { return static_cast<int>(list.snapshot().size()); }
+    // Nodes of the graph that a walk left marked (any bit but the busy one):
+    // a walk's marks go with its bit, refused and fixed nodes included.
+    int marked_nodes()
+    {
+        int n = 0;
+        for (node_link3* l : geometries.snapshot())
+            n += l->has_mark(~node_mark3::busy_bit);
+        return n;
+    }
     void TearDown() override
     {
         graph_test::TearDown();
@@ -113,6 +122,7 @@ TEST_F(CompositeNodes3, OneNodeFitsItsProxyOntoTheMovedNode)
         EXPECT_TRUE(motion_of(far_away).is_identity());
         EXPECT_EQ(p->read_flag(), 1);  // placed marks even on failure
         EXPECT_EQ(node_mark3::word(), 0u);
+        EXPECT_EQ(marked_nodes(), 0);
         constraints.delete_all();
         geometries.delete_all();
     }
@@ -137,6 +147,7 @@ TEST_F(CompositeNodes3, TheCheckWalkRefusesToMoveAFixedNodeAndTheStatusGoesToPla
     EXPECT_EQ(k->status(), 9);
     EXPECT_EQ(k->evaluate(0, 0), -2);
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
 }
 
 TEST_F(CompositeNodes3, DissolvingAOneNodeCompositeHandsTheProxysEntriesToItsNode)
@@ -168,6 +179,7 @@ TEST_F(CompositeNodes3, DissolvingAOneNodeCompositeHandsTheProxysEntriesToItsNod
     EXPECT_EQ(loose->first_current(), n);
     EXPECT_EQ(n->degree, 1);
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
 }
 
 // Two proxies with their joints: a joint pair (elements, then proxies)
@@ -223,6 +235,7 @@ TEST_F(ThreePartComposite, TwoLinesFitTheirCommonMotionAndOwnTheirJoints)
     EXPECT_EQ(k->owns_first_joint(proxy_joint), 1);
     EXPECT_EQ(k->owns_second_joint(proxy_joint), 0);
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
 }
 
 // A plane and a cylinder along its normal leave the turn about the axis free;
@@ -273,6 +286,7 @@ TEST_F(CompositeNodes3, APlaneAndAnAxisAlongItsNormalKeepTheFirstTargetsTurn)
         expect_same_motion(motion_of(pp), *r.expected);
         expect_same_motion(motion_of(neighbour), *r.expected);
         EXPECT_EQ(node_mark3::word(), 0u);
+        EXPECT_EQ(marked_nodes(), 0);
         constraints.delete_all();
         geometries.delete_all();
     }
@@ -310,6 +324,7 @@ TEST_F(ThreePartComposite, WhenTheTwoPairFitFailsOnlyThePlacedEndIsFitted)
         EXPECT_EQ(pb->geometry.coincides_with(1, b->geometry, 1), r.pb_on_b ? 1 : 0);
         EXPECT_EQ(k->evaluate(0, 0), -2);  // never both on their nodes
         EXPECT_EQ(node_mark3::word(), 0u);
+        EXPECT_EQ(marked_nodes(), 0);
         constraints.delete_all();
         geometries.delete_all();
     }
@@ -329,6 +344,7 @@ TEST_F(ThreePartComposite, DissolvingMergesEachProxyIntoItsElement)
     EXPECT_EQ(neighbour->degree, 1);
     EXPECT_EQ(a->degree, 1);  // the neighbour's distance came over
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
 }
 
 // Three pairs of points; pair i's joints decide its done flag.
@@ -371,6 +387,7 @@ TEST_F(ThreePairComposite, ThreePointsFitTheMotionOfTheirTargets)
     expect_same_motion(motion_of(neighbour), m);
     EXPECT_EQ(k->read_flag(), 1);
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
 }
 
 TEST_F(ThreePairComposite, AFailedThreePairFitFallsBackByTheDoneFlags)
@@ -405,6 +422,7 @@ TEST_F(ThreePairComposite, AFailedThreePairFitFallsBackByTheDoneFlags)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(proxy_[i]->geometry.coincides_with(1, target[i]->geometry, 1), i == r.fitted ? 1 : 0) << i;
         EXPECT_EQ(node_mark3::word(), 0u);
+        EXPECT_EQ(marked_nodes(), 0);
         constraints.delete_all();
         geometries.delete_all();
     }
@@ -426,6 +444,7 @@ TEST_F(CompositeNodes3, AClusterMovesIntoAListWithItsSets)
     EXPECT_EQ(s->list3(), &other);
     EXPECT_EQ(c->list3(), &geometries);
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
     // A settled set stays where it is.
     set_g_node3* settled = set();
     g_node* d = point({2, 0, 0});
@@ -435,6 +454,7 @@ TEST_F(CompositeNodes3, AClusterMovesIntoAListWithItsSets)
     EXPECT_EQ(d->list3(), &other);
     EXPECT_EQ(settled->list3(), &geometries);
     EXPECT_EQ(node_mark3::word(), 0u);
+    EXPECT_EQ(marked_nodes(), 0);
     other.delete_all();
 }
 
