@@ -635,7 +635,7 @@ int system_core::end_resolving_pass(int pass, int* abort_out)
         sets([&](g_node* g) { g->anchor_fixed_member(&work_lists[2], &internal_d_node_list); });
         if (!skip_pass_end_composites &&
             solver_services::merge_clusters(internal_d_node_list, internal_r_node_list, work_lists[2], geometry_list,
-                                            work_lists[1], fourth_work_list))
+                                            work_lists[1], fourth_work_list, merge_pair_cuts))
             return 1;
     }
     if (abort_poll(0)) {

@@ -176,9 +176,10 @@ struct frameworks {
     // A K3,3 on two fixed points; with `second`, another K3,3 hangs on its
     // corner b2, held from turning by a line through two of its points kept
     // parallel to a fixed line.
-    frameworks(int second, int skip)
+    frameworks(int second, int skip, int pair_cuts = 0)
     {
         s.system->core()->skip_pass_end_composites = skip;
+        s.system->core()->merge_pair_cuts = pair_cuts;
         SOLVuseNumericalSolving(s.system, 1);
         const spot a[3] = {{0, 0}, {1, 2}, {2, 0.3}};
         const spot b[3] = {{3, 0}, {2.5, 2.5}, {4, 1.5}};
@@ -242,6 +243,33 @@ TEST(cluster_merge, sketches_solve_alike_with_the_merge_and_on_the_numeric_path)
             const g_node_status st = merged.s.status(merged.points[i]);
             EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
         }
+    }
+}
+
+// With cuts at separation pairs asked for, the framework on two fixed points
+// meets one: the pair of fixed points, every other point on the cut-off
+// side. Its commit declines (neither side can be placed by itself), so it is
+// undone: the evaluation ends where the numeric path ends, with no mark and
+// no node or constraint of the cut left behind.
+TEST(cluster_merge, a_declined_pair_cut_is_undone_within_an_evaluation)
+{
+    frameworks paired(0, 0, 1), plain(0, 0), numeric(0, 1);
+    paired.s.evaluate();
+    plain.s.evaluate();
+    numeric.s.evaluate();
+    system_core& c = *paired.s.system->core();
+    EXPECT_EQ(c.state_record()->mark_word, 0u);
+    EXPECT_EQ(c.internal_d_node_list.count(), plain.s.system->core()->internal_d_node_list.count());
+    EXPECT_EQ(c.work_lists[1].count(), plain.s.system->core()->work_lists[1].count());
+    EXPECT_EQ(c.geometry_list.count(), plain.s.system->core()->geometry_list.count());
+    for (std::size_t i = 0; i < paired.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const vector2 p = paired.at(i), q = numeric.at(i);
+        EXPECT_NEAR(p.x, q.x, 1e-8);
+        EXPECT_NEAR(p.y, q.y, 1e-8);
+        const g_node_status st = paired.s.status(paired.points[i]);
+        EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
+        EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
     }
 }
 

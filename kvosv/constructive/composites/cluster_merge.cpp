@@ -21,13 +21,16 @@
 namespace {
 
 struct merge_run {
+    node_list& constraints;
+    int pair_cuts;
     g_node_list& waiting;
     g_node_list& main;
     g_node_list& placed;
     std::vector<merged_cluster_node*> results;
 
     // One pass over the waiting list: the accepted single cuts of its
-    // decompositions are made. Answers how many merged nodes it made.
+    // decompositions are made, and with pair_cuts the accepted pair cuts
+    // after them. Answers how many merged nodes it made.
     int pass(int mode)
     {
         std::vector<cluster_decomposition> plans;
@@ -41,6 +44,14 @@ struct merge_run {
                         results.push_back(m);
                         ++made;
                     }
+        if (pair_cuts)
+            for (const cluster_decomposition& d : plans)
+                for (const cluster_piece& p : d.pieces)
+                    if (p.piece_class == cluster_piece::pair_cut && p.accepted)
+                        if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
+                            results.push_back(m);
+                            ++made;
+                        }
         return made;
     }
 
@@ -80,12 +91,12 @@ struct merge_run {
 
 namespace solver_services {
 
-int merge_clusters(node_list&, node_list&, g_node_list& unresolved, g_node_list& geometry, g_node_list& solved,
-                   g_node_list&)
+int merge_clusters(node_list& internal_d_nodes, node_list&, g_node_list& unresolved, g_node_list& geometry,
+                   g_node_list& solved, g_node_list&, int pair_cuts)
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{unresolved, geometry, solved, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}};
     run.pass(0);
     run.pass(1);
     run.decide();
