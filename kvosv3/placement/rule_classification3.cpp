@@ -94,6 +94,13 @@ int rule_pass3::gather()
             continue;
         if (defer && tied_only_to_parts_placed_later(m))
             continue;
+        // Once a rule has placed the set, a node the set derived among its
+        // members and tied to nothing follows the set: it leaves nothing to do.
+        if (ruled && m->list3() == &set->own_nodes) {
+            d_node* own_group = nullptr;
+            if (member_tie_kind(m, &own_group) == 0 && !own_group)
+                continue;
+        }
         considered = true;
         if (m->kind() == ZEM3_CIRCLE)
             return 0;

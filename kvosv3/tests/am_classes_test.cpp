@@ -496,6 +496,13 @@ TEST_F(AmClasses3, TheSystemsMembers)
     EXPECT_EQ(sys.debug_xmit(nullptr), 0);
 }
 
+// Where a part's points start: turned about the vertical and shifted.
+struct part_start {
+    const char* name;
+    double turn;
+    mgVector_c shift;
+};
+
 // A part tied to the world by six point-on-plane mates (three of its points on
 // a base plane, two on a side plane, one on an end plane), the points a little
 // off their planes (turned and shifted); the world's planes loose (outside
@@ -565,17 +572,12 @@ TEST_F(AmClasses3, SixMatesOnLooseWorldPlanesEndTheRuleRounds)
 // all six mates at once) and reads well defined, every mate solved and holding.
 TEST_F(AmClasses3, SixMatesOnTheWorldReportNoMateSolvedThatDoesNotHold)
 {
-    struct start {
-        const char* name;
-        double turn;
-        mgVector_c shift;
-    };
-    const start starts[] = {
+    const part_start starts[] = {
         {"a little off", 0.05, mgVector_c(0.3, 0.2, 0.1)},
         {"turned and shifted", 0.4, mgVector_c(-1.0, 2.0, 0.5)},
         {"in place", 0.0, mgVector_c(0, 0, 0)},
     };
-    for (const start& from : starts)
+    for (const part_start& from : starts)
     for (bool held : {false, true}) {
         SCOPED_TRACE(std::string(from.name) + (held ? ", held world" : ", loose world"));
         six_mate_part row(held, from.turn, from.shift);
@@ -604,11 +606,18 @@ TEST_F(AmClasses3, SixMatesOnTheWorldReportNoMateSolvedThatDoesNotHold)
 
 // Three points of a part on a world base plane and a fourth at a world point
 // (the part keeps its turn about the point): loose world or held, every mate
-// is solved and holds, and the world stays where it is.
+// is solved and holds, the world stays where it is, and the part reads under
+// defined (it read over defined when the lines it derives between its points
+// kept its placing rule from finishing).
 TEST_F(AmClasses3, ThreePointsOnABasePlaneAndOneAtAWorldPointAllHold)
 {
+    const part_start starts[] = {
+        {"a little off", 0.05, mgVector_c(0.3, 0.2, 0.1)},
+        {"turned and shifted", 0.4, mgVector_c(-1.0, 2.0, 0.5)},
+    };
+    for (const part_start& from : starts)
     for (bool held : {false, true}) {
-        SCOPED_TRACE(held ? "held world" : "loose world");
+        SCOPED_TRACE(std::string(from.name) + (held ? ", held world" : ", loose world"));
         amDimSys sys;
         amCPlane base(mgPoint_c(0, 0, 0), z_axis);
         amCPoint pin(mgPoint_c(2, 2, 0));
@@ -622,13 +631,14 @@ TEST_F(AmClasses3, ThreePointsOnABasePlaneAndOneAtAWorldPointAllHold)
             world->add(&pin);
             hold = std::make_unique<amFixed>(world.get(), &sys);
         }
-        const double c = std::cos(0.05), s = std::sin(0.05);
+        const double c = std::cos(from.turn), s = std::sin(from.turn);
         const double at[4][2] = {{1, 1}, {4, 1}, {2, 3}, {2, 2}};
         amCSet part(&sys);
         std::vector<mgPoint_c> built;
         std::vector<std::unique_ptr<amCPoint>> points;
         for (const auto& xy : at) {
-            built.emplace_back(0.3 + c * xy[0] - s * xy[1], 0.2 + s * xy[0] + c * xy[1], 0.1);
+            built.emplace_back(from.shift.x() + c * xy[0] - s * xy[1], from.shift.y() + s * xy[0] + c * xy[1],
+                               from.shift.z());
             points.push_back(std::make_unique<amCPoint>(built.back()));
             points.back()->addToZem(&sys);
             part.add(points.back().get());
@@ -646,6 +656,14 @@ TEST_F(AmClasses3, ThreePointsOnABasePlaneAndOneAtAWorldPointAllHold)
         EXPECT_EQ(sys.getGeomStatus(&base), ZEM3_G_FIXED);
         EXPECT_EQ(sys.getGeomStatus(&pin), ZEM3_G_FIXED);
         EXPECT_LT((*pin.point() - mgPoint_c(2, 2, 0)).length(), 1e-12);
+        // The part keeps its turn about the point: it reads under defined and
+        // turned, its points on the plane move with the turn, the one at the
+        // world point does not.
+        EXPECT_EQ(sys.getGeomStatus(&part), ZEM3_G_UNDER_DEFINED);
+        EXPECT_EQ(sys.zemSystem()->ZEM3_underdefined_status_g(part.zemGeometry()), 8);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sys.getGeomStatus(points[static_cast<std::size_t>(i)].get()), ZEM3_G_UNDER_DEFINED) << i;
+        EXPECT_EQ(sys.getGeomStatus(points[3].get()), ZEM3_G_WELL_DEFINED);
         for (auto& m : mates)
             m.reset();
     }
