@@ -667,6 +667,71 @@ int touches_line(g_node* c, g_node* line)
     return 0;
 }
 
+// c's active tangent entry to a node identical to line; null when none.
+incidence_entry* tangency_to(g_node* c, g_node* line)
+{
+    for (incidence_entry* e : stack_edges(c, ZEM_TANGENT))
+        if (identical_nodes(e->other_node(), line))
+            return e;
+    return nullptr;
+}
+
+// Circles c and v between the parallels n and f, touching f at h and E and
+// passing through p3 and o on n: when p3-h and o-E (or p3-o and h-E) are
+// members of one group, v's tangency to n is implied, and with both c's too.
+int reduce_circles_between_parallels(system_core& core, g_node* n)
+{
+    int count = 0;
+    for (incidence_entry* ep3 : point_entries(n)) {
+        g_node* p3 = ep3->other_node();
+        if (ep3->hidden)
+            continue;
+        for (g_node* c : circles_at(p3, ZEM_COINCIDENT)) {
+            incidence_entry* c_on_n = tangency_to(c, n);
+            if (!c_on_n)
+                continue;
+            int next_circle = 0;
+            for (g_node* f : parallel_tangents(c, n, nullptr)) {
+                if (next_circle || stack_edges(f, ZEM_COINCIDENT).size() < 2)
+                    continue;
+                for (g_node* h : points_on(f)) {
+                    if (next_circle || identical_nodes(h, p3) || !lies_on(h, c))
+                        continue;
+                    distance_group_node* g1 = group_of(p3, h);
+                    for (incidence_entry* eo : point_entries(n)) {
+                        g_node* o = eo->other_node();
+                        distance_group_node* g2 = eo->hidden || identical_nodes(o, p3) ? nullptr : group_of(p3, o);
+                        if (next_circle || eo->hidden || identical_nodes(o, p3) || (!g1 && !g2))
+                            continue;
+                        int next_o = 0;
+                        for (g_node* v : circles_at(o, ZEM_COINCIDENT)) {
+                            incidence_entry* t = next_o || identical_nodes(v, c) ? nullptr : tangency_to(v, n);
+                            if (!t || !touches_line(v, f))
+                                continue;
+                            for (g_node* e : points_on(f)) {
+                                if (next_o || identical_nodes(e, p3) || identical_nodes(e, h) || identical_nodes(e, o) ||
+                                    !lies_on(e, v))
+                                    continue;
+                                const int k1 = g1 && group_of(o, e) == g1;
+                                const int k2 = g2 && group_of(h, e) == g2;
+                                if (!k1 && !k2)
+                                    continue;
+                                count += mark_implied(core, entry_d(t));
+                                next_o = 1;
+                                if (k1 && k2) {
+                                    count += mark_implied(core, entry_d(c_on_n));
+                                    next_circle = 1;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return count;
+}
+
 // Chords p-q of circle c1 and m-t of circle a on line n, members of one
 // group, both circles tangent to one line parallel to n: when the circles
 // are of one radius class (or share a second tangent parallel to n) the
@@ -1046,6 +1111,7 @@ void apply_pattern_rules(system_core& core)
         if (g->kind() == ZEM_LINE) {
             if (stack_edges(g, ZEM_COINCIDENT).size() >= 2) {
                 reduce_parallelogram_sides(core, g);
+                reduce_circles_between_parallels(core, g);
                 collect_diameters_on_line(g, diameters);
             }
             reduce_mirrored_members(core, g);

@@ -674,3 +674,40 @@ TEST(equal_distance_rules, a_rectangle_with_three_corners_on_a_circle_has_the_fo
 }
 
 }  // namespace
+
+namespace {
+
+// Two circles of radius 2 between the parallels y = 0 and y = 4, each
+// touching both, through p3 and o on the first line and h and E on the
+// second: with p3-h and o-E members of one group one tangency of a circle
+// is implied; with o-E in another group nothing.
+TEST(equal_distance_rules, two_circles_across_a_strip_with_equal_members_have_one_tangency_implied)
+{
+    for (int one_group : {1, 0}) {
+        SCOPED_TRACE(one_group);
+        rule_sketch r;
+        g_node* n = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* f = r.add(r.s.add_line(0, 4, 1, 0));
+        g_node* c = r.add(r.s.add_circle(0, 2, 2));
+        g_node* v = r.add(r.s.add_circle(10, 2, 2));
+        g_node* p3 = r.add(r.s.add_point(0, 0));
+        g_node* h = r.add(r.s.add_point(0, 4));
+        g_node* o = r.add(r.s.add_point(10, 0));
+        g_node* e = r.add(r.s.add_point(10, 4));
+        r.s.constrain(ZEM_PARALLEL, f, n);
+        const std::pair<g_node*, g_node*> on[] = {{p3, n}, {o, n}, {h, f}, {e, f}, {p3, c}, {h, c}, {o, v}, {e, v}};
+        for (const auto& x : on)
+            r.s.constrain(ZEM_COINCIDENT, x.first, x.second);
+        const std::vector<d_node*> tangencies = {r.s.constrain(ZEM_TANGENT, c, n), r.s.constrain(ZEM_TANGENT, c, f),
+                                                 r.s.constrain(ZEM_TANGENT, v, n), r.s.constrain(ZEM_TANGENT, v, f)};
+        if (one_group) {
+            make_group(r, {{p3, h}, {o, e}, spare(r)});
+        } else {
+            make_group(r, {{p3, h}, spare(r)}, 1);
+            make_group(r, {{o, e}, spare(r)}, 2);
+        }
+        EXPECT_EQ(implied_by_patterns(r, tangencies), one_group);
+    }
+}
+
+}  // namespace
