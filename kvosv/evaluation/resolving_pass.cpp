@@ -134,10 +134,16 @@ int has_active_constraints(g_node* g) { return active_constraints(g) != 0; }
 
 // The connected parts of the graph (through every entry, active or hidden,
 // to its far node, the node it stands in and a member's owner) that hold
-// no circle: their nodes go to circle_free_nodes.
+// no circle: their nodes go to circle_free_nodes; of those that hold a few,
+// each node's part and the part's circles go to circle_part_of and
+// part_circles.
 void system_core::collect_circle_free_parts()
 {
+    constexpr std::size_t few_circles = 16;
     circle_free_nodes.clear();
+    circle_part_of.clear();
+    part_circles.clear();
+    circle_parts_node_count = g_node::made_or_deleted_count();
     std::unordered_set<const g_node*> seen;
     std::vector<g_node*> part;
     std::vector<g_node*> pending;
@@ -170,8 +176,20 @@ void system_core::collect_circle_free_parts()
                             reach(e->partner->node());
                     });
         }
-        if (!circle)
+        if (!circle) {
             circle_free_nodes.insert(part.begin(), part.end());
+            return;
+        }
+        std::vector<g_node*> circles;
+        for (g_node* g : part)
+            if (g->kind() == ZEM_CIRCLE || g->kind() == geometry_type_circle_variant)
+                circles.push_back(g);
+        if (circles.size() > few_circles)
+            return;
+        const int index = static_cast<int>(part_circles.size());
+        part_circles.push_back(std::move(circles));
+        for (g_node* g : part)
+            circle_part_of.emplace(g, index);
     };
     for (g_node_list* l : {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list})
         l->for_each_recursive([&](g_node* g) { flood(g); });
@@ -192,6 +210,8 @@ int system_core::analyse_and_resolve(int count, g_node** moved, int resolve, int
     const int resolved = resolve_loop(resolve == 0 ? 1 : 0);
     circle_geometry_present = 1;
     circle_free_nodes.clear();
+    circle_part_of.clear();
+    part_circles.clear();
     if (!resolved)
         return 0;
     if (evaluation_state == 3)

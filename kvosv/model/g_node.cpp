@@ -12,6 +12,7 @@
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
 
+#include <atomic>
 #include <cstdlib>
 
 int g_status_of(int s)
@@ -88,16 +89,32 @@ g_node_list* head_of(const g_node* n) { return static_cast<g_node_list*>(n->list
 
 }  // namespace
 
-g_node::g_node() = default;
+namespace {
+
+// Every node made or deleted in the process, counted (relaxed: only ever
+// compared for equality by code that falls back to its full work on any
+// change).
+std::atomic<unsigned long> nodes_made{0};
+
+}  // namespace
+
+unsigned long g_node::made_or_deleted_count() { return nodes_made.load(std::memory_order_relaxed); }
+
+g_node::g_node() { nodes_made.fetch_add(1, std::memory_order_relaxed); }
 
 g_node::g_node(void* source, g_node_list* owner, int type, int adopt, int proxy)
 {
+    nodes_made.fetch_add(1, std::memory_order_relaxed);
     if (owner)
         node_link::move_to_list(owner, nullptr);
     init(source, type, adopt, proxy);
 }
 
-g_node::~g_node() { std::free(members); }
+g_node::~g_node()
+{
+    nodes_made.fetch_add(1, std::memory_order_relaxed);
+    std::free(members);
+}
 
 void g_node::init(void* source, int type, int adopt, int proxy)
 {

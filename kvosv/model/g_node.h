@@ -58,6 +58,8 @@ public:
     ~g_node() override;
     g_node(const g_node&) = delete;
     g_node& operator=(const g_node&) = delete;
+    // How many nodes of any system this process has made or deleted so far.
+    static unsigned long made_or_deleted_count();
 
     void init(void* source, int type, int adopt, int proxy);
 

@@ -8,7 +8,9 @@
 #include "model/system_state.h"
 
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class dimension_system;
 class g_node;
@@ -284,6 +286,16 @@ public:
     // When it does: the nodes of the connected parts that hold no circle,
     // taken at the same time (empty outside the loop).
     std::unordered_set<const g_node*> circle_free_nodes;
+    // And for the parts that hold a few circles: each node's part, the part's
+    // circles, and g_node::made_or_deleted_count() when they were taken (a
+    // node made since, a composite or a proxy, may stand for or join what
+    // they list; one deleted may be one they list).
+    std::unordered_map<const g_node*, int> circle_part_of;
+    std::vector<std::vector<g_node*>> part_circles;
+    unsigned long circle_parts_node_count = 0;
+    // Tests only (no export sets it): every two-distance resolve of a point
+    // collects both rigid groups in full, the short ways off.
+    int resolve_groups_in_full = 0;
     int cache_frustum = 1;
     int analyse_unsolved = 1;
     int analyse_overdefined = 1;

@@ -224,6 +224,21 @@ TEST(constructive_sketch, point_coincident_with_a_fixed_point_moves_onto_it)
 
 namespace {
 
+// The strip's places (records first, in order) and the statuses of its
+// points and distances, appended.
+void add_strip_results(sketch_builder& s, const std::vector<g_node*>& g, const std::vector<d_node*>& d,
+                       std::vector<double>& xy, std::vector<int>& statuses)
+{
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        const point& p = s.record<point>(i);
+        xy.push_back(p.x);
+        xy.push_back(p.y);
+        statuses.push_back(s.status(g[i]));
+    }
+    for (d_node* x : d)
+        statuses.push_back(s.status(x));
+}
+
 // A strip of 300 points beside a fixed circle with a free point on it: the
 // point at a distance from a fixed point of its own (the circle in a part of
 // its own, so the strip's resolve takes its short way) or from the strip's
@@ -251,14 +266,7 @@ TEST(constructive_sketch, strip_beside_a_circle_solves_alike_in_one_part_or_two)
         s.distance(q, joined ? g[0] : anchor, joined ? 2.0 : 3.5);
         s.evaluate();
         solved out;
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            const point& p = s.record<point>(i);
-            out.xy.push_back(p.x);
-            out.xy.push_back(p.y);
-            out.statuses.push_back(s.status(g[i]));
-        }
-        for (d_node* x : d)
-            out.statuses.push_back(s.status(x));
+        add_strip_results(s, g, d, out.xy, out.statuses);
         out.statuses.push_back(s.status(q));
         return out;
     };
@@ -269,6 +277,86 @@ TEST(constructive_sketch, strip_beside_a_circle_solves_alike_in_one_part_or_two)
     for (std::size_t i = 2; i < 300; ++i)
         EXPECT_EQ(apart.statuses[i], G_WELL_DEFINED) << i;
     EXPECT_EQ(apart.statuses.back(), G_WELL_DEFINED);
+}
+
+}  // namespace
+
+namespace {
+
+// A strip with a circle in its own part: a circle held by a radius and its
+// distances to the rim from two strip points (near the strip's start, so
+// that it is placed early, or at its end), or a fixed circle without a
+// radius with a free point on it at a distance from the strip's first point.
+// Solved with the resolve's short ways and with every rigid group collected
+// in full, the strip and the circle end at the same places to the bit with
+// the same statuses.
+struct strip_circle_case {
+    int points;
+    int circle_at;  // -1: the fixed circle with a point on it
+};
+
+struct strip_circle_result {
+    std::vector<double> xy;
+    std::vector<int> statuses;
+};
+
+strip_circle_result solve_strip_with_circle(const strip_circle_case& c, int in_full)
+{
+    const point_sketch f = triangulated_strip(c.points, 0.1);
+    sketch_builder s;
+    s.system->core()->resolve_groups_in_full = in_full;
+    std::vector<g_node*> g;
+    std::vector<d_node*> d;
+    s.add_point_sketch(f.drawn, f.links, g, d);
+    g_node* k = nullptr;
+    r_node* r = nullptr;
+    std::vector<d_node*> extra;
+    if (c.circle_at < 0) {
+        k = s.add_circle(-2.0, -2.0, 1.0);
+        s.fix(k);
+        g_node* q = s.add_point(-1.1, -2.1);
+        extra.push_back(s.constrain(ZEM_COINCIDENT, q, k));
+        extra.push_back(s.distance(q, g[0], 2.0));
+    } else {
+        const std::size_t at = static_cast<std::size_t>(c.circle_at);
+        const family_point p = f.designed[at];
+        const family_point o = f.designed[at + 1];
+        const double cx = 0.5 * (p.x + o.x), cy = -0.4, radius = 0.2;
+        k = s.add_circle(cx + 0.01, cy - 0.01, 0.21);
+        r = s.radius(k, radius);
+        extra.push_back(s.constrain_kept(ZEM_DISTANCE, k, g[at], std::hypot(p.x - cx, p.y - cy) - radius));
+        extra.push_back(s.constrain_kept(ZEM_DISTANCE, k, g[at + 1], std::hypot(o.x - cx, o.y - cy) - radius));
+    }
+    s.evaluate();
+    strip_circle_result out;
+    add_strip_results(s, g, d, out.xy, out.statuses);
+    const circle& rc = s.record<circle>(g.size());
+    out.xy.insert(out.xy.end(), {rc.x, rc.y, rc.radius});
+    out.statuses.push_back(s.status(k));
+    if (r)
+        out.statuses.push_back(s.status(r));
+    for (d_node* x : extra)
+        out.statuses.push_back(s.status(x));
+    return out;
+}
+
+TEST(constructive_sketch, strip_with_a_circle_in_its_part_solves_alike_with_groups_collected_in_full)
+{
+    const strip_circle_case cases[] = {{40, 3},   {40, 37}, {40, -1},  {120, 5},
+                                       {120, 117}, {300, 2}, {300, 297}, {300, -1}};
+    for (const strip_circle_case& c : cases) {
+        const strip_circle_result short_ways = solve_strip_with_circle(c, 0);
+        const strip_circle_result in_full = solve_strip_with_circle(c, 1);
+        EXPECT_EQ(short_ways.xy, in_full.xy) << c.points << " " << c.circle_at;
+        EXPECT_EQ(short_ways.statuses, in_full.statuses) << c.points << " " << c.circle_at;
+        for (int i = 2; i < c.points; ++i)
+            ASSERT_EQ(short_ways.statuses[static_cast<std::size_t>(i)], G_WELL_DEFINED)
+                << c.points << " " << c.circle_at << " " << i;
+        // After the points come the strip's 2 (points - 2) distances, then the circle.
+        const std::size_t circle_status = static_cast<std::size_t>(c.points + 2 * (c.points - 2));
+        EXPECT_EQ(short_ways.statuses[circle_status], c.circle_at < 0 ? G_FIXED : G_WELL_DEFINED)
+            << c.points << " " << c.circle_at;
+    }
 }
 
 }  // namespace

@@ -163,14 +163,27 @@ g_node* common_reachable_node(g_node* a, g_node* b, g_node* skip)
     return a && b ? a->find_common_reachable(b, 0, skip).node : nullptr;
 }
 
-// Whether a circle lies in the node's connected part (any circle, outside a
-// resolving loop).
+// Whether a circle lies in the node's connected part that may read as a
+// free circle with three freedoms (any circle, outside a resolving loop).
+// A part's circles are taken at the start of the loop and read as they
+// stand now: a radius retired since makes its circle count again. Once any
+// node has been made or deleted since they were taken (a proxy may stand for
+// a circle, a composite may join what they list, a deleted node may be one
+// they list), every circle part counts.
 int circles_in_graph(g_node* node)
 {
     system_core* core = node->system();
-    if (!core)
+    if (!core || core->resolve_groups_in_full)
         return 1;
-    return core->circle_geometry_present && !core->circle_free_nodes.count(node) ? 1 : 0;
+    if (!core->circle_geometry_present || core->circle_free_nodes.count(node))
+        return 0;
+    const auto part = core->circle_part_of.find(node);
+    if (part == core->circle_part_of.end() || g_node::made_or_deleted_count() != core->circle_parts_node_count)
+        return 1;
+    for (g_node* c : core->part_circles[static_cast<std::size_t>(part->second)])
+        if (is_free_circle_with_3_freedoms(c))
+            return 1;
+    return 0;
 }
 
 // Whether the collection of collect_links_between_groups (node, node, fa,
@@ -269,11 +282,11 @@ int two_entries(g_node* node, const entry_view& a, const entry_view& b, int flag
             return final_rule(node, a, b);
         return 0;
     }
-    // A point in a connected part without circles whose collection below
-    // would hold a link without a variable (found by a short search): no link
-    // has a free circle at an end, so which link the collection keeps, and
-    // whether both
-    // groups hold fixed geometry, cannot change the answer. Skipping the
+    // A point in a connected part without circles that read as free (see
+    // circles_in_graph) whose collection below would hold a link without a
+    // variable (found by a short search): no link has a free circle at an
+    // end, so which link the collection keeps, and whether both groups hold
+    // fixed geometry, cannot change the answer. Skipping the
     // collection keeps the answer and spares a walk over both rigid groups,
     // which on a long chain is the whole chain.
     if (k == ZEM_POINT && a.own == node && b.own == node && !circles_in_graph(node) && linked_nearby(a.F, b.F, node))
