@@ -55,9 +55,14 @@ int entries_touch_distinct_curve_points(const entry_view& a, const entry_view& b
     return std::fabs(a.c->help_parameter(a.F) - b.c->help_parameter(b.F)) > res;
 }
 
-// The two constraints on a circle fix it independently.
+// The two constraints on a circle fix it independently: their help points
+// lie on opposite sides of its centre (a point's centre is its position).
+// Other kinds have no centre to compare about and count as independent.
 int entries_independent(g_node* circle, const entry_view& a, const entry_view& b)
 {
+    const int point_node = circle->kind() == ZEM_POINT;
+    if (!point_node && !is_circle(circle))
+        return 1;
     if (a.c->d_type == ZEM_EQUAL_RADIUS || b.c->d_type == ZEM_EQUAL_RADIUS)
         return 1;
     if (!a.c->has_coded_configuration() && !b.c->has_coded_configuration() && !same_identical(a.F, b.F))
@@ -66,7 +71,10 @@ int entries_independent(g_node* circle, const entry_view& a, const entry_view& b
     vector2 centre, p, q;
     if (!g || !a.c->help_point(circle, p) || !b.c->help_point(circle, q))
         return 1;
-    g->circle_center(centre, 1);
+    if (point_node)
+        g->point_position(centre, 1);
+    else
+        g->circle_center(centre, 1);
     return (p - centre).dot(q - centre) > 0.0 ? 0 : 1;
 }
 
