@@ -304,6 +304,21 @@ protected:
         placed.ty = uniform(rng, -1.0, 0.0);
         return k;
     }
+    // One end of a curve row: 0 a point, 1 a line, 2 an ellipse, else the
+    // placed arc.
+    g_node* random_curve_end(std::mt19937& rng, int kind, double x, double y)
+    {
+        switch (kind) {
+        case 0:
+            return random_point(rng, x, y);
+        case 1:
+            return random_line(rng, x, y, 0.9);
+        case 2:
+            return random_ellipse(rng, x, y);
+        default:
+            return placed_arc(rng);
+        }
+    }
     const gcArc_w arc_{mgPoint_c(0.5, -0.25, 0.0), 3.0, 0.2, 2.8};
     // Terms a case makes besides the one it compares (the parameters' owners),
     // and the lists of the contact entries.
@@ -550,20 +565,8 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
                                 curve_pair{"an ellipse and a parametric arc", 2, 3}})
         cases.push_back({std::string("curve dimension: ") + k.name,
                          [&, k](std::mt19937& r) {
-                             auto make = [&](int kind, double x, double y) -> g_node* {
-                                 switch (kind) {
-                                 case 0:
-                                     return random_point(r, x, y);
-                                 case 1:
-                                     return random_line(r, x, y, 0.9);
-                                 case 2:
-                                     return random_ellipse(r, x, y);
-                                 default:
-                                     return placed_arc(r);
-                                 }
-                             };
-                             g_node* a = make(k.first, 6.0, -2.0);
-                             g_node* b = make(k.second, -1.0, 2.0);
+                             g_node* a = random_curve_end(r, k.first, 6.0, -2.0);
+                             g_node* b = random_curve_end(r, k.second, -1.0, 2.0);
                              return term(curve_dimension(r, a, b, ZEM_DISTANCE, {a, b}));
                          },
                          true});
@@ -572,20 +575,8 @@ TEST_F(row_curvature, every_term_kind_with_blocks_agrees_with_differences_of_its
                                 curve_pair{"two ellipses", 2, 2}, curve_pair{"a point and a parametric arc", 0, 3}})
         cases.push_back({std::string("closest measure: ") + k.name,
                          [&, k](std::mt19937& r) {
-                             auto make = [&](int kind, double x, double y) -> g_node* {
-                                 switch (kind) {
-                                 case 0:
-                                     return random_point(r, x, y);
-                                 case 1:
-                                     return random_line(r, x, y, 0.9);
-                                 case 2:
-                                     return random_ellipse(r, x, y);
-                                 default:
-                                     return placed_arc(r);
-                                 }
-                             };
-                             g_node* a = make(k.first, 6.0, -2.0);
-                             g_node* b = make(k.second, -1.0, 2.0);
+                             g_node* a = random_curve_end(r, k.first, 6.0, -2.0);
+                             g_node* b = random_curve_end(r, k.second, -1.0, 2.0);
                              return dimension_of(a, b, ZEM_DISTANCE, {a, b});
                          },
                          true});
