@@ -26,19 +26,7 @@ protected:
         subsystem_.reset();
     }
     // Member entries whose freedoms are the variables 0, 1, 2, ... in order.
-    void number(std::initializer_list<g_node*> nodes)
-    {
-        numeric_subsystem& s = subsystem();
-        s.members.assign(nodes.size(), numeric_geometry_entry());
-        int i = 0, next = 0;
-        for (g_node* g : nodes) {
-            numeric_geometry_entry& e = s.members[i++];
-            e.init(g, numeric_subsystem::freedom_count(g->kind()), 0);
-            for (int f = 0; f < e.freedom_count(); ++f)
-                e.variable_slot(f) = next++;
-            g->numeric_entry = &e;
-        }
-    }
+    void number(std::initializer_list<g_node*> nodes) { number_in_order(nodes); }
     // number() with every record turning about (1, -2) at scale 3.
     void number_turned(std::initializer_list<g_node*> nodes)
     {

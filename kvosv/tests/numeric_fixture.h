@@ -61,6 +61,22 @@ protected:
         return *subsystem_;
     }
     term_list* active() { return &subsystem().active_terms; }
+    // Member entries whose freedoms are the variables 0, 1, 2, ... in order;
+    // answers the number of variables.
+    int number_in_order(std::initializer_list<g_node*> nodes)
+    {
+        numeric_subsystem& s = subsystem();
+        s.members.assign(nodes.size(), numeric_geometry_entry());
+        int i = 0, next = 0;
+        for (g_node* g : nodes) {
+            numeric_geometry_entry& e = s.members[i++];
+            e.init(g, numeric_subsystem::freedom_count(g->kind()), 0);
+            for (int f = 0; f < e.freedom_count(); ++f)
+                e.variable_slot(f) = next++;
+            g->numeric_entry = &e;
+        }
+        return next;
+    }
 
     std::unique_ptr<numeric_subsystem> subsystem_;
 };

@@ -146,16 +146,8 @@ protected:
     // with rows rows and no boundary.
     numeric_subsystem& number_by_hand(std::initializer_list<g_node*> nodes, int rows)
     {
+        const int next = number_in_order(nodes);
         numeric_subsystem& s = subsystem();
-        s.members.assign(nodes.size(), numeric_geometry_entry());
-        int i = 0, next = 0;
-        for (g_node* g : nodes) {
-            numeric_geometry_entry& e = s.members[i++];
-            e.init(g, numeric_subsystem::freedom_count(g->kind()), 0);
-            for (int f = 0; f < e.freedom_count(); ++f)
-                e.variable_slot(f) = next++;
-            g->numeric_entry = &e;
-        }
         s.variable_count = next;
         s.row_count = s.base_rows = rows;
         s.matrix_size = std::max(rows, next);
