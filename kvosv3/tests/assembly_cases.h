@@ -376,10 +376,29 @@ inline assembly block_against_a_wall()
     return a;
 }
 
+// A plate standing on three of its points on a base and turning on a pin in a
+// hole of the base (the pin's axis along the base's normal, which the three
+// points already give): it keeps its turn about the pin (1).
+inline assembly plate_on_three_points_and_a_pin()
+{
+    assembly a;
+    a.name = "plate on three points and a pin";
+    a.parts.push_back({"base", {plane_at({0, 0, 0}, {0, 0, 1}), cylinder_at({2, 2, 0}, {0, 0, 1}, 0.5)}});
+    a.parts.push_back({"plate",
+                       {point_at({1, 1, 0}), point_at({4, 1, 0}), point_at({2, 3, 0}),
+                        cylinder_at({2, 2, 0}, {0, 0, 1}, 0.5), plane_at({2, 2, 1}, {0, 0, 1})},
+                       1});
+    a.mates = {{"first foot", mate_kind::coincident, 0, 0, 1, 0, 0, sense::any, 1},
+               {"second foot", mate_kind::coincident, 0, 0, 1, 1, 0, sense::any, 1},
+               {"third foot", mate_kind::coincident, 0, 0, 1, 2, 0, sense::any, 1},
+               {"pin in the hole", mate_kind::concentric, 0, 1, 1, 3, 0, sense::any, 1}};
+    return a;
+}
+
 inline std::vector<assembly> typical_assemblies()
 {
     return {two_pin_plate(), hinge(false), hinge(true), plate_stack(3),       link_chain(4),
-            corner_bracket(), offset_block(), block_against_a_wall()};
+            corner_bracket(), offset_block(), block_against_a_wall(), plate_on_three_points_and_a_pin()};
 }
 
 // The start of a solve: each part but the world displaced by a motion, a

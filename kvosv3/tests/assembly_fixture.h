@@ -172,6 +172,7 @@ inline std::vector<case_row> typical_cases()
          "numeric cluster counts two outside groups (the wall is an identity join) and the set tree skips "
          "distances"},
         {block_against_a_wall(), true, true, ""},
+        {plate_on_three_points_and_a_pin(), true, true, ""},
     };
 }
 
