@@ -149,6 +149,9 @@ void spread(g_node* node, const property& p, d_node* from, std::vector<g_node*>&
             continue;
         if (std::find(visited.begin(), visited.end(), r) != visited.end())
             continue;
+        // A set is placed whole, by its own step, never through a member.
+        if (is_set(r))
+            continue;
         frustum_geometry* gr = r->frustum();
         frustum_geometry* gn = node->frustum();
         if (!r->owner_node() && gr && gn) {
@@ -180,10 +183,10 @@ void spread(g_node* node, const property& p, d_node* from, std::vector<g_node*>&
     }
 }
 
-void spread_from(g_node* node, const property& p)
+void spread_from(g_node* node, const property& p, d_node* from = nullptr)
 {
     std::vector<g_node*> visited;
-    spread(node, p, nullptr, visited);
+    spread(node, p, from, visited);
 }
 
 const property whole_property{2, WHOLE};
@@ -758,6 +761,190 @@ void determine_geometry(system_core&, g_node* n, const std::vector<g_node*>& gro
                 run.requeue.push_back(g->top_node());
 }
 
+void seed_properties(const std::vector<g_node*>& nodes);
+
+// A rigid set placed by what it is joined to. Its own bits: 4 its
+// direction, 64 its position (kept with the point it was taken at, about
+// which a later turn is made), 1 the whole.
+struct set_state {
+    g_node* set = nullptr;
+    std::vector<g_node*> members;
+    int anchored = 0;
+    vector2 anchor;
+};
+
+int set_complete(const g_node* s) { return complete(s); }
+
+void clear_set_bits(set_state& st)
+{
+    st.set->ordinal = 0;
+    for (g_node* m : st.members)
+        m->ordinal = 0;
+    st.anchored = 0;
+}
+
+// Moves every member of the set by t.
+void move_set(set_state& st, const transform2& t)
+{
+    for (g_node* m : st.members)
+        if (frustum_geometry* f = m->frustum())
+            compose_into_node_transform(t, *f);
+}
+
+// A constraint c between member r of the set and s outside it: whether it
+// places the set (1, the set moved), holds between placed geometry (2),
+// fails there (5), waits for the set to be placed (6) or says nothing (0).
+// A set with a fixed member is never moved: its constraints wait.
+int apply_set_constraint(set_state& st, g_node* r, d_node* c, g_node* s)
+{
+    g_node* set = st.set;
+    const int movable = !set->is_fixed_geometry();
+    switch (c->d_type) {
+    case ZEM_CONCENTRIC: {
+        if (has(r, WHOLE | CENTRE) || !has(s, WHOLE | CENTRE) || !has_centre_kind(r) || !s->frustum())
+            return NOTHING;
+        if (set_complete(set))
+            return holds(c) ? IMPLIED : CONFLICT;
+        if (!movable || st.anchored)
+            return DEFER;
+        transform2 t;
+        translate_onto(read_placed_geometry(*r->frustum()), read_placed_geometry(*s->frustum()), t);
+        move_set(st, t);
+        spread_from(r, centre_property, c);
+        add_bits(r, bits(set) | CENTRE);
+        add_bits(set, OFFSET);
+        st.anchored = 1;
+        st.anchor = position_of(r);
+        return APPLIED;
+    }
+    case ZEM_PARALLEL:
+    case ZEM_PERPENDICULAR: {
+        if (has(set, WHOLE | DIRECTION) || !has(s, WHOLE | DIRECTION) || !r->is_oriented() || !s->frustum())
+            return NOTHING;
+        if (!movable)
+            return DEFER;
+        transform2 t;
+        if (c->d_type == ZEM_PARALLEL)
+            align_parallel(read_placed_geometry(*r->frustum()), read_placed_geometry(*s->frustum()), t);
+        else
+            align_perpendicular(read_placed_geometry(*r->frustum()), read_placed_geometry(*s->frustum()), t);
+        // A placed position stays where it was put: the turn is about it.
+        if (st.anchored) {
+            vector2 a = st.anchor;
+            t.apply_to_point(a);
+            t.translate(st.anchor - a);
+        }
+        move_set(st, t);
+        if (uses)
+            uses->direction_from.emplace(r, c);
+        spread_from(r, direction_property, c);
+        add_bits(set, DIRECTION);
+        return APPLIED;
+    }
+    case ZEM_COINCIDENT:
+    case ZEM_TANGENT:
+        if (!s->frustum())
+            return NOTHING;
+        if (set_complete(set) && complete(s))
+            return holds(c) ? IMPLIED : CONFLICT;
+        return DEFER;
+    default:
+        return NOTHING;
+    }
+}
+
+// The set s placed, as far as its fixed members and its constraints to
+// placed geometry go; once it is placed whole, its members hand their
+// properties on and what they reach is requeued.
+void determine_set(g_node* s, forcing_run& run)
+{
+    if (set_complete(s))
+        return;
+    set_state st;
+    st.set = s;
+    st.members = members_of(s);
+    if (s->is_fixed_geometry()) {
+        int positioned = 0;
+        vector2 last;
+        for (g_node* m : st.members) {
+            if (!is_fixed_real(m) || !m->frustum())
+                continue;
+            if (m->kind() == ZEM_LINE) {
+                add_bits(m, DIRECTION);
+                add_bits(s, DIRECTION);
+            } else if (m->kind() == ZEM_POINT || is_circle_kind(m)) {
+                const vector2 at = position_of(m);
+                add_bits(m, CENTRE);
+                if (!positioned || positions_coincide(at, last, active_settings().res_linear)) {
+                    add_bits(s, OFFSET);
+                    positioned = 1;
+                    last = at;
+                } else {
+                    s->ordinal = WHOLE;
+                }
+            } else {
+                s->ordinal = WHOLE;
+            }
+        }
+    }
+    std::vector<d_node*> implied;
+    std::vector<std::pair<g_node*, incidence_entry*>> deferred;
+    auto route = [&](g_node* m, incidence_entry* e, int a) {
+        switch (a) {
+        case APPLIED:
+            note_used(e->constraint->as_d_node());
+            return 1;
+        case IMPLIED:
+            implied.push_back(e->constraint->as_d_node());
+            return 1;
+        case CONFLICT:
+            clear_set_bits(st);
+            return 0;
+        case DEFER:
+            deferred.emplace_back(m, e);
+            return 1;
+        default:
+            return 1;
+        }
+    };
+    auto try_entry = [&](g_node* m, incidence_entry* e) -> int {
+        d_node* c = e->constraint->as_d_node();
+        g_node* far = far_geometry(e);
+        if (!far || far->top_node() == s || was_used(c))
+            return NOTHING;
+        return apply_set_constraint(st, m, c, far);
+    };
+    for (g_node* m : st.members) {
+        if (complete(m))
+            continue;
+        for (incidence_entry* e : d_entries(m, 0)) {
+            d_node* c = e->constraint->as_d_node();
+            if (is_valued(c->d_type) || c->is_protected() || c->is_rigid_link())
+                continue;
+            if (!route(m, e, try_entry(m, e)))
+                return;
+        }
+    }
+    std::vector<std::pair<g_node*, incidence_entry*>> again;
+    again.swap(deferred);
+    for (auto& x : again)
+        if (!route(x.first, x.second, try_entry(x.first, x.second)))
+            return;
+    for (d_node* d : implied)
+        d->set_status_and_hide(10);
+    if (!set_complete(s))
+        return;
+    for (g_node* m : st.members)
+        add_bits(m, WHOLE);
+    seed_properties(st.members);
+    for (g_node* m : st.members)
+        for (incidence_entry* e : d_entries(m, 0)) {
+            g_node* far = far_geometry(e);
+            if (far && far->top_node() != s && !is_valued(e->constraint->d_type) && !complete(far->top_node()))
+                run.requeue.push_back(far->top_node());
+        }
+}
+
 void propagate_forced(system_core& core, g_node_list& list)
 {
     node_mark done;
@@ -784,7 +971,9 @@ void propagate_forced(system_core& core, g_node_list& list)
             if (!m->owner_node())
                 group.push_back(m);
         forcing_run run;
-        if (!is_set(n))
+        if (is_set(n))
+            determine_set(n, run);
+        else
             determine_geometry(core, n, group, run);
         n->set_mark_through_rigid(done.bit());
         for (g_node* r : run.requeue) {
@@ -815,9 +1004,17 @@ void seed_properties(const std::vector<g_node*>& nodes)
 void seed_from_fixed(g_node_list& list)
 {
     std::vector<g_node*> fixed;
-    for (g_node* g : nodes_of(list))
-        if (is_fixed_real(g) && !is_set(g) && g->drag_state() == 0 && g->frustum())
+    for (g_node* g : nodes_of(list)) {
+        if (is_set(g)) {
+            // A set seeds from its fixed members.
+            if (g->drag_state() == 0)
+                for (g_node* m : members_of(g))
+                    if (is_fixed_real(m) && m->drag_state() == 0 && m->frustum())
+                        fixed.push_back(m);
+        } else if (is_fixed_real(g) && g->drag_state() == 0 && g->frustum()) {
             fixed.push_back(g);
+        }
+    }
     seed_properties(fixed);
 }
 
@@ -873,15 +1070,22 @@ void overconstrained_to_fixed(system_core& core, int)
     }
     // From the fixed geometry, then from each set in turn as if it were
     // placed (a set with a frozen member is left out).
+    std::set<g_node*> placed;
     if (core.state_record()->fixed_geometries) {
         forcing_uses used;
         uses = &used;
         seed_from_fixed(list);
         propagate_forced(core, list);
         uses = nullptr;
+        // A set the fixed geometry placed is not taken again.
+        for (g_node* set : sets)
+            if (complete(set))
+                placed.insert(set);
         restore();
     }
     for (g_node* set : sets) {
+        if (placed.count(set))
+            continue;
         const std::vector<g_node*> members = members_of(set);
         int frozen = 0;
         add_bits(set, WHOLE);

@@ -306,3 +306,86 @@ TEST(forced_geometry, an_axis_between_fixed_points_and_parallel_to_a_fixed_line_
 }
 
 }  // namespace
+
+namespace {
+
+// A rigid set placed by fixed geometry: a member circle concentric with a
+// fixed circle and a member line parallel to a fixed line place it whole, so
+// a third member, a point on a fixed line through it, adds nothing: the
+// sketch reads and solves as it does without that incidence.
+struct placed_set {
+    std::vector<g_node*> members;
+    std::vector<d_node*> placing;
+    d_node* extra = nullptr;
+};
+
+placed_set set_placed_by_fixed_geometry(sketch_builder& s, int with_extra, double off)
+{
+    g_node* f = s.add_circle(0, 0, 1);
+    g_node* fl = s.add_line(0, 5, 1, 0);
+    g_node* fv = s.add_line(4 + off, 0, 0, 1);
+    for (g_node* g : {f, fl, fv})
+        s.fix(g);
+    g_node* set = s.add_set();
+    placed_set out;
+    // The set lies turned by atan(0.05) about the fixed centre and shifted
+    // by (0.3, -0.2); placed, its point lies at (4, 2).
+    const double turn = std::atan(0.05), c = std::cos(turn), sn = std::sin(turn);
+    out.members = {s.add_circle(0.3, -0.2, 2), s.add_line(0.3 - 2 * sn, -0.2 + 2 * c, c, sn),
+                   s.add_point(0.3 + 4 * c - 2 * sn, -0.2 + 4 * sn + 2 * c)};
+    for (g_node* m : out.members)
+        s.add_to_set(m, set);
+    out.placing = {s.constrain(ZEM_CONCENTRIC, out.members[0], f), s.constrain(ZEM_PARALLEL, out.members[1], fl)};
+    if (with_extra)
+        out.extra = s.constrain(ZEM_COINCIDENT, out.members[2], fv);
+    return out;
+}
+
+TEST(forced_geometry, a_set_placed_by_fixed_geometry_makes_an_incidence_it_implies_implied_and_leaves_a_conflict)
+{
+    for (double off : {0.0, 0.4}) {
+        SCOPED_TRACE(off);
+        rule_sketch r;
+        const placed_set p = set_placed_by_fixed_geometry(r.s, 1, off);
+        for (g_node* m : p.members)
+            r.add(m);
+        run_forcing(r);
+        for (d_node* d : p.placing)
+            EXPECT_NE(d->status, 10);
+        EXPECT_EQ(p.extra->status == 10, off == 0.0);
+    }
+}
+
+// End to end: the sketch with the implied incidence counts, solves and
+// reports as it does without it.
+TEST(forced_geometry, a_set_placed_by_fixed_geometry_reads_and_solves_as_without_an_incidence_it_implies)
+{
+    std::string balance[2];
+    std::vector<double> ends[2];
+    std::vector<int> statuses[2];
+    for (int with_extra : {0, 1}) {
+        SCOPED_TRACE(with_extra);
+        sketch_builder s;
+        const placed_set p = set_placed_by_fixed_geometry(s, with_extra, 0.0);
+        balance[with_extra] = reduction_test::balance_text(s.system);
+        s.evaluate();
+        const point& q = s.record<point>(6);
+        const line& l = s.record<line>(5);
+        ends[with_extra] = {q.x, q.y, l.x, l.y, l.ux, l.uy};
+        for (g_node* m : p.members)
+            statuses[with_extra].push_back(s.status(m));
+        for (d_node* d : p.placing)
+            statuses[with_extra].push_back(s.status(d));
+        if (p.extra) {
+            EXPECT_NE(s.status(p.extra), D_OVER_DEFINED);
+            EXPECT_NE(s.status(p.extra), D_NOT_CONSISTENT);
+        }
+    }
+    EXPECT_EQ(balance[0], "Right number of dimensions\n\n");
+    EXPECT_EQ(balance[1], balance[0]);
+    EXPECT_EQ(statuses[1], statuses[0]);
+    for (std::size_t i = 0; i < ends[0].size(); ++i)
+        EXPECT_NEAR(ends[1][i], ends[0][i], 1e-8) << i;
+}
+
+}  // namespace
