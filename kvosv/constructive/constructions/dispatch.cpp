@@ -34,6 +34,18 @@ constexpr double pi = 3.14159265358979323846;
 
 d_node* d_node_of(incidence_entry* e) { return e && e->constraint ? e->constraint->as_d_node() : nullptr; }
 
+// The far node whose geometry a construction reads: the member the entry
+// ends on when the far node is a set (a set's own geometry is no curve the
+// constraint touches), else the far node itself.
+g_node* far_geometry_node(incidence_entry* e)
+{
+    g_node* far = e ? e->other_node() : nullptr;
+    if (far && far->kind() == ZEM_SET && e->partner && e->partner->owner_list())
+        if (g_node* m = e->partner->owner_list()->owner; m && m != far && m->top_node() == far)
+            return m;
+    return far;
+}
+
 int measured_type_of(incidence_entry* e)
 {
     d_node* d = d_node_of(e);
@@ -115,7 +127,7 @@ int pair_fills_free_circle(g_node* n, incidence_entry* e0, incidence_entry* e1)
 // identity without one).
 transform2 far_motion(incidence_entry* e)
 {
-    g_node* far = e ? e->other_node() : nullptr;
+    g_node* far = e ? far_geometry_node(e) : nullptr;
     transform2 m = far && far->frustum() ? active_placement(*far->frustum()) : transform2();
     m.scale1 = m.scale2 = 1.0;
     return m;
@@ -214,7 +226,7 @@ placement_constraint record_of_entry(incidence_entry* entry)
     placement_constraint r;
     d_node* d = d_node_of(entry);
     g_node* near = entry ? entry->node() : nullptr;
-    g_node* far = entry ? entry->other_node() : nullptr;
+    g_node* far = entry ? far_geometry_node(entry) : nullptr;
     r.moving = near ? near->frustum() : nullptr;
     r.solved = far ? far->frustum() : nullptr;
     if (d) {
@@ -430,8 +442,8 @@ int is_centre_relation(g_node* node, incidence_entry* e);
 // -1 without both far geometries.
 int two_radius_key(g_node* circle, incidence_entry* e0, incidence_entry* e1, int centre_bits = 1)
 {
-    g_node* f0 = e0->other_node();
-    g_node* f1 = e1->other_node();
+    g_node* f0 = far_geometry_node(e0);
+    g_node* f1 = far_geometry_node(e1);
     if (!f0 || !f1)
         return -1;
     const int k0 = kind_of(f0->frustum());
@@ -474,7 +486,7 @@ int construction_holds(g_node* node, incidence_entry* const* entries, int count,
         incidence_entry* e = entries[i];
         d_node* d = d_node_of(e);
         g_node* near = e->node();
-        g_node* far = e->other_node();
+        g_node* far = far_geometry_node(e);
         if (!d || !near || !far || !near->frustum() || !far->frustum())
             return 0;
         geometry_proxy proxy(*near->frustum());
@@ -711,7 +723,7 @@ int three_circle_key(g_node* node, incidence_entry* const entries[3], int* centr
 {
     int kinds[3];
     for (int i = 0; i < 3; ++i) {
-        g_node* far = entries[i] ? entries[i]->other_node() : nullptr;
+        g_node* far = entries[i] ? far_geometry_node(entries[i]) : nullptr;
         kinds[i] = kind_of(far ? far->frustum() : nullptr);
         if (kinds[i] != 0 && kinds[i] != 1)
             return -1;
@@ -785,7 +797,7 @@ void average_reference_motion(transform2& t, incidence_entry* e0, incidence_entr
     incidence_entry* const entries[2] = {e0, e1};
     for (int i = 0; i < 2; ++i) {
         d_node* d = d_node_of(entries[i]);
-        g_node* far = entries[i] ? entries[i]->other_node() : nullptr;
+        g_node* far = entries[i] ? far_geometry_node(entries[i]) : nullptr;
         directional[i] = d && is_directional(d);
         if (!directional[i] && far && far->kind() == 3) {
             // A far ellipse carries its references only by translation.
@@ -1034,7 +1046,7 @@ namespace {
 int distance_along_ellipse_axis(incidence_entry* distance)
 {
     g_node* e = distance->node();
-    g_node* far = distance->other_node();
+    g_node* far = far_geometry_node(distance);
     return e && far && far->kind() == ZEM_LINE && (e->same_parallel_label(far) || e->perpendicular_labels(far));
 }
 
@@ -1176,9 +1188,9 @@ int construct_three_on_ellipse(g_node* node, incidence_entry* e0, incidence_entr
     const placement_constraint& q = r[order[0]];
     const placement_constraint& c = r[order[1]];
     const placement_constraint& a = r[order[2]];
-    g_node* fc = entries[order[0]]->other_node();
-    g_node* fd = entries[order[1]]->other_node();
-    g_node* fa = entries[order[2]]->other_node();
+    g_node* fc = far_geometry_node(entries[order[0]]);
+    g_node* fd = far_geometry_node(entries[order[1]]);
+    g_node* fa = far_geometry_node(entries[order[2]]);
     return ellipse_axis_alignment(node, fc, fd, fa) ? place_concentric_ellipse_on_axis_at_angle(q, c, a, t)
                                                    : place_concentric_ellipse_scaled_at_angle(q, c, a, t);
 }
@@ -1254,7 +1266,7 @@ int place_concentric_free_circle(g_node* n, incidence_entry* e0, incidence_entry
         incidence_entry* concentric = k ? e0 : e1;
         incidence_entry* rim = k ? e1 : e0;
         d_node* d = d_node_of(concentric);
-        g_node* far = concentric->other_node();
+        g_node* far = far_geometry_node(concentric);
         if (!d || d->d_type != ZEM_CONCENTRIC || rim->circle_end_test() || !far || !far->frustum())
             continue;
         placement_constraint r = record_of_entry(rim);
@@ -1293,7 +1305,7 @@ void settle_on_two_distances(g_node* n, incidence_entry* e0, incidence_entry* e1
     incidence_entry* const entries[2] = {e0, e1};
     for (int i = 0; i < 2; ++i) {
         d_node* c = d_node_of(entries[i]);
-        g_node* far = entries[i]->other_node();
+        g_node* far = far_geometry_node(entries[i]);
         vector2 far_held;
         if (!c || c->d_type != ZEM_DISTANCE || entries[i]->node() != n || !far || far->kind() != ZEM_POINT ||
             !far->frustum() || !far->frustum()->held_point(far_held))
@@ -1494,7 +1506,7 @@ int construct_two_dispatch(int set_kind, incidence_entry* e0, incidence_entry* e
         // The member circle takes its far circle's radius; the other
         // constraint then places it alone.
         g_node* near = tie->node();
-        g_node* far = tie->other_node();
+        g_node* far = far_geometry_node(tie);
         if (!near || !far || !near->frustum() || !far->frustum())
             return -1;
         scale_radius(*near->frustum(), *far->frustum(), t);
@@ -1531,7 +1543,7 @@ int equal_radius_index(incidence_entry* const* entries, int count)
 // Ties the members' radii to the far node of the equal-radius entry.
 void tie_frame_radii(mirror_composite* frame, incidence_entry* tie)
 {
-    if (g_node* far = tie->other_node())
+    if (g_node* far = far_geometry_node(tie))
         frame->tie_radii(far);
 }
 

@@ -26,6 +26,7 @@ struct entry_view {
     g_node* F = nullptr;   // raw far node
     g_node* N = nullptr;   // the far node's top node
     g_node* own = nullptr; // the node at this end
+    g_node* end = nullptr; // the far node, or the member of a far set the entry ends on
 };
 
 entry_view view_of(incidence_entry* e)
@@ -36,6 +37,10 @@ entry_view view_of(incidence_entry* e)
     v.F = far_node(e);
     v.N = v.F ? v.F->top_node() : nullptr;
     v.own = own_node(e);
+    v.end = v.F;
+    if (v.F && v.F->kind() == ZEM_SET && e->partner)
+        if (g_node* m = own_node(e->partner); m && m != v.F && m->top_node() == v.F)
+            v.end = m;
     return v;
 }
 
@@ -47,12 +52,12 @@ int fixed_geometry(const g_node* g) { return g && g->is_fixed(); }
 // of one curve.
 int entries_touch_distinct_curve_points(const entry_view& a, const entry_view& b)
 {
-    if (!a.F || !b.F || !a.F->is_curve() || !b.F->is_curve())
+    if (!a.end || !b.end || !a.end->is_curve() || !b.end->is_curve())
         return 0;
-    if (a.F != b.F)
+    if (a.end != b.end)
         return 1;
     const double res = active_settings().res_linear;
-    return std::fabs(a.c->help_parameter(a.F) - b.c->help_parameter(b.F)) > res;
+    return std::fabs(a.c->help_parameter(a.end) - b.c->help_parameter(b.end)) > res;
 }
 
 // The two constraints on a circle fix it independently: their help points
@@ -65,7 +70,7 @@ int entries_independent(g_node* circle, const entry_view& a, const entry_view& b
         return 1;
     if (a.c->d_type == ZEM_EQUAL_RADIUS || b.c->d_type == ZEM_EQUAL_RADIUS)
         return 1;
-    if (!a.c->has_coded_configuration() && !b.c->has_coded_configuration() && !same_identical(a.F, b.F))
+    if (!a.c->has_coded_configuration() && !b.c->has_coded_configuration() && !same_identical(a.end, b.end))
         return 1;
     frustum_geometry* g = circle->frustum();
     vector2 centre, p, q;
@@ -242,7 +247,7 @@ int linked_nearby(g_node* fa, g_node* fb, g_node* node)
 
 int final_rule(g_node* node, const entry_view& a, const entry_view& b)
 {
-    if (a.F && b.F && a.F->kind() == ZEM_LINE && b.F->kind() == ZEM_LINE)
+    if (a.end && b.end && a.end->kind() == ZEM_LINE && b.end->kind() == ZEM_LINE)
         return 2;
     if (node->kind() == ZEM_LINE && a.c->d_type == ZEM_COINCIDENT && b.c->d_type == ZEM_COINCIDENT &&
         same_identical(a.own, b.own))
@@ -261,10 +266,10 @@ int two_entries(g_node* node, const entry_view& a, const entry_view& b, int flag
     if (k == ZEM_POINT || is_circle(node)) {
         if (free_circle && status != 1 && (status != 5 || rigid_set_has_open_links(node, node->solve_state_data)))
             circle_rule = 1;
-        else if (same_kind_label(a.F, b.F) || (same_identical(a.F, b.F) && !entries_touch_distinct_curve_points(a, b)))
+        else if (same_kind_label(a.end, b.end) || (same_identical(a.end, b.end) && !entries_touch_distinct_curve_points(a, b)))
             return -1;
     } else if (k == ZEM_LINE) {
-        if (same_kind_label(a.F, b.F) && is_directional(a.c) == is_directional(b.c))
+        if (same_kind_label(a.end, b.end) && is_directional(a.c) == is_directional(b.c))
             return -1;
     } else {
         circle_rule = 1;
@@ -274,10 +279,10 @@ int two_entries(g_node* node, const entry_view& a, const entry_view& b, int flag
         const int t1 = b.e->touches_circle(node);
         if ((is_concentric_like(b.c) && t0) || (is_concentric_like(a.c) && t1))
             return -1;
-        if (same_kind_label(a.F, b.F)) {
+        if (same_kind_label(a.end, b.end)) {
             if (t0 == t1 && (t0 || !entries_independent(node, a, b)))
                 return -1;
-        } else if (same_identical(a.F, b.F) && t0 == t1 && !entries_touch_distinct_curve_points(a, b)) {
+        } else if (same_identical(a.end, b.end) && t0 == t1 && !entries_touch_distinct_curve_points(a, b)) {
             return -1;
         }
     }
