@@ -395,10 +395,26 @@ inline assembly plate_on_three_points_and_a_pin()
     return a;
 }
 
+// A chain or a stack closed back onto the world: the last part's top face
+// on a cover of the world at the height the parts below already give it. The
+// cover's mate is implied by the others (stated to a solver of points with no
+// equation of its own); every part keeps what it has without the cover.
+inline assembly under_a_cover(assembly a)
+{
+    const int last = static_cast<int>(a.parts.size()) - 1;
+    const feature& top = a.parts[last].features[a.parts[last].features[1].kind == feature_kind::plane ? 1 : 3];
+    a.name += " under a cover";
+    a.parts[0].features.push_back(plane_at(top.at, -1.0 * top.dir));
+    a.mates.push_back({"cover", mate_kind::coincident, 0, static_cast<int>(a.parts[0].features.size()) - 1, last,
+                       a.parts[last].features[1].kind == feature_kind::plane ? 1 : 3, 0, sense::anti, 0});
+    return a;
+}
+
 inline std::vector<assembly> typical_assemblies()
 {
     return {two_pin_plate(), hinge(false), hinge(true), plate_stack(3),       link_chain(4),
-            corner_bracket(), offset_block(), block_against_a_wall(), plate_on_three_points_and_a_pin()};
+            corner_bracket(), offset_block(), block_against_a_wall(), plate_on_three_points_and_a_pin(),
+            under_a_cover(plate_stack(2)), under_a_cover(link_chain(2))};
 }
 
 // The start of a solve: each part but the world displaced by a motion, a

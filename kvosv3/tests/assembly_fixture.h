@@ -173,6 +173,12 @@ inline std::vector<case_row> typical_cases()
          "distances"},
         {block_against_a_wall(), true, true, ""},
         {plate_on_three_points_and_a_pin(), true, true, ""},
+        {under_a_cover(plate_stack(2)), true, true, ""},
+        {under_a_cover(link_chain(2)), false, false,
+         "over defined: the first link's rule takes its second bore and top face, tied to the second link (which "
+         "the cover ties to the world), as elements beside its bore on the world's pin, and leaves its bottom on "
+         "the world's plane aside as a duplicate; the mates on both pins stay unused, read over defined, and the "
+         "parts they touch are not moved"},
     };
 }
 
