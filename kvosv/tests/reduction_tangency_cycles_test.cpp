@@ -160,3 +160,122 @@ TEST(tangency_cycles, a_loop_of_tangent_concentric_pairs_counts_and_evaluates_as
 }
 
 }  // namespace
+
+namespace {
+
+// Loops whose pairs alternate between concentric circles and parallel lines:
+// the circles of one pair touch the lines of the next, one circle each line.
+// Round a closed loop the distance of the last two lines is the difference
+// of the radii of the first pair, so the last tangency follows from the
+// others. With the first pair's second circle replaced by its centre point
+// (the second lines run through it) the loop does not close at a pair of one
+// kind and nothing is set aside.
+struct line_loop_case {
+    const char* name;
+    int closed;        // the last lines touch the first circles (2: only L3 touches C0)
+    int centre_point;  // the first pair is a circle and its centre point
+    int expected;      // tangencies set aside
+};
+
+struct line_loop {
+    std::vector<d_node*> contacts;  // in the order of adding
+};
+
+// The pairs: (C0, D0) round the origin, radii 2 and 3 (D0 the centre point
+// instead); the lines (L1, M1) along x at heights 2 and D0's radius; (C2, D2)
+// round (3.5, 3.5), C2 touching L1 and L3, D2 touching M1 and M3; the lines
+// (L3, M3) along y at 2 and D0's radius.
+line_loop add_line_loop(rule_sketch& r, const line_loop_case& c)
+{
+    line_loop out;
+    const double outer = c.centre_point ? 0.0 : 3.0;
+    g_node* c0 = r.add(r.s.add_circle(0, 0, 2));
+    g_node* d0 = c.centre_point ? r.add(r.s.add_point(0, 0)) : r.add(r.s.add_circle(0, 0, outer));
+    r.s.constrain(ZEM_CONCENTRIC, c0, d0);
+    g_node* l1 = r.add(r.s.add_line(0, 2, 1, 0));
+    g_node* m1 = r.add(r.s.add_line(0, outer, 1, 0));
+    r.s.constrain(ZEM_PARALLEL, l1, m1);
+    g_node* c2 = r.add(r.s.add_circle(3.5, 3.5, 1.5));
+    g_node* d2 = r.add(r.s.add_circle(3.5, 3.5, 3.5 - outer));
+    r.s.constrain(ZEM_CONCENTRIC, c2, d2);
+    g_node* l3 = r.add(r.s.add_line(2, 0, 0, 1));
+    g_node* m3 = r.add(r.s.add_line(outer, 0, 0, 1));
+    r.s.constrain(ZEM_PARALLEL, l3, m3);
+    auto touch = [&](g_node* a, g_node* b) {
+        out.contacts.push_back(r.s.constrain(b->kind() == ZEM_POINT ? ZEM_COINCIDENT : ZEM_TANGENT, a, b));
+    };
+    touch(l1, c0);
+    touch(m1, d0);
+    touch(l1, c2);
+    touch(m1, d2);
+    touch(l3, c2);
+    touch(m3, d2);
+    if (c.closed)
+        touch(l3, c0);
+    if (c.closed == 1)
+        touch(m3, d0);
+    return out;
+}
+
+TEST(tangency_cycles, a_closed_loop_through_pairs_of_parallel_lines_sets_its_last_tangency_aside)
+{
+    const line_loop_case cases[] = {
+        {"circle pairs and line pairs round a closed loop", 1, 0, 1},
+        {"circle pairs and line pairs in a chain", 0, 0, 0},
+        {"the first pair a circle and its centre point", 1, 1, 0},
+    };
+    for (const line_loop_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rule_sketch r;
+        const line_loop loop = add_line_loop(r, c);
+        r.label();
+        run_on_buckets(r);
+        int hidden = 0;
+        for (d_node* d : loop.contacts)
+            hidden += d->status == 10;
+        EXPECT_EQ(hidden, c.expected);
+        for (g_node* g : r.nodes)
+            EXPECT_EQ(g->ordinal, 0);
+        for (d_node* d : loop.contacts)
+            EXPECT_EQ(d->ordinal, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// End to end: the closed loop through the line pairs counts, places and
+// reports as the loop without its last tangency.
+TEST(tangency_cycles, a_loop_through_pairs_of_parallel_lines_counts_and_evaluates_as_without_its_last_tangency)
+{
+    rule_sketch closed, open;
+    const line_loop with = add_line_loop(closed, {"closed", 1, 0, 1});
+    add_line_loop(open, {"open", 2, 0, 0});
+    // Without the rule the closed loop counts one dimension more.
+    EXPECT_EQ(balance_text(open.s.system), "Underconstrained by 4 dimensions\n\n");
+    EXPECT_EQ(balance_text(closed.s.system), balance_text(open.s.system));
+    closed.s.evaluate();
+    open.s.evaluate();
+    for (std::size_t i = 0; i < closed.nodes.size(); ++i)
+        EXPECT_EQ(closed.s.status(closed.nodes[i]), open.s.status(open.nodes[i])) << i;
+    for (std::size_t i : {0, 1, 4, 5}) {
+        const circle& a = closed.s.record<circle>(i);
+        const circle& b = open.s.record<circle>(i);
+        EXPECT_NEAR(a.x, b.x, 1e-8) << i;
+        EXPECT_NEAR(a.y, b.y, 1e-8) << i;
+        EXPECT_NEAR(a.radius, b.radius, 1e-8) << i;
+    }
+    for (std::size_t i : {2, 3, 6, 7}) {
+        const line& a = closed.s.record<line>(i);
+        const line& b = open.s.record<line>(i);
+        EXPECT_NEAR(reduction_test::line_offset(a, b.x, b.y), 0.0, 1e-8) << i;
+        EXPECT_NEAR(a.ux * b.uy - a.uy * b.ux, 0.0, 1e-8) << i;
+    }
+    for (d_node* d : with.contacts) {
+        EXPECT_NE(closed.s.status(d), D_OVER_DEFINED);
+        EXPECT_NE(closed.s.status(d), D_NOT_CONSISTENT);
+    }
+}
+
+}  // namespace
