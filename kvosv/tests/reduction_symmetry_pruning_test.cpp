@@ -135,3 +135,101 @@ TEST(symmetry_pruning, a_parallel_between_the_images_of_two_parallel_lines_is_se
 }
 
 }  // namespace
+
+namespace {
+
+using reduction_test::rule_sketch;
+
+// Three points at (1, 1) made one by concentric constraints, three at
+// (1, -1) likewise, and three symmetries about the x axis between them:
+// a_i with b_i (the keep scores grow with the order of making), or a_i with
+// b_(4-i) (every pair's order numbers add up alike: equal scores). One
+// symmetry keeps its positions, the others are set aside whole; with equal
+// scores the first one met keeps them, as the search replaces its best only
+// by a strictly greater score.
+TEST(symmetry_pruning, of_three_symmetries_through_coincident_copies_one_keeps_its_part_the_first_met_at_equal_scores)
+{
+    for (int equal_scores : {0, 1}) {
+        SCOPED_TRACE(equal_scores ? "equal scores" : "growing scores");
+        rule_sketch r;
+        g_node* axis = r.add(r.s.add_line(0, 0, 1, 0));
+        std::vector<g_node*> a, b;
+        for (int i = 0; i < 3; ++i)
+            a.push_back(r.add(r.s.add_point(1, 1)));
+        for (int i = 0; i < 3; ++i)
+            b.push_back(r.add(r.s.add_point(1, -1)));
+        for (int i = 1; i < 3; ++i) {
+            r.s.constrain(ZEM_CONCENTRIC, a[0], a[static_cast<std::size_t>(i)]);
+            r.s.constrain(ZEM_CONCENTRIC, b[0], b[static_cast<std::size_t>(i)]);
+        }
+        std::vector<d_node*> mirrors;
+        std::vector<std::pair<g_node*, g_node*>> pairs;
+        for (std::size_t i = 0; i < 3; ++i) {
+            g_node* partner = b[equal_scores ? 2 - i : i];
+            pairs.emplace_back(a[i], partner);
+            mirrors.push_back(r.s.symmetric(a[i], partner, axis));
+            ASSERT_NE(mirrors.back(), nullptr);
+        }
+        r.label();
+        r.run([&](system_core& core) { reduction::prune_symmetries(core); });
+        std::vector<int> states;
+        for (const auto& p : pairs)
+            states.push_back(part_state(p.first, p.second, axis));
+        int kept = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(states[i] == 3 || states[i] == 0) << i << ": " << states[i];
+            kept += states[i] == 3;
+        }
+        EXPECT_EQ(kept, 1);
+        // Growing scores: the last made scores best. Equal scores: the walk
+        // over the copies' region meets the second made first; a later
+        // candidate of the same score does not replace it.
+        const std::size_t keeper = equal_scores ? 1 : 2;
+        EXPECT_EQ(states[keeper], 3);
+        // The others are set aside whole: each edge of their symmetry reads 10.
+        for (std::size_t i = 0; i < 3; ++i) {
+            int edges = 0, aside = 0;
+            for (g_node* end : {pairs[i].first, pairs[i].second, axis})
+                for_each_entry(end->incidence.get(), [&](incidence_entry* e) {
+                    d_node* d = e->constraint->as_d_node();
+                    if (d && d->first_entry == e && d->symmetry_node() &&
+                        (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER || d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS) &&
+                        ((d->d_type == ZEM_INTERNAL_SYMMETRY_AXIS && d->first_member() == pairs[i].first &&
+                          d->second_member() == pairs[i].second) ||
+                         (d->d_type == ZEM_INTERNAL_SYMMETRY_MEMBER && d->axis_node() == axis &&
+                          (e->other_node() == pairs[i].first || e->other_node() == pairs[i].second)))) {
+                        ++edges;
+                        aside += d->status == 10;
+                    }
+                });
+            EXPECT_GT(edges, 0) << i;
+            EXPECT_EQ(aside, i == keeper ? 0 : edges) << i;
+        }
+    }
+}
+
+// Without symmetries every step passes over the constraints: nothing is set
+// aside and the derived constraints stay as they were.
+TEST(symmetry_pruning, without_symmetries_every_step_changes_nothing)
+{
+    rule_sketch r;
+    g_node* p = r.add(r.s.add_line(0, 0, 1, 0));
+    g_node* q = r.add(r.s.add_line(0, 2, 1, 0));
+    g_node* t = r.add(r.s.add_line(0, 0, 0, 1));
+    g_node* o = r.add(r.s.add_point(0, 0));
+    g_node* c = r.add(r.s.add_circle(0, 1, 1));
+    const std::vector<d_node*> made = {r.s.constrain(ZEM_PARALLEL, p, q), r.s.constrain(ZEM_PERPENDICULAR, p, t),
+                                       r.s.constrain(ZEM_COINCIDENT, o, p), r.s.constrain(ZEM_COINCIDENT, o, t),
+                                       r.s.constrain(ZEM_TANGENT, c, p), r.s.constrain(ZEM_TANGENT, c, q)};
+    r.label();
+    const std::vector<reduction_test::relation> derived = r.relations(r.core().internal_d_node_list);
+    std::vector<int> before;
+    for (d_node* d : made)
+        before.push_back(d->status);
+    r.run([&](system_core& core) { reduction::prune_symmetries(core); });
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->status, before[i]) << i;
+    EXPECT_EQ(r.relations(r.core().internal_d_node_list), derived);
+}
+
+}  // namespace
