@@ -10,9 +10,14 @@
 #include "model/pointer_stack3.h"
 #include "model/set_g_node3.h"
 #include "model/traversal_filters3.h"
+#include "model/incidence_entry3.h"
+#include "placement/carriers3.h"
+#include "placement/kit_tolerances3.h"
 #include "placement/rigid_fits3.h"
 #include "placement/rigid_transform3.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -71,6 +76,81 @@ int two_pair_fit(rigid_transform3& m, g_node* s1, g_node* t1, g_node* s2, g_node
         return 0;
     return fit_transform3(m, s1->geometry, t1->geometry, &s2->geometry, &t2->geometry,
                           common_start_motion(t1, t2), allow);
+}
+
+// The first tie of a target to geometry outside its set when every such tie
+// is angular (an element placed by angles alone, which leave it a turn: its
+// direction stands on a cone about its partner's); null otherwise.
+d_node* lone_angular_tie(g_node* target)
+{
+    if (!target || !target->has_kind(directed_kinds3))
+        return nullptr;
+    set_g_node3* own = target->owning_set();
+    d_node* tie = nullptr;
+    node_link3* first = target->incidence().first3();
+    for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
+        auto* e = static_cast<incidence_entry3*>(l);
+        g_node* far = d_node::far_end(e);
+        if (!far || (own && far->owning_set() == own) || far->stood_for() == target)
+            continue;
+        if (!e->constraint->is_angular() || !far->has_kind(directed_kinds3))
+            return nullptr;
+        if (!tie)
+            tie = e->constraint;
+    }
+    return tie;
+}
+
+// Completes a fit that carries two proxies onto their targets and leaves a
+// turn about the axis of one of them: the turn under which the third proxy's
+// direction makes with the partner of the third target's angular tie the
+// angle the target makes with it (the target holds the tie). Of the two
+// turns that do, the one whose direction lies nearer the target's. Answers 0
+// when no turn holds the angle.
+int turn_onto_angular_tie(rigid_transform3& m, g_node* axis, g_node* proxy, g_node* target, d_node* tie)
+{
+    g_node* partner = tie->first_current() == target ? tie->second_current() : tie->first_current();
+    if (!partner || !axis->has_kind(axis_kinds3))
+        return 0;
+    const vector3 u = axis->geometry.direction();
+    const vector3 c = axis->geometry.position();
+    const vector3 t = partner->geometry.direction();
+    const double wanted = dot3(target->geometry.direction(), t);
+    vector3 v0 = proxy->geometry.direction();
+    m.apply_to_direction(v0);
+    const double along = dot3(u, v0);
+    const vector3 across = v0 - along * u;
+    const double a = dot3(across, t), b = dot3(cross3(u, v0), t), rhs = wanted - along * dot3(u, t);
+    const double h = std::hypot(a, b);
+    const double ang = res_angular3();
+    if (h <= ang)
+        return std::fabs(rhs) <= ang ? 1 : 0;
+    if (std::fabs(rhs) > h + ang)
+        return 0;
+    const double phi = std::atan2(b, a), spread = std::acos(std::max(-1.0, std::min(1.0, rhs / h)));
+    int found = 0;
+    double best = -2.0;
+    rigid_transform3 chosen;
+    for (double theta : {phi + spread, phi - spread}) {
+        // The motion's (s, c) pair turns by minus the angle about u.
+        rigid_transform3 turn;
+        turn.set_rotation_about(c, u, -std::sin(theta), std::cos(theta));
+        rigid_transform3 candidate = m;
+        turn.compose_onto(candidate);
+        vector3 v = proxy->geometry.direction();
+        candidate.apply_to_direction(v);
+        if (std::fabs(dot3(v, t) - wanted) > 10.0 * ang)
+            continue;
+        const double near = dot3(v, target->geometry.direction());
+        if (!found || near > best) {
+            best = near;
+            chosen = candidate;
+            found = 1;
+        }
+    }
+    if (found)
+        m = chosen;
+    return found;
 }
 
 // Each end lowered to not consistent, with a not-consistent walk from it.
@@ -556,6 +636,8 @@ int composite_node3::with_pairs::fit(int, int flag)
     rigid_transform3 m;
     pointer_stack3 moved;
     const int allow = allows_hint(flag);
+    g_node* element = nullptr;
+    line3 image;
     g_node* target[3];
     bool complete = true;
     for (int i = 0; i < 3; ++i) {
@@ -589,6 +671,8 @@ int composite_node3::with_pairs::fit(int, int flag)
             } else if (n == 2) {
                 pair = listed[0];
                 other = listed[1];
+            } else if (n == 3) {
+                ok = fit_with_angular_target(m, target, allow, moved, &element, &image);
             }
         }
         if (pair >= 0) {
@@ -598,7 +682,48 @@ int composite_node3::with_pairs::fit(int, int flag)
                 ok = check_motion(m, pair_proxy, 3, allow, moved);
         }
     }
-    return finish_fit(ok, m, moved);
+    ok = finish_fit(ok, m, moved);
+    // The target placed by angles alone stood anywhere on its cone; it goes
+    // where the set puts its proxy (its angles hold there too).
+    if (ok && element) {
+        rigid_transform3 onto;
+        onto.move_line_onto(element->geometry.position(), element->geometry.direction(), image.point, image.direction,
+                            nullptr);
+        element->apply_transform(onto);
+    }
+    return ok;
+}
+
+int composite_node3::with_pairs::fit_with_angular_target(rigid_transform3& m, g_node* const target[3], int allow,
+                                                         pointer_stack3& moved, g_node** element, line3* image)
+{
+    int k = -1;
+    d_node* tie = nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (d_node* d = lone_angular_tie(target[i])) {
+            if (k >= 0)
+                return 0;
+            k = i;
+            tie = d;
+        }
+    if (k < 0)
+        return 0;
+    const int a = (k + 1) % 3, b = (k + 2) % 3;
+    if (!two_pair_fit(m, pair_proxy[a], target[a], pair_proxy[b], target[b], allow))
+        return 0;
+    g_node* axis = target[a]->has_kind(axis_kinds3) ? target[a] : target[b];
+    if (!turn_onto_angular_tie(m, axis, pair_proxy[k], target[k], tie))
+        return 0;
+    if (!check_motion(m, pair_proxy, 3, allow, moved))
+        return 0;
+    vector3 p = pair_proxy[k]->geometry.position();
+    vector3 v = pair_proxy[k]->geometry.direction();
+    m.apply_to_point(p);
+    m.apply_to_direction(v);
+    image->point = p;
+    image->direction.set_normalised(v);
+    *element = target[k];
+    return 1;
 }
 
 // The dissolution of a grouped joint: the first ring member p some composite

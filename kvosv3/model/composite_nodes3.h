@@ -14,6 +14,7 @@ class d_node;
 class grouped_d_node3;
 class pointer_stack3;
 class rigid_transform3;
+struct line3;
 class set_g_node3;
 
 class composite_node3 : public internal_g_node3 {
@@ -138,6 +139,13 @@ public:
 protected:
     void mark_own_placed() override;
     void forget_field(const d_node* d) override;
+
+private:
+    // Every target placed, one of them by angles alone: the fit of the other
+    // two pairs and the turn they leave that holds its angle; `element` and
+    // `image` receive that target and where its proxy's image stands.
+    int fit_with_angular_target(rigid_transform3& m, g_node* const target[3], int allow, pointer_stack3& moved,
+                                g_node** element, line3* image);
 };
 
 class composite_node3::with_pairs : public composite_node3 {
@@ -159,4 +167,11 @@ public:
 protected:
     void mark_own_placed() override;
     void forget_field(const d_node* d) override;
+
+private:
+    // Every target placed, one of them by angles alone: the fit of the other
+    // two pairs and the turn they leave that holds its angle; `element` and
+    // `image` receive that target and where its proxy's image stands.
+    int fit_with_angular_target(rigid_transform3& m, g_node* const target[3], int allow, pointer_stack3& moved,
+                                g_node** element, line3* image);
 };

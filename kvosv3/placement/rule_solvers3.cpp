@@ -106,7 +106,9 @@ private:
     void join_duplicates(const std::vector<g_node*>& group);
     void join_parallel_proxies();
     d_node* make_join(g_node* a, g_node* b, int d_type);
-    d_node* make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type);
+    // `implied`: the joint repeats what the other joints fix; it is set
+    // aside as the chooser's answer 2 would, without asking it.
+    d_node* make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, bool implied = false);
     int apply_joint_strategy(d_node* d);
     void subtract(d_node* joint)
     {
@@ -328,7 +330,7 @@ void rule_solver3::join_parallel_proxies()
     }
 }
 
-d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type)
+d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, bool implied)
 {
     d_node* first = d_node_factory3::make_grouped(e1, e2, constraints_, d_type);
     d_node* second = d_node_factory3::make_grouped(p1, p2, constraints_, d_type);
@@ -338,7 +340,7 @@ d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node
     second->set_solved(1, 0);
     static_cast<grouped_d_node3*>(first)->link_in_group(static_cast<grouped_d_node3*>(second));
     d_node* asked = determined_ ? second : first;
-    const int s = choose_constraint_strategy(asked);
+    const int s = implied ? 2 : choose_constraint_strategy(asked);
     if (s == 1) {
         asked->suspend_ends();
     } else if (s == 2 && d_type != 10) {
@@ -506,6 +508,58 @@ int rule_solver3::pair()
     return 0;
 }
 
+// The freedoms an element keeps from its ties to the outside when they are
+// all angular and leave its direction a turn (fewer than the two freedoms of
+// a direction removed); 0 when any of them is positional, when there are
+// none, or when they fix its direction (the fit then takes the element's
+// direction as it stands and the element keeps its offset).
+int freedoms_left_by_angles(g_node* element)
+{
+    if (!element->has_kind(directed_kinds3))
+        return 0;
+    int removed = 0;
+    bool any = false;
+    for (incidence_entry3* entry : tie_entries(element)) {
+        d_node* d = entry->constraint;
+        if (d->common_active_set())
+            continue;
+        if (!d->is_angular())
+            return 0;
+        removed += d->freedoms_removed();
+        any = true;
+    }
+    return any && removed < 2 ? std::max(0, element->dof() - removed) : 0;
+}
+
+bool angular_kind(int d_type)
+{
+    return d_type == ZEM3_ANGLE || d_type == ZEM3_PARALLEL || d_type == ZEM3_PERPENDICULAR;
+}
+
+// The pair of a triple whose joint would only repeat an angle the other two
+// pairs fix: a purely angular pair (i, i+1) one of whose ends shares a rigid
+// class with the third element, while the third element's pair with the
+// other end fixes their angle (an angular joint, or an angular second joint
+// beside a positional one). Such a joint on the elements over-defines the
+// element the two angles meet at (it waits for both and for itself). -1
+// when no pair is implied.
+int implied_angular_pair(const std::vector<g_node*>& three, const int k[3], const int count[3],
+                         const int orientation[3])
+{
+    auto fixes_angle = [&](int p) { return angular_kind(k[p]) || (count[p] && angular_kind(orientation[p])); };
+    for (int i = 0; i < 3; ++i) {
+        if (!angular_kind(k[i]) || count[i])
+            continue;
+        const int j = (i + 1) % 3, l = (i + 2) % 3;
+        // Pair j joins three[j] and the third, pair l the third and three[i].
+        if (three[i]->same_rigid_class(*three[l]) && !angular_kind(k[j]) && fixes_angle(j))
+            return i;
+        if (three[j]->same_rigid_class(*three[l]) && !angular_kind(k[l]) && fixes_angle(l))
+            return i;
+    }
+    return -1;
+}
+
 int rule_solver3::triple()
 {
     make_proxies();
@@ -525,6 +579,13 @@ int rule_solver3::triple()
         return 0;
     }
     freedoms = proxy_freedoms(p[0]) + proxy_freedoms(p[1]) + proxy_freedoms(p[2]);
+    // An element held by angles alone is placed on its own with the freedoms
+    // its angles leave it (its direction on a cone, its offset), which the
+    // placement loop counts as kept; the set's fit then carries it where the
+    // set puts its proxy, and so takes those freedoms as well.
+    if (mode_ == 0 && !determined_)
+        for (int i = 0; i < angular_count_ && i < static_cast<int>(ang.size()); ++i)
+            freedoms += freedoms_left_by_angles(ang[static_cast<std::size_t>(i)]);
     merge_pass3 pass(mode_ == 1 ? 1 : 0);
     int k[3], hint[3], count[3], orientation[3];
     for (int i = 0; i < 3; ++i) {
@@ -535,11 +596,12 @@ int rule_solver3::triple()
     std::stable_sort(order, order + 3, [&](int a, int b) { return hint[a] > hint[b]; });
     d_node* first_joints[3] = {nullptr, nullptr, nullptr};
     d_node* second_joints[3] = {nullptr, nullptr, nullptr};
+    const int implied = mode_ == 0 ? implied_angular_pair(three, k, count, orientation) : -1;
     for (int i : order) {
-        if (mode_ == 1 && (k[i] == ZEM3_ANGLE || k[i] == ZEM3_PARALLEL || k[i] == ZEM3_PERPENDICULAR))
+        if (mode_ == 1 && angular_kind(k[i]))
             continue;
         const int j = (i + 1) % 3;
-        first_joints[i] = make_joint_pair(three[i], three[j], p[i], p[j], k[i]);
+        first_joints[i] = make_joint_pair(three[i], three[j], p[i], p[j], k[i], i == implied);
         subtract(first_joints[i]);
     }
     std::stable_sort(order, order + 3, [&](int a, int b) { return count[a] > count[b]; });
