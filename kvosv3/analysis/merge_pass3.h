@@ -139,6 +139,9 @@ protected:
     // Each new composite kept (onto the result stack) or undone.
     void finish_composites();
     int is_fixed_node(g_node* g);
+    // s when it is fixed, else the first fixed node its piece reaches (not
+    // yet marked with the run's mark), or null.
+    g_node* fixed_node_of_piece(g_node* s, std::uint32_t run_mark);
     // The proxy copy; with the tie option a directed node is tied to its
     // proxy by a solved internal parallel.
     int proxy_copy(g_node* g, int tie_direction);

@@ -1058,6 +1058,53 @@ void merge_pass3::reset()
     new_path_ = 1;
 }
 
+g_node* merge_pass3::fixed_node_of_piece(g_node* s, std::uint32_t run_mark)
+{
+    if (is_fixed_node(s))
+        return s;
+    node_mark3 seen;
+    if (!seen.held())
+        return nullptr;
+    g_node* found = nullptr;
+    std::vector<g_node*> visited;
+    std::vector<g_node*> todo{s};
+    auto reach = [&](g_node* g) {
+        if (!g->has_mark(seen.bit())) {
+            g->set_mark(seen.bit());
+            visited.push_back(g);
+            todo.push_back(g);
+        }
+    };
+    s->set_mark(seen.bit());
+    visited.push_back(s);
+    // Over the crossings the graph's build makes.
+    while (!todo.empty() && !found) {
+        g_node* g = todo.back();
+        todo.pop_back();
+        if (g != s && g->kind() != internal_node_kind3 && !g->has_mark(run_mark) && is_fixed_node(g)) {
+            found = g;
+            break;
+        }
+        if (g != s && is_reference_node(g))
+            continue;
+        each_live_entry(g, [&](incidence_entry3* e) {
+            d_node* d = e->constraint;
+            if (d->is_active_in_common_set() || d->status() == 0 || e->partner->state == entry_detached)
+                return;
+            if (d->is_same_kind_pair() ? e->state == entry_attached : accepts_constraint(d) != 0)
+                reach(d_node::far_end(e));
+        });
+        if (g->is_active_member()) {
+            set_member_iterator3 it(g->owning_set());
+            for (g_node* x = it.first(); x; x = it.next())
+                reach(x);
+        }
+    }
+    for (g_node* g : visited)
+        g->clear_mark(seen.bit());
+    return found;
+}
+
 void merge_pass3::run()
 {
     if (!work_)
@@ -1072,13 +1119,27 @@ void merge_pass3::run()
                 std::vector<g_node*> nodes;
                 for (g_node* g = it.first(); g; g = it.next())
                     nodes.push_back(g);
-                for (g_node* g : nodes)
-                    if (!g->has_mark(bit) && (sweep == 1 || is_fixed_node(g)))
+                for (g_node* g : nodes) {
+                    if (g->has_mark(bit))
+                        continue;
+                    if (sweep == 1) {
                         decompose(g, bit);
+                        continue;
+                    }
+                    // The fixed geometry of a piece may lie outside the work
+                    // list (a placed world node the piece is tied to): the
+                    // piece still starts there, so that it gets its ground.
+                    if (g_node* f = fixed_node_of_piece(g, bit))
+                        decompose(f, bit);
+                }
             }
             while (node_link3* f = collected_.first3())
                 f->move(work_, nullptr);
-            for (node_list3* list : {static_cast<node_list3*>(work_), static_cast<node_list3*>(queue_)})
+            // The pieces reach placed nodes too (fixed geometry they are
+            // tied to): their marks go with the others', or a later walk
+            // under the same bit would stop at them.
+            for (node_list3* list : {static_cast<node_list3*>(work_), static_cast<node_list3*>(queue_),
+                                     static_cast<node_list3*>(third_)})
                 if (list)
                     list->clear_mark_with_members(bit);
         }

@@ -564,7 +564,7 @@ int system_core3::place_all()
             continue;
         }
         if (!placed_some) {
-            if (!merged && (first || change_counter > 0) && !is_empty(unplaced)) {
+            if (cluster_merge && !merged && (first || change_counter > 0) && !is_empty(unplaced)) {
                 const int removed = merge_clusters3(&constraints, &unplaced, &geometry, &placed);
                 if (removed) {
                     dof->removed -= removed;

@@ -121,6 +121,9 @@ public:
     std::unique_ptr<dof_count3> dof;
     int phase = 0;
     int mode = 0;
+    // Whether a stuck placement loop tries the cluster merge before the
+    // numeric solving of one cluster (on unless a caller turns it off).
+    int cluster_merge = 1;
     set_g_node3* default_set = nullptr;
     drag_set* drag = nullptr;
 

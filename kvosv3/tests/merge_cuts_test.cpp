@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -374,6 +375,66 @@ TEST_F(MergeCuts3, ARelationThePieceAlreadyHoldsIsSuspendedAndThePairsConstraint
     EXPECT_TRUE(found);
     EXPECT_EQ(x->first_end->state, entry_attached);
     EXPECT_EQ(x->second_end()->state, entry_attached);
+}
+
+// A rigid triangle of points a, b, c tied by a distance to a fixed point f
+// that lies in the placed list, outside the work list. The piece is
+// decomposed from f, with its ground: the tie hangs on f as a block of its
+// own, cut at f (its end on f moves to f's proxy, the one on c stays), and
+// the triangle hangs on c (its two ties at c move to c's proxy). Started from
+// the triangle, the tie and f were cut off at c as a piece on c's proxy. No
+// node of the placed list keeps a mark of the run (a later walk under the
+// same bit stopped at it).
+TEST_F(MergeCuts3, APieceTiedToPlacedFixedGeometryIsDecomposedFromIt)
+{
+    struct row {
+        const char* name;
+        int kind;
+    };
+    for (const row r : {row{"the full pass", 0}, row{"the position-only pass", 1}}) {
+        SCOPED_TRACE(r.name);
+        g_node* a = point({0, 0, 0});
+        g_node* b = point({2, 0, 0});
+        g_node* c = point({1, 2, 0});
+        g_node* f = point({1, 4, 0});
+        rigid({a, b, c});
+        d_node* cf = tie(c, f, ZEM3_DISTANCE, 2.0);
+        f->toggle_fixed();
+        f->move(&third, nullptr);
+        node_mark3 mark;
+        std::unique_ptr<merge_pass3> pass;
+        if (r.kind == 0)
+            pass = std::make_unique<merge_pass3_a>(&constraints, &geometries, &queue, &third, &created, &result,
+                                                   mark.bit());
+        else
+            pass = std::make_unique<merge_pass3_b>(&constraints, &geometries, &queue, &third, &created, &result,
+                                                   mark.bit());
+        pass->run();
+        EXPECT_EQ(pass->composites_made(), 2);
+        EXPECT_EQ(result.count(), 2);
+        std::vector<g_node*> stood;
+        void* top = nullptr;
+        while (result.pop(&top)) {
+            auto* k = dynamic_cast<composite_node3::with_node*>(static_cast<composite_node3*>(top));
+            ASSERT_NE(k, nullptr);
+            stood.push_back(k->node->stood_for());
+        }
+        EXPECT_EQ(std::count(stood.begin(), stood.end(), f), 1);
+        EXPECT_EQ(std::count(stood.begin(), stood.end(), c), 1);
+        ASSERT_NE(f->proxy(0), nullptr);
+        ASSERT_NE(c->proxy(0), nullptr);
+        EXPECT_EQ(cf->first_current(), c);
+        EXPECT_EQ(cf->second_current(), f->proxy(0));
+        int on_c_proxy = 0;
+        for (const auto& x : entry_states())
+            on_c_proxy += x.second.first == c->proxy(0) ? 1 : 0;
+        EXPECT_EQ(on_c_proxy, 2);
+        third.for_each([&](node_link* l) { EXPECT_EQ(l->marks, 0u); });
+        constraints.delete_all();
+        third.delete_all();
+        queue.delete_all();
+        geometries.delete_all();
+    }
 }
 
 }  // namespace
