@@ -189,9 +189,13 @@ bool position_test(classification3& c)
     tally_constraints(g, c.p_attached, t);
     if (t.angular_freedoms > 0 && t.positional_freedoms == 0)
         return false;
+    // A directional node is placed by its position only once its direction
+    // is held: an angular walk that leaves it freedoms to turn (A below 2)
+    // fails the test, one that meets a known node (a parallel to a placed
+    // plane) or fixes it by two freedoms passes.
     if (directional) {
         c.walk_angular();
-        if (!c.A.below(2))
+        if (c.A.below(2))
             return false;
     }
     const int k = g->kind();

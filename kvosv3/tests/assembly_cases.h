@@ -360,6 +360,46 @@ inline assembly offset_block()
     return a;
 }
 
+// A plate held off the table by a plane offset alone: it keeps its slide and
+// its turn in the offset plane (3).
+inline assembly plate_off_the_table()
+{
+    assembly a;
+    a.name = "plate off the table";
+    a.parts.push_back({"table", {plane_at({0, 0, 0}, {0, 0, 1})}});
+    a.parts.push_back({"plate",
+                       {plane_at({2, 1, 2}, {0, 0, -1}), plane_at({2, 1, 3}, {0, 0, 1}), point_at({3, 2, 3})},
+                       3});
+    a.mates = {{"2 above the table", mate_kind::distance, 0, 0, 1, 0, 2.0, sense::any, 3}};
+    return a;
+}
+
+// The offset block with some of its mates: held off the floor and on the
+// wall it keeps its slide along the wall (1); held off the floor with its
+// corner point off the side wall it keeps a slide and its turn (2); on the
+// floor (a coincidence) with its corner point off the side wall, the same (2).
+inline assembly offset_block_with(bool wall, bool corner, bool on_the_floor)
+{
+    assembly a = offset_block();
+    a.parts[1].mirror = false;
+    std::vector<mate> kept;
+    if (on_the_floor) {
+        a.parts[1].features[0].at.z = 0;
+        kept.push_back({"on the floor", mate_kind::coincident, 0, 0, 1, 0, 0, sense::anti, 3});
+    } else {
+        kept.push_back(a.mates[0]);
+    }
+    if (wall)
+        kept.push_back(a.mates[1]);
+    if (corner)
+        kept.push_back(a.mates[2]);
+    a.mates = kept;
+    a.parts[1].free = 6 - 3 - (wall ? 2 : 0) - (corner ? 1 : 0);
+    a.name = std::string(on_the_floor ? "block on the floor" : "block off the floor") + (wall ? " on a wall" : "") +
+             (corner ? " with its corner off the side" : "");
+    return a;
+}
+
 // A block on the floor and against a wall (two plane coincidences on world
 // planes): it keeps its slide along the wall (1).
 inline assembly block_against_a_wall()
@@ -412,9 +452,21 @@ inline assembly under_a_cover(assembly a)
 
 inline std::vector<assembly> typical_assemblies()
 {
-    return {two_pin_plate(), hinge(false), hinge(true), plate_stack(3),       link_chain(4),
-            corner_bracket(), offset_block(), block_against_a_wall(), plate_on_three_points_and_a_pin(),
-            under_a_cover(plate_stack(2)), under_a_cover(link_chain(2))};
+    return {two_pin_plate(),
+            hinge(false),
+            hinge(true),
+            plate_stack(3),
+            link_chain(4),
+            corner_bracket(),
+            offset_block(),
+            block_against_a_wall(),
+            plate_on_three_points_and_a_pin(),
+            under_a_cover(plate_stack(2)),
+            under_a_cover(link_chain(2)),
+            plate_off_the_table(),
+            offset_block_with(true, false, false),
+            offset_block_with(false, true, false),
+            offset_block_with(false, true, true)};
 }
 
 // The start of a solve: each part but the world displaced by a motion, a

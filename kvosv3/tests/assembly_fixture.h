@@ -166,9 +166,10 @@ inline std::vector<case_row> typical_cases()
         {link_chain(4), true, true, ""},
         {corner_bracket(), true, true, ""},
         {offset_block(), false, false,
-         "over defined: no set rule takes elements tied by distances (they share no coincident partner), the "
-         "numeric cluster counts two outside groups (the wall is an identity join) and the set tree skips "
-         "distances"},
+         "over defined: four rule elements (bottom, wall face, corner point and the plane the part derives "
+         "across its faces, parallel to the side wall) and no three picked, as the common partner test walks "
+         "coincidences only; made to pick, the triple's joint of the point to the wall face is suspended by the "
+         "numeric strategy, which answers for a point it leaves free"},
         {block_against_a_wall(), true, true, ""},
         {plate_on_three_points_and_a_pin(), true, true, ""},
         {under_a_cover(plate_stack(2)), true, true, ""},
@@ -177,6 +178,9 @@ inline std::vector<case_row> typical_cases()
          "the cover ties to the world), as elements beside its bore on the world's pin, and leaves its bottom on "
          "the world's plane aside as a duplicate; the mates on both pins stay unused, read over defined, and the "
          "parts they touch are not moved"},
+        {plate_off_the_table(), true, true, ""},
+        {offset_block_with(true, false, false), true, true, ""},
+        {offset_block_with(false, true, false), true, true, ""},
     };
 }
 

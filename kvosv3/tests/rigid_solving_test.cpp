@@ -193,6 +193,61 @@ TEST_F(RigidSolving3, PositionalCasesOfAPoint)
     }
 }
 
+// A plane is placed by its position once its direction is held: parallel to
+// a grounded plane and at a distance from it (a plane offset), the position
+// case applies; with its direction still free, the direction case comes
+// first; with more positional ties than its direction leaves it, no case.
+// (The placement of such planes through the am classes: the offset rows of
+// the assembly table.)
+TEST_F(RigidSolving3, PositionalAndDirectionCasesOfAPlane)
+{
+    struct row {
+        const char* name;
+        std::function<g_node*(RigidSolving3&)> build;
+        int code;
+    };
+    auto floor = [](RigidSolving3& t) {
+        g_node* f = t.plane({0, 0, 0}, {0, 0, 1});
+        f->toggle_fixed();
+        return f;
+    };
+    const std::vector<row> rows = {
+        {"parallel to a grounded plane and 2 from it", [&](RigidSolving3& t) {
+             g_node* p = t.plane({1, 1, 2.3}, {0.1, 0, 1});
+             g_node* f = floor(t);
+             t.tie(p, f, ZEM3_PARALLEL);
+             t.tie(p, f, ZEM3_DISTANCE, 2.0);
+             return p;
+         }, 34},
+        {"a distance alone: the direction is still free", [&](RigidSolving3& t) {
+             g_node* p = t.plane({1, 1, 2.3}, {0.1, 0, 1});
+             t.tie(p, floor(t), ZEM3_DISTANCE, 2.0);
+             return p;
+         }, 35},
+        {"on three grounded points", [](RigidSolving3& t) {
+             g_node* p = t.plane({0, 0, 0.4}, {0.1, 0.2, 1});
+             t.tie(p, t.grounded({0, 0, 0}), ZEM3_COINCIDENT);
+             t.tie(p, t.grounded({3, 0, 0}), ZEM3_COINCIDENT);
+             t.tie(p, t.grounded({0, 3, 0}), ZEM3_COINCIDENT);
+             return p;
+         }, 35},
+        {"parallel to a grounded plane and at two distances from it", [&](RigidSolving3& t) {
+             g_node* p = t.plane({1, 1, 2.3}, {0.1, 0, 1});
+             g_node* f = floor(t);
+             t.tie(p, f, ZEM3_PARALLEL);
+             t.tie(p, f, ZEM3_DISTANCE, 2.0);
+             t.tie(p, t.grounded({5, 5, 0}), ZEM3_DISTANCE, 1.0);
+             return p;
+         }, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_node* p = r.build(*this);
+        p->classify(0);
+        EXPECT_EQ(p->case_code, r.code);
+    }
+}
+
 TEST_F(RigidSolving3, APositionCodeSpreadsOverTheIdentityGroup)
 {
     g_node* q = nullptr;
