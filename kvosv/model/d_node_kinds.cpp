@@ -11,6 +11,7 @@
 #include "model/internal_dimension.h"
 
 #include "interface/zem_codes.h"
+#include "model/g_node_list.h"
 #include "model/graph_walk.h"
 #include "model/incidence.h"
 #include "model/rigid_class.h"
@@ -392,6 +393,31 @@ void ring_d_node::link_into_ring(ring_d_node* other)
 {
     other->next = next;
     next = other;
+}
+
+void ring_d_node::dissolve(ring_d_node* own)
+{
+    ring_d_node* p = this;
+    while (p != own) {
+        p = p->next;
+        if (!p || p == this)
+            return;
+    }
+    ring_d_node* q = p->next;
+    if (q && q != p) {
+        const g_node* ends[2] = {p->first_end_node(), p->second_end_node()};
+        g_node* back[2] = {q->first_end_node(), q->second_end_node()};
+        for (int i = 0; i < 2; ++i) {
+            g_node* set = ends[i] ? ends[i]->owner_node() : nullptr;
+            ::member_list* members = set ? set->member_list() : nullptr;
+            if (!back[i] || back[i] == ends[i] || !members || back[i]->owner_node() == set)
+                continue;
+            back[i]->node_link::move_to_list(members, nullptr);
+            back[i]->restore_members();
+        }
+        q->erase();
+    }
+    p->erase();
 }
 
 namespace {

@@ -164,6 +164,11 @@ public:
     // direction constraints joins the next node's ends.
     int alternative_path_test() override;
     void link_into_ring(ring_d_node* other);
+    // Undoes the cut the ring stands for: from this node round to own (the
+    // node its merged node keeps) and the one after it, each end of that
+    // next node that differs from own's goes back into the set own's end
+    // belongs to; then both nodes are erased.
+    void dissolve(ring_d_node* own);
     // The acting node (this one when active, else the next) when it acts;
     // null when it does not.
     ring_d_node* acting();

@@ -67,7 +67,7 @@ void ring_d_node::expected_offset(vector2& out, int flag)
     ring_d_node* p = acting();
     if (!p)
         p = this;
-    out = position_of(p->first_g_node()) - position_of(p->second_g_node());
+    out = position_of(p->first_end_node()) - position_of(p->second_end_node());
     if (!flag)
         out = vector2() - out;
 }
@@ -78,7 +78,7 @@ int ring_d_node::numeric_target(int* type, double* value)
     if (!p)
         return 0;
     const int t = measured_d_type();
-    node_geometry_values a(geometry_of(p->first_g_node())), b(geometry_of(p->second_g_node()));
+    node_geometry_values a(geometry_of(p->first_end_node())), b(geometry_of(p->second_end_node()));
     double v = 0.0;
     const int answer = measure_pair_value(t, v, a.values(), b.values());
     if (type)

@@ -1,5 +1,7 @@
 #include "model/set_g_node.h"
 
+#include "model/set_members.h"
+
 #include "constructive/constructions/dispatch.h"
 #include "constructive/placement/one_constraint.h"
 #include "constructive/resolve/resolve_analysis.h"
@@ -22,36 +24,9 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace set_members;
+
 namespace {
-
-d_node* d_at(incidence_entry* e) { return e && e->constraint ? e->constraint->as_d_node() : nullptr; }
-
-// Calls f(entry, d_node) for the unprotected active constraints of g.
-template <class F>
-void for_unprotected(g_node* g, F f)
-{
-    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
-        d_node* d = d_at(e);
-        if (d && !d->is_protected())
-            f(e, d);
-    });
-}
-
-int has_unprotected(g_node* g)
-{
-    int found = 0;
-    for_unprotected(g, [&](incidence_entry*, d_node*) { found = 1; });
-    return found;
-}
-
-int active_count(const incidence_list* list) { return list ? list->active_count : 0; }
-
-int is_free(g_node* g) { return g->effective_fixing() == FIXING_FREE; }
-
-int is_line(g_node* g) { return g->kind() == ZEM_LINE; }
-
-// A ring d_node between members of sets.
-int is_set_ring(d_node* d) { return d->is_ring_member() && d->joins_set_members(); }
 
 // The member groups of the classification: up to three, each with its
 // representative, whether that is free, and whether step 4 opened it.
@@ -155,6 +130,7 @@ void set_g_node::destroy()
 
 void set_g_node::release_solver_data()
 {
+    decompositions = 0;
     if (geometry_is_fixed()) {
         destroy();
         return;

@@ -55,6 +55,8 @@ public:
 
     ::member_list members{this};
     int has_fixed_member = 0;
+    // Decompositions made since the solver data was last released.
+    int decompositions = 0;
 
 protected:
     // The members in list order (the list may change while they are used).

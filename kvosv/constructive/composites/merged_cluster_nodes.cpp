@@ -227,9 +227,9 @@ int merged_pair_node::place(int mode_flag, int moved_request)
     if (!pair)
         return 0;
     // Each replica onto its source; a side that was not replicated is its
-    // own target.
-    g_node* q = first_replicated ? first : pair->first_g_node();
-    g_node* r = second_replicated ? second : pair->second_g_node();
+    // own target (the pair's end itself, not the set that may hold it).
+    g_node* q = first_replicated ? first : pair->first_end_node();
+    g_node* r = second_replicated ? second : pair->second_end_node();
     g_node* qs = q && first_replicated ? q->source_node() : q;
     g_node* rs = r && second_replicated ? r->source_node() : r;
     frustum_geometry* gq = q ? q->frustum() : nullptr;

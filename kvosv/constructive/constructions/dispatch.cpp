@@ -230,6 +230,13 @@ placement_constraint record_of_entry(incidence_entry* entry)
     r.moving = near ? near->frustum() : nullptr;
     r.solved = far ? far->frustum() : nullptr;
     if (d) {
+        // A ring's value is what its acting node measures (the copies held
+        // by a set, once the other side's node has retired): its end object
+        // carries it for the constructions.
+        if (d->is_ring_member() && d->end_object) {
+            d->end_object->ensure_value_holder();
+            d->end_object->set_holder_value(d->value());
+        }
         r.dimension = d->end_object;
         r.moving_at_first_end = d->first_g_node() == near ? 1 : 0;
         r.configuration = d->configuration;

@@ -1,0 +1,137 @@
+// Sets that cannot be placed whole are decomposed: the members held from
+// outside leave the set, copies take their place, and a merged node fits the
+// copies onto them once they are placed. Solved through SOLV, with the
+// decomposition and on the numeric path (the test switch), the geometry and
+// statuses agree, no numeric cluster is made for a decomposed set, and
+// undoing the analysis leaves the nodes and constraints there were before.
+
+#include "application_set_fixture.h"
+#include "constructive/composites/composite_nodes.h"
+#include "constructive/composites/merged_cluster_nodes.h"
+#include "model/g_node_list.h"
+#include "model/system_state.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+template <class T>
+std::vector<T*> placed_nodes(sketch_builder& s)
+{
+    std::vector<T*> out;
+    s.system->core()->work_lists[1].for_each([&](node_link* n) {
+        if (auto* t = dynamic_cast<T*>(static_cast<g_node*>(n)))
+            out.push_back(t);
+    });
+    return out;
+}
+
+// Every g_node on the system's lists (members included) and every d_node.
+struct node_counts {
+    int g_nodes = 0;
+    int d_nodes = 0;
+    bool operator==(const node_counts& o) const { return g_nodes == o.g_nodes && d_nodes == o.d_nodes; }
+};
+
+node_counts count_nodes(system_core& c)
+{
+    node_counts n;
+    for (g_node_list* l : {&c.geometry_list, &c.work_lists[0], &c.work_lists[1], &c.work_lists[2], &c.fourth_work_list})
+        l->for_each_recursive([&](g_node*) { ++n.g_nodes; });
+    n.d_nodes = c.d_node_list.count() + c.internal_d_node_list.count();
+    return n;
+}
+
+struct set_case {
+    const char* what;
+    int distances;
+    g_node_status status;  // of the set and both members
+};
+
+// Two groups of one member each (P held by one or two distances, Q by one):
+// the members leave the set, a ring holds their distance on both sides, and
+// a merged pair node fits the copies onto P and Q. Three distances place the
+// body where the numeric path places it; two leave it free to turn, each
+// road keeping every distance and the body's shape.
+TEST(set_decompositions, the_application_set_is_placed_through_a_merged_pair_node)
+{
+    const set_case cases[] = {
+        {"three distances", 3, G_WELL_DEFINED},
+        {"two distances", 2, G_UNDER_DEFINED},
+    };
+    for (const set_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        application_set merged(c.distances, 0.0), numeric(c.distances, 0.0, 1);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        const xy p = merged.at(0), q = merged.at(1);
+        EXPECT_NEAR(length(p, q), 4.0, 1e-8);
+        const xy at_p = placed({0.0, 0.0}), at_q = placed({4.0, 0.0});
+        const double values[3] = {length(merged.fixed[0], at_p), length(merged.fixed[1], at_q),
+                                  length(merged.fixed[2], at_p)};
+        const xy ends[3] = {p, q, p};
+        for (int i = 0; i < c.distances; ++i) {
+            EXPECT_NEAR(length(merged.fixed[i], ends[i]), values[i], 1e-8) << i;
+            EXPECT_EQ(merged.s.status(merged.distances[i]), D_SOLVED) << i;
+        }
+        if (c.status == G_WELL_DEFINED)
+            for (int i = 0; i < 2; ++i) {
+                const xy a = merged.at(i), b = numeric.at(i);
+                EXPECT_NEAR(a.x, b.x, 1e-8) << i;
+                EXPECT_NEAR(a.y, b.y, 1e-8) << i;
+            }
+        g_node* const mine[3] = {merged.set, merged.p, merged.q};
+        g_node* const theirs[3] = {numeric.set, numeric.p, numeric.q};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(merged.s.status(mine[i]), c.status) << i;
+            EXPECT_EQ(numeric.s.status(theirs[i]), c.status) << i;
+        }
+        // Closed form: one merged pair node over copies of P and Q, no
+        // numeric cluster; the numeric road makes one.
+        const std::vector<merged_pair_node*> pairs = placed_nodes<merged_pair_node>(merged.s);
+        ASSERT_EQ(pairs.size(), 1u);
+        const merged_pair_node* m = pairs.front();
+        EXPECT_TRUE(m->first_replicated && m->second_replicated);
+        ASSERT_TRUE(m->first && m->second);
+        EXPECT_EQ(m->first->owner_node(), merged.set);
+        EXPECT_EQ(m->second->owner_node(), merged.set);
+        const g_node* sources[2] = {m->first->source_node(), m->second->source_node()};
+        EXPECT_TRUE((sources[0] == merged.p && sources[1] == merged.q) ||
+                    (sources[0] == merged.q && sources[1] == merged.p));
+        EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(merged.s).empty());
+        EXPECT_FALSE(placed_nodes<subsystem_cluster_node>(numeric.s).empty());
+        EXPECT_TRUE(placed_nodes<merged_cluster_node>(numeric.s).empty());
+        EXPECT_EQ(merged.s.system->core()->state_record()->mark_word, 0u);
+    }
+}
+
+// Undoing the analysis folds the decomposition back: the members return to
+// the set, the copies, rings and merged node go, and the system holds the
+// nodes and constraints it held before; a second evaluation decomposes again
+// and ends where the first did.
+TEST(set_decompositions, undoing_the_analysis_restores_the_set)
+{
+    application_set a(3, 0.0);
+    system_core& c = *a.s.system->core();
+    const node_counts before = count_nodes(c);
+    a.s.evaluate();
+    EXPECT_NE(count_nodes(c).g_nodes, before.g_nodes) << "copies and a merged node were made";
+    const xy first[2] = {a.at(0), a.at(1)};
+    c.undo_reductions();
+    EXPECT_TRUE(count_nodes(c) == before);
+    EXPECT_EQ(a.p->owner_node(), a.set);
+    EXPECT_EQ(a.q->owner_node(), a.set);
+    EXPECT_EQ(a.set->member_list()->count(), 2);
+    EXPECT_EQ(c.state_record()->mark_word, 0u);
+    a.s.evaluate();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(a.at(i).x, first[i].x, 1e-12) << i;
+        EXPECT_NEAR(a.at(i).y, first[i].y, 1e-12) << i;
+    }
+    EXPECT_EQ(placed_nodes<merged_pair_node>(a.s).size(), 1u);
+    EXPECT_EQ(a.s.status(a.set), G_WELL_DEFINED);
+}
+
+}  // namespace
