@@ -395,6 +395,29 @@ int line_group(set_g_node* set, system_core* core, g_node_list* solved, g_node_l
     return 1;
 }
 
+// Whether the set may be decomposed now: no member is placed in part by the
+// fixed geometry already (status 2: the set waits whole for the step that
+// finishes it), and some member is held from outside by geometry that is
+// fixed or placed. A set held only by free, unplaced geometry is left whole:
+// cutting it would only let the constructions choose which side of an
+// under-defined sketch moves.
+int may_decompose(set_g_node* set, system_core* core)
+{
+    int held = 0;
+    int partly_placed = 0;
+    set->members.for_each([&](node_link* n) {
+        auto* m = static_cast<g_node*>(n);
+        if (m->status == 2)
+            partly_placed = 1;
+        for_unprotected(m, [&](incidence_entry* e, d_node*) {
+            g_node* far = e->other_node();
+            if (far && far != set && (far->is_fixed() || far->is_fixed_geometry() || far->list() == &core->work_lists[1]))
+                held = 1;
+        });
+    });
+    return held && !partly_placed;
+}
+
 ring_d_node* as_ring(d_node* d) { return d && d->is_ring_member() ? static_cast<ring_d_node*>(d) : nullptr; }
 
 }  // namespace
@@ -411,6 +434,8 @@ int set_g_node::decompose(int code, g_node_list* solved, g_node_list* geometry_n
     if (core->skip_pass_end_composites || core->place_nothing)
         return 0;
     if (decompositions >= decomposition_limit)
+        return 0;
+    if (code >= 8 && code <= 12 && !may_decompose(this, core))
         return 0;
     int made = 0;
     switch (code) {
