@@ -106,9 +106,9 @@ private:
     void join_duplicates(const std::vector<g_node*>& group);
     void join_parallel_proxies();
     d_node* make_join(g_node* a, g_node* b, int d_type);
-    // `implied`: the joint repeats what the other joints fix; it is set
-    // aside as the chooser's answer 2 would, without asking it.
-    d_node* make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, bool implied = false);
+    // `answer`: the strategy to apply without asking the chooser (1 suspends
+    // the ends, 2 sets the joint aside), or -1 to ask it.
+    d_node* make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, int answer = -1);
     int apply_joint_strategy(d_node* d);
     void subtract(d_node* joint)
     {
@@ -330,7 +330,7 @@ void rule_solver3::join_parallel_proxies()
     }
 }
 
-d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, bool implied)
+d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, int answer)
 {
     d_node* first = d_node_factory3::make_grouped(e1, e2, constraints_, d_type);
     d_node* second = d_node_factory3::make_grouped(p1, p2, constraints_, d_type);
@@ -340,7 +340,7 @@ d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node
     second->set_solved(1, 0);
     static_cast<grouped_d_node3*>(first)->link_in_group(static_cast<grouped_d_node3*>(second));
     d_node* asked = determined_ ? second : first;
-    const int s = implied ? 2 : choose_constraint_strategy(asked);
+    const int s = answer >= 0 ? answer : choose_constraint_strategy(asked);
     if (s == 1) {
         asked->suspend_ends();
     } else if (s == 2 && d_type != 10) {
@@ -597,11 +597,20 @@ int rule_solver3::triple()
     d_node* first_joints[3] = {nullptr, nullptr, nullptr};
     d_node* second_joints[3] = {nullptr, nullptr, nullptr};
     const int implied = mode_ == 0 ? implied_angular_pair(three, k, count, orientation) : -1;
+    // An element its ties to the outside leave a turn is placed on its own by
+    // them and carried by the set's fit: a joint of the elements on it would
+    // only make it wait for the other element, so its ends are suspended.
+    bool turning[3] = {false, false, false};
+    if (mode_ == 0 && !determined_)
+        for (int i = 0; i < 3; ++i)
+            turning[i] = freedoms_left_by_angles(three[i]) > 0;
+    auto answer_for = [&](int i, int j) { return turning[i] || turning[j] ? 1 : -1; };
     for (int i : order) {
         if (mode_ == 1 && angular_kind(k[i]))
             continue;
         const int j = (i + 1) % 3;
-        first_joints[i] = make_joint_pair(three[i], three[j], p[i], p[j], k[i], i == implied);
+        first_joints[i] =
+            make_joint_pair(three[i], three[j], p[i], p[j], k[i], i == implied ? 2 : answer_for(i, j));
         subtract(first_joints[i]);
     }
     std::stable_sort(order, order + 3, [&](int a, int b) { return count[a] > count[b]; });
@@ -609,7 +618,7 @@ int rule_solver3::triple()
         if (mode_ != 0 || !count[i])
             continue;
         const int j = (i + 1) % 3;
-        second_joints[i] = make_joint_pair(three[i], three[j], p[i], p[j], orientation[i]);
+        second_joints[i] = make_joint_pair(three[i], three[j], p[i], p[j], orientation[i], answer_for(i, j));
         subtract(second_joints[i]);
     }
     new composite_node3::with_pairs(p, first_joints, second_joints, first_, mode_, nullptr, freedoms, proxy_stack(),

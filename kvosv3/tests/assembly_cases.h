@@ -259,16 +259,20 @@ inline assembly two_pin_plate()
 }
 
 // A leaf on a hinge pin with its face on the knuckle's face: one turn left.
-// With `angle` the leaf's flat stands at that angle to the base's top.
-inline assembly hinge(bool with_angle)
+// With `angle` the leaf's flat stands at an angle to the base's top: turned
+// by `tilt` about the pin from it (150 degrees between the two faces for the
+// default 30).
+inline assembly hinge(bool with_angle, double tilt = 3.14159265358979323846 / 6)
 {
     assembly a;
-    a.name = with_angle ? "hinge at an angle" : "hinge";
+    a.name = !with_angle ? "hinge"
+             : std::fabs(tilt - 3.14159265358979323846 / 6) < 1e-12
+                 ? "hinge at an angle"
+                 : "hinge turned " + std::to_string(static_cast<int>(std::lround(tilt * 180 / 3.14159265358979323846))) +
+                       " degrees";
     a.parts.push_back({"knuckle",
                        {cylinder_at({0, 0, 0}, {1, 0, 0}, 0.5), plane_at({0, 0, 0}, {-1, 0, 0}),
                         plane_at({-2, 0, 0}, {0, 0, 1})}});
-    // The leaf's flat turned by 30 degrees about the pin from the base's top.
-    const double tilt = pi3 / 6;
     const pose lift = turn_about({0, 0, 0}, {1, 0, 0}, tilt);
     a.parts.push_back({"leaf",
                        {cylinder_at({0, 0, 0}, {1, 0, 0}, 0.5), plane_at({0, 0, 0}, {1, 0, 0}),
@@ -277,7 +281,7 @@ inline assembly hinge(bool with_angle)
     a.mates = {{"leaf on the pin", mate_kind::concentric, 0, 0, 1, 0, 0, sense::any, 2},
                {"leaf face on the knuckle", mate_kind::coincident, 0, 1, 1, 1, 0, sense::anti, 1}};
     if (with_angle)
-        a.mates.push_back({"leaf at 150 degrees", mate_kind::angle, 0, 2, 1, 2, pi3 - tilt, sense::any, 1});
+        a.mates.push_back({"leaf at its angle to the top", mate_kind::angle, 0, 2, 1, 2, pi3 - tilt, sense::any, 1});
     return a;
 }
 

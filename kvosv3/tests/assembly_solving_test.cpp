@@ -103,6 +103,42 @@ TEST_F(AssemblySolving3, LongStacksAndChainsFromRandomStarts)
     }
 }
 
+// The leaf's flat at other angles to the knuckle's top (the flat turned about
+// the pin from the top by each tilt): the leaf is fully defined up to its
+// mirror image, from the fixed and from random starts, and a moved assembly
+// moves the solution with it.
+TEST_F(AssemblySolving3, HingesAtOtherAnglesAreFullyDefined)
+{
+    for (double degrees : {10.0, 45.0, 60.0, 90.0, 120.0, 135.0, 170.0}) {
+        const assembly as = hinge(true, degrees * pi3 / 180);
+        SCOPED_TRACE(as.name);
+        const case_row row{as, true, true, ""};
+        {
+            built_assembly b(as, fixed_start(as));
+            b.sys.evaluate();
+            expect_solved_as_stated(b, row);
+        }
+        for (std::uint64_t seed : {41u, 42u, 43u}) {
+            SCOPED_TRACE(seed);
+            built_assembly b(as, random_start(as, seed));
+            b.sys.evaluate();
+            expect_solved_as_stated(b, row);
+        }
+        lcg g(7);
+        const pose whole = random_motion(g, 1.0, 3.0);
+        built_assembly here(as, fixed_start(as)), there(as, fixed_start(as), whole);
+        here.sys.evaluate();
+        there.sys.evaluate();
+        expect_solved_as_stated(there, row);
+        const placement a = here.solved(), b = there.solved();
+        for (std::size_t f = 0; f < a[1].size(); ++f) {
+            const feature expected = moved(whole, a[1][f]);
+            EXPECT_LT(norm(expected.at - b[1][f].at), linear_tolerance) << f;
+            EXPECT_LT(angle_between(expected.dir, b[1][f].dir), 1e-9) << f;
+        }
+    }
+}
+
 // Moving everything, the world included, by one rigid motion moves the
 // solution of every fully defined part by that motion and changes no status.
 // (Where a part keeps freedoms, where it rests within them depends on the

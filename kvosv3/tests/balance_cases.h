@@ -45,7 +45,7 @@ inline std::vector<balance_row> balance_rows()
 {
     return {
         {point_on_point(), 6, 3, 3},  {plane_on_plane(), 6, 3, 3}, {hinge(false), 6, 5, 0},
-        {two_pin_plate(), 6, 6, 0},   {corner_bracket(), 6, 6, 0},
+        {hinge(true), 6, 6, 0},       {two_pin_plate(), 6, 6, 0},  {corner_bracket(), 6, 6, 0},
     };
 }
 

@@ -428,6 +428,88 @@ TEST_F(ThreePairComposite, AFailedThreePairFitFallsBackByTheDoneFlags)
     }
 }
 
+// A pin, a face across it and a flat through it at 30 degrees to a fixed top,
+// every target placed: the pin and the face by one motion, the flat by an
+// angle to the top alone, elsewhere on its cone. The fit carries the pin's
+// and the face's proxies onto them and turns about the pin so that the
+// flat's proxy makes the flat's angle with the top (the nearer of the two
+// turns that do); the flat then stands on its proxy. Without a lone angular
+// target there is no such fit.
+TEST_F(CompositeNodes3, AllTargetsPlacedWithOneHeldByAnAngleAloneTurnAboutTheAxis)
+{
+    const double tilt = std::acos(-1.0) / 6;
+    const vector3 flat_normal(0, -std::sin(tilt), std::cos(tilt));
+    const rigid_transform3 m = turn({0.3, -1, 2}, 0.7, {2, -1, 0.5});
+    struct row {
+        const char* name;
+        double flat_turn;  // about the top's normal: the flat keeps its angle
+        bool flat_offset;  // the flat is held by a distance as well
+        bool face_angle;   // the face is held by an angle alone too
+        int answer;
+    };
+    const row rows[] = {
+        {"the flat elsewhere on its cone: the turn", 0.8, false, false, 1},
+        {"the flat turned the other way: the turn", -2.1, false, false, 1},
+        {"the flat held by a distance too: no fit", 0.8, true, false, 0},
+        {"two targets held by angles alone: no fit", 0.8, false, true, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        set_g_node3* s = set();
+        g_node* pin = add(ZEM3_CYLINDER, {0, 0, 0}, {1, 0, 0}, 0.5);
+        g_node* face = plane({0, 0, 0}, {1, 0, 0});
+        g_node* flat = plane({2, 0, 0}, flat_normal);
+        g_node* top = plane({-2, 0, 0}, {0, 0, 1});
+        g_node* wall = plane({0, 5, 0}, {0, 1, 0});
+        for (g_node* g : {pin, face, flat})
+            s->join_set(g);
+        g_node* p[3] = {proxy_of(pin), proxy_of(face), proxy_of(flat)};
+        join(flat, top, ZEM3_ANGLE, std::acos(-1.0) - tilt);
+        if (r.flat_offset)
+            join(flat, wall, ZEM3_DISTANCE, 5.0);
+        if (r.face_angle)
+            join(face, wall, ZEM3_PERPENDICULAR);
+        pin->apply_transform(m);
+        face->apply_transform(m);
+        rigid_transform3 elsewhere;
+        elsewhere.set_rotation(vector3(0, 0, 1), std::sin(r.flat_turn), std::cos(r.flat_turn));
+        elsewhere.translate({0.3, 0.2, -0.4});
+        flat->apply_transform(elsewhere);
+        const vector3 before = flat->geometry.direction();
+        for (g_node* g : {pin, face, flat})
+            g->set_status(9);
+        pointer_stack3 stack;
+        for (g_node* x : p)
+            stack.push(x);
+        d_node* none[3] = {nullptr, nullptr, nullptr};
+        auto* k = new composite_node3::with_pairs(p, none, none, &geometries, 0, nullptr, 0, stack, s);
+        EXPECT_EQ(k->fit(0, 0), r.answer);
+        if (r.answer) {
+            EXPECT_TRUE(p[0]->geometry.coincides_with(1, pin->geometry, 1));
+            EXPECT_TRUE(p[1]->geometry.coincides_with(1, face->geometry, 1));
+            EXPECT_TRUE(p[2]->geometry.coincides_with(1, flat->geometry, 1));
+            // The flat's proxy holds the angle and stays across the pin.
+            const vector3 n = p[2]->geometry.direction(), u = pin->geometry.direction();
+            EXPECT_NEAR(dot3(n, vector3(0, 0, 1)), std::cos(tilt), 1e-9);
+            EXPECT_NEAR(dot3(n, u), 0.0, 1e-9);
+            // Of the two directions across the pin at that angle, the nearer.
+            const vector3 z(0, 0, 1);
+            const vector3 w = z - dot3(z, u) * u;
+            const double lw = w.length(), c = std::cos(tilt) / lw;
+            const vector3 side = (1.0 / lw) * cross3(u, w);
+            const double h = std::sqrt(1.0 - c * c);
+            const vector3 a = (c / lw) * w + h * side, b = (c / lw) * w - h * side;
+            expect_near(n, dot3(a, before) > dot3(b, before) ? a : b);
+        } else {
+            EXPECT_FALSE(p[2]->geometry.coincides_with(1, flat->geometry, 1));
+        }
+        EXPECT_EQ(node_mark3::word(), 0u);
+        EXPECT_EQ(marked_nodes(), 0);
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+}
+
 TEST_F(CompositeNodes3, AClusterMovesIntoAListWithItsSets)
 {
     node_list_holder3 other(&counters);
