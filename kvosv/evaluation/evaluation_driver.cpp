@@ -26,6 +26,8 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
+#include <vector>
+
 using evaluation::append_all;
 using evaluation::for_each_as;
 using evaluation::move_to_back;
@@ -462,7 +464,11 @@ int system_core::solve_nodes(int first_pass, int flag)
 {
     incremental_flag = 1;
     int aborted = 0;
-    for_each_g(work_lists[1], [&](g_node* g) {
+    // A merged node joins the two sides of its cut, so it is solved once
+    // both sides are: after every other placed node, in making order (a cut
+    // made inside a cut-off side follows the cut that made that side).
+    std::vector<g_node*> merged;
+    auto solve = [&](g_node* g) {
         if (aborted)
             return;
         if (abort_poll(0)) {
@@ -475,7 +481,15 @@ int system_core::solve_nodes(int first_pass, int flag)
             return;
         }
         incremental_flag = r != 0 && incremental_flag != 0;
+    };
+    for_each_g(work_lists[1], [&](g_node* g) {
+        if (g->is_merged())
+            merged.push_back(g);
+        else
+            solve(g);
     });
+    for (g_node* g : merged)
+        solve(g);
     return aborted ? 0 : 1;
 }
 
