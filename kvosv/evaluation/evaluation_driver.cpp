@@ -3,6 +3,7 @@
 // classification, the end stage with statuses, consistency and reports, and
 // the constraint balance.
 
+#include "constructive/composites/merged_cluster_nodes.h"
 #include "evaluation/evaluation_lists.h"
 #include "geometry/geometry_moves.h"
 #include "geometry/geometry_predicates.h"
@@ -464,10 +465,6 @@ int system_core::solve_nodes(int first_pass, int flag)
 {
     incremental_flag = 1;
     int aborted = 0;
-    // A merged node joins the two sides of its cut, so it is solved once
-    // both sides are: after every other placed node, in making order (a cut
-    // made inside a cut-off side follows the cut that made that side).
-    std::vector<g_node*> merged;
     auto solve = [&](g_node* g) {
         if (aborted)
             return;
@@ -482,13 +479,9 @@ int system_core::solve_nodes(int first_pass, int flag)
         }
         incremental_flag = r != 0 && incremental_flag != 0;
     };
-    for_each_g(work_lists[1], [&](g_node* g) {
-        if (g->is_merged())
-            merged.push_back(g);
-        else
-            solve(g);
-    });
-    for (g_node* g : merged)
+    // The merged nodes and the sides whose pair constraints read the other
+    // side of their cuts come last (solving_order).
+    for (g_node* g : solving_order(work_lists[1]))
         solve(g);
     return aborted ? 0 : 1;
 }

@@ -172,10 +172,12 @@ struct frameworks {
 
     sketch_builder s;
     std::vector<g_node*> points;
+    std::vector<g_node*> lines;
 
-    // A K3,3 on two fixed points; with `second`, another K3,3 hangs on its
+    // A K3,3 on two fixed points; with `second` 1, another K3,3 hangs on its
     // corner b2, held from turning by a line through two of its points kept
-    // parallel to a fixed line.
+    // parallel to a fixed line; with 2 or 3, a triangle hangs on two lines
+    // the framework holds (on_two_lines).
     frameworks(int second, int skip, int pair_cuts = 0)
     {
         s.system->core()->skip_pass_end_composites = skip;
@@ -196,6 +198,10 @@ struct frameworks {
                     s.distance(ga[i], gb[j], apart(a[i], b[j]));
         points = ga;
         points.insert(points.end(), gb.begin(), gb.end());
+        if (second >= 2) {
+            on_two_lines(ga, gb, a, b, second == 3);
+            return;
+        }
         if (!second)
             return;
         const spot c[3] = {b[2], {5, 3}, {6, 1.2}};
@@ -218,6 +224,37 @@ struct frameworks {
         points.insert(points.end(), gc.begin() + 1, gc.end());
         points.insert(points.end(), gd.begin(), gd.end());
     }
+    // A line through a1 and a2 and a line through b1, along b1 b2 or (with
+    // `perpendicular`) held perpendicular to the first; a triangle of free
+    // points, two on the first line and one on the second, hangs on them.
+    void on_two_lines(const std::vector<g_node*>& ga, const std::vector<g_node*>& gb, const spot* a, const spot* b,
+                      int perpendicular)
+    {
+        const spot u{a[2].x - a[1].x, a[2].y - a[1].y};
+        const spot v = perpendicular ? spot{-u.y, u.x} : spot{b[2].x - b[1].x, b[2].y - b[1].y};
+        g_node* l = s.add_line(a[1].x + 0.01, a[1].y, u.x, u.y + 0.02);
+        g_node* m = s.add_line(b[1].x, b[1].y - 0.01, v.x + 0.02, v.y);
+        s.constrain(ZEM_DISTANCE, ga[1], l, 0.0);
+        s.constrain(ZEM_DISTANCE, ga[2], l, 0.0);
+        s.constrain(ZEM_DISTANCE, gb[1], m, 0.0);
+        if (perpendicular)
+            s.constrain(ZEM_PERPENDICULAR, l, m);
+        else
+            s.constrain(ZEM_DISTANCE, gb[2], m, 0.0);
+        const spot t[3] = {{a[1].x + 1.6 * u.x, a[1].y + 1.6 * u.y},
+                           {a[1].x + 2.5 * u.x, a[1].y + 2.5 * u.y},
+                           {b[1].x + 1.8 * v.x, b[1].y + 1.8 * v.y}};
+        std::vector<g_node*> gt;
+        for (const spot& p : t)
+            gt.push_back(s.add_point(p.x + 0.01, p.y - 0.015));
+        s.constrain(ZEM_DISTANCE, gt[0], l, 0.0);
+        s.constrain(ZEM_DISTANCE, gt[1], l, 0.0);
+        s.constrain(ZEM_DISTANCE, gt[2], m, 0.0);
+        for (int i = 0; i < 3; ++i)
+            s.distance(gt[i], gt[(i + 1) % 3], apart(t[i], t[(i + 1) % 3]));
+        points.insert(points.end(), gt.begin(), gt.end());
+        lines = {l, m};
+    }
     vector2 at(std::size_t i)
     {
         vector2 p;
@@ -228,7 +265,7 @@ struct frameworks {
 
 TEST(cluster_merge, sketches_solve_alike_with_the_merge_and_on_the_numeric_path)
 {
-    for (int second : {0, 1}) {
+    for (int second : {0, 1, 2, 3}) {
         SCOPED_TRACE(second);
         frameworks merged(second, 0), numeric(second, 1);
         merged.s.evaluate();

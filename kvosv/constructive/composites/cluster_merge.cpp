@@ -49,6 +49,12 @@ struct merge_run {
                 for (const cluster_piece& p : d.pieces)
                     if (p.piece_class == cluster_piece::pair_cut && p.accepted)
                         if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
+                            // A cut node left on both sides would be placed
+                            // by the pair constraint whose value it gives.
+                            if (!m->first_replicated || !m->second_replicated) {
+                                m->undo();
+                                continue;
+                            }
                             results.push_back(m);
                             ++made;
                         }

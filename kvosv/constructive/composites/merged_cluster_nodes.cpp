@@ -19,6 +19,8 @@
 #include "model/traversal_filters.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -334,6 +336,76 @@ void merged_pair_node::undo()
                 side->merge_into(source);
     first = second = nullptr;
     destroy();
+}
+
+void merged_pair_node::value_taking_side(std::vector<g_node*>& out)
+{
+    ring_d_node* t = twin();
+    if (!pair || !t || pair->active == t->active)
+        return;
+    ring_d_node* taking = pair->active ? t : pair;
+    std::unordered_set<g_node*> seen;
+    std::vector<g_node*> todo;
+    for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
+        if (g && seen.insert(g).second)
+            todo.push_back(g);
+    while (!todo.empty()) {
+        g_node* n = todo.back();
+        todo.pop_back();
+        out.push_back(n);
+        for (incidence_list* l : {n->incidence.get(), n->second_incidence.get()})
+            for_each_entry(l, [&](incidence_entry* e) {
+                d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                if (d && d->is_ring_member())
+                    return;
+                g_node* f = far_node(e);
+                if (f && seen.insert(f).second)
+                    todo.push_back(f);
+            });
+    }
+}
+
+std::vector<g_node*> solving_order(g_node_list& placed)
+{
+    std::vector<g_node*> listed;
+    std::vector<merged_cluster_node*> merged;
+    placed.for_each([&](node_link* n) {
+        auto* g = static_cast<g_node*>(n);
+        listed.push_back(g);
+        if (g->is_merged())
+            merged.push_back(static_cast<merged_cluster_node*>(g));
+    });
+    if (merged.empty())
+        return listed;
+    std::unordered_map<g_node*, std::size_t> place;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        place.emplace(listed[i], i);
+    // Each listed node is taken by the first merged node whose side holds it.
+    std::vector<merged_cluster_node*> taker(listed.size(), nullptr);
+    std::vector<std::vector<std::size_t>> sides(merged.size());
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        std::vector<g_node*> side;
+        merged[k]->value_taking_side(side);
+        for (g_node* g : side) {
+            auto it = place.find(g);
+            if (it == place.end() || taker[it->second] || g->is_merged())
+                continue;
+            taker[it->second] = merged[k];
+            sides[k].push_back(it->second);
+        }
+        std::sort(sides[k].begin(), sides[k].end());
+    }
+    std::vector<g_node*> order;
+    order.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (!taker[i] && !listed[i]->is_merged())
+            order.push_back(listed[i]);
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        for (std::size_t i : sides[k])
+            order.push_back(listed[i]);
+        order.push_back(merged[k]);
+    }
+    return order;
 }
 
 g_node* merged_pair_node::reseed(d_node** partner)

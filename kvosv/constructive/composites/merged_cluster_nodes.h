@@ -41,6 +41,11 @@ public:
         return nullptr;
     }
 
+    // The side of the cut whose pair constraint takes its value from the
+    // other side's nodes: those nodes are solved before it (none in the
+    // base: a single cut carries no value across).
+    virtual void value_taking_side(std::vector<g_node*>&) {}
+
     int mode;
 
 protected:
@@ -99,6 +104,10 @@ public:
 
     // The other side's pair constraint (null when the ring is gone).
     ring_d_node* twin() const;
+    // The side whose pair constraint no longer acts (a construction used
+    // it, so it measures the acting one): the nodes joined to its pair
+    // constraint's ends by constraints other than the pair's.
+    void value_taking_side(std::vector<g_node*>& out) override;
 
     ring_d_node* pair;
     g_node* first;
@@ -117,6 +126,14 @@ private:
 // and the merged node is made in placed. Null when the piece is no accepted
 // pair cut.
 merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode);
+
+// The placed nodes in the order they are solved: every node that is no
+// merged node and on no value-taking side first, in list order; then for
+// each merged node in list order the nodes of its value-taking side (in list
+// order) and the merged node itself. A side's pair constraint so reads the
+// other side once that side is solved, and a merged node joins its sides
+// once both are.
+std::vector<g_node*> solving_order(g_node_list& placed);
 
 // With stack: from node, pushes and marks every node not yet marked; without
 // it clears the mark from every marked node. The spread follows every entry
