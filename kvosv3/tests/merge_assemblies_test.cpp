@@ -3,18 +3,26 @@
 // two parts on one hinge, one standing on the floor and the other leaning on
 // a wall, solved from several starts with every mate holding, the world left
 // where it is; with the cluster merge turned off the numeric road reports no
-// mate solved that does not hold.
+// mate solved that does not hold; stopped where the placement loop is stuck,
+// a pass whose composites all fail their keep test leaves the graph as it was.
 
+#include "analysis/evaluation_pass3.h"
+#include "analysis/merge_pass3.h"
 #include "interface/amDimSys.h"
 #include "interface/am_layer3.h"
 #include "interface/callbacks3.h"
 #include "interface/dimension_system3.h"
 #include "interface/system_context3.h"
+#include "model/constraint_node3.h"
+#include "model/incidence_entry3.h"
+#include "model/node_mark3.h"
+#include "model/pointer_stack3.h"
 #include "model/system_core3.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +177,74 @@ TEST(MergeAssemblies3, WithoutTheMergeNoMateReadsSolvedThatDoesNotHold)
             if (row.sys.getConstrStatus(row.mates[i].get()) == ZEM3_D_SOLVED) {
                 EXPECT_LT(gaps[i], 1e-9) << i;
             }
+        for (auto& m : row.mates)
+            m.reset();
+    }
+}
+
+// Stopped where the placement loop is stuck (the analysis, then the loop with
+// the cluster merge off), the position-only pass cuts a piece of the door's
+// graph that leaves the loop nothing to place: it is undone, and every node
+// list, the constraint list and each constraint end's node and state are as
+// before; no mark stays behind.
+TEST(MergeAssemblies3, APieceThatFailsItsKeepTestIsUndoneLeavingTheGraphAsBefore)
+{
+    struct graph_state {
+        int nodes;
+        int ties;
+        std::map<const incidence_entry3*, std::pair<g_node*, int>> ends;
+        bool operator==(const graph_state& o) const { return nodes == o.nodes && ties == o.ties && ends == o.ends; }
+    };
+    auto count = [](const node_list3& list) {
+        int n = 0;
+        list.for_each([&](node_link*) { ++n; });
+        return n;
+    };
+    auto state_of = [&](system_core3& c) {
+        graph_state out{count(c.geometry) + count(c.unplaced) + count(c.placed), count(c.constraints), {}};
+        c.constraints.for_each([&](node_link* l) {
+            auto* k = static_cast<constraint_node3*>(static_cast<node_link3*>(l));
+            if (d_node* d = k->as_d_node())
+                for (incidence_entry3* e : {d->first_end, d->second_end()})
+                    out.ends[e] = {e->current(), e->state};
+        });
+        return out;
+    };
+    // Off its assembled place (in place the rules place everything).
+    for (const hinge_start& from : starts) {
+        if (from.k == 0.0)
+            continue;
+        SCOPED_TRACE(from.name);
+        reset_zem3_callbacks();
+        hinged_door row(from, false);
+        {
+            system_context_guard3 guard(row.sys.zemSystem()->state());
+            system_core3& c = core_of(row.sys);
+            c.reset_evaluation();
+            c.analysis_preparation();
+            {
+                evaluation_pass pass(&c);
+                pass.run();
+            }
+            c.phase = 1;
+            c.cluster_merge = 0;
+            c.place_all();
+            ASSERT_GT(count(c.unplaced), 0);
+            const graph_state before = state_of(c);
+            pointer_stack3 created, result;
+            {
+                node_mark3 mark;
+                merge_pass3_b pass(&c.constraints, &c.unplaced, &c.geometry, &c.placed, &created, &result,
+                                   mark.bit());
+                pass.run();
+                EXPECT_GE(pass.composites_made(), 1);
+                EXPECT_EQ(pass.composites_undone(), pass.composites_made());
+            }
+            EXPECT_EQ(result.count(), 0);
+            EXPECT_EQ(created.count(), 0);
+            EXPECT_TRUE(state_of(c) == before);
+            EXPECT_EQ(node_mark3::word(), 0u);
+        }
         for (auto& m : row.mates)
             m.reset();
     }

@@ -70,6 +70,15 @@ public:
         EXPECT_EQ(entry_states(), before.entries);
     }
 
+    // Every node and constraint of a row gone, for the next row.
+    void clear_graph()
+    {
+        constraints.delete_all();
+        third.delete_all();
+        queue.delete_all();
+        geometries.delete_all();
+    }
+
     node_list_holder3 queue{&counters};
     node_list_holder3 third{&counters};
     pointer_stack3 created, result;
@@ -430,10 +439,89 @@ TEST_F(MergeCuts3, APieceTiedToPlacedFixedGeometryIsDecomposedFromIt)
             on_c_proxy += x.second.first == c->proxy(0) ? 1 : 0;
         EXPECT_EQ(on_c_proxy, 2);
         third.for_each([&](node_link* l) { EXPECT_EQ(l->marks, 0u); });
-        constraints.delete_all();
-        third.delete_all();
-        queue.delete_all();
-        geometries.delete_all();
+        clear_graph();
+    }
+}
+
+// The label pass's body: a line L of label 1 and rigid class 1, a plane Q of
+// its class and a cylinder C of label 1 (coaxial with L, joined to it by no
+// identity). S is tied to L and to A, A to B, B to C by a concentric (B on the
+// body's axis) and to a point D, D to L and to Q. D's piece and the
+// concentric hang between B and the body; the concentric is the pair's own
+// constraint and joins them along the axis, so no distance is handed back
+// (the composite has no first joint): only B's relation to Q, and the
+// composite is kept. Only with L fixed: a free L leaves C to stand for the
+// label, and B, on C's axis, joins the body, so nothing is cut.
+TEST_F(MergeCuts3, TheLabelPassKeepsAPieceOnAPointOnTheBodysAxis)
+{
+    struct row {
+        const char* name;
+        bool fixed;
+    };
+    for (const row r : {row{"a fixed line", true}, row{"a free line", false}}) {
+        SCOPED_TRACE(r.name);
+        g_node* l = line({0, 0, 0}, {1, 0, 0});
+        g_node* q = plane({0, 0, 3}, {0, 0, 1});
+        g_node* c = add(ZEM3_CYLINDER, {5, 0, 0}, {1, 0, 0}, 1.0);
+        for (g_node* g : {l, c})
+            g->geometry.set_label(0, 1);
+        for (g_node* g : {l, q, c})
+            g->geometry.set_label(1, 1);
+        if (r.fixed)
+            l->toggle_fixed();
+        g_node* s = point({0, 2, 0});
+        g_node* a = point({1, 2, 0});
+        g_node* b = point({5, 1, 0});
+        g_node* d = point({2, 1, 2});
+        tie(s, l, ZEM3_DISTANCE, 2.0);
+        tie(s, a, ZEM3_DISTANCE, 1.0);
+        tie(a, b, ZEM3_DISTANCE, 1.0);
+        d_node* on_axis = tie(b, c, ZEM3_CONCENTRIC);
+        tie(b, d, ZEM3_DISTANCE, 1.0);
+        tie(d, l, ZEM3_DISTANCE, 1.0);
+        tie(d, q, ZEM3_DISTANCE, 1.0);
+        const snapshot before = take_snapshot();
+        node_mark3 mark;
+        merge_pass3_e pass(&constraints, &geometries, &queue, &third, &created, &result, mark.bit());
+        pass.run();
+        EXPECT_EQ(pass.composites_undone(), 0);
+        if (!r.fixed) {
+            EXPECT_EQ(pass.composites_made(), 0);
+            expect_as_before(before);
+        } else {
+            EXPECT_EQ(pass.composites_made(), 2);
+            ASSERT_EQ(result.count(), 2);
+            void* top = nullptr;
+            while (result.pop(&top)) {
+                auto* k = dynamic_cast<composite_node3::with_three*>(static_cast<composite_node3*>(top));
+                ASSERT_NE(k, nullptr);
+                EXPECT_EQ(k->kept, 1);
+                EXPECT_EQ(k->needs_placement(), 1);
+                EXPECT_EQ(k->kind_word, 4);
+                EXPECT_EQ(k->reference, l);
+                EXPECT_EQ(k->count_word, 0);
+                EXPECT_EQ(k->extra_word, 2);
+                EXPECT_EQ(k->first_joint, nullptr);
+                EXPECT_EQ(k->second_joint, nullptr);
+                EXPECT_EQ(k->held, on_axis);
+                EXPECT_EQ(k->first_present, 0);
+                ASSERT_EQ(k->second_present, 1);
+                EXPECT_EQ(k->second_proxy->stood_for(), b);
+                // B's relation to the plane, between the proxy and Q, linked
+                // to its twin on the other side of the cut.
+                d_node* j = k->third_joint;
+                ASSERT_NE(j, nullptr);
+                EXPECT_TRUE(j->is_grouped());
+                EXPECT_EQ(j->first_current(), k->second_proxy);
+                EXPECT_EQ(j->second_current(), q);
+                d_node* twin = j->next_in_group();
+                ASSERT_NE(twin, j);
+                EXPECT_EQ(twin->kind(), j->kind());
+                EXPECT_EQ(twin->second_current(), q);
+                EXPECT_NE(twin->first_current(), k->second_proxy);
+            }
+        }
+        clear_graph();
     }
 }
 
