@@ -4,6 +4,7 @@
 
 #include "evaluation/reduction_rules.h"
 #include "evaluation/reduction_support.h"
+#include "geometry/tangency_sides.h"
 #include "interface/zem_codes.h"
 #include "model/node_mark.h"
 #include "model/system_core.h"
@@ -68,6 +69,42 @@ int centres_on_like_line(g_node* c, g_node* s, g_node* p2)
     return 0;
 }
 
+// The tangencies of c's concentric cluster to nodes outside it, each from
+// the member it leaves.
+std::vector<incidence_entry*> cluster_tangencies(g_node* c)
+{
+    pointer_stack exits;
+    c->collect_open_region_exits_of_type(1, ZEM_TANGENT, exits);
+    std::vector<incidence_entry*> out;
+    for (incidence_entry* e : popped(exits))
+        if (!e->hidden && e->node() && e->other_node() && is_circle_kind(e->node()))
+            out.push_back(e);
+    return out;
+}
+
+// A member m of C's concentric cluster (not C) touches a node l like s (not
+// s), and l touches a circle b of m's radius class around p2's centre, from
+// the sides that make T2 (s to p2) follow from T1 (C to s) and the two.
+int tangent_sides_match(g_node* c, g_node* s, g_node* p2, incidence_entry* t1, incidence_entry* t2)
+{
+    const double linear = active_settings().res_linear;
+    for (incidence_entry* e : cluster_tangencies(c)) {
+        g_node* m = e->node();
+        g_node* l = e->other_node();
+        if (m->same_identical_label(c) || !l->same_kind_and_label(s) || l->same_identical_label(s))
+            continue;
+        for (incidence_entry* f : active_of_type(l, ZEM_TANGENT)) {
+            g_node* b = f->other_node();
+            if (!is_circle_kind(b) || !f->partner || !same_radius_class(b, m) || !b->same_concentric_label(p2))
+                continue;
+            if (tangent_sides_agree(describe_tangency(t1), describe_tangency(t2->partner),
+                                    describe_tangency(e), describe_tangency(f->partner), linear))
+                return 1;
+        }
+    }
+    return 0;
+}
+
 int reduce_equal_circle_tangencies(system_core& core, g_node* c)
 {
     int count = 0;
@@ -80,7 +117,8 @@ int reduce_equal_circle_tangencies(system_core& core, g_node* c)
             if (!is_active(t2) || !is_active(t1) || !is_circle_kind(p2) || p2->same_identical_label(c) ||
                 !same_radius_class(c, p2))
                 continue;
-            if (tangent_to_like_pair(c, s, p2) || centres_on_like_line(c, s, p2))
+            if (tangent_to_like_pair(c, s, p2) || centres_on_like_line(c, s, p2) ||
+                (t2->partner && tangent_sides_match(c, s, p2, t1, t2)))
                 count += mark_implied(core, t2->constraint->as_d_node());
         }
     }
@@ -168,6 +206,44 @@ int reduce_mutual_centre_coincidence(system_core& core, g_node* c)
     return count;
 }
 
+// C (one radius class) and p3 (another) touch s; a member m of C's cluster
+// of p3's class touches a node l like s, and l touches a circle t of C's
+// class around p3's centre: with the sides crossed, that last tangency
+// follows from the other three.
+int reduce_concentric_tangency(system_core& core, g_node* c)
+{
+    const double linear = active_settings().res_linear;
+    int count = 0;
+    for (incidence_entry* t1 : active_of_type(c, ZEM_TANGENT)) {
+        g_node* s = t1->other_node();
+        if (!(s->kind() == ZEM_LINE || is_circle_kind(s)))
+            continue;
+        for (incidence_entry* t2 : active_of_type(s, ZEM_TANGENT)) {
+            g_node* p3 = t2->other_node();
+            if (!is_active(t1) || !is_active(t2) || !t2->partner || !is_circle_kind(p3) ||
+                p3->same_identical_label(c) || same_radius_class(c, p3))
+                continue;
+            for (incidence_entry* e3 : cluster_tangencies(c)) {
+                g_node* m = e3->node();
+                g_node* l = e3->other_node();
+                if (m->same_identical_label(c) || !same_radius_class(m, p3) || !l->same_kind_and_label(s) ||
+                    l->same_identical_label(s))
+                    continue;
+                for (incidence_entry* e4 : active_of_type(l, ZEM_TANGENT)) {
+                    g_node* t = e4->other_node();
+                    if (!is_active(e4) || !e4->partner || !is_circle_kind(t) || !same_radius_class(t, c) ||
+                        !t->same_concentric_label(p3))
+                        continue;
+                    if (tangent_sides_opposite(describe_tangency(t1), describe_tangency(t2->partner),
+                                               describe_tangency(e3), describe_tangency(e4->partner),
+                                               linear))
+                        count += mark_implied(core, entry_d(e4));
+                }
+            }
+        }
+    }
+    return count;
+}
 
 // Two concentric circles q and p2 tangent to the parallel lines r and p3,
 // and two concentric circles f and m tangent to the same lines: a band. The
@@ -313,6 +389,7 @@ void reduce_circle_patterns(system_core& core)
             reduce_symmetric_tangent_pair(core, g);
             reduce_corner_circle_tangency(core, g);
             reduce_mutual_centre_coincidence(core, g);
+            reduce_concentric_tangency(core, g);
             collect_parallel_bands(g, bands, recorded.bit());
         }
         g->set_mark_through_rigid(visited.bit());

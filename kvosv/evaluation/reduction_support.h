@@ -2,6 +2,7 @@
 // Small helpers shared by the reduction rules of the prune loop.
 
 #include "evaluation/evaluation_lists.h"
+#include "geometry/tangency_sides.h"
 #include "model/d_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
@@ -153,5 +154,9 @@ inline void delete_constraints(node_list& list)
 // A relation the engine records itself: a d_node of d_type from a to b in
 // list, protected from every rule that sets constraints aside.
 d_node* add_protected_relation(g_node* a, g_node* b, int d_type, node_list& list);
+
+// The tangency of e's constraint seen from e's node: both geometries as
+// they lie now, the end object, whether e is the first entry, the side word.
+tangency_descriptor describe_tangency(incidence_entry* e);
 
 }  // namespace reduction

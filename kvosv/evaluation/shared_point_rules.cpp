@@ -133,32 +133,10 @@ struct entry_pair {
     incidence_entry* to_b;
 };
 
-// Lines through the same two points.
-int merge_lines_or_points(system_core& core, g_node_list& list)
+// The pairs of one kind (sorted here) that share both far nodes give the
+// quadruples; each decided one makes two lines or two far nodes one.
+int merge_pairs(system_core& core, std::vector<entry_pair>& pairs)
 {
-    std::vector<entry_pair> pairs;
-    node_mark visited;
-    if (!visited.held())
-        return 0;
-    list.for_each_recursive([&](g_node* g) {
-        if (g->kind() != ZEM_LINE || (g->marks & visited.bit()))
-            return;
-        g->marks |= visited.bit();
-        std::vector<incidence_entry*> on = list_edges(g, ZEM_COINCIDENT);
-        for (std::size_t i = 0; i < on.size(); ++i)
-            for (std::size_t j = i + 1; j < on.size(); ++j) {
-                g_node* x = on[i]->other_node();
-                g_node* y = on[j]->other_node();
-                if (x->kind() != ZEM_POINT || y->kind() != ZEM_POINT || x->same_identical_label(y))
-                    continue;
-                if (x->identical_label <= y->identical_label)
-                    pairs.push_back({g, on[i], on[j]});
-                else
-                    pairs.push_back({g, on[j], on[i]});
-            }
-    });
-    list.clear_mark_recursive(visited.bit());
-    visited.release();
     std::stable_sort(pairs.begin(), pairs.end(), [](const entry_pair& p, const entry_pair& q) {
         const int pa = p.to_a->other_node()->identical_label, qa = q.to_a->other_node()->identical_label;
         if (pa != qa)
@@ -193,6 +171,13 @@ int merge_lines_or_points(system_core& core, g_node_list& list)
         g_node* b = q.l2_b->other_node();
         if (l1->same_identical_label(l2) || a->same_identical_label(b))
             continue;
+        // Two circles have four common tangents: the lines must be the same
+        // one of them.
+        if (is_circle_kind(a) &&
+            !tangent_lines_consistent(describe_tangency(q.l1_a), describe_tangency(q.a_l2),
+                                      describe_tangency(q.l2_b), describe_tangency(q.b_l1),
+                                      active_settings().res_linear, active_settings().res_angular))
+            continue;
         int lines = 0;
         if (!decide_identical_lines(l1, a, l2, b, lines))
             continue;
@@ -215,6 +200,48 @@ int merge_lines_or_points(system_core& core, g_node_list& list)
         ++count;
     }
     return count;
+}
+
+// Two far nodes of one line that a pair may join: two points it passes
+// through, or two circles it touches.
+int pair_kinds(int d_type, const g_node* x, const g_node* y)
+{
+    if (d_type == ZEM_COINCIDENT)
+        return x->kind() == ZEM_POINT && y->kind() == ZEM_POINT;
+    return is_circle_kind(x) && is_circle_kind(y);
+}
+
+// Lines through the same two points, then lines tangent to the same two
+// circles.
+int merge_lines_or_points(system_core& core, g_node_list& list)
+{
+    std::vector<entry_pair> on_pairs, tangent_pairs;
+    node_mark visited;
+    if (!visited.held())
+        return 0;
+    list.for_each_recursive([&](g_node* g) {
+        if (g->kind() != ZEM_LINE || (g->marks & visited.bit()))
+            return;
+        g->marks |= visited.bit();
+        for (int d_type : {ZEM_COINCIDENT, ZEM_TANGENT}) {
+            std::vector<incidence_entry*> on = list_edges(g, d_type);
+            std::vector<entry_pair>& pairs = d_type == ZEM_COINCIDENT ? on_pairs : tangent_pairs;
+            for (std::size_t i = 0; i < on.size(); ++i)
+                for (std::size_t j = i + 1; j < on.size(); ++j) {
+                    g_node* x = on[i]->other_node();
+                    g_node* y = on[j]->other_node();
+                    if (!pair_kinds(d_type, x, y) || x->same_identical_label(y))
+                        continue;
+                    if (x->identical_label <= y->identical_label)
+                        pairs.push_back({g, on[i], on[j]});
+                    else
+                        pairs.push_back({g, on[j], on[i]});
+                }
+        }
+    });
+    list.clear_mark_recursive(visited.bit());
+    visited.release();
+    return merge_pairs(core, on_pairs) + merge_pairs(core, tangent_pairs);
 }
 
 // Whether p and q lie strictly on one side of the line through a and b.

@@ -70,6 +70,21 @@ std::vector<d_node*> in_a_corner(rule_sketch& r, int equal_radius)
     return {s.constrain(ZEM_TANGENT, c1, c2)};
 }
 
+// Builds the case's sketch, runs the rules and checks how many of the
+// watched constraints they set aside.
+void check_circle_pattern(const circle_pattern_case& c)
+{
+    SCOPED_TRACE(c.what);
+    rule_sketch r;
+    std::vector<d_node*> watched = c.build(r, c.equal_radius);
+    r.label();
+    r.run([&](system_core& core) { reduction::reduce_circle_patterns(core); });
+    int implied = 0;
+    for (d_node* d : watched)
+        implied += d->status == 10;
+    EXPECT_EQ(implied, c.implied);
+}
+
 TEST(circle_patterns, an_incidence_that_equal_circles_imply_is_set_aside)
 {
     const circle_pattern_case cases[] = {
@@ -80,17 +95,8 @@ TEST(circle_patterns, an_incidence_that_equal_circles_imply_is_set_aside)
         {"tangent to each other in neighbouring corners", 1, in_a_corner, 1},
         {"the same without an equal radius", 0, in_a_corner, 0},
     };
-    for (const circle_pattern_case& c : cases) {
-        SCOPED_TRACE(c.what);
-        rule_sketch r;
-        std::vector<d_node*> watched = c.build(r, c.equal_radius);
-        r.label();
-        r.run([&](system_core& core) { reduction::reduce_circle_patterns(core); });
-        int implied = 0;
-        for (d_node* d : watched)
-            implied += d->status == 10;
-        EXPECT_EQ(implied, c.implied);
-    }
+    for (const circle_pattern_case& c : cases)
+        check_circle_pattern(c);
 }
 
 // Equal circles tangent to the fixed line y = 0, their centres on a free
@@ -205,6 +211,116 @@ TEST(circle_patterns, a_second_band_of_the_same_radius_classes_loses_one_tangenc
         for (d_node* d : all)
             implied += d->status == 10;
         EXPECT_EQ(implied, w.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Circles c1 (radius 2 at (0, 2)) and c2 (at (6, y2)) of one class touch the
+// line y = 0; circles of another class concentric with them touch the
+// parallel y = 5 from below. From one side of each line a tangency follows
+// from the other three; with c2 below the first line none does.
+std::vector<d_node*> pairs_along_parallels(rule_sketch& r, double y2)
+{
+    sketch_builder& s = r.s;
+    g_node* a = s.add_line(0, 0, 1, 0);
+    g_node* b = s.add_line(0, 5, 1, 0);
+    s.constrain(ZEM_PARALLEL, a, b);
+    g_node* c1 = s.add_circle(0, 2, 2);
+    g_node* c2 = s.add_circle(6, y2, 2);
+    g_node* m1 = s.add_circle(0, 2, 3);
+    g_node* m2 = s.add_circle(6, y2, 3);
+    s.constrain(ZEM_CONCENTRIC, c1, m1);
+    s.constrain(ZEM_CONCENTRIC, c2, m2);
+    s.constrain(ZEM_EQUAL_RADIUS, c1, c2);
+    s.constrain(ZEM_EQUAL_RADIUS, m1, m2);
+    return {s.constrain(ZEM_TANGENT, c1, a), s.constrain(ZEM_TANGENT, c2, a), s.constrain(ZEM_TANGENT, m1, b),
+            s.constrain(ZEM_TANGENT, m2, b)};
+}
+std::vector<d_node*> pairs_from_one_side(rule_sketch& r, int) { return pairs_along_parallels(r, 2.0); }
+std::vector<d_node*> pairs_across_a_line(rule_sketch& r, int) { return pairs_along_parallels(r, -2.0); }
+
+// Circles of radius 2 (c at (0, 2)) and 1 (p at (5, 1)) touch y = 0 from
+// above; circles of radius 1 about c's centre and 2 about p's, each in the
+// other's class, touch a parallel at height h: from below at h = 3 the
+// sides cross and the last tangency follows; at h = 0.5 (from above) not.
+std::vector<d_node*> crossed_radii(rule_sketch& r, double h)
+{
+    sketch_builder& s = r.s;
+    g_node* a = s.add_line(0, 0, 1, 0);
+    g_node* b = s.add_line(0, h, 1, 0);
+    s.constrain(ZEM_PARALLEL, a, b);
+    g_node* c = s.add_circle(0, 2, 2);
+    g_node* p = s.add_circle(5, 1, 1);
+    g_node* m = s.add_circle(0, 2, 1);
+    g_node* t = s.add_circle(5, 1, 2);
+    s.constrain(ZEM_CONCENTRIC, c, m);
+    s.constrain(ZEM_CONCENTRIC, p, t);
+    s.constrain(ZEM_EQUAL_RADIUS, c, t);
+    s.constrain(ZEM_EQUAL_RADIUS, p, m);
+    return {s.constrain(ZEM_TANGENT, c, a), s.constrain(ZEM_TANGENT, p, a), s.constrain(ZEM_TANGENT, m, b),
+            s.constrain(ZEM_TANGENT, t, b)};
+}
+std::vector<d_node*> crossed_between_parallels(rule_sketch& r, int) { return crossed_radii(r, 3.0); }
+std::vector<d_node*> crossed_above_both(rule_sketch& r, int) { return crossed_radii(r, 0.5); }
+
+TEST(circle_patterns, a_tangency_that_concentric_pairs_touching_from_matching_sides_imply_is_set_aside)
+{
+    const circle_pattern_case cases[] = {
+        {"equal pairs along parallels, each from one side", 1, pairs_from_one_side, 1},
+        {"equal pairs along parallels, one circle across its line", 1, pairs_across_a_line, 0},
+        {"crossed radii between parallels", 1, crossed_between_parallels, 1},
+        {"crossed radii, both pairs above their lines", 1, crossed_above_both, 0},
+    };
+    for (const circle_pattern_case& c : cases)
+        check_circle_pattern(c);
+}
+
+}  // namespace
+
+namespace {
+
+// The band at height 0 and its mirror image about the line y = 12 (lines
+// y = 24 and 19, circles about (0, 22) and (10, 23)), each circle of the
+// image in its original's class. Joined to their originals by symmetries,
+// the image's circles lie in the same clusters: the two bands are not
+// compared and nothing is set aside; without the symmetries the image
+// loses one tangency.
+TEST(circle_patterns, a_band_whose_circles_lie_in_the_clusters_of_another_is_not_compared)
+{
+    for (int mirrored : {1, 0}) {
+        SCOPED_TRACE(mirrored ? "joined by symmetries" : "apart");
+        rule_sketch r;
+        sketch_builder& s = r.s;
+        const band first = add_band(s, 0);
+        g_node* axis = s.add_line(0, 12, 1, 0);
+        band image;
+        g_node* top = s.add_line(0, 24, 1, 0);
+        g_node* low = s.add_line(0, 19, 1, 0);
+        s.constrain(ZEM_PARALLEL, top, low);
+        image.circles = {s.add_circle(0, 22, 2), s.add_circle(0, 22, 3), s.add_circle(10, 23, 1),
+                         s.add_circle(10, 23, 4)};
+        s.constrain(ZEM_CONCENTRIC, image.circles[0], image.circles[1]);
+        s.constrain(ZEM_CONCENTRIC, image.circles[2], image.circles[3]);
+        image.tangencies = {s.constrain(ZEM_TANGENT, image.circles[0], top),
+                            s.constrain(ZEM_TANGENT, image.circles[1], low),
+                            s.constrain(ZEM_TANGENT, image.circles[2], top),
+                            s.constrain(ZEM_TANGENT, image.circles[3], low)};
+        for (std::size_t i = 0; i < 4; ++i) {
+            s.constrain(ZEM_EQUAL_RADIUS, first.circles[i], image.circles[i]);
+            if (mirrored) {
+                ASSERT_NE(s.symmetric(first.circles[i], image.circles[i], axis), nullptr) << i;
+            }
+        }
+        r.label();
+        r.run([&](system_core& core) { reduction::reduce_circle_patterns(core); });
+        int implied = 0;
+        for (const band* b : {&first, static_cast<const band*>(&image)})
+            for (d_node* d : b->tangencies)
+                implied += d->status == 10;
+        EXPECT_EQ(implied, mirrored ? 0 : 1);
     }
 }
 

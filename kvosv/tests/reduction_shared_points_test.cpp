@@ -97,3 +97,54 @@ TEST(shared_points, circles_through_shared_points_become_one_circle_or_the_point
 }
 
 }  // namespace
+
+namespace {
+
+// Two lines tangent to the same two circles (radius 1 at (0, 0) and (5, 0)):
+// drawn as the same common tangent they become one line and two of the four
+// tangencies are implied; as two different common tangents (the two outer
+// ones, an outer and an inner one) nothing happens, whatever the labels say.
+struct two_tangents_case {
+    const char* what;
+    double x2, y2, ux2, uy2;  // the second line
+    int parallel;             // a parallel between the lines
+    int one_line;
+};
+
+TEST(shared_points, two_lines_tangent_to_two_circles_become_one_line_only_as_the_same_common_tangent)
+{
+    const double c = std::sqrt(1.0 - 0.16);
+    const two_tangents_case cases[] = {
+        {"the upper outer tangent twice, parallel", 3, 1.02, 1, 0.002, 1, 1},
+        {"the upper outer tangent twice, no labels", 3, 1.02, 1, 0.01, 0, 1},
+        {"the upper and the lower outer tangent, parallel", 0, -1, 1, 0, 1, 0},
+        {"an outer and an inner tangent", 2.5, 0, c, 0.4, 0, 0},
+    };
+    for (const two_tangents_case& x : cases) {
+        SCOPED_TRACE(x.what);
+        rule_sketch r;
+        g_node* a = r.add(r.s.add_circle(0, 0, 1));
+        g_node* b = r.add(r.s.add_circle(5, 0, 1));
+        g_node* l1 = r.add(r.s.add_line(0, 1, 1, 0));
+        g_node* l2 = r.add(r.s.add_line(x.x2, x.y2, x.ux2, x.uy2));
+        std::vector<d_node*> tangencies = {r.s.constrain(ZEM_TANGENT, l1, a), r.s.constrain(ZEM_TANGENT, l1, b),
+                                           r.s.constrain(ZEM_TANGENT, l2, a), r.s.constrain(ZEM_TANGENT, l2, b)};
+        if (x.parallel)
+            r.s.constrain(ZEM_PARALLEL, l1, l2);
+        r.label();
+        const int d_before = r.core().d_node_list.count();
+        int changed = -1;
+        r.run([&](system_core& core) { changed = reduction::reduce_circle_pattern_in_loop(core); });
+        EXPECT_EQ(changed, x.one_line);
+        EXPECT_EQ(l1->same_identical_label(l2), x.one_line == 1);
+        EXPECT_FALSE(a->same_identical_label(b));
+        int implied = 0;
+        for (d_node* d : tangencies)
+            implied += d->status == 10;
+        EXPECT_EQ(implied, x.one_line ? 2 : 0);
+        EXPECT_EQ(r.core().d_node_list.count(), d_before);
+        reduction_test::clear_list(r, r.core().internal_d_node_list);
+    }
+}
+
+}  // namespace
