@@ -12,6 +12,7 @@
 #include "model/v_node.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -645,6 +646,82 @@ int reduce_parallelogram_sides(system_core& core, g_node* n)
     return count;
 }
 
+// The points q, r, p2 on line n and v, F, I on its parallel B cut by the
+// parallels h (through q and v) and o (through p2 and I): q..p2 spans the
+// members q-r and r-p2, and v..I spans v-F and F-I. When those are the same
+// two groups, I lies where o crosses B anyway: its incidence on B is implied.
+int reduce_parallel_strip_points(system_core& core, g_node* n)
+{
+    // g's coincident nodes of one kind, in stack order.
+    auto coincident = [](g_node* g, int kind) {
+        std::vector<g_node*> out;
+        for (incidence_entry* e : stack_edges(g, ZEM_COINCIDENT))
+            if (e->other_node() && e->other_node()->kind() == kind)
+                out.push_back(e->other_node());
+        return out;
+    };
+    auto points = [&](g_node* g) { return coincident(g, ZEM_POINT); };
+    auto lines = [&](g_node* g) { return coincident(g, ZEM_LINE); };
+    auto any_of = [](g_node* x, std::initializer_list<g_node*> nodes) {
+        for (g_node* y : nodes)
+            if (identical_nodes(x, y))
+                return 1;
+        return 0;
+    };
+    auto still_on = [](g_node* x, g_node* line) { return active_entry_on(x, line) != nullptr; };
+    int count = 0;
+    const std::vector<g_node*> on_n = points(n);
+    for (g_node* q : on_n)
+        for (g_node* r : on_n) {
+            distance_group_node* g1 = identical_nodes(r, q) ? nullptr : member_group(q, r);
+            if (!g1)
+                continue;
+            for (g_node* p2 : on_n) {
+                distance_group_node* g2 = any_of(p2, {q, r}) ? nullptr : member_group(r, p2);
+                if (!g2)
+                    continue;
+                for (g_node* h : lines(q)) {
+                    if (identical_nodes(h, n))
+                        continue;
+                    for (g_node* o : lines(p2)) {
+                        if (!o->same_parallel_label(h) || any_of(o, {n, h}))
+                            continue;
+                        for (g_node* v : points(h)) {
+                            if (any_of(v, {q, r, p2}))
+                                continue;
+                            for (g_node* b : lines(v)) {
+                                if (!b->same_parallel_label(n) || any_of(b, {n, h, o}) ||
+                                    stack_edges(b, ZEM_COINCIDENT).size() <= 2)
+                                    continue;
+                                for (g_node* f : points(b)) {
+                                    distance_group_node* big = any_of(f, {q, r, p2, v}) ? nullptr : member_group(v, f);
+                                    if (!big || (big != g1 && big != g2))
+                                        continue;
+                                    for (g_node* i : points(b)) {
+                                        if (any_of(i, {q, r, p2, v, f}) || !lies_on(i, o))
+                                            continue;
+                                        distance_group_node* j = member_group(f, i);
+                                        if (!j || (big == g1 && j != g2))
+                                            continue;
+                                        incidence_entry* on_b = active_entry_on(i, b);
+                                        // The pattern read from the other line, or
+                                        // the other way along, may have set one of
+                                        // its incidences aside already.
+                                        if (on_b && (big != g2 || j == g1) && still_on(q, n) && still_on(r, n) &&
+                                            still_on(p2, n) && still_on(q, h) && still_on(v, h) &&
+                                            still_on(p2, o) && still_on(i, o) && still_on(v, b) && still_on(f, b))
+                                            count += mark_implied(core, entry_d(on_b));
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    return count;
+}
+
 // The tangent lines of circle c parallel to n (not n itself), other than
 // skip.
 std::vector<g_node*> parallel_tangents(g_node* c, g_node* n, g_node* skip)
@@ -1097,6 +1174,133 @@ int merge_rhombus_groups(distance_group_node* g, node_list& list, std::vector<di
     }
     return changed;
 }
+// The direction a member measures along and its class: between two points
+// their common line's (its parallel label); with a line end (the first end
+// first) the normal of that line, its class the negated label. 0 without.
+struct measured {
+    int found = 0;
+    int class_label = 0;
+    vector2 along;
+};
+
+vector2 direction_of_line(g_node* line)
+{
+    vector2 d(1.0, 0.0);
+    if (frustum_geometry* f = line->frustum())
+        f->line_direction(d, 1);
+    return d;
+}
+
+measured member_direction(d_node* d)
+{
+    measured m;
+    g_node* a = d->first_end_node();
+    g_node* b = d->second_end_node();
+    if (!a || !b)
+        return m;
+    g_node* line = a->kind() == ZEM_LINE ? a : b->kind() == ZEM_LINE ? b : nullptr;
+    if (line) {
+        if (!line->parallel_label)
+            return m;
+        const vector2 u = direction_of_line(line);
+        m = {1, -line->parallel_label, vector2(-u.y, u.x)};
+        return m;
+    }
+    g_node* common = a->common_coincident_line(b);
+    if (!common || !common->parallel_label)
+        return m;
+    m = {1, common->parallel_label, direction_of_line(common)};
+    return m;
+}
+
+// Whether a member from x to y measures along the class.
+int measures_along(g_node* x, g_node* y, int class_label)
+{
+    if (x->kind() == ZEM_LINE)
+        return x->parallel_label == -class_label;
+    if (y->kind() == ZEM_LINE)
+        return y->parallel_label == -class_label;
+    g_node* common = x->common_coincident_line(y);
+    return common && common->parallel_label == class_label;
+}
+
+// Another member at one end of d (its first end first) along the class, to
+// a node not identical to d's other end; of the given group when one is
+// given.
+struct companion {
+    d_node* member = nullptr;
+    g_node* end = nullptr;    // the end of d it shares
+    g_node* other = nullptr;  // d's other end
+    g_node* far = nullptr;    // the companion's far end
+};
+
+companion find_companion(d_node* d, int class_label, distance_group_node* group)
+{
+    companion c;
+    g_node* ends[2] = {d->first_end_node(), d->second_end_node()};
+    for (int i = 0; i < 2; ++i) {
+        g_node* x = ends[i];
+        g_node* other = ends[1 - i];
+        for (incidence_entry* e : d_entries(x, 0)) {
+            d_node* m = entry_d(e);
+            g_node* y = e->other_node();
+            if (m == d || !m->distance_group_link() || (group && m->distance_group_link() != group) ||
+                identical_nodes(y, other) || !measures_along(x, y, class_label))
+                continue;
+            c = {m, x, other, y};
+            return c;
+        }
+    }
+    return c;
+}
+
+// Two members d-e and g-h of one group, each continued by a member of one
+// other group (e-Y, h-Z) along its own direction, with the three points of
+// each in the same order: the spans d..Y and g..Z are equal, so a member
+// closing the second triple as the first is closed follows from the others.
+int reduce_ordered_member_pairs(system_core& core, d_node* dn)
+{
+    const measured md = member_direction(dn);
+    distance_group_node* group = dn->distance_group_link();
+    if (!md.found || !group)
+        return 0;
+    int count = 0;
+    for (d_node* d2 : members_of_group(group)) {
+        if (!first_end_active(d2))
+            break;
+        if (d2 == dn || !first_end_active(dn))
+            continue;
+        const measured m2 = member_direction(d2);
+        if (!m2.found)
+            continue;
+        const companion first = find_companion(dn, md.class_label, nullptr);
+        if (!first.member)
+            continue;
+        const companion second = find_companion(d2, m2.class_label, first.member->distance_group_link());
+        if (!second.member || identical_nodes(first.end, second.end))
+            continue;
+        g_node* d = first.other;
+        g_node* e = first.end;
+        g_node* y = first.far;
+        g_node* g = second.other;
+        g_node* h = second.end;
+        g_node* z = second.far;
+        if (!d->frustum() || !e->frustum() || !y->frustum() || !g->frustum() || !h->frustum() || !z->frustum())
+            continue;
+        if (!same_middle_order_test(*d->frustum(), *e->frustum(), *y->frustum(), md.along.x, md.along.y,
+                                    *g->frustum(), *h->frustum(), *z->frustum(), m2.along.x, m2.along.y))
+            continue;
+        if ((identical_nodes(d, g) && identical_nodes(y, z)) || (identical_nodes(d, z) && identical_nodes(y, g))) {
+            if (first_end_active(second.member))
+                count += mark_implied(core, second.member);
+        } else if (g->same_distance_group(z, d, y) && !d->same_distance_group(e, g, z)) {
+            if (d_node* gz = member_to(g, z))
+                count += mark_implied(core, gz);
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 void apply_pattern_rules(system_core& core)
@@ -1117,6 +1321,8 @@ void apply_pattern_rules(system_core& core)
             reduce_mirrored_members(core, g);
             if (stack_edges(g, ZEM_COINCIDENT).size() >= 4)
                 reduce_tangent_circle_chords(core, g);
+            if (stack_edges(g, ZEM_COINCIDENT).size() >= 3)
+                reduce_parallel_strip_points(core, g);
             if (!stack_edges(g, ZEM_COINCIDENT).empty())
                 reduce_width_member(core, g);
             reduce_point_on_parallel_member(core, g);
@@ -1142,6 +1348,9 @@ void apply_pattern_rules(system_core& core)
             visited.insert(m);
     }
     reduce_equal_diameters(core, diameters);
+    for (d_node* d : d_nodes_of(core.internal_d_node_list))
+        if (d->distance_group_link() && first_end_active(d))
+            reduce_ordered_member_pairs(core, d);
 }
 
 int apply_equal_distance_rules(system_core& core)

@@ -711,3 +711,199 @@ TEST(equal_distance_rules, two_circles_across_a_strip_with_equal_members_have_on
 }
 
 }  // namespace
+
+namespace {
+
+// A strip between the parallels n (y = 0) and b (y = 2) cut by the
+// parallels h (through q = (0, 0) and v = (1, 2)) and o (through p2 = (3, 0)
+// and i = (4, 2)); r = (1, 0) on n and f on b. |qr| and |r p2| are members of
+// two groups, |vf| and |fi| of the same two (one way or the other): then i
+// lies where o crosses b anyway and its incidence on b is implied (or, read
+// from b, p2's on n). With
+// both of v's spans in the first group it does not follow.
+struct strip_case {
+    const char* what;
+    double fx;       // f's place on b
+    int vf, fi;      // the groups (1 or 2) of |vf| and |fi|
+    int cut;         // h and o parallel
+    int expected;
+};
+
+TEST(equal_distance_rules, a_point_where_a_parallel_crosses_a_strip_at_member_spans_is_implied_on_the_strip)
+{
+    const strip_case cases[] = {
+        {"the spans in the order of the first line", 2, 1, 2, 1, 1},
+        {"the spans crosswise", 3, 2, 1, 1, 1},
+        {"both spans of the first group", 2, 1, 1, 1, 0},
+        {"the cutting lines not parallel", 2, 1, 2, 0, 0},
+    };
+    for (const strip_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rule_sketch r;
+        g_node* n = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* b = r.add(r.s.add_line(0, 2, 1, 0));
+        g_node* h = r.add(r.s.add_line(0, 0, 1, 2));
+        g_node* o = r.add(r.s.add_line(3, 0, 1, 2));
+        g_node* q = r.add(r.s.add_point(0, 0));
+        g_node* pr = r.add(r.s.add_point(1, 0));
+        g_node* p2 = r.add(r.s.add_point(3, 0));
+        g_node* v = r.add(r.s.add_point(1, 2));
+        g_node* f = r.add(r.s.add_point(c.fx, 2));
+        g_node* i = r.add(r.s.add_point(4, 2));
+        r.s.constrain(ZEM_PARALLEL, n, b);
+        if (c.cut)
+            r.s.constrain(ZEM_PARALLEL, h, o);
+        std::vector<d_node*> incidences;
+        const std::pair<g_node*, g_node*> on[] = {{q, n}, {pr, n}, {p2, n}, {q, h}, {v, h},
+                                                  {p2, o}, {i, o}, {v, b}, {f, b}, {i, b}};
+        for (const auto& x : on)
+            incidences.push_back(r.s.constrain(ZEM_COINCIDENT, x.first, x.second));
+        std::vector<std::pair<g_node*, g_node*>> first = {{q, pr}}, second = {{pr, p2}};
+        (c.vf == 1 ? first : second).push_back({v, f});
+        (c.fi == 1 ? first : second).push_back({f, i});
+        first.push_back(spare(r));
+        second.push_back(spare(r));
+        make_group(r, first, 1);
+        make_group(r, second, 2);
+        // The strip read from either line: i on b, or p2 on n, never both.
+        EXPECT_EQ(implied_by_patterns(r, {incidences[2], incidences.back()}), c.expected);
+        for (std::size_t k = 0; k + 1 < incidences.size(); ++k)
+            if (k != 2) {
+                EXPECT_NE(incidences[k]->status, 10) << k;
+            }
+    }
+}
+
+// Three points d, e, y on the line y = 0 with |ed| in group 1 and |ey| in
+// group 2, and three points g, h, z with |hg| in group 1 and |hz| in group 2
+// on a line (the x axis again, or y = 3): with e and h both in the middle
+// the spans d..y and g..z are equal. Sharing their outer points (g = d,
+// z = y) one of the four members follows from the others; on another line
+// with |dy| and |gz| in a third group, one of the six. With g in the middle
+// of its triple nothing does.
+struct ordered_case {
+    const char* what;
+    int shared_ends;
+    double hx, zx;  // h's and z's places (on y = 3 unless the ends are shared)
+    int expected;
+};
+
+TEST(equal_distance_rules, members_spanning_two_triples_in_the_same_order_make_the_closing_member_implied)
+{
+    const ordered_case cases[] = {
+        {"the triples sharing their outer points", 1, 2.0, 5.0, 1},
+        {"the triples on two lines, their spans in one group", 0, 2.0, 5.0, 1},
+        {"the second triple in another order", 0, 2.0, -3.0, 0},
+    };
+    for (const ordered_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rule_sketch r;
+        g_node* n = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* d = r.add(r.s.add_point(0, 0));
+        g_node* e = r.add(r.s.add_point(2, 0));
+        g_node* y = r.add(r.s.add_point(5, 0));
+        for (g_node* p : {d, e, y})
+            r.s.constrain(ZEM_COINCIDENT, p, n);
+        g_node *g = d, *h = nullptr, *z = y;
+        if (c.shared_ends) {
+            h = r.add(r.s.add_point(c.hx, 0));
+            r.s.constrain(ZEM_COINCIDENT, h, n);
+        } else {
+            g_node* m = r.add(r.s.add_line(0, 3, 1, 0));
+            g = r.add(r.s.add_point(0, 3));
+            h = r.add(r.s.add_point(c.hx, 3));
+            z = r.add(r.s.add_point(c.zx, 3));
+            for (g_node* p : {g, h, z})
+                r.s.constrain(ZEM_COINCIDENT, p, m);
+            r.s.constrain(ZEM_PARALLEL, m, n);
+        }
+        const std::vector<d_node*> one = make_group(r, {{e, d}, {h, g}, spare(r)}, 1);
+        const std::vector<d_node*> two = make_group(r, {{e, y}, {h, z}, spare(r)}, 2);
+        // One equality of the pattern follows from the others, whichever
+        // member the walk meets as the closing one; never a spare.
+        std::vector<d_node*> watched = {one[0], one[1], two[0], two[1]};
+        std::vector<d_node*> spares = {one[2], two[2]};
+        if (!c.shared_ends) {
+            const std::vector<d_node*> three = make_group(r, {{d, y}, {g, z}, spare(r)}, 3);
+            watched.insert(watched.end(), {three[0], three[1]});
+            spares.push_back(three[2]);
+        }
+        EXPECT_EQ(implied_by_patterns(r, watched), c.expected);
+        for (d_node* x : spares)
+            EXPECT_NE(x->status, 10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// End to end through the SOLV exports: the strip between the fixed lines
+// y = 0 and y = 2 cut along the direction (1, 2) of a fixed line through
+// the fixed point q = (0, 0) and through p2; |qr| = 1 and |r p2| = 2 by
+// dimensions, and on the upper line |vf| = |qr| and |fi| = |r p2| by equal
+// distances. One incidence of the strip follows (i's on the upper line, or
+// another the rule meets first): the sketch counts as without i's and every
+// constraint is solved.
+TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_incidence_it_implies_and_solves)
+{
+    struct outcome {
+        std::string balance;
+        std::vector<double> at;
+        std::vector<g_node_status> geometry;
+        std::vector<d_node_status> constraints;
+    };
+    auto solve = [](int with_incidence) {
+        sketch_builder s;
+        g_node* b = s.add_line(0, 2, 1, 0);
+        g_node* n = s.add_line(0, 0, 1, 0);
+        g_node* q = s.add_point(0, 0);
+        for (g_node* g : {n, b, q})
+            s.fix(g);
+        g_node* pr = s.add_point(1.1, 0.05);
+        g_node* p2 = s.add_point(2.9, -0.1);
+        g_node* v = s.add_point(1.1, 1.9);
+        g_node* f = s.add_point(2.2, 2.1);
+        g_node* i = s.add_point(4.1, 2.05);
+        g_node* h = s.add_line(0.05, 0, 1.05, 2);
+        g_node* o = s.add_line(2.95, 0, 0.95, 2);
+        g_node* along = s.add_line(10, 0, 1, 2);
+        s.fix(along);
+        std::vector<d_node*> made = {
+            s.constrain(ZEM_COINCIDENT, pr, n), s.constrain(ZEM_COINCIDENT, p2, n), s.constrain(ZEM_COINCIDENT, v, b),
+            s.constrain(ZEM_COINCIDENT, f, b),  s.constrain(ZEM_COINCIDENT, q, h),  s.constrain(ZEM_COINCIDENT, v, h),
+            s.constrain(ZEM_COINCIDENT, p2, o), s.constrain(ZEM_COINCIDENT, i, o),  s.constrain(ZEM_PARALLEL, h, along),
+            s.constrain(ZEM_PARALLEL, o, h),    s.distance(q, pr, 1.0),             s.distance(pr, p2, 2.0)};
+        made.push_back(s.equal_distance(v, f, q, pr));
+        made.push_back(s.equal_distance(f, i, pr, p2));
+        if (with_incidence)
+            made.push_back(s.constrain(ZEM_COINCIDENT, i, b));
+        outcome out;
+        out.balance = reduction_test::balance_text(s.system);
+        s.evaluate();
+        for (std::size_t k = 3; k < 8; ++k) {
+            out.at.push_back(s.record<point>(k).x);
+            out.at.push_back(s.record<point>(k).y);
+        }
+        for (g_node* g : {pr, p2, v, f, i, h, o})
+            out.geometry.push_back(s.status(g));
+        for (d_node* d : made)
+            out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
+        return out;
+    };
+    const outcome without = solve(0);
+    const outcome with = solve(1);
+    EXPECT_EQ(without.balance, "Right number of dimensions\n\n");
+    EXPECT_EQ(with.balance, without.balance);
+    // r, p2, v, f and i land on the strip's corners and spans.
+    const double expected[] = {1, 0, 3, 0, 1, 2, 2, 2, 4, 2};
+    ASSERT_EQ(with.at.size(), 10u);
+    for (std::size_t k = 0; k < with.at.size(); ++k)
+        EXPECT_NEAR(with.at[k], expected[k], 1e-8) << k;
+    for (g_node_status g : with.geometry)
+        EXPECT_EQ(g, G_WELL_DEFINED);
+    for (d_node_status d : with.constraints)
+        EXPECT_EQ(d, D_SOLVED);
+}
+
+}  // namespace
