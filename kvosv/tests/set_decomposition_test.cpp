@@ -134,4 +134,98 @@ TEST(set_decompositions, undoing_the_analysis_restores_the_set)
     EXPECT_EQ(a.s.status(a.set), G_WELL_DEFINED);
 }
 
+// A free set of two points P (0, 0) and Q (4, 0) whose P alone is held from
+// outside: by one distance to a fixed point, or by two.
+struct one_held_member {
+    sketch_builder s;
+    g_node *set, *p, *q;
+    std::vector<d_node*> distances;
+    const xy fixed[2] = {{1.0, 3.0}, {5.0, 3.0}};
+    const double values[2] = {2.0, 4.5};
+
+    one_held_member(int count, int numeric_path)
+    {
+        s.system->core()->skip_pass_end_composites = numeric_path;
+        SOLVuseNumericalSolving(s.system, 1);
+        set = s.add_set();
+        p = s.add_point(0.0, 0.0);
+        q = s.add_point(4.0, 0.0);
+        s.add_to_set(p, set);
+        s.add_to_set(q, set);
+        for (int i = 0; i < count; ++i) {
+            g_node* f = s.add_point(fixed[i].x, fixed[i].y);
+            s.fix(f);
+            distances.push_back(s.distance(p, f, values[i]));
+        }
+    }
+    xy at(int i) { return {s.record<point>(1 + i).x, s.record<point>(1 + i).y}; }
+};
+
+// One group (P): P leaves the set, the constructions place it, and a merged
+// single node moves the set so that P's copy lies on P. The fit of one point
+// only translates, so the set keeps its drawn direction; the numeric road
+// turns it too. Either way every distance holds, the body keeps its shape
+// and the statuses agree.
+TEST(set_decompositions, a_set_held_at_one_member_is_placed_through_a_merged_single_node)
+{
+    struct row {
+        const char* what;
+        int distances;
+        g_node_status point_status;
+    };
+    const row rows[] = {{"one distance", 1, G_UNDER_DEFINED}, {"two distances", 2, G_WELL_DEFINED}};
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        one_held_member merged(w.distances, 0), numeric(w.distances, 1);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        for (one_held_member* road : {&merged, &numeric}) {
+            const xy p = road->at(0), q = road->at(1);
+            EXPECT_NEAR(length(p, q), 4.0, 1e-8);
+            for (int i = 0; i < w.distances; ++i) {
+                EXPECT_NEAR(length(p, road->fixed[i]), road->values[i], 1e-8) << i;
+                EXPECT_EQ(road->s.status(road->distances[i]), D_SOLVED) << i;
+            }
+            EXPECT_EQ(road->s.status(road->p), w.point_status);
+            EXPECT_EQ(road->s.status(road->set), G_UNDER_DEFINED);
+            EXPECT_EQ(road->s.status(road->q), G_UNDER_DEFINED);
+            EXPECT_EQ(road->s.system->core()->state_record()->mark_word, 0u);
+        }
+        if (w.distances == 2) {
+            EXPECT_NEAR(merged.at(0).x, numeric.at(0).x, 1e-8);
+            EXPECT_NEAR(merged.at(0).y, numeric.at(0).y, 1e-8);
+        }
+        const xy p = merged.at(0), q = merged.at(1);
+        EXPECT_NEAR(q.x - p.x, 4.0, 1e-12) << "translated, not turned";
+        EXPECT_NEAR(q.y - p.y, 0.0, 1e-12);
+        const std::vector<merged_single_node*> singles = placed_nodes<merged_single_node>(merged.s);
+        ASSERT_EQ(singles.size(), 1u);
+        ASSERT_NE(singles.front()->replica, nullptr);
+        EXPECT_EQ(singles.front()->replica->source_node(), merged.p);
+        EXPECT_EQ(singles.front()->replica->owner_node(), merged.set);
+        EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(merged.s).empty());
+        EXPECT_FALSE(placed_nodes<subsystem_cluster_node>(numeric.s).empty());
+    }
+}
+
+// A decomposed set drags: held by one distance, it follows a drag as far as
+// the distance lets it, the distance still holding, and the analysis of the
+// drag decomposes it again.
+TEST(set_decompositions, a_decomposed_set_follows_a_drag_its_distance_allows)
+{
+    one_held_member m(1, 0);
+    m.s.evaluate();
+    const xy before = m.at(0);
+    double shift[3][3] = {{1.0, 0.0, 0.5}, {0.0, 1.0, 0.25}, {0.0, 0.0, 1.0}};
+    g_node* dragged = m.set;
+    EXPECT_EQ(SOLVdrag(m.s.system, 0, 1, &dragged, nullptr, shift), 1);
+    const xy p = m.at(0), q = m.at(1);
+    EXPECT_NEAR(length(p, m.fixed[0]), m.values[0], 1e-8);
+    EXPECT_NEAR(length(p, q), 4.0, 1e-8);
+    EXPECT_GT(length(p, before), 0.1) << "the set moved";
+    EXPECT_EQ(m.s.status(m.distances[0]), D_SOLVED);
+    EXPECT_EQ(placed_nodes<merged_single_node>(m.s).size(), 1u);
+    EXPECT_EQ(m.s.system->core()->state_record()->mark_word, 0u);
+}
+
 }  // namespace
