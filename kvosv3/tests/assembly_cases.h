@@ -466,6 +466,7 @@ inline std::vector<assembly> typical_assemblies()
             block_against_a_wall(),
             plate_on_three_points_and_a_pin(),
             under_a_cover(plate_stack(2)),
+            under_a_cover(plate_stack(3)),
             under_a_cover(link_chain(2)),
             plate_off_the_table(),
             offset_block_with(true, false, false),

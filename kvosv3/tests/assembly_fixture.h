@@ -173,6 +173,12 @@ inline std::vector<case_row> typical_cases()
         {block_against_a_wall(), true, true, ""},
         {plate_on_three_points_and_a_pin(), true, true, ""},
         {under_a_cover(plate_stack(2)), true, true, ""},
+        {under_a_cover(plate_stack(3)), false, false,
+         "over defined: the middle plate's rule keeps its face tied to the top plate (which the cover ties to the "
+         "world) as the element and its face on the placed bottom plate as the duplicate, so it is placed from "
+         "the top plate; the merge pass leaves a proxy of the top plate's face and one of the cover unplaced, "
+         "the middle plate reads not changed with its mate on the bottom plate not holding, the cover over "
+         "defined"},
         {under_a_cover(link_chain(2)), false, false,
          "over defined: the first link's rule takes its second bore and top face, tied to the second link (which "
          "the cover ties to the world), as elements beside its bore on the world's pin, and leaves its bottom on "
