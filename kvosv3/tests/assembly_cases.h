@@ -468,6 +468,7 @@ inline std::vector<assembly> typical_assemblies()
             under_a_cover(plate_stack(2)),
             under_a_cover(plate_stack(3)),
             under_a_cover(link_chain(2)),
+            under_a_cover(link_chain(3)),
             plate_off_the_table(),
             offset_block_with(true, false, false),
             offset_block_with(false, true, false),

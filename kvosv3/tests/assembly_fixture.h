@@ -179,11 +179,12 @@ inline std::vector<case_row> typical_cases()
          "the top plate; the merge pass leaves a proxy of the top plate's face and one of the cover unplaced, "
          "the middle plate reads not changed with its mate on the bottom plate not holding, the cover over "
          "defined"},
-        {under_a_cover(link_chain(2)), false, false,
-         "over defined: the first link's rule takes its second bore and top face, tied to the second link (which "
-         "the cover ties to the world), as elements beside its bore on the world's pin, and leaves its bottom on "
-         "the world's plane aside as a duplicate; the mates on both pins stay unused, read over defined, and the "
-         "parts they touch are not moved"},
+        {under_a_cover(link_chain(2)), true, true, ""},
+        {under_a_cover(link_chain(3)), false, false,
+         "over defined: the middle link's rule takes its second bore and top face, tied to the last link (which "
+         "the cover ties to the world), as elements beside its bore on the first link's pin, and leaves its "
+         "bottom on the placed first link aside as a duplicate; it is placed from the last link, the mates of "
+         "the middle link and the cover stay unused and read over defined, and the middle link is not moved"},
         {plate_off_the_table(), true, true, ""},
         {offset_block_with(true, false, false), true, true, ""},
         {offset_block_with(false, true, false), true, true, ""},
