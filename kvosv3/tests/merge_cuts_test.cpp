@@ -5,9 +5,11 @@
 
 #include "merge_fixture.h"
 
+#include "analysis/analysis_services3.h"
 #include "analysis/merge_graph3.h"
 #include "analysis/merge_pass3.h"
 #include "model/composite_nodes3.h"
+#include "model/engine_nodes3.h"
 #include "model/incidence_entry3.h"
 #include "model/node_mark3.h"
 #include "model/pointer_stack3.h"
@@ -520,6 +522,44 @@ TEST_F(MergeCuts3, TheLabelPassKeepsAPieceOnAPointOnTheBodysAxis)
                 EXPECT_EQ(twin->second_current(), q);
                 EXPECT_NE(twin->first_current(), k->second_proxy);
             }
+        }
+        clear_graph();
+    }
+}
+
+// The cluster merge over the triangle tied to the fixed point f: with only f
+// in the work list (the triangle placed) every node of it is determined, so
+// it answers 0 and builds no pass (the pieces f reaches stay uncut, no proxy
+// is numbered); with the triangle in the work list and f placed it keeps the
+// two cuts, answers their freedoms and puts the pieces' nodes on the queue.
+TEST_F(MergeCuts3, TheClusterMergeRunsOnlyOverAWorkListWithSomethingOpen)
+{
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the triangle to place" : "only f to place");
+        g_node* a = point({0, 0, 0});
+        g_node* b = point({2, 0, 0});
+        g_node* c = point({1, 2, 0});
+        g_node* f = point({1, 4, 0});
+        rigid({a, b, c});
+        tie(c, f, ZEM3_DISTANCE, 2.0);
+        f->toggle_fixed();
+        for (g_node* g : {a, b, c, f})
+            if ((g == f) == open)
+                g->move(&third, nullptr);
+        const snapshot before = take_snapshot();
+        const std::int32_t numbered = replica_g_node3::counter;
+        const int removed = merge_clusters3(&constraints, &geometries, &queue, &third);
+        if (!open) {
+            EXPECT_EQ(removed, 0);
+            EXPECT_EQ(replica_g_node3::counter, numbered);
+            expect_as_before(before);
+            EXPECT_EQ(count(queue), 0);
+        } else {
+            EXPECT_EQ(removed, 6);
+            EXPECT_GT(replica_g_node3::counter, numbered);
+            EXPECT_NE(c->proxy(0), nullptr);
+            EXPECT_NE(f->proxy(0), nullptr);
+            EXPECT_GT(count(queue), 0);
         }
         clear_graph();
     }
