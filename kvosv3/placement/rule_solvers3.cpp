@@ -107,8 +107,12 @@ private:
     void join_parallel_proxies();
     d_node* make_join(g_node* a, g_node* b, int d_type);
     // `answer`: the strategy to apply without asking the chooser (1 suspends
-    // the ends, 2 sets the joint aside), or -1 to ask it.
-    d_node* make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, int answer = -1);
+    // the ends, 2 sets the joint aside), or -1 to ask it. With `only_tie` the
+    // joints are the only ties between the two elements (a pair's): the
+    // numerical strategy, which holds the far element where it stands, is not
+    // asked whether they are implied.
+    d_node* make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, int answer = -1,
+                            bool only_tie = false);
     int apply_joint_strategy(d_node* d);
     void subtract(d_node* joint)
     {
@@ -330,7 +334,8 @@ void rule_solver3::join_parallel_proxies()
     }
 }
 
-d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, int answer)
+d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node* p2, int d_type, int answer,
+                                      bool only_tie)
 {
     d_node* first = d_node_factory3::make_grouped(e1, e2, constraints_, d_type);
     d_node* second = d_node_factory3::make_grouped(p1, p2, constraints_, d_type);
@@ -340,7 +345,7 @@ d_node* rule_solver3::make_joint_pair(g_node* e1, g_node* e2, g_node* p1, g_node
     second->set_solved(1, 0);
     static_cast<grouped_d_node3*>(first)->link_in_group(static_cast<grouped_d_node3*>(second));
     d_node* asked = determined_ ? second : first;
-    const int s = answer >= 0 ? answer : choose_constraint_strategy(asked);
+    const int s = answer >= 0 ? answer : choose_constraint_strategy(asked, only_tie ? 0 : 1);
     if (s == 1) {
         asked->suspend_ends();
     } else if (s == 2 && d_type != 10) {
@@ -495,11 +500,11 @@ int rule_solver3::pair()
     const int k = pass.classify_pair(&hint, nullptr, x, y, &count, &orientation, 1);
     d_node *j1 = nullptr, *j2 = nullptr;
     if (!(mode_ == 1 && (k == ZEM3_ANGLE || k == ZEM3_PARALLEL || k == ZEM3_PERPENDICULAR))) {
-        j1 = make_joint_pair(x, y, px, py, k);
+        j1 = make_joint_pair(x, y, px, py, k, -1, true);
         subtract(j1);
     }
     if (mode_ == 0 && count) {
-        j2 = make_joint_pair(x, y, px, py, orientation);
+        j2 = make_joint_pair(x, y, px, py, orientation, -1, true);
         subtract(j2);
     }
     if (mode_ == 0 || !j1 || placement_rule_applies(placed_by(x, px)) || placement_rule_applies(placed_by(y, py)))

@@ -371,7 +371,7 @@ int strategy_angle_loop(d_node* d)
     return angle_loop_walk(d);
 }
 
-int choose_constraint_strategy(d_node* d)
+int choose_constraint_strategy(d_node* d, int numeric)
 {
     if (d->kind() == ZEM3_PARALLEL)
         return strategy_chain_test(1, d, nullptr);
@@ -381,7 +381,8 @@ int choose_constraint_strategy(d_node* d)
     const int first = logical ? strategy_test_logical(d) : strategy_test_valued(d);
     if (first != 0)
         return first;
-    if (strategy_distance_chain(d) || direction_chain_redundant(d) || place_numerically(d) || strategy_angle_loop(d))
+    if (strategy_distance_chain(d) || direction_chain_redundant(d) || (numeric && place_numerically(d)) ||
+        strategy_angle_loop(d))
         return 1;
     return 0;
 }

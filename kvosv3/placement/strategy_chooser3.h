@@ -7,7 +7,10 @@ class d_node;
 class g_node;
 class pointer_stack3;
 
-int choose_constraint_strategy(d_node* d);
+// With `numeric` 0 the numerical placement strategy is left out: it holds the
+// far end of d where it stands, which tells nothing when d is that end's one
+// tie to the end that may move.
+int choose_constraint_strategy(d_node* d, int numeric = 1);
 // The parallel (or coincidence) chain between d's ends, not through d; with
 // `other`, from d's second end against the pinned node the first walk met.
 int strategy_chain_test(int parallel, d_node* d, g_node* other);

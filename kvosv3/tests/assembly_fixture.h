@@ -188,6 +188,7 @@ inline std::vector<case_row> typical_cases()
         {plate_off_the_table(), true, true, ""},
         {offset_block_with(true, false, false), true, true, ""},
         {offset_block_with(false, true, false), true, true, ""},
+        {offset_block_with(false, true, true), true, true, ""},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "analysis/walk_equation_system.h"
 #include "line_fixture.h"
 #include "model/pointer_stack3.h"
+#include "placement/strategy_chooser3.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,22 @@ TEST_F(ListSystem3, TheNumericStrategyWaitsForPartnersStillToBePlaced)
         EXPECT_EQ(p->status(), before);
         EXPECT_EQ(other->status(), r.partner_status);
     }
+}
+
+// The chooser leaves the numerical strategy out when asked to (a rule's joint
+// that is the only tie of its far element): the joint the strategy would
+// suspend, holding its far end where it stands, stays an equation.
+TEST_F(ListSystem3, TheChooserCanLeaveTheNumericStrategyOut)
+{
+    g_node* a = fixed(ZEM3_POINT, {0, 0, 0});
+    g_node* other = moving(ZEM3_POINT, {5, 0, 0});
+    g_node* p = moving(ZEM3_POINT, {2, 3, 0});
+    join(a, p, ZEM3_DISTANCE, 3.0)->reset();
+    d_node* joint = join(p, other, ZEM3_DISTANCE, 4.0);
+    joint->reset();
+    ASSERT_EQ(place_numerically(joint), 1);
+    EXPECT_EQ(choose_constraint_strategy(joint), 1);
+    EXPECT_EQ(choose_constraint_strategy(joint, 0), 0);
 }
 
 }  // namespace
