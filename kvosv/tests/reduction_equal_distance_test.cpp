@@ -534,27 +534,31 @@ namespace {
 
 // A parallelogram r p3 a l with its four sides as lines through their
 // corners (n, t and p2, f the parallel pairs), drawn as a rhombus of side 2
-// at 60 degrees, or as a plain parallelogram.
+// at 60 degrees, or as a plain parallelogram; or as a rectangle 3 by 2 with a
+// right angle between n and p2.
 struct parallelogram {
     rule_sketch r;
     g_node *pr, *p3, *a, *l, *n, *t, *p2, *f;
-    explicit parallelogram(int rhombus)
+    explicit parallelogram(int rhombus, int rectangle = 0)
     {
-        const double h = std::sqrt(3.0), w = rhombus ? 2.0 : 3.0;
+        const double h = rectangle ? 2.0 : std::sqrt(3.0), w = rhombus ? 2.0 : 3.0;
+        const double shift = rectangle ? 0.0 : 1.0;
         pr = r.add(r.s.add_point(0, 0));
         p3 = r.add(r.s.add_point(w, 0));
-        a = r.add(r.s.add_point(w + 1, h));
-        l = r.add(r.s.add_point(1, h));
+        a = r.add(r.s.add_point(w + shift, h));
+        l = r.add(r.s.add_point(shift, h));
         n = r.add(r.s.add_line(0, 0, 1, 0));
-        t = r.add(r.s.add_line(1, h, 1, 0));
-        p2 = r.add(r.s.add_line(0, 0, 1, h));
-        f = r.add(r.s.add_line(w, 0, 1, h));
+        t = r.add(r.s.add_line(shift, h, 1, 0));
+        p2 = r.add(r.s.add_line(0, 0, shift, h));
+        f = r.add(r.s.add_line(w, 0, shift, h));
         const std::pair<g_node*, g_node*> on[] = {{pr, n}, {p3, n}, {l, t}, {a, t},
                                                   {pr, p2}, {l, p2}, {p3, f}, {a, f}};
         for (const auto& x : on)
             r.s.constrain(ZEM_COINCIDENT, x.first, x.second);
         r.s.constrain(ZEM_PARALLEL, t, n);
         r.s.constrain(ZEM_PARALLEL, f, p2);
+        if (rectangle)
+            r.s.constrain(ZEM_PERPENDICULAR, p2, n);
     }
     void run() { implied_by_patterns(r, {}); }
 };
@@ -904,6 +908,27 @@ TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_inc
         EXPECT_EQ(g, G_WELL_DEFINED);
     for (d_node_status d : with.constraints)
         EXPECT_EQ(d, D_SOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle r p3 a l (right angle from a perpendicular between its sides
+// n and p2) with a member on its side r-p3 and its two diagonals in one
+// group: the second diagonal is implied. Without the right angle (a
+// parallelogram drawn at 60 degrees) nothing is.
+TEST(equal_distance_rules, the_second_equal_diagonal_of_a_rectangle_is_implied_a_parallelogram_none)
+{
+    for (int right_angle : {1, 0}) {
+        SCOPED_TRACE(right_angle ? "rectangle" : "parallelogram");
+        parallelogram q(0, right_angle);
+        const std::vector<d_node*> side = make_group(q.r, {{q.pr, q.p3}, spare(q.r)}, 1);
+        const std::vector<d_node*> diagonals = make_group(q.r, {{q.pr, q.a}, {q.p3, q.l}, spare(q.r)}, 2);
+        EXPECT_EQ(implied_by_patterns(q.r, {diagonals[1]}), right_angle);
+        EXPECT_NE(diagonals[0]->status, 10);
+        EXPECT_NE(side[0]->status, 10);
+    }
 }
 
 }  // namespace

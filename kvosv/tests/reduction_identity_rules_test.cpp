@@ -3,6 +3,8 @@
 
 #include "reduction_fixture.h"
 
+#include "model/abort_poll.h"
+
 namespace {
 
 using reduction_test::balance_text;
@@ -171,6 +173,64 @@ TEST(identity_rules, an_abort_stops_the_parallel_scan_with_nothing_changed)
     EXPECT_EQ(changed, 0);
     EXPECT_GT(polls_seen, 0);
     EXPECT_FALSE(l->same_identical_label(q));
+}
+
+int abort_from = 0;
+int abort_from_poll()
+{
+    return ++polls_seen >= abort_from;
+}
+
+// Two pairs of parallel lines, each pair through its own point: an abort at
+// poll k stops the scan that is running (it answers 0) and every later one,
+// and the pairs made one line before the abort stay one line; without an
+// abort both pairs become one line.
+TEST(identity_rules, an_abort_during_the_parallel_scan_keeps_what_was_changed_before_it)
+{
+    int previous = 0, partial = 0;
+    for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE(k);
+        rule_sketch r;
+        std::vector<std::pair<g_node*, g_node*>> pairs;
+        for (double y : {0.0, 10.0}) {
+            g_node* l = r.add(r.s.add_line(0, y, 1, 0));
+            g_node* q = r.add(r.s.add_line(0, y + 0.2, 1, 0.01));
+            g_node* p = r.add(r.s.add_point(1, y));
+            r.s.constrain(ZEM_COINCIDENT, l, p);
+            r.s.constrain(ZEM_COINCIDENT, q, p);
+            r.s.constrain(ZEM_PARALLEL, l, q);
+            pairs.emplace_back(l, q);
+        }
+        r.label();
+        // A new operation: the latch of an earlier abort is cleared.
+        reset_zem_callbacks();
+        abort_poll(1);
+        polls_seen = 0;
+        abort_from = k;
+        zem_callbacks().abort = abort_from_poll;
+        int changed = -1;
+        node_list set_aside;
+        r.run([&](system_core& core) { changed = reduction::identify_coincident_parallels(core, set_aside); });
+        reset_zem_callbacks();
+        abort_poll(1);
+        const int aborted = polls_seen >= k;
+        int merged = 0;
+        for (const auto& x : pairs)
+            merged += x.first->same_identical_label(x.second);
+        if (aborted && merged < 2) {
+            // The abort fell in the scan that was merging: it answers 0.
+            EXPECT_EQ(changed, 0);
+        } else if (!aborted) {
+            EXPECT_EQ(changed, 1);
+            EXPECT_EQ(merged, 2);
+        }
+        // A later abort never undoes more.
+        EXPECT_GE(merged, previous);
+        previous = merged;
+        partial |= aborted && merged == 1;
+    }
+    EXPECT_EQ(previous, 2) << "the last run must finish without an abort";
+    EXPECT_TRUE(partial) << "some abort must fall between the two pairs";
 }
 
 // The triangle on a fixed point A and fixed line L, B on L, with the

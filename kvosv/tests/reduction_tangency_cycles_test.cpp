@@ -279,3 +279,55 @@ TEST(tangency_cycles, a_loop_through_pairs_of_parallel_lines_counts_and_evaluate
 }
 
 }  // namespace
+
+namespace {
+
+// Four concentric pairs round a closed loop, the corners turned by a
+// quarter turn at a time: the search starts from the pair whose first
+// circle lies furthest left (of two at one x, the lower), and the tangency
+// set aside is one at that pair.
+TEST(tangency_cycles, the_search_starts_at_the_leftmost_pair_and_sets_aside_a_tangency_there)
+{
+    const double pi = std::acos(-1.0);
+    for (int turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        rule_sketch r;
+        const double start = turn * pi / 4.0;
+        std::vector<g_node*> a, b;
+        std::vector<vector2> at;
+        for (int i = 0; i < 4; ++i) {
+            const double x = 2.0 * std::sqrt(2.0) * std::cos(start + i * pi / 2.0);
+            const double y = 2.0 * std::sqrt(2.0) * std::sin(start + i * pi / 2.0);
+            at.push_back({x, y});
+            a.push_back(r.add(r.s.add_circle(x, y, 2.0)));
+            b.push_back(r.add(r.s.add_circle(x, y, i % 2 ? 3.0 : 1.0)));
+            r.s.constrain(ZEM_CONCENTRIC, a.back(), b.back());
+        }
+        std::vector<std::pair<d_node*, int>> tangencies;  // with the corner it leaves
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t j = static_cast<std::size_t>((i + 1) % 4);
+            tangencies.push_back({r.s.constrain(ZEM_TANGENT, a[static_cast<std::size_t>(i)], a[j]), i});
+            tangencies.push_back({r.s.constrain(ZEM_TANGENT, b[static_cast<std::size_t>(i)], b[j]), i});
+        }
+        // The leftmost corner; of two at one x the lower.
+        int first = 0;
+        for (int i = 1; i < 4; ++i) {
+            const vector2& p = at[static_cast<std::size_t>(i)];
+            const vector2& q = at[static_cast<std::size_t>(first)];
+            if (p.x < q.x - 1e-6 || (std::fabs(p.x - q.x) <= 1e-6 && p.y < q.y))
+                first = i;
+        }
+        r.label();
+        run_on_buckets(r);
+        int hidden = 0;
+        for (const auto& t : tangencies)
+            if (t.first->status == 10) {
+                ++hidden;
+                // It leaves that corner or arrives there.
+                EXPECT_TRUE(t.second == first || (t.second + 1) % 4 == first) << t.second << " " << first;
+            }
+        EXPECT_EQ(hidden, 1);
+    }
+}
+
+}  // namespace
