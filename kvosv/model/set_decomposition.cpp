@@ -11,15 +11,18 @@
 #include "model/set_g_node.h"
 
 #include "constructive/composites/merged_cluster_nodes.h"
+#include "geometry/geometry_object_predicates.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
 #include "model/g_node_list.h"
+#include "model/engine_settings.h"
 #include "model/incidence.h"
+#include "model/node_geometry.h"
 #include "model/set_members.h"
 #include "model/system_core.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -264,9 +267,17 @@ int relation(const member_group* groups, int internal_angles, g_node** a, g_node
     if (internal_angles && groups[0].copied() && groups[1].copied())
         return ZEM_INTERNAL_OFFSET_POINTS;
     if (is_line(*a) && is_line(*b)) {
-        if ((*a)->same_parallel_label(*b))
+        // Two lines of one rigid set: their labels, or where the labelling
+        // has not joined them, the set's own geometry (parallel lines keep
+        // their distance, not only their angle).
+        frustum_geometry* ga = (*a)->frustum();
+        frustum_geometry* gb = (*b)->frustum();
+        const engine_settings& s = active_settings();
+        if ((*a)->same_parallel_label(*b) || (ga && gb && are_parallel(*ga, *gb, s.res_linear, s.res_angular)))
             return ZEM_DISTANCE;
-        return (*a)->perpendicular_labels(*b) ? ZEM_PERPENDICULAR : ZEM_ANGLE;
+        if ((*a)->perpendicular_labels(*b) || (ga && gb && are_perpendicular(*ga, *gb, s.res_linear, s.res_angular)))
+            return ZEM_PERPENDICULAR;
+        return ZEM_ANGLE;
     }
     std::vector<g_node*> first = groups[0].members;
     if (groups[0].stays)
@@ -307,9 +318,13 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
                 !groups[0].opener->same_kind_and_label2(m) &&
                 (!groups[1].opener || groups[1].opener->same_kind_and_label2(m)))
                 add_to(groups[1], m, internal_angles);
-    // A pair node needs both groups and a copy on at least one side.
+    // A pair node needs both groups and a copy on at least one side, and
+    // takes every member held from outside.
     if (!groups[0].opener || !groups[1].opener || (!groups[0].copied() && !groups[1].copied()))
         return 0;
+    for (g_node* m : nodes)
+        if (counts(m, internal_angles) && !groups[0].holds(m) && !groups[1].holds(m))
+            return 0;
     g_node *a = nullptr, *b = nullptr;
     const int code = relation(groups, internal_angles, &a, &b);
     decomposition d(set, core);
@@ -326,6 +341,9 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
     auto* inner = static_cast<ring_d_node*>(stand_in(a)->add_pattern_d_node(code, stand_in(b), constraints));
     if (!outer || !inner)
         return 0;
+    // A distance between two lines holds only with the lines parallel: the
+    // sources are held parallel as the copies are.
+    outer->add_implied_parallel(constraints, 1);
     inner->add_implied_parallel(constraints, 1);
     outer->link_into_ring(inner);
     d.copies_into_set();
@@ -359,6 +377,9 @@ int line_group(set_g_node* set, system_core* core, g_node_list* solved, g_node_l
     }
     if (!line || group.empty())
         return 0;
+    for (g_node* m : chosen)
+        if (m != line && std::find(group.begin(), group.end(), m) == group.end())
+            return 0;
     int code = ZEM_DISTANCE;
     g_node* near = group.front();
     for (g_node* g : group) {
@@ -395,7 +416,10 @@ int line_group(set_g_node* set, system_core* core, g_node_list* solved, g_node_l
     return 1;
 }
 
-// Whether the set may be decomposed now: no member is placed in part by the
+// Whether the set may be decomposed now (each decomposition also takes every
+// member held from outside, or none: a member left in the set beside a merged
+// node would be placed by a second, independent one, and the two fits would
+// pull the set apart): no member is placed in part by the
 // fixed geometry already (status 2: the set waits whole for the step that
 // finishes it), and some member is held from outside by geometry that is
 // fixed or placed. A set held only by free, unplaced geometry is left whole:

@@ -9,6 +9,8 @@
 #include "constructive/composites/composite_nodes.h"
 #include "constructive/composites/merged_cluster_nodes.h"
 #include "model/g_node_list.h"
+#include "model/node_geometry.h"
+#include "model/set_g_node.h"
 #include "model/system_state.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,100 @@ TEST(set_decompositions, a_decomposed_set_follows_a_drag_its_distance_allows)
     EXPECT_EQ(m.s.status(m.distances[0]), D_SOLVED);
     EXPECT_EQ(placed_nodes<merged_single_node>(m.s).size(), 1u);
     EXPECT_EQ(m.s.system->core()->state_record()->mark_word, 0u);
+}
+
+// Sketches solved on both roads whose sets end where the numeric road puts
+// them: P and Q held by one distance each with a line member at an angle to
+// a fixed line (decomposed keeping the angle inside the set; its sources
+// cannot be placed on their own, so at the end of the pass the ring between
+// the copies undoes the decomposition and the set is solved whole), and two
+// parallel lines with a point, each held by a distance (the two lines would
+// need two merged nodes, so the set is left whole).
+struct whole_set_sketch {
+    sketch_builder s;
+    g_node* set;
+    std::vector<g_node*> members;
+    std::vector<d_node*> constraints;
+
+    whole_set_sketch(int lines, int numeric_path)
+    {
+        s.system->core()->skip_pass_end_composites = numeric_path;
+        SOLVuseNumericalSolving(s.system, 1);
+        set = s.add_set();
+        if (lines) {
+            members = {s.add_line(0, 0, 1, 0), s.add_line(0, 2, 1, 0), s.add_point(1, 1)};
+        } else {
+            members = {s.add_point(0, 0), s.add_point(4, 0), s.add_line(0, 1, 1, 0.1)};
+        }
+        for (g_node* m : members)
+            s.add_to_set(m, set);
+        std::vector<g_node*> fixed;
+        if (lines) {
+            fixed = {s.add_point(0, -2), s.add_point(3, 5), s.add_point(4, 1)};
+        } else {
+            fixed = {s.add_point(-1, 3), s.add_point(5, 3), s.add_line(0, -3, 1, 0.3)};
+        }
+        for (g_node* f : fixed)
+            s.fix(f);
+        if (lines) {
+            const double values[3] = {1.5, 2.5, 3.0};
+            for (int i = 0; i < 3; ++i)
+                constraints.push_back(s.distance(members[i], fixed[i], values[i]));
+        } else {
+            constraints = {s.distance(members[0], fixed[0], 3.2), s.distance(members[1], fixed[1], 3.1),
+                           s.constrain(ZEM_ANGLE, members[2], fixed[2], 0.5)};
+        }
+    }
+    std::vector<double> ends()
+    {
+        std::vector<double> out;
+        for (g_node* m : members) {
+            frustum_geometry* g = m->frustum();
+            vector2 p;
+            g->position(p, 1);
+            out.push_back(p.x);
+            out.push_back(p.y);
+        }
+        return out;
+    }
+};
+
+TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road)
+{
+    struct row {
+        const char* what;
+        int lines;
+        int decompositions;
+        g_node_status status;
+        d_node_status constraint_status;
+    };
+    const row rows[] = {
+        {"two points and a turned line", 0, 1, G_WELL_DEFINED, D_SOLVED},
+        {"two parallel lines and a point", 1, 0, G_NOT_CONSISTENT, D_NOT_CONSISTENT},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        whole_set_sketch merged(w.lines, 0), numeric(w.lines, 1);
+        const node_counts before = count_nodes(*merged.s.system->core());
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, w.decompositions);
+        const std::vector<double> a = merged.ends(), b = numeric.ends();
+        for (std::size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(a[i], b[i], 1e-8) << i;
+        EXPECT_EQ(merged.s.status(merged.set), w.status);
+        EXPECT_EQ(numeric.s.status(numeric.set), w.status);
+        for (std::size_t i = 0; i < merged.constraints.size(); ++i) {
+            EXPECT_EQ(merged.s.status(merged.constraints[i]), w.constraint_status) << i;
+            EXPECT_EQ(numeric.s.status(numeric.constraints[i]), w.constraint_status) << i;
+        }
+        EXPECT_TRUE(placed_nodes<merged_cluster_node>(merged.s).empty());
+        system_core& c = *merged.s.system->core();
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
+        c.undo_reductions();
+        EXPECT_TRUE(count_nodes(c) == before);
+        EXPECT_EQ(merged.set->member_list()->count(), 3);
+    }
 }
 
 }  // namespace
