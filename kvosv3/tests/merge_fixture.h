@@ -1,7 +1,8 @@
 #pragma once
 // Graphs for the merge passes' tests: a reference body for the label pass (a
 // line of connection label 1 and rigid class 1 with a plane of its class),
-// points hung on it, and the label pass with its body set by hand.
+// points hung on it, and the label and class passes with their body set by
+// hand.
 
 #include "graph_fixture.h"
 
@@ -11,6 +12,13 @@
 class label_probe : public merge_pass3_e {
 public:
     using merge_pass3_e::merge_pass3_e;
+    void with_body(g_node* reference) { reference_ = reference; }
+};
+
+// The class pass with its reference class set by hand.
+class class_probe : public merge_pass3_c {
+public:
+    using merge_pass3_c::merge_pass3_c;
     void with_body(g_node* reference) { reference_ = reference; }
 };
 

@@ -30,6 +30,9 @@ public:
         case 'b':
             return std::make_unique<merge_pass3_b>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
                                                    mark);
+        case 'c':
+            return std::make_unique<merge_pass3_c>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                   mark);
         case 'd':
             return std::make_unique<merge_pass3_d>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
                                                    mark);
@@ -63,6 +66,8 @@ TEST_F(MergePassKinds3, WhichConstraintsAreEdges)
         {"nor a parallel", 'b', ZEM3_PARALLEL, false, false},
         {"it takes an angle inside one set", 'b', ZEM3_ANGLE, true, true},
         {"it takes a distance", 'b', ZEM3_DISTANCE, false, true},
+        {"the class pass does not take an angle", 'c', ZEM3_ANGLE, false, false},
+        {"it takes one inside one set", 'c', ZEM3_ANGLE, true, true},
         {"the reference-class pass without a reference takes an angle", 'd', ZEM3_ANGLE, false, true},
     };
     for (const row& r : rows) {
@@ -261,6 +266,75 @@ TEST_F(MergePassKinds3, TheLabelPassSplitsOffWhatHangsBetweenANodeAndTheBody)
 // A body (a line of label 1, a plane of its class) tied to S alone; S, A and B
 // form a ring with two distances between B and S. The two are split off as a
 // bond between two ordinary nodes, which the label pass merges back: nothing
+// Pieces that hang between two nodes of the body (a line L of label 1, a plane
+// Q of its class, a second line M of the class for the class pass): the body's
+// vertices are leaves counted as one, so every split component's pair has one
+// ordinary end and never two in the body; what hangs on the body alone is
+// never split off between two of its nodes.
+TEST_F(MergePassKinds3, NoSplitComponentsPairLiesInTheBody)
+{
+    struct row {
+        const char* name;
+        char kind;
+        bool ring;  // P and R tied to each other too
+    };
+    const row rows[] = {
+        {"label pass: two points each on the line and the plane", 'e', false},
+        {"label pass: the two points tied to each other", 'e', true},
+        {"class pass: two points each on the two lines", 'c', false},
+        {"class pass: the two points tied to each other", 'c', true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        node_mark3 mark, run;
+        g_node* l = line({0, 0, 0}, {1, 0, 0});
+        g_node* m = line({0, 5, 0}, {1, 0, 0});
+        g_node* q = plane({0, 0, 3}, {0, 0, 1});
+        l->geometry.set_label(0, 1);
+        for (g_node* g : {l, m, q})
+            g->geometry.set_label(1, 1);
+        g_node* p = point({1, 2, 0});
+        g_node* s = point({2, 2, 1});
+        g_node* other = r.kind == 'e' ? q : m;
+        for (g_node* x : {p, s}) {
+            join(x, l, ZEM3_DISTANCE, 2.0);
+            join(x, other, ZEM3_DISTANCE, 2.0);
+        }
+        if (r.ring)
+            join(p, s, ZEM3_DISTANCE, 1.0);
+        std::unique_ptr<merge_pass3> pass;
+        if (r.kind == 'e') {
+            auto probe = std::make_unique<label_probe>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                       mark.bit());
+            probe->with_body(l);
+            pass = std::move(probe);
+        } else {
+            auto probe = std::make_unique<class_probe>(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr,
+                                                       mark.bit());
+            probe->with_body(l);
+            pass = std::move(probe);
+        }
+        pass->decompose_graph(p, run.bit());
+        int splits = 0;
+        for (const auto& k : pass->components()) {
+            if (k->attachment != merge_candidate3::split)
+                continue;
+            ++splits;
+            const merge_edge3* t = k->first_edge()->twin;
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(pass->is_reference_vertex(t->source) + pass->is_reference_vertex(t->target), 1);
+        }
+        if (r.ring) {
+            EXPECT_GE(splits, 1);
+        }
+        pass->reset();
+        for (g_node* g : {l, m, q, p, s})
+            g->clear_mark(run.bit());
+        constraints.delete_all();
+        geometries.delete_all();
+    }
+}
+
 // is cut.
 TEST_F(MergePassKinds3, TheLabelPassNeverCutsBetweenTwoOrdinaryNodes)
 {
