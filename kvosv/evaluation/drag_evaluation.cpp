@@ -86,6 +86,29 @@ bool radius_is_free(g_node* c)
     return true;
 }
 
+// Whether a drag of n by type stages its holds: geometry the released holds
+// below do not take (a line moved by more than a translation, an ellipse, a
+// parametric curve, a point that belongs to a set).
+bool stages_holds(g_node* n, int type)
+{
+    if (!is_transform_type(type) || type == type_transform_and_radius)
+        return false;
+    const int k = n->kind();
+    if (k == ZEM_LINE)
+        return type != type_translation;
+    if (k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC)
+        return true;
+    return k == ZEM_POINT && n->owner_node();
+}
+
+// Whether a drag moves n itself: it has no partner, or its staged holds left
+// a partner that holds nothing.
+bool moves_itself(g_node* n)
+{
+    g_node* p = n->drag_partner();
+    return !p || (n->drag_data && n->drag_data->staged && !(p->incidence && p->incidence->first_entry()));
+}
+
 // The requested transform of geometry i, or false without one.
 bool requested(double (**matrices)[3], int i, transform2& out)
 {
@@ -246,7 +269,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     for (int i = 0; continuing && i < count; ++i) {
         transform2 t;
         if (nodes[i]->drag_state() == 0 ||
-            (nodes[i]->drag_state() != 4 && !nodes[i]->drag_partner() && requested(matrices, i, t)))
+            (nodes[i]->drag_state() != 4 && moves_itself(nodes[i]) && requested(matrices, i, t)))
             continuing = false;
     }
     drag_key = key;
@@ -263,7 +286,18 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     }
     // A hold that over-defines its geometry (a point or radius already fixed
     // by its constraints) is left out, and the drag analysed again without it.
-    std::vector<char> unheld(partners.size(), 0), held(partners.size(), 0);
+    std::vector<char> unheld(partners.size(), 0), held(partners.size(), 0), staged(partners.size(), 0);
+    // The staging may fix a dragged geometry for the analysis; its releases
+    // free it again, and whatever way the drag ends, none stays fixed.
+    struct staged_fixing {
+        std::vector<g_node*> nodes;
+        ~staged_fixing()
+        {
+            for (g_node* n : nodes)
+                if (n->fixing == FIXING_FIXED)
+                    n->fixing = FIXING_FREE;
+        }
+    } staged_fixing_guard;
     std::vector<g_node*> directions(partners.size(), nullptr);
     int reused = 0;
     int ok = 1;
@@ -281,6 +315,11 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         for (int i = 0; i < count; ++i) {
             g_node* n = nodes[i];
             const int k = n->kind();
+            if (!n->is_fixed() && !n->is_frozen() && !unheld[i] && stages_holds(n, types[i])) {
+                staged[i] = 1;
+                staged_fixing_guard.nodes.push_back(n);
+                continue;
+            }
             if (n->is_fixed() || n->owner_node() || unheld[i])
                 continue;
             if (is_transform_type(types[i]) &&
@@ -322,6 +361,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
             g_node* n = nodes[i];
             n->ensure_drag_data(types[i]);
             n->set_drag_state(n->is_fixed() ? 4 : 3);
+            n->drag_data->staged = staged[i];
             if (g_node* partner = partners[i]) {
                 partner->ensure_drag_data(types[i]);
                 partner->set_drag_count(2);
@@ -369,6 +409,9 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     if (ok && !continuing) {
         ok = analyse_and_resolve(count, drag_nodes, option == ZEM_DRAG_GENERAL ? 0 : count, 0);
         if (!ok && abort_poll(0)) {
+            for (int i = 0; i < count; ++i)
+                if (staged[i])
+                    nodes[i]->apply_drag_constraints(types[i]);
             abandon_evaluation();
             return 0;
         }
@@ -377,17 +420,21 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         for (int i = 0; i < count && attempt == 0; ++i) {
             g_node* n = nodes[i];
             r_node* radius = n->find_radius_r_node(ZEM_RADIUS);
-            if (held[i] && ((n->status >= 1 && n->status <= 3) ||
+            if ((held[i] || staged[i]) && ((n->status >= 1 && n->status <= 3) ||
                             (radius && radius->status >= 1 && radius->status <= 3))) {
                 unheld[i] = 1;
                 again = true;
             }
         }
         if (again) {
+            for (int i = 0; i < count; ++i)
+                if (staged[i] && nodes[i]->fixing == FIXING_FIXED)
+                    nodes[i]->fixing = FIXING_FREE;
             reset_system(0, 1, 1);
             std::fill(partners.begin(), partners.end(), nullptr);
             std::fill(directions.begin(), directions.end(), nullptr);
             std::fill(held.begin(), held.end(), 0);
+            std::fill(staged.begin(), staged.end(), 0);
             continue;
         }
         number_moved_geometries(count, nodes);
@@ -456,9 +503,45 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     return reused;
 }
 
-// Releasing holds step by step between resolve loops is not needed by the
-// holds above: the drag edge stays through the solve.
-void system_core::apply_drag_options(int) {}
+// The staged holds: made around the prune loop, released after the resolve
+// loop one step at a time, the loop running again between steps. Geometry
+// held in the released form above takes no part.
+void system_core::stage_drags(int after_prune)
+{
+    for (int i = 0; i < drag_count && drag_nodes && drag_options; ++i) {
+        g_node* n = drag_nodes[i];
+        if (!n || !n->drag_data || !n->drag_data->staged)
+            continue;
+        if (after_prune)
+            n->stage_drag_freedoms(drag_options[i]);
+        else
+            n->prepare_drag(drag_options[i], drag_key == 1 ? 1 : 2);
+    }
+}
+
+void system_core::apply_drag_options(int)
+{
+    // A node releases each of its holds once; the cap keeps a hold that
+    // keeps answering "another remains" from looping.
+    constexpr int release_limit = 8;
+    for (int i = drag_count - 1; i >= 0 && drag_nodes && drag_options; --i) {
+        g_node* n = drag_nodes[i];
+        if (!n || !n->drag_data || !n->drag_data->staged)
+            continue;
+        for (int step = 0; step < release_limit; ++step) {
+            const int r = n->apply_drag_option(drag_options[i], i == 0, &geometry_list);
+            if (r == 0) {
+                if (i == 0 && !resolve_loop(1))
+                    return;
+                break;
+            }
+            if (!resolve_loop(r == 2 && i == 0 ? 1 : 0))
+                return;
+            if (r != 1)
+                break;
+        }
+    }
+}
 
 // Moves
 

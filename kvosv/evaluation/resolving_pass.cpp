@@ -227,9 +227,13 @@ int system_core::save_and_prune(int count, g_node** moved, int prune)
     prepare_constraints();
     if (evaluation_state == 4)
         transform_dragged_geometries();
+    if (dragging)
+        stage_drags(0);
     prune_graph(prune);
     if (abort_poll(0) || prune_overrun)
         return 0;
+    if (dragging)
+        stage_drags(1);
     if (solve_mode == ZEM_MINIMUM_MOVE_SOLVE) {
         for (int i = 0; i < count && moved; ++i) {
             if (abort_poll(0))

@@ -43,6 +43,11 @@ struct drag_record {
     class g_node* partner = nullptr;
     class g_node* second_partner = nullptr;
     int count = 0;
+    // The drag's holds are staged (made after the prune loop and released
+    // between resolve loops) rather than made before the analysis.
+    int staged = 0;
+    // The centre point a staged release made for its drag edge.
+    class g_node* centre = nullptr;
 };
 
 enum g_fixing { FIXING_FIXED = 0, FIXING_FROZEN = 1, FIXING_FREE = 2 };
@@ -176,6 +181,34 @@ public:
     // The drag of this node by t (null: none) and to the radius value (null:
     // none); a copy still over defined is not moved; copies follow.
     void drag(int drag_type, const transform2* t, const double* value);
+    // The staged holds of a drag. prepare_drag (before the prune loop): the
+    // drag state, and a fixed direction line for a translated oriented node.
+    // stage_drag_freedoms (after it): state 4 for fixed geometry; else
+    // state 3 and, by kind and type, the node fixed for the analysis, a fixed
+    // partner point or line joined to it, a direction line or a drag radius.
+    // apply_drag_option (after each resolve loop, list the main list)
+    // releases one hold: 0 nothing released, 1 one released and another
+    // remains, 2 the node's holds are released.
+    void prepare_drag(int drag_type, int state);
+    void stage_drag_freedoms(int drag_type);
+    int apply_drag_option(int drag_type, int first, g_node_list* list);
+    // The holds' constraints hidden (or a node the staging fixed freed), and
+    // the node marked dragged (state 5, members too).
+    void apply_drag_constraints(int drag_type);
+    void mark_dragged();
+    // The helpers of the staging: a fixed direction line joined by a
+    // parallel (numbering: fresh labels); a fixed partner point or line (with
+    // constraints: joined by its coincident or concentric; answers a set's
+    // new origin point member); a drag radius; a drag edge from point (a
+    // point: itself) to the partner; the partner's first constraint of d_type
+    // and the direction line's parallel.
+    g_node* add_direction_line(int numbering);
+    g_node* add_drag_partner(int line_shape, int with_constraints);
+    void add_drag_radius(int drag_type);
+    d_node* add_drag_edge(g_node* point);
+    d_node* find_partner_constraint(int d_type);
+    d_node* find_direction_constraint();
+    void turn_partner_into_point();
 
     // Kinds: the geometry type code.
     int kind() const;

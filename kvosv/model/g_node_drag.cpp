@@ -151,9 +151,19 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
 {
     if (source_node() && status == 1)
         return;
-    // A partner took its target when the drag was set up.
-    if (t && is_transform_type(drag_type) && !drag_partner())
-        apply_drag(drag_type, *t);
+    // A partner took its target when the drag was set up, unless the drag's
+    // holds were staged: the partner the staging left takes it now, or, when
+    // it holds nothing (a centre already anchored), the node moves itself.
+    if (t && is_transform_type(drag_type)) {
+        g_node* p = drag_partner();
+        const bool staged = drag_data && drag_data->staged;
+        if (staged && p && !(p->incidence && p->incidence->first_entry())) {
+            move_geometry(*t);
+            moved = 1;
+        } else if (!p || staged) {
+            apply_drag(drag_type, *t);
+        }
+    }
     if (value && (is_radius_type(drag_type) || drag_type == 6)) {
         const int d_type = radius_d_type(drag_type == 6 ? 2 : drag_type);
         r_node* r = find_radius_r_node(d_type);

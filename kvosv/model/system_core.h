@@ -233,6 +233,9 @@ public:
     void drop_saved_values();
     int re_evaluate_stage();
     void apply_drag_options(int resolve);
+    // The staged holds of the dragged geometry, before (0) or after (1) the
+    // prune loop.
+    void stage_drags(int after_prune);
     void transform_dragged_geometries();
     void notify_dragged_geometries();
     // The drag of every form (key: 1 from the first form, else 0): 1 when it

@@ -84,6 +84,30 @@ protected:
         s.evaluate();
         return p;
     }
+    // A free rigid set of the points p (1, 0) and q (2, 0), evaluated.
+    static g_node* free_set_of_two_points(sketch_builder& s, g_node*& p, g_node*& q)
+    {
+        g_node* set = s.add_set();
+        p = s.add_point(1.0, 0.0);
+        q = s.add_point(2.0, 0.0);
+        s.add_to_set(p, set);
+        s.add_to_set(q, set);
+        s.evaluate();
+        return set;
+    }
+    // The line y = 0 with a point Q (2, 0) on it 5 from the fixed F = (2, 5),
+    // evaluated; on is Q's coincidence, away its distance.
+    static g_node* line_with_a_point_held_apart(sketch_builder& s, d_node*& on, d_node*& away)
+    {
+        g_node* f = s.add_point(2.0, 5.0);
+        g_node* l = s.add_line(0.0, 0.0, 1.0, 0.0);
+        g_node* q = s.add_point(2.0, 0.0);
+        s.fix(f);
+        on = s.constrain(ZEM_COINCIDENT, q, l);
+        away = s.distance(q, f, 5.0);
+        s.evaluate();
+        return l;
+    }
     // A drag of p by (0.1, 0) aborted at each poll after the entry's and
     // before the last (which comes after the drag finished; its answer is
     // not used): the evaluation is abandoned with its holds, every status
@@ -106,6 +130,7 @@ protected:
             EXPECT_EQ(s.status(p), G_UNKNOWN);
             EXPECT_EQ(s.system->core()->internal_d_node_list.count(), 0) << "the drag edge went";
             EXPECT_EQ(s.system->core()->geometry_list.count(), geometries) << "no partner left";
+            EXPECT_FALSE(p->is_fixed()) << "no hold left it fixed";
         }
     }
     // The first form through the dimension system: whether the analysis was re-used.
@@ -396,12 +421,9 @@ TEST_F(drag, a_free_set_moves_with_its_members)
     for (int flags : {0, drag_specific}) {
         SCOPED_TRACE(flags);
         sketch_builder s;
-        g_node* set = s.add_set();
-        g_node* p = s.add_point(1.0, 0.0);
-        g_node* q = s.add_point(2.0, 0.0);
-        s.add_to_set(p, set);
-        s.add_to_set(q, set);
-        s.evaluate();
+        g_node* p = nullptr;
+        g_node* q = nullptr;
+        g_node* set = free_set_of_two_points(s, p, q);
         EXPECT_EQ(drag_by(s, set, 1.0, 2.0, flags), 1);
         EXPECT_NEAR(s.record<point>(1).x, 2.0, 1e-12);
         EXPECT_NEAR(s.record<point>(1).y, 2.0, 1e-12);
@@ -713,6 +735,142 @@ TEST_F(drag, aborts_in_a_drag_analysed_again_leave_every_status_unknown)
     d_node* b = nullptr;
     g_node* p = point_fixed_by_two_distances(s, a, b);
     expect_later_aborts_abandon(s, p, a, 3);
+}
+
+// Geometry the drag holds by staged holds (fixed itself, or joined to a fixed
+// partner and a direction line, for the analysis; released step by step
+// between resolve loops): what the analysis placed from it follows it.
+TEST_F(drag, what_is_placed_from_a_dragged_line_follows_it)
+{
+    struct line_case {
+        const char* name;
+        double c, si, dx, dy;  // the drag: a turn and a shift
+    };
+    for (const line_case& c : {line_case{"shifted", 1.0, 0.0, 3.0, 1.0},
+                               line_case{"turned", std::cos(0.1), std::sin(0.1), 0.0, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        d_node* on = nullptr;
+        d_node* away = nullptr;
+        g_node* l = line_with_a_point_held_apart(s, on, away);
+        double m[3][3] = {{c.c, c.si, c.dx}, {-c.si, c.c, c.dy}, {0.0, 0.0, 1.0}};
+        EXPECT_EQ(SOLVdrag(s.system, drag_specific, 1, &l, nullptr, m), 1) << "the line reached its target";
+        const line& at = s.record<line>(1);
+        EXPECT_NEAR(at.ux, c.c, 1e-9);
+        EXPECT_NEAR(at.uy, -c.si, 1e-9);
+        // The target line through (dx, dy).
+        EXPECT_NEAR((at.x - c.dx) * at.uy - (at.y - c.dy) * at.ux, 0.0, 1e-9);
+        const point& p = s.record<point>(2);
+        EXPECT_NEAR((p.x - at.x) * at.uy - (p.y - at.y) * at.ux, 0.0, 1e-9) << "Q on the line";
+        EXPECT_NEAR(std::hypot(p.x - 2.0, p.y - 5.0), 5.0, 1e-9);
+        EXPECT_EQ(s.status(on), D_SOLVED);
+        EXPECT_EQ(s.status(away), D_SOLVED);
+        EXPECT_FALSE(l->is_fixed()) << "the line the analysis held fixed is free again";
+    }
+}
+
+// A line through a fixed point turned by a general drag turns about the
+// point, and a point at a distance along it follows.
+TEST_F(drag, a_line_through_a_fixed_point_turns_about_it)
+{
+    sketch_builder s;
+    g_node* f = s.add_point(1.0, 0.0);
+    g_node* l = s.add_line(0.0, 0.0, 1.0, 0.0);
+    g_node* q = s.add_point(4.0, 0.0);
+    s.fix(f);
+    d_node* through = s.constrain(ZEM_COINCIDENT, f, l);
+    d_node* on = s.constrain(ZEM_COINCIDENT, q, l);
+    d_node* along = s.distance(f, q, 3.0);
+    s.evaluate();
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    double m[3][3] = {{c, si, 0.0}, {-si, c, 0.0}, {0.0, 0.0, 1.0}};
+    EXPECT_EQ(SOLVdrag(s.system, 0, 1, &l, nullptr, m), 1);
+    const line& at = s.record<line>(1);
+    EXPECT_NEAR(std::fabs(at.ux * c - at.uy * si), 1.0, 1e-9) << "turned by the drag's angle";
+    EXPECT_NEAR((1.0 - at.x) * at.uy - (0.0 - at.y) * at.ux, 0.0, 1e-9) << "still through F";
+    const point& p = s.record<point>(2);
+    EXPECT_NEAR((p.x - at.x) * at.uy - (p.y - at.y) * at.ux, 0.0, 1e-9) << "Q on the line";
+    EXPECT_NEAR(std::hypot(p.x - 1.0, p.y), 3.0, 1e-9);
+    for (d_node* d : {through, on, along})
+        EXPECT_EQ(s.status(d), D_SOLVED);
+}
+
+// Ellipses: a free one reaches a turning drag exactly; a point at its
+// centre follows it; one whose centre is tied to a fixed point turns about
+// it, and a specific drag reports the shift it could not make.
+TEST_F(drag, an_ellipse_follows_a_turning_drag_as_far_as_its_centre_allows)
+{
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    double m[3][3] = {{c, si, 1.0}, {-si, c, 2.0}, {0.0, 0.0, 1.0}};
+    struct ellipse_case {
+        const char* name;
+        int anchor;       // 0 none, 1 a free point at the centre, 2 a fixed one
+        int flags;
+        int answer;
+        double x, y;      // where the centre ends
+    };
+    const double tx = c + si + 1.0, ty = -si + c + 2.0;  // (1, 1) moved
+    for (const ellipse_case& k : {ellipse_case{"free", 0, drag_specific, 1, tx, ty},
+                                  ellipse_case{"free_centre_point", 1, drag_specific, 1, tx, ty},
+                                  ellipse_case{"fixed_centre_possible", 2, 0, 1, 1.0, 1.0},
+                                  ellipse_case{"fixed_centre_specific", 2, drag_specific, 0, 1.0, 1.0}}) {
+        SCOPED_TRACE(k.name);
+        sketch_builder s;
+        g_node* e = s.add_ellipse(1.0, 1.0, 1.0, 0.0, 3.0, 1.0);
+        d_node* tie = nullptr;
+        if (k.anchor) {
+            g_node* centre = s.add_point(1.0, 1.0);
+            if (k.anchor == 2)
+                s.fix(centre);
+            tie = s.constrain(ZEM_CONCENTRIC, e, centre);
+        }
+        s.evaluate();
+        EXPECT_EQ(SOLVdrag(s.system, k.flags, 1, &e, nullptr, m), k.answer);
+        const ellipse& at = s.record<ellipse>(0);
+        EXPECT_NEAR(at.x, k.x, 1e-9);
+        EXPECT_NEAR(at.y, k.y, 1e-9);
+        EXPECT_NEAR(at.ux, c, 1e-9);
+        EXPECT_NEAR(at.uy, -si, 1e-9);
+        EXPECT_NEAR(at.major_radius, 3.0, 1e-12);
+        if (tie) {
+            EXPECT_EQ(s.status(tie), D_SOLVED);
+            EXPECT_NEAR(s.record<point>(1).x, k.x, 1e-9);
+            EXPECT_NEAR(s.record<point>(1).y, k.y, 1e-9);
+        }
+    }
+}
+
+// A point of a rigid set dragged alone never pulls the set apart: whether
+// or not the drag is carried out, the members keep their distance, and a
+// specific drag that answers 1 put the point on its target.
+TEST_F(drag, a_dragged_set_member_keeps_the_set_rigid)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* p = nullptr;
+        g_node* q = nullptr;
+        free_set_of_two_points(s, p, q);
+        const int answer = drag_by(s, p, 1.0, 2.0, flags);
+        const point& a = s.record<point>(1);
+        const point& b = s.record<point>(2);
+        EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), 1.0, 1e-9);
+        if (answer && flags == drag_specific) {
+            EXPECT_NEAR(a.x, 2.0, 1e-9);
+            EXPECT_NEAR(a.y, 2.0, 1e-9);
+        }
+    }
+}
+
+// A drag of a line its analysis held fixed, aborted at any later poll,
+// leaves every status unknown, no hold behind and the line free.
+TEST_F(drag, aborts_in_a_staged_drag_leave_the_line_free)
+{
+    sketch_builder s;
+    d_node* on = nullptr;
+    d_node* away = nullptr;
+    g_node* l = line_with_a_point_held_apart(s, on, away);
+    expect_later_aborts_abandon(s, l, on, 3);
 }
 
 // The K3,3 framework with one distance left out keeps one freedom: dragging
