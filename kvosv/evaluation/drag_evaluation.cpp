@@ -88,7 +88,7 @@ bool radius_is_free(g_node* c)
 
 // Whether a drag of n by type stages its holds: geometry the released holds
 // below do not take (a line moved by more than a translation, an ellipse, a
-// parametric curve, a point that belongs to a set).
+// parametric curve).
 bool stages_holds(g_node* n, int type)
 {
     if (!is_transform_type(type) || type == type_transform_and_radius)
@@ -96,9 +96,7 @@ bool stages_holds(g_node* n, int type)
     const int k = n->kind();
     if (k == ZEM_LINE)
         return type != type_translation;
-    if (k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC)
-        return true;
-    return k == ZEM_POINT && n->owner_node();
+    return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC;
 }
 
 // Whether a drag moves n itself: it has no partner, or its staged holds left
@@ -258,6 +256,14 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     for (int i = 0; i < count; ++i)
         if (!nodes || !nodes[i])
             return 0;
+    // A member of a rigid set moves only with its set: the set takes the
+    // drag (the same rigid motion takes the member where it was asked).
+    std::vector<g_node*> dragged(nodes, nodes + (count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        if (types[i] == type_general || types[i] == type_translation || types[i] == type_transform)
+            for (g_node* o = dragged[i]->owner_node(); o && o->kind() == ZEM_SET; o = o->owner_node())
+                dragged[i] = o;
+    nodes = dragged.data();
 
     // A drag of the same geometry with the same key goes on from the analysis
     // the last one left: the partners move, the rest is solved again.

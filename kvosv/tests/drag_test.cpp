@@ -840,10 +840,10 @@ TEST_F(drag, an_ellipse_follows_a_turning_drag_as_far_as_its_centre_allows)
     }
 }
 
-// A point of a rigid set dragged alone never pulls the set apart: whether
-// or not the drag is carried out, the members keep their distance, and a
-// specific drag that answers 1 put the point on its target.
-TEST_F(drag, a_dragged_set_member_keeps_the_set_rigid)
+// A member of a rigid set is dragged with its set: a free set follows the
+// member's drag exactly; one held 5 from a fixed point by its other member
+// follows as far as that distance allows. The members never part.
+TEST_F(drag, a_dragged_set_member_moves_its_set)
 {
     for (int flags : {0, drag_specific}) {
         SCOPED_TRACE(flags);
@@ -851,15 +851,29 @@ TEST_F(drag, a_dragged_set_member_keeps_the_set_rigid)
         g_node* p = nullptr;
         g_node* q = nullptr;
         free_set_of_two_points(s, p, q);
-        const int answer = drag_by(s, p, 1.0, 2.0, flags);
-        const point& a = s.record<point>(1);
-        const point& b = s.record<point>(2);
-        EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), 1.0, 1e-9);
-        if (answer && flags == drag_specific) {
-            EXPECT_NEAR(a.x, 2.0, 1e-9);
-            EXPECT_NEAR(a.y, 2.0, 1e-9);
-        }
+        EXPECT_EQ(drag_by(s, p, 1.0, 2.0, flags), 1);
+        EXPECT_NEAR(s.record<point>(1).x, 2.0, 1e-9);
+        EXPECT_NEAR(s.record<point>(1).y, 2.0, 1e-9);
+        EXPECT_NEAR(s.record<point>(2).x, 3.0, 1e-9);
+        EXPECT_NEAR(s.record<point>(2).y, 2.0, 1e-9);
     }
+    sketch_builder s;
+    g_node* f = s.add_point(0.0, 0.0);
+    s.fix(f);
+    g_node* p = nullptr;
+    g_node* q = nullptr;
+    g_node* set = free_set_of_two_points(s, p, q);
+    d_node* d = s.distance(f, p, 1.0);
+    s.evaluate();
+    ASSERT_EQ(s.status(d), D_SOLVED);
+    EXPECT_EQ(drag_by(s, q, 1.0, 2.0), 1);
+    const point& a = s.record<point>(2);
+    const point& b = s.record<point>(3);
+    EXPECT_NEAR(std::hypot(a.x, a.y), 1.0, 1e-9) << "the distance holds";
+    EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), 1.0, 1e-9) << "the members keep theirs";
+    EXPECT_GT(b.y, 0.0) << "moved towards the target";
+    EXPECT_EQ(s.status(d), D_SOLVED);
+    EXPECT_EQ(s.status(set), G_UNDER_DEFINED);
 }
 
 // A drag of a line its analysis held fixed, aborted at any later poll,
