@@ -419,19 +419,19 @@ int line_group(set_g_node* set, system_core* core, g_node_list* solved, g_node_l
 // Whether the set may be decomposed now (each decomposition also takes every
 // member held from outside, or none: a member left in the set beside a merged
 // node would be placed by a second, independent one, and the two fits would
-// pull the set apart): no member is placed in part by the
-// fixed geometry already (status 2: the set waits whole for the step that
-// finishes it), and some member is held from outside by geometry that is
+// pull the set apart): no member that would leave the set is placed in part
+// by the labelling already (status 2: such a source would never be taken by
+// a construction), and some member is held from outside by geometry that is
 // fixed or placed. A set held only by free, unplaced geometry is left whole:
 // cutting it would only let the constructions choose which side of an
 // under-defined sketch moves.
-int may_decompose(set_g_node* set, system_core* core)
+int may_decompose(set_g_node* set, system_core* core, int internal_angles)
 {
     int held = 0;
     int partly_placed = 0;
     set->members.for_each([&](node_link* n) {
         auto* m = static_cast<g_node*>(n);
-        if (m->status == 2)
+        if (m->status == 2 && counts(m, internal_angles))
             partly_placed = 1;
         for_unprotected(m, [&](incidence_entry* e, d_node*) {
             g_node* far = e->other_node();
@@ -459,7 +459,7 @@ int set_g_node::decompose(int code, g_node_list* solved, g_node_list* geometry_n
         return 0;
     if (decompositions >= decomposition_limit)
         return 0;
-    if (code >= 8 && code <= 12 && !may_decompose(this, core))
+    if (code >= 8 && code <= 12 && !may_decompose(this, core, code == 9 || code == 11))
         return 0;
     int made = 0;
     switch (code) {
