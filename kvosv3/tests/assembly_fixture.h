@@ -168,8 +168,9 @@ inline std::vector<case_row> typical_cases()
         {offset_block(), false, false,
          "over defined: four rule elements (bottom, wall face, corner point and the plane the part derives "
          "across its faces, parallel to the side wall) and no three picked, as the common partner test walks "
-         "coincidences only; made to pick, the triple's joint of the point to the wall face is suspended by the "
-         "numeric strategy, which answers for a point it leaves free"},
+         "coincidences only; with three picked, the triple's joint of the point to the wall face is suspended "
+         "by the numeric strategy when the wall face is the end it moves (its coincidence fixes it, the point "
+         "is held where it stands), and the point keeps a freedom"},
         {block_against_a_wall(), true, true, ""},
         {plate_on_three_points_and_a_pin(), true, true, ""},
         {under_a_cover(plate_stack(2)), true, true, ""},
