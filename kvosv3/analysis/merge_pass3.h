@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -140,8 +141,9 @@ protected:
     void finish_composites();
     int is_fixed_node(g_node* g);
     // s when it is fixed, else the first fixed node its piece reaches (not
-    // yet marked with the run's mark), or null.
-    g_node* fixed_node_of_piece(g_node* s, std::uint32_t run_mark);
+    // yet marked with the run's mark), or null. The nodes of a piece searched
+    // in vain stay in searched, so that no other node of it searches again.
+    g_node* fixed_node_of_piece(g_node* s, std::uint32_t run_mark, std::unordered_set<const g_node*>& searched);
     // The proxy copy; with the tie option a directed node is tied to its
     // proxy by a solved internal parallel.
     int proxy_copy(g_node* g, int tie_direction);

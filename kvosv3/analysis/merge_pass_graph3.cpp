@@ -1058,27 +1058,24 @@ void merge_pass3::reset()
     new_path_ = 1;
 }
 
-g_node* merge_pass3::fixed_node_of_piece(g_node* s, std::uint32_t run_mark)
+g_node* merge_pass3::fixed_node_of_piece(g_node* s, std::uint32_t run_mark,
+                                         std::unordered_set<const g_node*>& searched)
 {
     if (is_fixed_node(s))
         return s;
-    node_mark3 seen;
-    if (!seen.held())
+    if (searched.count(s))
         return nullptr;
-    g_node* found = nullptr;
-    std::vector<g_node*> visited;
-    std::vector<g_node*> todo{s};
+    std::vector<g_node*> visited, todo;
     auto reach = [&](g_node* g) {
-        if (!g->has_mark(seen.bit())) {
-            g->set_mark(seen.bit());
+        if (searched.insert(g).second) {
             visited.push_back(g);
             todo.push_back(g);
         }
     };
-    s->set_mark(seen.bit());
-    visited.push_back(s);
+    reach(s);
     // Over the crossings the graph's build makes.
-    while (!todo.empty() && !found) {
+    g_node* found = nullptr;
+    while (!todo.empty()) {
         g_node* g = todo.back();
         todo.pop_back();
         if (g != s && g->kind() != internal_node_kind3 && !g->has_mark(run_mark) && is_fixed_node(g)) {
@@ -1100,8 +1097,10 @@ g_node* merge_pass3::fixed_node_of_piece(g_node* s, std::uint32_t run_mark)
                 reach(x);
         }
     }
-    for (g_node* g : visited)
-        g->clear_mark(seen.bit());
+    // A piece with a fixed node is decomposed from it (and marked).
+    if (found)
+        for (g_node* g : visited)
+            searched.erase(g);
     return found;
 }
 
@@ -1114,6 +1113,7 @@ void merge_pass3::run()
         node_mark3 local;
         if (local.held()) {
             const std::uint32_t bit = local.bit();
+            std::unordered_set<const g_node*> searched;
             for (int sweep = 0; sweep < 2; ++sweep) {
                 geometry_iterator3 it(*work_);
                 std::vector<g_node*> nodes;
@@ -1129,7 +1129,7 @@ void merge_pass3::run()
                     // The fixed geometry of a piece may lie outside the work
                     // list (a placed world node the piece is tied to): the
                     // piece still starts there, so that it gets its ground.
-                    if (g_node* f = fixed_node_of_piece(g, bit))
+                    if (g_node* f = fixed_node_of_piece(g, bit, searched))
                         decompose(f, bit);
                 }
             }

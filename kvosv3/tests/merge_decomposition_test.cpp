@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <random>
 #include <set>
@@ -192,6 +193,16 @@ TEST_F(MergeDecomposition3, AChainOfManyPartsNeedsNoDeepRecursion)
     EXPECT_EQ(pass.components()[0]->count(), n);
     EXPECT_EQ(pass.components()[0]->type, merge_candidate3::polygon);
     pass.reset();
+    // A run looks for fixed geometry over the ring once, not once per node
+    // (that took some 10^8 steps), and decomposes it once.
+    for (g_node* g : chain)
+        g->clear_mark(mark.bit());
+    node_mark3 run_mark;
+    merge_pass3 run(&constraints, &geometries, nullptr, nullptr, nullptr, nullptr, run_mark.bit());
+    const auto started = std::chrono::steady_clock::now();
+    run.run();
+    EXPECT_EQ(run.decompositions(), 1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20.0);
 }
 
 // A multigraph on n points: each edge one distance constraint.
