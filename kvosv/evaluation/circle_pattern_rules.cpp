@@ -372,24 +372,25 @@ int reduce_equal_bands(system_core& core, std::vector<band_record>& bands)
 }
 }  // namespace
 
-void reduce_circle_patterns(system_core& core)
+int reduce_circle_patterns(system_core& core)
 {
     if (!core.state_record()->equal_radius_constraints)
-        return;
+        return 0;
     node_mark visited;
     node_mark recorded;
     if (!visited.held() || !recorded.held())
-        return;
+        return 0;
+    int count = 0;
     std::vector<band_record> bands;
     for (g_node* g : nodes_of(core.geometry_list)) {
         if (g->marks & visited.bit())
             continue;
         if (is_circle_kind(g)) {
-            reduce_equal_circle_tangencies(core, g);
-            reduce_symmetric_tangent_pair(core, g);
-            reduce_corner_circle_tangency(core, g);
-            reduce_mutual_centre_coincidence(core, g);
-            reduce_concentric_tangency(core, g);
+            count += reduce_equal_circle_tangencies(core, g);
+            count += reduce_symmetric_tangent_pair(core, g);
+            count += reduce_corner_circle_tangency(core, g);
+            count += reduce_mutual_centre_coincidence(core, g);
+            count += reduce_concentric_tangency(core, g);
             collect_parallel_bands(g, bands, recorded.bit());
         }
         g->set_mark_through_rigid(visited.bit());
@@ -398,7 +399,8 @@ void reduce_circle_patterns(system_core& core)
     core.geometry_list.clear_mark_recursive(recorded.bit());
     visited.release();
     recorded.release();
-    reduce_equal_bands(core, bands);
+    count += reduce_equal_bands(core, bands);
+    return count > 0;
 }
 
 }  // namespace reduction

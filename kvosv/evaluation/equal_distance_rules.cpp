@@ -1303,10 +1303,11 @@ int reduce_ordered_member_pairs(system_core& core, d_node* dn)
 
 }  // namespace
 
-void apply_pattern_rules(system_core& core)
+int apply_pattern_rules(system_core& core)
 {
     if (!core.state_record()->equal_distance_constraints || core.geometry_list.empty())
-        return;
+        return 0;
+    int count = 0;
     std::set<const g_node*> visited;
     std::vector<diameter_record> diameters;
     for (g_node* g : nodes_of(core.geometry_list)) {
@@ -1314,43 +1315,44 @@ void apply_pattern_rules(system_core& core)
             continue;
         if (g->kind() == ZEM_LINE) {
             if (stack_edges(g, ZEM_COINCIDENT).size() >= 2) {
-                reduce_parallelogram_sides(core, g);
-                reduce_circles_between_parallels(core, g);
+                count += reduce_parallelogram_sides(core, g);
+                count += reduce_circles_between_parallels(core, g);
                 collect_diameters_on_line(g, diameters);
             }
-            reduce_mirrored_members(core, g);
+            count += reduce_mirrored_members(core, g);
             if (stack_edges(g, ZEM_COINCIDENT).size() >= 4)
-                reduce_tangent_circle_chords(core, g);
+                count += reduce_tangent_circle_chords(core, g);
             if (stack_edges(g, ZEM_COINCIDENT).size() >= 3)
-                reduce_parallel_strip_points(core, g);
+                count += reduce_parallel_strip_points(core, g);
             if (!stack_edges(g, ZEM_COINCIDENT).empty())
-                reduce_width_member(core, g);
-            reduce_point_on_parallel_member(core, g);
+                count += reduce_width_member(core, g);
+            count += reduce_point_on_parallel_member(core, g);
         } else if (is_circle_kind(g)) {
             const std::size_t n = stack_edges(g, ZEM_COINCIDENT).size();
             if (n >= 2)
-                reduce_equal_radii_members(core, g);
+                count += reduce_equal_radii_members(core, g);
             if (n >= 4) {
-                reduce_inscribed_rectangle_points(core, g);
-                reduce_inscribed_rectangle_corner(core, g);
+                count += reduce_inscribed_rectangle_points(core, g);
+                count += reduce_inscribed_rectangle_corner(core, g);
             }
         }
         else if (g->kind() == ZEM_POINT) {
-            reduce_mirrored_members(core, g);
-            reduce_perpendicular_foot_member(core, g);
+            count += reduce_mirrored_members(core, g);
+            count += reduce_perpendicular_foot_member(core, g);
         }
         else if (g->is_distance_group())
-            reduce_radius_equal_members(core, static_cast<distance_group_node*>(g));
+            count += reduce_radius_equal_members(core, static_cast<distance_group_node*>(g));
         pointer_stack rigid;
         g->collect_rigid(rigid, nullptr);
         g_node* m = nullptr;
         while (rigid.pop(m))
             visited.insert(m);
     }
-    reduce_equal_diameters(core, diameters);
+    count += reduce_equal_diameters(core, diameters);
     for (d_node* d : d_nodes_of(core.internal_d_node_list))
         if (d->distance_group_link() && first_end_active(d))
-            reduce_ordered_member_pairs(core, d);
+            count += reduce_ordered_member_pairs(core, d);
+    return count > 0;
 }
 
 int apply_equal_distance_rules(system_core& core)

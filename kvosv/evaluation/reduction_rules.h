@@ -44,8 +44,8 @@ int apply_circle_centre_rules(system_core& core);
 
 // The rules after the loop.
 void hide_tangent_point_incidences(system_core& core);
-void reduce_circle_patterns(system_core& core);
-void apply_pattern_rules(system_core& core);
+int reduce_circle_patterns(system_core& core);
+int apply_pattern_rules(system_core& core);
 void hide_mutual_tangencies(system_core& core);
 void hide_circle_polygon_incidences(system_core& core);
 // buckets[0 .. count-1]: the nodes grouped by direction (or centre) label.

@@ -78,11 +78,14 @@ void check_circle_pattern(const circle_pattern_case& c)
     rule_sketch r;
     std::vector<d_node*> watched = c.build(r, c.equal_radius);
     r.label();
-    r.run([&](system_core& core) { reduction::reduce_circle_patterns(core); });
+    int answer = -1;
+    r.run([&](system_core& core) { answer = reduction::reduce_circle_patterns(core); });
     int implied = 0;
     for (d_node* d : watched)
         implied += d->status == 10;
     EXPECT_EQ(implied, c.implied);
+    // Whether any constraint was set aside (without an equal radius: 0).
+    EXPECT_EQ(answer, c.implied > 0 ? 1 : 0);
 }
 
 TEST(circle_patterns, an_incidence_that_equal_circles_imply_is_set_aside)

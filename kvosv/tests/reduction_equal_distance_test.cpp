@@ -931,4 +931,22 @@ TEST(equal_distance_rules, the_second_equal_diagonal_of_a_rectangle_is_implied_a
     }
 }
 
+// The dispatcher answers whether it set a constraint aside; without an
+// equal distance counted it looks at nothing.
+TEST(equal_distance_rules, the_pattern_dispatcher_answers_whether_it_set_a_constraint_aside)
+{
+    for (int counted : {0, 1}) {
+        SCOPED_TRACE(counted);
+        parallelogram q(0, 1);
+        const std::vector<d_node*> diagonals = make_group(q.r, {{q.pr, q.a}, {q.p3, q.l}, spare(q.r)}, 2);
+        make_group(q.r, {{q.pr, q.p3}, spare(q.r)}, 1);
+        q.r.label();
+        q.r.core().state_record()->equal_distance_constraints = counted;
+        int answer = -1;
+        q.r.run([&](system_core& core) { answer = reduction::apply_pattern_rules(core); });
+        EXPECT_EQ(answer, counted);
+        EXPECT_EQ(diagonals[1]->status == 10, counted == 1);
+    }
+}
+
 }  // namespace
