@@ -443,9 +443,7 @@ int apply_symmetry_rule_set(system_core& core)
     changed |= mirror_rigid_groups(core, d_nodes_of(list), list);
     changed |= propagate_relations(core, list);
     changed |= mirror_label_classes(d_nodes_of(list), list);
-    // Parallels from parallel or perpendicular axes are not created here: a
-    // chain of symmetries about such axes is placed as one composite, which
-    // an added parallel (and the angle part pruning it brings) would break.
+    changed |= infer_parallels_from_axes(list, &list);
     changed |= perpendicular_mirror_pairs(d_nodes_of(list), list);
     changed |= mirror_quadrilaterals(d_nodes_of(list), list);
     changed |= apply_coincidence_parallelograms(core.d_node_list, &list);

@@ -515,6 +515,40 @@ TEST(symmetry_rules, the_rule_set_gives_the_images_of_two_parallel_lines_their_p
     }
 }
 
+// A line a mirrored about the x axis onto b, and b about a second axis onto
+// c: through perpendicular axes, or parallel ones, c runs along a and the
+// rule set adds their parallel; through an axis at 60 degrees it does not.
+TEST(symmetry_rules, images_through_two_perpendicular_or_parallel_axes_get_a_parallel)
+{
+    struct row {
+        const char* what;
+        double ux, uy;  // the second axis through (0, 3)
+        int relation;   // to the x axis, or -1
+        int parallel;
+    };
+    const row rows[] = {
+        {"perpendicular axes", 0, 1, ZEM_PERPENDICULAR, 1},
+        {"parallel axes", 1, 0, ZEM_PARALLEL, 1},
+        {"axes at 60 degrees", 0.5, 0.8660254037844386, -1, 0},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        rule_sketch r;
+        g_node* x = r.add(r.s.add_line(0, 0, 1, 0));
+        g_node* second = r.add(r.s.add_line(0, 3, w.ux, w.uy));
+        g_node* a = r.add(r.s.add_line(1, 1, 0.94, 0.34));
+        g_node* b = r.add(r.s.add_line(1, -1, 0.94, -0.34));
+        g_node* c = r.add(r.s.add_line(-1, 1, -0.94, 0.34));
+        if (w.relation >= 0)
+            r.s.constrain(w.relation, second, x);
+        ASSERT_NE(r.s.symmetric(a, b, x), nullptr);
+        ASSERT_NE(r.s.symmetric(b, c, second), nullptr);
+        r.label();
+        r.run([&](system_core& core) { reduction::apply_symmetry_rule_set(core); });
+        EXPECT_EQ(holds(r, r.core().internal_d_node_list, ZEM_PARALLEL, 2, 4), w.parallel == 1);
+    }
+}
+
 TEST(symmetry_rules, circles_around_two_mirrored_centres_with_one_radius_are_mirrored_too)
 {
     for (int equal : {1, 0}) {

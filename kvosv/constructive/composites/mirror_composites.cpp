@@ -792,8 +792,13 @@ int g_node::make_symmetric_pair_composite(g_node_list* placed, g_node_list* main
 {
     pointer_stack others, members;
     collect_chain_entries(&others, &members, nullptr);
+    // A parallel the chain implies between two of its members holds once
+    // the chain is placed: it is the chain's own, like its rigid links.
+    std::vector<incidence_entry*> implied;
+    split_chain_links(others, &implied);
     mirror_chain_composite* chain = is_circle(this) ? new mirror_chain_radius_composite(others, members, placed)
                                                      : new mirror_chain_composite(others, members, placed);
+    chain->inner = implied;
     if (!chain->commit(main, internal, counter)) {
         chain->destroy();
         return 0;

@@ -129,6 +129,13 @@ r_node* radius_dimension(g_node* g, int d_type, int index)
     return found;
 }
 
+int implied_chain_parallels(g_node* g)
+{
+    int count = 0;
+    for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) { count += is_implied_chain_parallel(e); });
+    return count;
+}
+
 int radius_test(g_node* g, int S, int Q)
 {
     const int k = g->kind();
@@ -336,8 +343,13 @@ int analyse_node_freedoms(g_node* g, g_node** out, pointer_stack* entries, int s
     const int circle = is_circle(g);
     const int Sq = S + c.Q;
     if (radius_ok) {
-        if (c.D > R && c.E == T)
+        if (c.D > R && c.E == T) {
+            // A parallel that a chain of symmetries implies between two of
+            // its lines is the chain's own: the chain composite places them.
+            if (k == ZEM_LINE && c.D - implied_chain_parallels(g) <= R && g->analyse_symmetry(nullptr) == 7)
+                return 7;
             return 1;
+        }
         if (g->freedoms >= Sq + c.D + c.E && R >= c.D && C >= Sq && (!circle || c.Pc <= T))
             if (!pair_is_degenerate(g, stack, 4, 4))
                 return 4;

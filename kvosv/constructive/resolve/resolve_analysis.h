@@ -11,6 +11,8 @@
 // rigid set; 6 and 7 with mirror partners; 14 and 15 local numeric solve; 16
 // a parametric that drives a dependence.
 
+#include <vector>
+
 class g_node;
 class g_node_list;
 class incidence_entry;
@@ -45,6 +47,14 @@ g_node* find_rigid_set_anchor(g_node* g, int selector, pointer_stack* entries, i
 int rigid_set_has_open_links(g_node* g, int selector);
 // A free circle (type 2 or 6) with three freedoms whose radius is not bound.
 int is_free_circle_with_3_freedoms(g_node* g);
+
+// A parallel between two members of a chain of symmetries that the chain
+// implies: the two are images of one another through two links whose axes
+// are parallel or perpendicular (the parallel the symmetry rules add there).
+int is_implied_chain_parallel(incidence_entry* e);
+// Moves the entries of such parallels out of others (read as the chain's
+// exits) into inner, one entry a constraint (inner may be null).
+void split_chain_links(pointer_stack& others, std::vector<incidence_entry*>* inner);
 
 // Direction constraints: ZEM_ANGLE, ZEM_PARALLEL, ZEM_PERPENDICULAR.
 int is_directional(const d_node* d);

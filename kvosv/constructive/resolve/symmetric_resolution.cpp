@@ -9,6 +9,7 @@
 #include "geometry/geometry_object_moves.h"
 #include "model/node_mark.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace resolve_detail;
@@ -304,12 +305,56 @@ void g_node::collect_chain_entries(pointer_stack* others, pointer_stack* members
             partner->collect_chain_entries(others, members, d_of(e)->symmetry_node());
 }
 
+int is_implied_chain_parallel(incidence_entry* e)
+{
+    d_node* d = d_of(e);
+    g_node* a = e ? own_node(e) : nullptr;
+    g_node* b = e ? far_node(e) : nullptr;
+    if (!d || d->d_type != ZEM_PARALLEL || !a || !b)
+        return 0;
+    int implied = 0;
+    for_each_active_entry(a->incidence.get(), [&](incidence_entry* x) {
+        g_node* p = partner_across(x);
+        g_node* x1 = p ? d_of(x)->axis_node() : nullptr;
+        if (implied || !x1)
+            return;
+        for_each_active_entry(p->incidence.get(), [&](incidence_entry* y) {
+            g_node* q = partner_across(y);
+            g_node* x2 = q ? d_of(y)->axis_node() : nullptr;
+            if (q == b && x2 && x2 != x1 &&
+                (x1->perpendicular_labels(x2) || (x1->same_parallel_label(x2) && !x1->same_identical_label(x2))))
+                implied = 1;
+        });
+    });
+    return implied;
+}
+
+void split_chain_links(pointer_stack& others, std::vector<incidence_entry*>* inner)
+{
+    const std::vector<incidence_entry*> all = entries_in(others);
+    others.clear();
+    for (incidence_entry* e : all) {
+        if (!is_implied_chain_parallel(e)) {
+            others.push(e);
+            continue;
+        }
+        if (inner && std::none_of(inner->begin(), inner->end(),
+                                  [&](incidence_entry* x) { return x->constraint == e->constraint; }))
+            inner->push_back(e);
+    }
+}
+
 int g_node::symmetric_chain_status()
 {
     if (!is_circle(this)) {
+        // The member edge and one exit; a parallel the chain implies is the
+        // chain's own.
         pointer_stack unflagged;
         collect_unflagged_edges(unflagged);
-        if (unflagged.count() != 2)
+        int counted = 0;
+        for (incidence_entry* e : entries_in(unflagged))
+            counted += !is_implied_chain_parallel(e);
+        if (counted != 2)
             return 0;
     }
     pointer_stack chain;
@@ -324,6 +369,7 @@ int g_node::symmetric_chain_status()
     }
     pointer_stack others, members;
     collect_chain_entries(&others, &members, nullptr);
+    split_chain_links(others, nullptr);
     if (others.count() != 2 || members.count() < 1)
         return 0;
     g_node* top_partner = partner_across(entry_at(members, 0));
