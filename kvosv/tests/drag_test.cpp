@@ -5,6 +5,7 @@
 // status unknown, and a drag that reaches a numeric part is solved there on
 // the optimality system.
 
+#include "gcCurve_w.h"
 #include "interface/callbacks.h"
 #include "interface/dimension_system.h"
 #include "interface/records.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -874,6 +876,30 @@ TEST_F(drag, a_dragged_set_member_moves_its_set)
     EXPECT_GT(b.y, 0.0) << "moved towards the target";
     EXPECT_EQ(s.status(d), D_SOLVED);
     EXPECT_EQ(s.status(set), G_UNDER_DEFINED);
+}
+
+// A parametric curve is held fixed for the analysis and freed after it: a
+// point held at a distance from the curve follows its drag. The curve is a
+// kernel arc of radius 3 over the upper half, so the point's distance from
+// it is its distance from the arc's centre less 3.
+TEST_F(drag, a_point_held_at_a_distance_from_a_dragged_curve_follows_it)
+{
+    const double pi = std::acos(-1.0);
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        gcArc_w arc(mgPoint_c(0, 0, 0), 3.0, 0.0, pi);
+        sketch_builder s;
+        g_node* c = s.add_open_curve(&arc, pi);
+        g_node* p = s.add_point(0.5, 4.2);
+        d_node* d = s.distance_to_curve(p, c, 1.0, 1.45);
+        ASSERT_NE(d, nullptr);
+        s.evaluate();
+        EXPECT_EQ(drag_by(s, c, 1.0, 2.0, flags), 1);
+        const point& at = s.record<point>(1);
+        EXPECT_NEAR(std::hypot(at.x - 1.0, at.y - 2.0) - 3.0, 1.0, 1e-7);
+        EXPECT_EQ(s.status(d), D_SOLVED);
+        EXPECT_FALSE(c->is_fixed());
+    }
 }
 
 // A drag of a line its analysis held fixed, aborted at any later poll,

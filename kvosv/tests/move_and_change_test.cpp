@@ -85,20 +85,13 @@ TEST_F(moves_and_changes, a_parametric_curve_without_a_transform_is_only_read_ag
     for (int fixed : {1, 0}) {
         SCOPED_TRACE(fixed);
         gcArc_w arc(mgPoint_c(0, 0, 0), 3.0, 0.0, pi);
-        dimension to_arc;
-        to_arc.d_type = ZEM_DISTANCE;
-        to_arc.value = 1.0;
-        to_arc.help_parameter = 1.45;
         sketch_builder s;
-        auto curve = std::make_unique<parametric_record>(&arc);
-        curve->second_limit = pi;
-        curve->open = 1;
-        parametric_record* record = curve.get();
-        g_node* c = s.add(std::move(curve));
+        parametric_record* record = nullptr;
+        g_node* c = s.add_open_curve(&arc, pi, &record);
         g_node* p = s.add_point(0.5, 4.2);
         if (fixed)
             s.fix(c);
-        d_node* d = SOLVadd_d(s.system, &to_arc, p, c);
+        d_node* d = s.distance_to_curve(p, c, 1.0, 1.45);
         ASSERT_NE(d, nullptr);
         s.evaluate();
         const point& at = s.record<point>(1);

@@ -70,6 +70,23 @@ public:
         return d;
     }
     d_node* distance(g_node* a, g_node* b, double value) { return constrain(ZEM_DISTANCE, a, b, value); }
+    // An open parametric curve over the host's curve, its parameter from 0 to
+    // upper; and a point at a distance from a curve near its help parameter.
+    g_node* add_open_curve(gcCurve_w* curve, double upper, parametric_record** record = nullptr)
+    {
+        auto r = std::make_unique<parametric_record>(curve);
+        r->second_limit = upper;
+        r->open = 1;
+        if (record)
+            *record = r.get();
+        return add(std::move(r));
+    }
+    d_node* distance_to_curve(g_node* p, g_node* curve, double value, double help)
+    {
+        dimension* d = new_dimension(ZEM_DISTANCE, value);
+        d->help_parameter = help;
+        return SOLVadd_d(system, d, p, curve);
+    }
     // A distance added through SOLVadd_d as a host adds it (null when refused).
     d_node* distance_record(g_node* a, g_node* b, double value)
     {
