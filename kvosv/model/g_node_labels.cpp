@@ -395,7 +395,9 @@ int next_entry(flood_frame& f, d_node*& d, g_node*& far)
         d = e->constraint->as_d_node();
         if (!d || d == f.from)
             continue;
-        far = e->partner->node();
+        // The far end's own node: a set member, not its set (a set's
+        // constraints hang on its members, which carry the labels).
+        far = e->partner->owner_list()->owner;
         if (far)
             return 1;
     }

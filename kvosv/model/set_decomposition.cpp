@@ -327,6 +327,11 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
             return 0;
     g_node *a = nullptr, *b = nullptr;
     const int code = relation(groups, internal_angles, &a, &b);
+    // A tangency between the groups is left to the set as a whole: the ring
+    // would join a circle copy of two freedoms, which no construction places
+    // a tangent line against.
+    if (code == ZEM_TANGENT)
+        return 0;
     decomposition d(set, core);
     g_node_list sources[2] = {g_node_list(core), g_node_list(core)};
     for (int i = 0; i < 2; ++i)
@@ -397,6 +402,8 @@ int line_group(set_g_node* set, system_core* core, g_node_list* solved, g_node_l
         if (found)
             break;
     }
+    if (code == ZEM_TANGENT)
+        return 0;
     decomposition d(set, core);
     g_node_list sources(core);
     for (g_node* m : group)
@@ -464,9 +471,13 @@ int set_g_node::decompose(int code, g_node_list* solved, g_node_list* geometry_n
     int made = 0;
     switch (code) {
     case 8:
-    case 9:
-        made = one_group(this, core, code == 9, solved, geometry_nodes, internal_d_nodes);
+        made = one_group(this, core, 0, solved, geometry_nodes, internal_d_nodes);
         break;
+    case 9:
+        // One group with the angles inside: the set left holding a member
+        // turned by an angle reads not consistent once its copy is fitted
+        // (an ellipse parallel to a fixed line), so it is solved whole.
+        return 0;
     case 10:
     case 11:
         made = two_groups(this, core, code == 11, solved, geometry_nodes, internal_d_nodes);

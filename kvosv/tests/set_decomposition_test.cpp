@@ -324,4 +324,62 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
     }
 }
 
+// A set whose member P two distances place and whose other member (a line or
+// an ellipse) is parallel to a fixed line: well defined, every constraint
+// solved, the member turned onto the fixed line's direction, alike on both
+// roads (the line is decomposed with P, the ellipse leaves the set whole).
+TEST(set_decompositions, a_set_with_a_member_parallel_to_a_fixed_line_is_well_defined)
+{
+    for (int line : {1, 0}) {
+        SCOPED_TRACE(line ? "line" : "ellipse");
+        struct road {
+            sketch_builder s;
+            g_node *set, *p, *e;
+            std::vector<d_node*> constraints;
+            explicit road(int line, int numeric_path)
+            {
+                s.system->core()->skip_pass_end_composites = numeric_path;
+                SOLVuseNumericalSolving(s.system, 1);
+                set = s.add_set();
+                p = s.add_point(0, 0);
+                e = line ? s.add_line(2, 1, 1, 0.2) : s.add_ellipse(2, 1, 1, 0.2, 1.0, 0.5);
+                s.add_to_set(p, set);
+                s.add_to_set(e, set);
+                g_node* a = s.add_point(1, 3);
+                g_node* b = s.add_point(-2, 2);
+                g_node* f = s.add_line(0, -3, 1, -0.4);
+                for (g_node* g : {a, b, f})
+                    s.fix(g);
+                constraints = {s.distance(p, a, 2.5), s.distance(p, b, 2.2), s.constrain(ZEM_PARALLEL, e, f)};
+                s.evaluate();
+            }
+            vector2 position()
+            {
+                vector2 v;
+                p->frustum()->position(v, 1);
+                return v;
+            }
+            vector2 direction()
+            {
+                vector2 v;
+                e->frustum()->direction(v, 1);
+                return v;
+            }
+        };
+        road merged(line, 0), numeric(line, 1);
+        for (road* r : {&merged, &numeric}) {
+            for (g_node* g : {r->set, r->p, r->e})
+                EXPECT_EQ(r->s.status(g), G_WELL_DEFINED);
+            for (d_node* d : r->constraints)
+                EXPECT_EQ(r->s.status(d), D_SOLVED);
+            const vector2 d = r->direction();
+            EXPECT_NEAR(d.y / d.x, -0.4, 1e-8);
+            EXPECT_EQ(r->s.system->core()->state_record()->mark_word, 0u);
+        }
+        EXPECT_NEAR(merged.position().x, numeric.position().x, 1e-8);
+        EXPECT_NEAR(merged.position().y, numeric.position().y, 1e-8);
+        EXPECT_EQ(placed_nodes<merged_pair_node>(merged.s).size(), line ? 1u : 0u);
+    }
+}
+
 }  // namespace
