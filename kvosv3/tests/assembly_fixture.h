@@ -190,6 +190,9 @@ inline std::vector<case_row> typical_cases()
         {offset_block_with(true, false, false), true, true, ""},
         {offset_block_with(false, true, false), true, true, ""},
         {offset_block_with(false, true, true), true, true, ""},
+        {offset_block_with(true, true, true), false, false,
+         "over defined, as the offset block: on the floor and the wall with its corner point off the side wall "
+         "the part has four rule elements (the derived plane among them) and no three are picked"},
     };
 }
 
