@@ -382,4 +382,37 @@ TEST(set_decompositions, a_set_with_a_member_parallel_to_a_fixed_line_is_well_de
     }
 }
 
+// The two-point set drags through its merged pair node: held by two
+// distances it turns about its fixed points as far as the drag pulls it,
+// both distances and its shape holding; held by three it stays where they
+// place it.
+TEST(set_decompositions, the_application_set_follows_a_drag_as_far_as_its_distances_allow)
+{
+    for (int count : {2, 3}) {
+        SCOPED_TRACE(count);
+        application_set a(count, 0.0);
+        a.s.evaluate();
+        const xy p0 = a.at(0), q0 = a.at(1);
+        double shift[3][3] = {{1.0, 0.0, 0.3}, {0.0, 1.0, -0.2}, {0.0, 0.0, 1.0}};
+        g_node* dragged = a.set;
+        EXPECT_EQ(SOLVdrag(a.s.system, 0, 1, &dragged, nullptr, shift), 1);
+        const xy p = a.at(0), q = a.at(1);
+        EXPECT_NEAR(length(p, q), 4.0, 1e-8);
+        const xy ends[3] = {p, q, p};
+        const xy targets[3] = {placed({0.0, 0.0}), placed({4.0, 0.0}), placed({0.0, 0.0})};
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(length(ends[i], a.fixed[i]), length(targets[i], a.fixed[i]), 1e-8) << i;
+            EXPECT_EQ(a.s.status(a.distances[i]), D_SOLVED) << i;
+        }
+        if (count == 3) {
+            EXPECT_NEAR(length(p, p0), 0.0, 1e-8);
+            EXPECT_NEAR(length(q, q0), 0.0, 1e-8);
+        } else {
+            EXPECT_GT(length(p, p0), 0.05) << "the set moved";
+        }
+        EXPECT_EQ(placed_nodes<merged_pair_node>(a.s).size(), 1u);
+        EXPECT_EQ(a.s.system->core()->state_record()->mark_word, 0u);
+    }
+}
+
 }  // namespace
