@@ -771,6 +771,46 @@ TEST_F(drag, what_is_placed_from_a_dragged_line_follows_it)
     }
 }
 
+// Geometry of several kinds dragged at once, twice: a line with a point
+// held on it 5 from a fixed point (staged), an ellipse with a point at its
+// centre (staged) and a free point (held by its partner) each reach the
+// target, and what hangs on them follows.
+TEST_F(drag, geometry_of_several_kinds_dragged_together_reaches_each_target)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        d_node* on = nullptr;
+        d_node* away = nullptr;
+        g_node* l = line_with_a_point_held_apart(s, on, away);
+        g_node* e = s.add_ellipse(10.0, 10.0, 1.0, 0.0, 3.0, 1.0);
+        d_node* centred = s.constrain(ZEM_CONCENTRIC, e, s.add_point(10.0, 10.0));
+        g_node* k = s.add_point(-5.0, -5.0);
+        s.evaluate();
+        g_node* dragged[3] = {l, e, k};
+        translation t(3.0, 1.0);
+        for (int step = 1; step <= 2; ++step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(SOLVdrag(s.system, flags, 3, dragged, nullptr, t.m), 1);
+            const line& at = s.record<line>(1);
+            EXPECT_NEAR(at.y + (0.0 - at.x) * at.uy / at.ux, 1.0 * step, 1e-9) << "the line";
+            const point& q = s.record<point>(2);
+            EXPECT_NEAR(q.y, 1.0 * step, 1e-9);
+            EXPECT_NEAR(std::hypot(q.x - 2.0, q.y - 5.0), 5.0, 1e-9);
+            const ellipse& o = s.record<ellipse>(3);
+            const point& centre = s.record<point>(4);
+            EXPECT_NEAR(o.x, 10.0 + 3.0 * step, 1e-9);
+            EXPECT_NEAR(o.y, 10.0 + 1.0 * step, 1e-9);
+            EXPECT_NEAR(centre.x, o.x, 1e-9);
+            EXPECT_NEAR(centre.y, o.y, 1e-9);
+            EXPECT_NEAR(s.record<point>(5).x, -5.0 + 3.0 * step, 1e-12);
+            EXPECT_NEAR(s.record<point>(5).y, -5.0 + 1.0 * step, 1e-12);
+            for (d_node* d : {on, away, centred})
+                EXPECT_EQ(s.status(d), D_SOLVED);
+        }
+    }
+}
+
 // A line through a fixed point turned by a general drag turns about the
 // point, and a point at a distance along it follows.
 TEST_F(drag, a_line_through_a_fixed_point_turns_about_it)
