@@ -1,6 +1,7 @@
 // Symmetric constraints solved through the SOLV exports: a member placed as
 // the mirror image of its partner about a fixed axis line.
 
+#include "reduction_fixture.h"
 #include "sketch_builder.h"
 
 #include "model/incidence.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -567,3 +569,97 @@ TEST(symmetric_solve, a_line_chain_keeps_or_negates_its_angle_by_the_number_of_s
 
 }  // namespace
 
+
+namespace {
+
+struct chain_with_parallel_case {
+    const char* name;
+    int symmetries;
+    double second_axis_degrees;  // the second axis's direction; the others are x and the diagonal
+    bool parallel_implied;       // the first and third member are images through two links
+};
+
+// The line chain above with a parallel of the host's own between its first
+// and third member. Through two perpendicular axes the parallel is what the
+// chain implies: the chain still places all its members as one composite,
+// the balance is right, the parallel holds and nothing else moves. Through
+// axes at 60 degrees the third member is the first turned by 120 degrees, so
+// the parallel cannot hold: it is never reported solved, and it never
+// becomes part of the chain.
+TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_only_when_the_chain_implies_it)
+{
+    const chain_with_parallel_case cases[] = {
+        {"two symmetries, perpendicular axes", 2, 90.0, true},
+        {"three symmetries, perpendicular axes", 3, 90.0, true},
+        {"two symmetries, axes at 60 degrees", 2, 60.0, false},
+    };
+    for (const chain_with_parallel_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct chain_sketch {
+            sketch_builder s;
+            std::vector<g_node*> members;
+            std::vector<d_node*> made;
+            d_node* parallel = nullptr;
+        };
+        auto build = [&](chain_sketch& k, bool with_parallel) {
+            sketch_builder& s = k.s;
+            g_node* reference = s.add_line(0, 9, 1, 0);
+            g_node* f = s.add_point(-6, -7);
+            const double t = c.second_axis_degrees * 3.141592653589793 / 180.0;
+            std::vector<g_node*> axes = {s.add_line(0, 0, 1, 0), s.add_line(0, 0, std::cos(t), std::sin(t)),
+                                         s.add_line(0, 0, 1, 1)};
+            for (g_node* g : {reference, f, axes[0], axes[1], axes[2]})
+                s.fix(g);
+            k.members = {s.add_line(1, 3, 0.94, 0.34), s.add_line(1, -3, 0.94, -0.34),
+                         s.add_line(-1, -3, -0.94, -0.34), s.add_line(-3, -1, -0.34, -0.94)};
+            for (int i = 0; i < c.symmetries; ++i)
+                k.made.push_back(s.symmetric(k.members[i], k.members[i + 1], axes[i]));
+            k.made.push_back(s.angle(reference, k.members[0], 0.4));
+            k.made.push_back(s.distance(k.members[c.symmetries], f, 3));
+            if (with_parallel)
+                k.parallel = s.constrain(ZEM_PARALLEL, k.members[0], k.members[2]);
+        };
+        chain_sketch plain, extra;
+        build(plain, false);
+        build(extra, true);
+        ASSERT_NE(extra.parallel, nullptr);
+        // The member line no symmetry reaches is free (two freedoms).
+        const std::string plain_balance = reduction_test::balance_text(plain.s.system);
+        EXPECT_EQ(plain_balance, c.symmetries == 3 ? "Right number of dimensions\n\n"
+                                                   : "Underconstrained by 2 dimensions\n\n");
+        plain.s.evaluate();
+        ASSERT_NE(plain.members[0]->composite, nullptr);
+        EXPECT_EQ(plain.members[0]->composite->composite_kind(), 7);
+        const std::string balance = reduction_test::balance_text(extra.s.system);
+        extra.s.evaluate();
+        if (c.parallel_implied) {
+            EXPECT_EQ(balance, plain_balance);
+            ASSERT_NE(extra.members[0]->composite, nullptr);
+            EXPECT_EQ(extra.members[0]->composite->composite_kind(), 7);
+            for (int i = 0; i <= c.symmetries; ++i) {
+                const line& a = plain.s.record<line>(5 + static_cast<std::size_t>(i));
+                const line& b = extra.s.record<line>(5 + static_cast<std::size_t>(i));
+                EXPECT_NEAR(std::fabs(vector2(a.ux, a.uy).cross(vector2(b.ux, b.uy))), 0.0, 1e-8) << i;
+                EXPECT_NEAR(reduction_test::line_offset(b, a.x, a.y), 0.0, 1e-8) << i;
+                EXPECT_EQ(extra.s.status(extra.members[static_cast<std::size_t>(i)]), G_WELL_DEFINED) << i;
+            }
+            for (d_node* d : extra.made)
+                EXPECT_EQ(extra.s.status(d), D_SOLVED);
+            EXPECT_EQ(extra.s.status(extra.parallel), D_SOLVED);
+        } else {
+            EXPECT_NE(balance, plain_balance);
+            EXPECT_NE(extra.s.status(extra.parallel), D_SOLVED);
+            if (extra.members[0]->composite) {
+                EXPECT_NE(extra.members[0]->composite->composite_kind(), 7);
+            }
+        }
+        // Whatever is reported solved holds.
+        const line& first = extra.s.record<line>(5);
+        const line& third = extra.s.record<line>(7);
+        if (extra.s.status(extra.parallel) == D_SOLVED) {
+            EXPECT_NEAR(vector2(first.ux, first.uy).cross(vector2(third.ux, third.uy)), 0.0, 1e-8);
+        }
+    }
+}
+
+}  // namespace
