@@ -368,6 +368,56 @@ TEST_F(symmetric_statuses, a_chain_with_two_direction_constraints_gets_no_status
     EXPECT_EQ(mark_word(), 0u);
 }
 
+// A chain of three line symmetries (x axis, y axis, diagonal) with an angle
+// from its first member to a fixed line and a distance from its last to a
+// fixed point, and then also a parallel between the first and third member
+// (their images through the two perpendicular axes): the parallel is the
+// chain's own, so the chain end keeps status 7, and its resolve test and its
+// queue weight read the same two exits, the angle and the distance, with the
+// parallel as without it.
+TEST_F(symmetric_statuses, a_parallel_the_chain_implies_is_no_exit_of_its_resolve_test_or_weight)
+{
+    g_node* reference = fixed(line_at(0, 9, 1, 0));
+    g_node* f = fixed(point_at(-6, -7));
+    g_node* x = fixed(line_at(0, 0, 1, 0));
+    g_node* y = fixed(line_at(0, 0, 0, 1));
+    g_node* diagonal = fixed(line_at(0, 0, 1, 1));
+    g_node* m0 = line_at(1, 3, 0.94, 0.34);
+    g_node* m1 = line_at(1, -3, 0.94, -0.34);
+    g_node* m2 = line_at(-1, -3, -0.94, -0.34);
+    g_node* m3 = line_at(-3, -1, -0.34, -0.94);
+    symmetric(m0, m1, x);
+    symmetric(m1, m2, y);
+    symmetric(m2, m3, diagonal);
+    constrain(ZEM_ANGLE, 0.4, reference, m0);
+    constrain(ZEM_DISTANCE, 3.0, m3, f);
+    // The labelling alone (no prune rules here) makes the axes perpendicular
+    // only through a constraint of their own.
+    constrain(ZEM_PERPENDICULAR, 0.0, x, y);
+    auto read = [&](int& status, int& test, double& weight) {
+        analyse();
+        system_context_guard guard(state());
+        status = m3->analyse_symmetry(nullptr);
+        test = m3->symmetric_pair_resolve_test();
+        m3->solve_state = 7;
+        compute_node_resolve_weight(m3);
+        weight = m3->resolve_weight;
+    };
+    int status = 0, test = 0;
+    double weight = 0.0;
+    read(status, test, weight);
+    ASSERT_EQ(status, 7);
+    ASSERT_NE(test, -1) << "both exits end on fixed geometry";
+    constrain(ZEM_PARALLEL, 0.0, m0, m2);
+    int status2 = 0, test2 = 0;
+    double weight2 = 0.0;
+    read(status2, test2, weight2);
+    EXPECT_EQ(status2, 7);
+    EXPECT_EQ(test2, test);
+    EXPECT_DOUBLE_EQ(weight2, weight);
+    EXPECT_EQ(mark_word(), 0u);
+}
+
 // The status-6 weight: a free circle under two mirrored distances takes the
 // circle pair weight of its partners (the second reflected in the axis); a
 // point the normals' weight; three constraints the triple weight.

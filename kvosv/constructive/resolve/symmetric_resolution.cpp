@@ -497,6 +497,8 @@ int g_node::symmetric_pair_resolve_test()
 {
     pointer_stack others, members;
     collect_chain_entries(&others, &members, nullptr);
+    // The two exits; a parallel the chain implies is its own.
+    split_chain_links(others, nullptr);
     incidence_entry* e1 = nullptr;
     incidence_entry* e2 = nullptr;
     if (!others.pop(e1) || !others.pop(e2))
@@ -553,6 +555,7 @@ void g_node::compute_symmetric_pair_weight()
 {
     pointer_stack others, members;
     collect_chain_entries(&others, &members, nullptr);
+    split_chain_links(others, nullptr);
     incidence_entry* e2 = nullptr;
     incidence_entry* e1 = nullptr;
     if (!others.pop(e2) || !others.pop(e1)) {
