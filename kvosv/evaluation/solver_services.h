@@ -14,10 +14,9 @@ namespace solver_services {
 // when it changed anything.
 int reduce_to_composites(g_node_list& unresolved, g_node_list& geometry, g_node_list& solved, int& next_number);
 // Merges clusters; answers 1 when anything merged. Cuts at separation pairs
-// are made only with pair_cuts (no resolve or numeric step reads the pair
-// constraint between the cut-off side's nodes, so evaluations leave it off).
+// are made unless pair_cuts is 0 (a test switch).
 int merge_clusters(node_list& internal_d_nodes, node_list& internal_r_nodes, g_node_list& unresolved,
-                   g_node_list& geometry, g_node_list& solved, g_node_list& left_over, int pair_cuts = 0);
+                   g_node_list& geometry, g_node_list& solved, g_node_list& left_over, int pair_cuts = 1);
 // The numeric subsystem built from g: 0 leave to other solvers, 1 a numeric
 // cluster was made (or nodes were sent back for another pass), 2 dependent
 // rows (an overdefined cluster was made), -1 aborted.

@@ -277,10 +277,10 @@ public:
     // merged composites, so what a resolving pass leaves goes to the numeric
     // step as it is and one sketch can be solved both ways.
     int skip_pass_end_composites = 0;
-    // Tests only (no export sets it): the cluster merge also cuts at
-    // separation pairs, so that the making, deciding and undoing of pair
-    // cuts can be followed through whole evaluations.
-    int merge_pair_cuts = 0;
+    // Tests only (no export clears it): with 0 the cluster merge cuts at
+    // articulation nodes only, so that one evaluation can be followed with
+    // and without its cuts at separation pairs.
+    int merge_pair_cuts = 1;
     // Whether the graph holds a circle (or circle variant) anywhere, taken at
     // the start of each resolving loop and 1 outside it. The resolve answer of a point
     // between two joined neighbours uses it to skip collecting rigid groups

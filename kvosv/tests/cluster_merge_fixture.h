@@ -63,12 +63,14 @@ struct cut_sketch {
     }
     std::uint32_t mark_word() { return core().state_record()->mark_word; }
     int all_constraints() { return count(core().d_node_list) + count(core().internal_d_node_list); }
-    // The merge as the end of a resolving pass calls it.
-    int merge()
+    // The merge as the end of a resolving pass calls it; with pair_cuts 0
+    // it cuts at articulation nodes only.
+    int merge(int pair_cuts = 1)
     {
         system_core& c = core();
         const int answer = solver_services::merge_clusters(c.internal_d_node_list, c.internal_r_node_list, c.work_lists[2],
-                                                           c.geometry_list, c.work_lists[1], c.fourth_work_list);
+                                                           c.geometry_list, c.work_lists[1], c.fourth_work_list,
+                                                           pair_cuts);
         EXPECT_EQ(c.state_record()->mark_word, 0u);
         // Every merged node left behind was committed: both sides of its
         // cut went back to the main list.

@@ -7,6 +7,7 @@
 #include "small_stack.h"
 
 #include "constructive/composites/merged_cluster_nodes.h"
+#include "model/d_node_kinds.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/system_core.h"
@@ -31,7 +32,8 @@ std::vector<merged_cluster_node*> merged_nodes(g_node_list& list)
 // The triangle is cut off at its hinge when the hinge may be merged; the
 // cut is committed when one side can then be placed (the hinge from its
 // fixed partners, or the cut-off side as a body of its own), and both sides
-// of it go back to the main list.
+// of it go back to the main list. (Cuts at articulation nodes only: the
+// cuts at separation pairs of these sketches are the pair tests'.)
 TEST(cluster_merge, a_hinge_is_cut_and_committed_when_a_side_can_be_placed)
 {
     struct row {
@@ -52,7 +54,7 @@ TEST(cluster_merge, a_hinge_is_cut_and_committed_when_a_side_can_be_placed)
         hinged_triangle t(w.kind, w.fixed_partners, 0);
         const int nodes_before = t.all_nodes();
         const int constraints_before = t.all_constraints();
-        EXPECT_EQ(t.merge(), 1);
+        EXPECT_EQ(t.merge(0), 1);
         const std::vector<merged_cluster_node*> made = merged_nodes(t.core().work_lists[1]);
         ASSERT_EQ(made.size(), w.cuts);
         merged_single_node* single = nullptr;
@@ -80,7 +82,8 @@ TEST(cluster_merge, a_hinge_is_cut_and_committed_when_a_side_can_be_placed)
 }
 
 // Hinges that may not be merged are not cut: the node and constraint
-// counts, the hinge's constraints and the lists are those before.
+// counts, the hinge's constraints and the lists are those before (cuts at
+// articulation nodes only).
 TEST(cluster_merge, a_hinge_that_may_not_be_merged_is_left_as_it_is)
 {
     struct row {
@@ -97,7 +100,7 @@ TEST(cluster_merge, a_hinge_that_may_not_be_merged_is_left_as_it_is)
         hinged_triangle t(w.kind, 2, w.drag_count);
         const int nodes_before = t.all_nodes();
         const int constraints_before = t.all_constraints();
-        EXPECT_EQ(t.merge(), 0);
+        EXPECT_EQ(t.merge(0), 0);
         EXPECT_TRUE(merged_nodes(t.core().work_lists[1]).empty());
         EXPECT_EQ(t.all_nodes(), nodes_before);
         EXPECT_EQ(t.all_constraints(), constraints_before);
@@ -123,10 +126,14 @@ TEST(cluster_merge, nothing_is_examined_without_free_geometry)
 }
 
 // Waiting graphs of 5,000 nodes run through the merge on a 256 KB stack
-// (every walk on explicit stacks): a chain of 2,500 free triangles sharing
-// one corner each, where each cut is committed with both its sides
-// requeued or undone without a trace, and a triangulated strip, cut only at
-// separation pairs, where nothing is left behind.
+// (every walk on explicit stacks) in a few seconds under the sanitizers: a
+// chain of 2,500 free triangles sharing one corner each, where each cut is
+// committed with both its sides requeued or undone without a trace, and a
+// triangulated strip, cut only at separation pairs: a cut at every inner
+// edge, of which only the one whose commit finds a region it reduces
+// stands (two replicas, its merged node and its two pair constraints; the
+// same as with the region tests walking whole regions, checked on strips
+// of 20 to 200 points), the others undone.
 TEST(cluster_merge, five_thousand_node_waiting_graphs_on_a_small_stack)
 {
     {
@@ -153,17 +160,23 @@ TEST(cluster_merge, five_thousand_node_waiting_graphs_on_a_small_stack)
         const int constraints_before = t.all_constraints();
         int answer = -1;
         on_small_stack([&] { answer = t.merge(); });
-        EXPECT_EQ(answer, 0);
-        EXPECT_TRUE(merged_nodes(t.core().work_lists[1]).empty());
-        EXPECT_EQ(t.all_nodes(), nodes_before);
-        EXPECT_EQ(t.all_constraints(), constraints_before);
+        EXPECT_EQ(answer, 1);
+        const std::vector<merged_cluster_node*> made = merged_nodes(t.core().work_lists[1]);
+        ASSERT_EQ(made.size(), 1u);
+        auto* pair = dynamic_cast<merged_pair_node*>(made[0]);
+        ASSERT_NE(pair, nullptr);
+        EXPECT_TRUE(pair->first_replicated && pair->second_replicated);
+        EXPECT_EQ(t.all_nodes(), nodes_before + 3);
+        EXPECT_EQ(t.all_constraints(), constraints_before + 2);
+        EXPECT_EQ(t.mark_word(), 0u);
     }
 }
 
 // Sketches that reach the end of a resolving pass with free geometry no
 // construction places, solved through SOLV with the merge and with the test
 // switch that leaves them to the numeric step: the same geometry and the
-// same statuses either way.
+// same statuses either way, the merge's cuts at separation pairs standing
+// where a side can be placed by itself.
 struct frameworks {
     struct spot {
         double x, y;
@@ -178,7 +191,7 @@ struct frameworks {
     // corner b2, held from turning by a line through two of its points kept
     // parallel to a fixed line; with 2 or 3, a triangle hangs on two lines
     // the framework holds (on_two_lines).
-    frameworks(int second, int skip, int pair_cuts = 0)
+    frameworks(int second, int skip, int pair_cuts = 1)
     {
         s.system->core()->skip_pass_end_composites = skip;
         s.system->core()->merge_pair_cuts = pair_cuts;
@@ -271,6 +284,22 @@ TEST(cluster_merge, sketches_solve_alike_with_the_merge_and_on_the_numeric_path)
         merged.s.evaluate();
         numeric.s.evaluate();
         EXPECT_EQ(merged.s.system->core()->state_record()->mark_word, 0u);
+        // The cuts at separation pairs that stand: each with one acting pair
+        // constraint (the other measures it); the lines held perpendicular
+        // are cut at the two lines, with a perpendicular pair.
+        int pairs = 0, line_pairs = 0;
+        for (merged_cluster_node* m : merged_nodes(merged.s.system->core()->work_lists[1]))
+            if (auto* p = dynamic_cast<merged_pair_node*>(m)) {
+                ++pairs;
+                ASSERT_NE(p->twin(), nullptr);
+                EXPECT_EQ(p->pair->active + p->twin()->active, 1);
+                if (p->first->kind() == ZEM_LINE && p->second->kind() == ZEM_LINE) {
+                    ++line_pairs;
+                    EXPECT_EQ(p->pair->d_type, ZEM_PERPENDICULAR);
+                }
+            }
+        EXPECT_EQ(pairs > 0, second > 0);
+        EXPECT_EQ(line_pairs, second == 3 ? 1 : 0);
         for (std::size_t i = 0; i < merged.points.size(); ++i) {
             SCOPED_TRACE(i);
             const vector2 p = merged.at(i), q = numeric.at(i);
@@ -283,14 +312,14 @@ TEST(cluster_merge, sketches_solve_alike_with_the_merge_and_on_the_numeric_path)
     }
 }
 
-// With cuts at separation pairs asked for, the framework on two fixed points
-// meets one: the pair of fixed points, every other point on the cut-off
-// side. Its commit declines (neither side can be placed by itself), so it is
+// The framework on two fixed points meets a cut at a separation pair: the
+// pair of fixed points, every other point on the cut-off side. Its commit declines (neither side can be placed by itself), so it is
 // undone: the evaluation ends where the numeric path ends, with no mark and
-// no node or constraint of the cut left behind.
+// no node or constraint of the cut left behind (the same counts as an
+// evaluation that cuts at articulation nodes only).
 TEST(cluster_merge, a_declined_pair_cut_is_undone_within_an_evaluation)
 {
-    frameworks paired(0, 0, 1), plain(0, 0), numeric(0, 1);
+    frameworks paired(0, 0), plain(0, 0, 0), numeric(0, 1);
     paired.s.evaluate();
     plain.s.evaluate();
     numeric.s.evaluate();

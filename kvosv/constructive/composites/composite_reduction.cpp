@@ -364,44 +364,91 @@ int classify_triangle(const merge_test_filter2& test, int& flag)
     }
 }
 
+namespace {
+
+// A merge test of one start that stops expanding once its answer can only be
+// a failure, and that stops where it meets geometry an earlier start's walk
+// reached (that start's region was tested already).
+template <class Base>
+class bounded_merge_test : public Base {
+public:
+    bounded_merge_test(const node_mark& m, std::uint32_t earlier_, int (*failed_)(const Base&))
+        : Base(m), earlier(earlier_), failed(failed_)
+    {
+    }
+    int visit(g_node* node) override
+    {
+        const int expand = Base::visit(node);
+        return expand && !met_earlier && !failed(*this);
+    }
+    int follow_entry(incidence_entry* entry) override
+    {
+        if (met_earlier || failed(*this))
+            return 0;
+        g_node* far = entry->partner ? entry->partner->node() : nullptr;
+        if (far && (far->marks & earlier)) {
+            met_earlier = 1;
+            return 0;
+        }
+        return Base::follow_entry(entry);
+    }
+
+    std::uint32_t earlier;
+    int (*failed)(const Base&);
+    int met_earlier = 0;
+};
+
+// No scale composite: more than one counted constraint, or geometry that
+// may not be merged.
+int scale_test_failed(const merge_test_filter& t) { return !t.ok || t.count + t.total > 1; }
+// No triangle composite: more than two plain constraints.
+int triangle_test_failed(const merge_test_filter2& t) { return !t.ok || t.other_count > 2; }
+
+// Runs the test from each start that no earlier start's walk reached (each
+// start under a mark of its own); 1 when one start's region passes.
+template <class Filter, class Base, class Passes>
+int any_start_passes(g_node* const (&nodes)[4], int (*failed)(const Base&), Passes passes)
+{
+    std::vector<std::pair<g_node*, std::uint32_t>> starts;
+    std::vector<node_mark> marks;
+    marks.reserve(4);
+    std::uint32_t earlier = 0;
+    int passed = 0;
+    for (g_node* g : nodes) {
+        if (!g || g->has_mark(earlier, 1))
+            continue;
+        marks.emplace_back();
+        if (!marks.back().held())
+            break;
+        Filter test(marks.back(), earlier, failed);
+        g->traverse(&test, nullptr, 0);
+        starts.emplace_back(g, marks.back().bit());
+        earlier |= marks.back().bit();
+        if (!test.met_earlier && passes(test)) {
+            passed = 1;
+            break;
+        }
+    }
+    for (auto& [g, bit] : starts)
+        g->clear_mark_region(bit);
+    for (node_mark& m : marks)
+        m.release();
+    return passed;
+}
+
+}  // namespace
+
 int region_reducible(g_node* a, g_node* b, g_node* c, g_node* d)
 {
-    g_node* nodes[4] = {a, b, c, d};
-    node_mark mark;
-    if (!mark.held())
-        return 0;
-    int passed = 0;
-    {
-        scan_records records(mark.bit());
-        for (g_node* g : nodes) {
-            if (!g || g->has_mark(mark.bit(), 1))
-                continue;
-            merge_test_filter test(mark);
-            g->traverse(&test, nullptr, 0);
-            records.starts.push_back(g);
-            if (passes_scale_test(test)) {
-                passed = 1;
-                break;
-            }
-        }
-    }
-    if (!passed) {
-        scan_records records(mark.bit());
-        for (g_node* g : nodes) {
-            if (!g || g->has_mark(mark.bit(), 1))
-                continue;
-            merge_test_filter2 test(mark);
-            g->traverse(&test, nullptr, 0);
-            records.starts.push_back(g);
-            int code = 0, flag = 0;
-            if (passes_triangle_test(test, code, flag)) {
-                passed = 1;
-                break;
-            }
-        }
-    }
-    mark.release();
-    return passed;
+    g_node* const nodes[4] = {a, b, c, d};
+    if (any_start_passes<bounded_merge_test<merge_test_filter>>(
+            nodes, scale_test_failed, [](merge_test_filter& t) { return passes_scale_test(t); }))
+        return 1;
+    return any_start_passes<bounded_merge_test<merge_test_filter2>>(nodes, triangle_test_failed,
+                                                                     [](merge_test_filter2& t) {
+                                                                         int code = 0, flag = 0;
+                                                                         return passes_triangle_test(t, code, flag);
+                                                                     });
 }
 
 namespace solver_services {

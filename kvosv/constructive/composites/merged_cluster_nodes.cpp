@@ -75,6 +75,64 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
     return replica;
 }
 
+// How the cut-off side reached from c and e stands without its pair
+// constraint: 1 rigid by itself (it gives the pair's value to the other
+// side), -1 short of exactly the pair's equations (it takes the value), 0
+// neither, or a side the count does not read (sets, curves, radii, nodes
+// already placed).
+int cut_off_balance(g_node* c, g_node* e, int pair_equations)
+{
+    std::unordered_set<g_node*> seen{c, e};
+    std::unordered_set<d_node*> counted;
+    std::vector<g_node*> todo{c, e};
+    int freedoms = 0;
+    int equations = 0;
+    int grounded = 0;
+    int readable = 1;
+    while (!todo.empty() && readable) {
+        g_node* n = todo.back();
+        todo.pop_back();
+        const int k = n->kind();
+        if (n->is_not_geometry() || n->member_list() || (k != ZEM_POINT && k != ZEM_LINE) ||
+            n->status == 7 || n->status == 9) {
+            readable = 0;
+            break;
+        }
+        if (n->fixing != FIXING_FREE)
+            grounded = 1;
+        else
+            freedoms += n->freedoms;
+        for_each_entry(n->second_incidence.get(), [&](incidence_entry*) { readable = 0; });
+        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
+            d_node* d = x->constraint ? x->constraint->as_d_node() : nullptr;
+            if (!d) {
+                readable = 0;
+                return;
+            }
+            if (d->is_ring_member() || d->status == 0 || d->status == 10)
+                return;
+            if (x->hidden) {
+                // A constraint to geometry placed before the cut.
+                readable = 0;
+                return;
+            }
+            if (counted.insert(d).second)
+                equations += d->freedom_count();
+            g_node* f = far_node(x);
+            if (f && seen.insert(f).second)
+                todo.push_back(f);
+        });
+    }
+    if (!readable)
+        return 0;
+    const int left = freedoms - (grounded ? 0 : 3) - equations;
+    if (left == 0)
+        return 1;
+    if (left == pair_equations)
+        return -1;
+    return 0;
+}
+
 void move_rigid_set(g_node* g, g_node_list* list)
 {
     for (g_node* n : rigid_group(g))
@@ -293,6 +351,8 @@ int merged_pair_node::commit(g_node_list* main)
             return (first_replicated && first != p1 && first != p2) ||
                    (second_replicated && second != p1 && second != p2);
     }
+    if (!orient_ring())
+        return 0;
     if (first_replicated) {
         move_rigid_set(p1, main);
         move_rigid_set(t1, main);
@@ -302,6 +362,21 @@ int merged_pair_node::commit(g_node_list* main)
         move_rigid_set(t2, main);
     }
     return 1;
+}
+
+int merged_pair_node::orient_ring()
+{
+    ring_d_node* t = twin();
+    if (!pair || !t || !first_replicated || !second_replicated)
+        return 0;
+    if (pair->active != t->active)
+        return 1;
+    const int balance = cut_off_balance(first, second, pair->freedom_count());
+    if (balance > 0)
+        t->retire();
+    else if (balance < 0)
+        pair->retire();
+    return balance != 0;
 }
 
 int merged_pair_node::decide()

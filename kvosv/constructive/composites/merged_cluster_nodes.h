@@ -117,6 +117,13 @@ public:
 
 private:
     void finish_cluster();
+    // As the cut is committed: when the cut-off side is rigid by itself,
+    // the other side's pair constraint stops acting (it measures this
+    // side's); when the side is short of just the pair's equations, its own
+    // pair constraint stops acting and measures the other side. 0 when
+    // neither holds (or the count cannot read the side): the cut is then
+    // not kept, since no side is known to give the pair's value.
+    int orient_ring();
 };
 
 // Cuts a pair-cut piece off at its separation pair: each cut node that may
