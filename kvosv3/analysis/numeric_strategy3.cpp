@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_services3.h"
 
+#include "analysis/walk_equation_system.h"
 #include "model/constraint_node3.h"
 #include "model/g_node.h"
 #include "model/incidence_entry3.h"
@@ -30,6 +31,7 @@ int place_numerically(d_node* d)
         return 0;
     pointer_stack3 entries;
     int n = 0;
+    bool far_held = false;
     for (incidence_entry3_iterator it(moving->incidence()); it.current() && n < moving->degree; it.next(), ++n) {
         // The system holds every partner where it stands: a partner that is
         // neither pinned nor placed yet (a member of a part still to be
@@ -37,12 +39,29 @@ int place_numerically(d_node* d)
         // The constraint asked about is the one exception: its far end is
         // the other element of a joint, held where it stands for the test.
         const g_node* partner = d_node::far_end(it.current());
-        if (it.current()->constraint != d && partner && !partner->is_pinned(0) && !partner->is_settled())
-            return 0;
+        if (partner && !partner->is_pinned(0) && !partner->is_settled()) {
+            if (it.current()->constraint != d)
+                return 0;
+            far_held = true;
+        }
         entries.push(it.current());
     }
     if (entries.count() == 0)
         return 0;
+    // A rule's joint between two elements of a part whose far element is held
+    // where it happens to stand: only a trial that leaves the node no freedom
+    // tells that the node is placed by its own ties. One that leaves it free
+    // (a point of a part on a wall, 1 from another element not yet placed)
+    // only found some place where the joint holds for now; suspending the
+    // joint would drop the tie that keeps the element where its part puts it,
+    // and the part's fit would find its elements apart.
+    if (far_held && d->is_grouped()) {
+        list_equation_system trial(moving, &entries, nullptr);
+        double conditioning = 0.0;
+        if (trial.check(&conditioning) != 1 || conditioning == 0.0 ||
+            trial.equation_count() < trial.variable_count())
+            return 0;
+    }
     geometry_cache3& geometry = moving->geometry;
     const rigid_transform3* start = geometry.current_transform();
     const rigid_transform3 motion = start ? *start : rigid_transform3();

@@ -7,6 +7,7 @@
 #include "analysis/analysis_services3.h"
 #include "analysis/walk_equation_system.h"
 #include "line_fixture.h"
+#include "model/node_factories3.h"
 #include "model/pointer_stack3.h"
 #include "placement/strategy_chooser3.h"
 
@@ -273,6 +274,41 @@ TEST_F(ListSystem3, TheNumericStrategyWaitsForPartnersStillToBePlaced)
         EXPECT_NEAR(distance(q, {2, 3, 0}), 0.0, 1e-15);
         EXPECT_EQ(p->status(), before);
         EXPECT_EQ(other->status(), r.partner_status);
+    }
+}
+
+// A rule's joint between two elements of a part, its far element not placed
+// yet: held where it stands, that element tells nothing unless the trial
+// leaves the near one no freedom. A point on a fixed wall with the joint alone
+// could go anywhere on a circle of the wall: the strategy answers 0 and the
+// chooser keeps the joint as an equation; with a distance to a fixed point as
+// well the point is placed and the answer is 1. A plain constraint in the
+// first place still answers 1 (the test above). The node never moves.
+TEST_F(ListSystem3, AJointToAnElementNotYetPlacedNeedsTheNearElementFixed)
+{
+    struct row {
+        const char* name;
+        bool anchored;  // also 2 from a fixed point
+        int answer;
+    };
+    for (const row& r : {row{"on a wall only", false, 0}, row{"on a wall, 2 from a fixed point", true, 1}}) {
+        SCOPED_TRACE(r.name);
+        g_node* wall = fixed(ZEM3_PLANE, {0, 3, 0}, {0, 1, 0});
+        g_node* other = moving(ZEM3_POINT, {0, 0, 1});
+        g_node* p = moving(ZEM3_POINT, {0.1, 3.0, 1.4});
+        const int before = p->status();
+        join(p, wall, ZEM3_COINCIDENT)->reset();
+        if (r.anchored)
+            join(p, fixed(ZEM3_POINT, {2, 3, 1.4}), ZEM3_DISTANCE, 2.0)->reset();
+        d_node* joint = d_node_factory3::make_grouped(p, other, &constraints, ZEM3_DISTANCE);
+        joint->set_solved(1, 0);
+        EXPECT_EQ(place_numerically(joint), r.answer);
+        if (!r.answer) {
+            EXPECT_EQ(choose_constraint_strategy(joint), 0);
+        }
+        EXPECT_NEAR(distance(p->geometry.position(), {0.1, 3.0, 1.4}), 0.0, 1e-15);
+        EXPECT_EQ(p->status(), before);
+        EXPECT_EQ(other->status(), 10);
     }
 }
 

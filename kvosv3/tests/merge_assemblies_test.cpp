@@ -130,6 +130,9 @@ const hinge_start starts[] = {
     {"a little off", 0.3},
     {"off", 1.0},
     {"turned and shifted", 3.0},
+    {"turned the other way a little", -0.3},
+    {"turned the other way", -1.0},
+    {"turned the other way and shifted", -3.0},
 };
 
 // The door's hinge and the base's feet tie the two parts into one cluster
