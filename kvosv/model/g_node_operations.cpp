@@ -169,6 +169,9 @@ void g_node::reset_for_evaluation()
     underdefined = 0;
     status = 1;
     solve_state = 0;
+    // A member taken into a composite is marked -1 (placed by its
+    // composite); kept, the next evaluation would pass the node over.
+    construction_state = 0;
     solve_mark = 0;
     numeric_entry = nullptr;
     composite = nullptr;

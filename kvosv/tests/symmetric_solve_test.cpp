@@ -4,6 +4,7 @@
 #include "reduction_fixture.h"
 #include "sketch_builder.h"
 
+#include "model/dimension_end.h"
 #include "model/incidence.h"
 
 #include <gtest/gtest.h>
@@ -585,7 +586,7 @@ struct chain_with_parallel_case {
 // the balance is right, the parallel holds and nothing else moves. Through
 // axes at 60 degrees the third member is the first turned by 120 degrees, so
 // the parallel cannot hold: it is never reported solved, and it never
-// becomes part of the chain.
+// becomes part of the chain. Every chain reads alike when evaluated again.
 TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_only_when_the_chain_implies_it)
 {
     const chain_with_parallel_case cases[] = {
@@ -627,9 +628,16 @@ TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_
         const std::string plain_balance = reduction_test::balance_text(plain.s.system);
         EXPECT_EQ(plain_balance, c.symmetries == 3 ? "Right number of dimensions\n\n"
                                                    : "Underconstrained by 2 dimensions\n\n");
-        plain.s.evaluate();
-        ASSERT_NE(plain.members[0]->composite, nullptr);
-        EXPECT_EQ(plain.members[0]->composite->composite_kind(), 7);
+        // Evaluated twice, the chain is formed again from its members (none
+        // is left marked as placed by the first evaluation's composite).
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            plain.s.evaluate();
+            ASSERT_NE(plain.members[0]->composite, nullptr);
+            EXPECT_EQ(plain.members[0]->composite->composite_kind(), 7);
+            for (d_node* d : plain.made)
+                EXPECT_EQ(plain.s.status(d), D_SOLVED);
+        }
         const std::string balance = reduction_test::balance_text(extra.s.system);
         extra.s.evaluate();
         if (c.parallel_implied) {
@@ -646,6 +654,26 @@ TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_
             for (d_node* d : extra.made)
                 EXPECT_EQ(extra.s.status(d), D_SOLVED);
             EXPECT_EQ(extra.s.status(extra.parallel), D_SOLVED);
+            // A new angle, solved again incrementally and then in full: the
+            // chain turns as one, its parallel still holding.
+            d_node* angle = extra.made[static_cast<std::size_t>(c.symmetries)];
+            static_cast<dimension*>(angle->end_object->application_dimension)->value = 0.5;
+            SOLVchanged(extra.s.system, angle, CHANGED_UNTIL_RE_EVALUATE);
+            for (const bool full : {false, true}) {
+                SCOPED_TRACE(full ? "evaluated again" : "re-evaluated");
+                if (full)
+                    extra.s.evaluate();
+                else
+                    EXPECT_EQ(extra.s.re_evaluate(), 1);
+                const line& m0 = extra.s.record<line>(5);
+                const line& m2 = extra.s.record<line>(7);
+                const vector2 u(m0.ux, m0.uy);
+                EXPECT_NEAR(std::fabs(std::atan2(vector2(1, 0).cross(u), vector2(1, 0).dot(u))), 0.5, 1e-8);
+                EXPECT_NEAR(u.cross(vector2(m2.ux, m2.uy)), 0.0, 1e-8);
+                for (d_node* d : extra.made)
+                    EXPECT_EQ(extra.s.status(d), D_SOLVED);
+                EXPECT_EQ(extra.s.status(extra.parallel), D_SOLVED);
+            }
         } else {
             EXPECT_NE(balance, plain_balance);
             EXPECT_NE(extra.s.status(extra.parallel), D_SOLVED);
