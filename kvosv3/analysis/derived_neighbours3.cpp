@@ -428,8 +428,8 @@ struct set_triple3 {
 };
 
 // The direction a derived line of x takes in set s: the far end of x's first
-// parallel or identity join into s, else a directed member of x's own set
-// parallel to x.
+// parallel or identity join into s, else (s not fixed) a directed member of
+// x's own set parallel to x.
 g_node* extra_direction(g_node* x, set_g_node3* s)
 {
     for (incidence_entry3_iterator it(x->incidence()); it.current(); it.next()) {
@@ -438,8 +438,13 @@ g_node* extra_direction(g_node* x, set_g_node3* s)
         if ((d->kind() == ZEM3_PARALLEL || identical_join3(d)) && far->owning_set() == s)
             return far;
     }
+    // A member of x's own set lends its direction only to a set that can
+    // still turn: a fixed set holds its members where they stand, so a line
+    // derived in it along the direction x's part has at its start would hold
+    // the part at that start's tilt (a part's axis through a world point with
+    // its face on a world floor read over defined).
     set_g_node3* own = x->owning_set();
-    if (!own)
+    if (!own || s->is_fixed())
         return nullptr;
     for (g_node* m : active_set_members3(own))
         if (m != x && m->has_kind(directed_kinds3) && m->geometry.directions_parallel(x->geometry))
