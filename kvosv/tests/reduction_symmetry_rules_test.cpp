@@ -295,12 +295,13 @@ TEST(symmetry_rules, one_mirror_image_about_two_axes_makes_the_axes_one_or_perpe
 {
     struct row {
         const char* name;
-        int kind;       // of the mirrored geometry: 0 point, 1 line, 2 circle
+        int kind;       // of the mirrored geometry: 0 point, 1 line, 2 circle, 3 ellipse
         double ux, uy;  // the second axis's direction (the first runs along x)
         int d_type;     // the relation made between the axes, -1 none
     };
     const double c = std::cos(0.3), s = std::sin(0.3);
     for (const row& w : {row {"points", 0, c, s, ZEM_COINCIDENT}, row {"circles", 2, c, s, ZEM_COINCIDENT},
+             row {"ellipses", 3, c, s, ZEM_COINCIDENT},
              row {"lines, parallel axes", 1, 1, 0, ZEM_COINCIDENT},
              row {"lines, axes at 60 degrees", 1, 0.5, std::sqrt(3.0) / 2, ZEM_PERPENDICULAR},
              row {"lines, axes at 45 degrees", 1, std::sqrt(0.5), std::sqrt(0.5), -1},
@@ -318,6 +319,9 @@ TEST(symmetry_rules, one_mirror_image_about_two_axes_makes_the_axes_one_or_perpe
             g = r.add(r.s.add_circle(3, 1, 0.5));
             g2 = r.add(r.s.add_circle(3, -1, 0.5));
             r.s.constrain(ZEM_EQUAL_RADIUS, g, g2);
+        } else if (w.kind == 3) {
+            g = r.add(r.s.add_ellipse(3, 1, 0.8, 0.6, 1.0, 0.5));
+            g2 = r.add(r.s.add_ellipse(3, -1, 0.8, -0.6, 1.0, 0.5));
         } else {
             g = r.add(r.s.add_line(0, 2, 0.3, 1));
             g2 = r.add(r.s.add_line(0, -2, 0.3, -1));
