@@ -577,22 +577,27 @@ struct chain_with_parallel_case {
     const char* name;
     int symmetries;
     double second_axis_degrees;  // the second axis's direction; the others are x and the diagonal
+    double second_axis_y;        // where the second axis crosses the y axis
+    double third[4];             // the third member as drawn: a point and a direction
     bool parallel_implied;       // the first and third member are images through two links
 };
 
 // The line chain above with a parallel of the host's own between its first
-// and third member. Through two perpendicular axes the parallel is what the
-// chain implies: the chain still places all its members as one composite,
-// the balance is right, the parallel holds and nothing else moves. Through
+// and third member. Through two perpendicular (or parallel) axes the
+// parallel is what the chain implies: the chain still places all its members
+// as one composite, the balance is right, the parallel holds and nothing
+// else moves. (Through parallel axes the third member is drawn along the
+// image of the first.) Through
 // axes at 60 degrees the third member is the first turned by 120 degrees, so
 // the parallel cannot hold: it is never reported solved, and it never
 // becomes part of the chain. Every chain reads alike when evaluated again.
 TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_only_when_the_chain_implies_it)
 {
     const chain_with_parallel_case cases[] = {
-        {"two symmetries, perpendicular axes", 2, 90.0, true},
-        {"three symmetries, perpendicular axes", 3, 90.0, true},
-        {"two symmetries, axes at 60 degrees", 2, 60.0, false},
+        {"two symmetries, perpendicular axes", 2, 90.0, 0.0, {-1, -3, -0.94, -0.34}, true},
+        {"three symmetries, perpendicular axes", 3, 90.0, 0.0, {-1, -3, -0.94, -0.34}, true},
+        {"two symmetries, parallel axes", 2, 0.0, 2.0, {1, 7, 0.94, 0.34}, true},
+        {"two symmetries, axes at 60 degrees", 2, 60.0, 0.0, {-1, -3, -0.94, -0.34}, false},
     };
     for (const chain_with_parallel_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,12 +612,13 @@ TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_
             g_node* reference = s.add_line(0, 9, 1, 0);
             g_node* f = s.add_point(-6, -7);
             const double t = c.second_axis_degrees * 3.141592653589793 / 180.0;
-            std::vector<g_node*> axes = {s.add_line(0, 0, 1, 0), s.add_line(0, 0, std::cos(t), std::sin(t)),
+            std::vector<g_node*> axes = {s.add_line(0, 0, 1, 0), s.add_line(0, c.second_axis_y, std::cos(t), std::sin(t)),
                                          s.add_line(0, 0, 1, 1)};
             for (g_node* g : {reference, f, axes[0], axes[1], axes[2]})
                 s.fix(g);
             k.members = {s.add_line(1, 3, 0.94, 0.34), s.add_line(1, -3, 0.94, -0.34),
-                         s.add_line(-1, -3, -0.94, -0.34), s.add_line(-3, -1, -0.34, -0.94)};
+                         s.add_line(c.third[0], c.third[1], c.third[2], c.third[3]),
+                         s.add_line(-3, -1, -0.34, -0.94)};
             for (int i = 0; i < c.symmetries; ++i)
                 k.made.push_back(s.symmetric(k.members[i], k.members[i + 1], axes[i]));
             k.made.push_back(s.angle(reference, k.members[0], 0.4));
