@@ -79,7 +79,8 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
 // constraint: 1 rigid by itself (it gives the pair's value to the other
 // side), -1 short of exactly the pair's equations (it takes the value), 0
 // neither, or a side the count does not read (sets, curves, radii, nodes
-// already placed).
+// already placed). Constraints to geometry placed before hold the side as
+// fixed geometry does.
 int cut_off_balance(g_node* c, g_node* e, int pair_equations)
 {
     std::unordered_set<g_node*> seen{c, e};
@@ -112,8 +113,16 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations)
             if (d->is_ring_member() || d->status == 0 || d->status == 10)
                 return;
             if (x->hidden) {
-                // A constraint to geometry placed before the cut.
-                readable = 0;
+                // A constraint to geometry placed before the cut holds the
+                // side like fixed geometry.
+                g_node* f = far_node(x);
+                if (!f || !(f->status == 7 || f->status == 9 || f->fixing != FIXING_FREE)) {
+                    readable = 0;
+                    return;
+                }
+                grounded = 1;
+                if (counted.insert(d).second)
+                    equations += d->freedom_count();
                 return;
             }
             if (counted.insert(d).second)
