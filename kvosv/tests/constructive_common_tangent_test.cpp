@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -60,5 +61,57 @@ TEST(common_tangent, a_free_line_tangent_to_two_fixed_circles_takes_the_nearest_
         const double n = std::hypot(k.tux, k.tuy);
         EXPECT_NEAR(std::fabs(r.ux * k.tuy - r.uy * k.tux) / n, 0.0, 1e-8);
         EXPECT_NEAR(std::fabs((k.tx - r.x) * r.uy - (k.ty - r.y) * r.ux), 0.0, 1e-8);
+    }
+}
+
+// The tangent line with a second free line joined to it: the two lines move
+// as one set only when the constraints between them hold as drawn, so a
+// second line drawn off them is placed after the tangent, not carried along.
+struct joined_line_case {
+    const char* what;
+    int join;    // 0 coincident, 1 parallel at distance 2, 2 tangent to the same two circles
+    double lx, ly, lux, luy;    // the second line as drawn
+};
+
+TEST(common_tangent, a_second_line_joined_to_the_tangent_line_is_placed_after_it)
+{
+    const joined_line_case cases[] = {
+        {"coincident, drawn off", 0, 0, 1.05, 1, 0.01},
+        {"coincident, drawn on it", 0, 0, 1, 1, 0},
+        {"parallel at distance 2, drawn off", 1, 0, 3.1, 1, 0.02},
+        {"tangent to the same two circles, drawn near", 2, 0, 1.05, 1, 0.01},
+    };
+    for (const joined_line_case& k : cases) {
+        SCOPED_TRACE(k.what);
+        sketch_builder b;
+        g_node* a = b.add_circle(0, 0, 1);
+        g_node* q = b.add_circle(5, 0, 1);
+        g_node* l1 = b.add_line(k.lx, k.ly, k.lux, k.luy);
+        g_node* l2 = b.add_line(3, 1.02, 1, -0.01);
+        b.fix(a);
+        b.fix(q);
+        std::vector<d_node*> all = {b.constrain(ZEM_TANGENT, l2, a), b.constrain(ZEM_TANGENT, l2, q)};
+        if (k.join == 0) {
+            all.push_back(b.constrain(ZEM_COINCIDENT, l1, l2));
+        } else if (k.join == 1) {
+            all.push_back(b.constrain(ZEM_PARALLEL, l1, l2));
+            all.push_back(b.distance(l1, l2, 2.0));
+        } else {
+            all.push_back(b.constrain(ZEM_TANGENT, l1, a));
+            all.push_back(b.constrain(ZEM_TANGENT, l1, q));
+        }
+        b.evaluate();
+        for (d_node* d : all)
+            EXPECT_EQ(b.status(d), D_SOLVED);
+        EXPECT_EQ(b.status(l1), G_WELL_DEFINED);
+        EXPECT_EQ(b.status(l2), G_WELL_DEFINED);
+        const line& r2 = b.record<line>(3);
+        EXPECT_NEAR(centre_distance(r2, 0, 0), 1.0, 1e-8);
+        EXPECT_NEAR(centre_distance(r2, 5, 0), 1.0, 1e-8);
+        EXPECT_NEAR(std::fabs(r2.uy / std::hypot(r2.ux, r2.uy)), 0.0, 1e-8);
+        EXPECT_NEAR(r2.y, 1.0, 1e-8);
+        const line& r1 = b.record<line>(2);
+        EXPECT_NEAR(std::fabs(r1.uy / std::hypot(r1.ux, r1.uy)), 0.0, 1e-8);
+        EXPECT_NEAR(r1.y, k.join == 1 ? 3.0 : 1.0, 1e-8);
     }
 }

@@ -7,6 +7,9 @@
 #include "model/node_mark.h"
 #include "model/r_node.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace resolve_detail;
 
 namespace resolve_detail {
@@ -23,6 +26,42 @@ int radius_dimensions(g_node* g)
 }
 
 }  // namespace resolve_detail
+
+namespace {
+
+// A set of lines moves as one body, so the constraints that join its lines
+// must already hold as drawn; otherwise the set would carry them unsolved.
+int line_set_links_hold(g_node* g)
+{
+    node_mark mark;
+    if (!mark.held())
+        return 0;
+    pointer_stack linked;
+    g->collect_linked_nodes(linked, mark.bit(), 3, 0);
+    std::vector<g_node*> nodes;
+    for (int i = 0; i < linked.count(); ++i) {
+        void* p = nullptr;
+        linked.get(p, i);
+        nodes.push_back(static_cast<g_node*>(p));
+    }
+    if (std::find(nodes.begin(), nodes.end(), g) == nodes.end())
+        nodes.push_back(g);
+    for (g_node* n : nodes)
+        n->marks |= mark.bit();
+    int hold = 1;
+    for (g_node* n : nodes)
+        for_each_active_entry(n->incidence.get(), [&](incidence_entry* e) {
+            d_node* d = e->constraint->as_d_node();
+            g_node* far = e->other_node();
+            if (hold && d && far && (far->marks & mark.bit()) && d->test_by_kind(3) && d->check_satisfied(0, 0) != 1)
+                hold = 0;
+        });
+    for (g_node* n : nodes)
+        n->marks &= ~mark.bit();
+    return hold;
+}
+
+}  // namespace
 
 int is_directional(const d_node* d)
 {
@@ -391,7 +430,7 @@ int analyse_node_freedoms(g_node* g, g_node** out, pointer_stack* entries, int s
             continue;
         selector = selectors[i];
         if (pair_is_degenerate(g, stack, 5, selector) || any_equation_linked(stack) ||
-            drag_edge_off_point(stack, anchor))
+            drag_edge_off_point(stack, anchor) || (selector == 3 && !line_set_links_hold(g)))
             anchor = nullptr;
     }
     if (anchor != g && (!out || !anchor))
