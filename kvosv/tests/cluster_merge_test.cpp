@@ -125,6 +125,67 @@ TEST(cluster_merge, nothing_is_examined_without_free_geometry)
     EXPECT_EQ(p->list(), &t.core().work_lists[2]);
 }
 
+// The pass over the parallel classes looks at each label that two or more
+// lines of one connected part carry, once per label: a label of one line is
+// not examined, nor one whose lines lie in two parts; lines without a label
+// form no class. Lines hang on free triangles by distances to two corners
+// (the class vertex is no cut), and the merge keeps its invariants.
+TEST(cluster_merge, the_parallel_class_pass_examines_each_class_of_two_or_more_lines_once)
+{
+    struct line_at {
+        int label;
+        int part;
+    };
+    struct class_case {
+        std::vector<line_at> lines;
+        int examined;
+    };
+    const std::vector<class_case> cases = {
+        {{{1, 0}}, 0},
+        {{{1, 0}, {2, 0}, {2, 0}}, 1},
+        {{{2, 0}, {2, 0}, {3, 0}, {3, 0}, {3, 0}, {1, 0}}, 2},
+        {{{-2, 0}, {-2, 0}, {2, 0}}, 1},
+        {{{0, 0}, {0, 0}}, 0},
+        {{{2, 0}, {2, 1}}, 0},
+        {{{2, 0}, {2, 0}, {2, 1}, {2, 1}}, 2},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        cut_sketch t;
+        std::vector<std::vector<g_node*>> corners;
+        for (int part = 0; part < 2; ++part) {
+            const double x = 10.0 * part;
+            corners.push_back({t.s.add_point(x, 0), t.s.add_point(x + 2, 0), t.s.add_point(x + 1, 2)});
+            t.s.distance(corners[part][0], corners[part][1], 2.0);
+            t.s.distance(corners[part][1], corners[part][2], std::sqrt(5.0));
+            t.s.distance(corners[part][2], corners[part][0], std::sqrt(5.0));
+        }
+        std::vector<g_node*> lines;
+        for (const line_at& l : cases[k].lines) {
+            const double x = 10.0 * l.part;
+            g_node* g = t.s.add_line(x - 1, 5.0 + static_cast<double>(lines.size()), 1, 0.01 * l.label);
+            t.s.constrain(ZEM_DISTANCE, g, corners[static_cast<std::size_t>(l.part)][0], 1.0);
+            t.s.constrain(ZEM_DISTANCE, g, corners[static_cast<std::size_t>(l.part)][1], 1.5);
+            lines.push_back(g);
+        }
+        t.wait();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i]->parallel_label = cases[k].lines[i].label;
+        std::vector<cluster_decomposition> plans;
+        int examined = -1;
+        EXPECT_EQ(plan_parallel_class_cuts(t.core().work_lists[2], plans, &examined), 0);
+        EXPECT_EQ(examined, cases[k].examined);
+        EXPECT_EQ(static_cast<int>(plans.size()), cases[k].examined);
+        EXPECT_EQ(t.mark_word(), 0u);
+        for (const cluster_decomposition& d : plans)
+            for (const cluster_piece& p : d.pieces)
+                EXPECT_FALSE(p.accepted && p.first && p.first->kind() == ZEM_LINE);
+        // Every merged node left is committed and no mark stays (checked
+        // by merge).
+        t.merge();
+    }
+}
+
 // Waiting graphs of 5,000 nodes run through the merge on a 256 KB stack
 // (every walk on explicit stacks) in a few seconds under the sanitizers: a
 // chain of 2,500 free triangles sharing one corner each, where each cut is

@@ -15,6 +15,7 @@
 #include "model/node_mark.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -73,10 +74,16 @@ public:
             arcs.push_back({0, 1, nullptr});
         }
         std::vector<int> pending{vertex_of(start, marked)};
+        std::vector<std::size_t> walked;
         while (!pending.empty()) {
             const int v = pending.back();
             pending.pop_back();
-            for (g_node* g : groups[static_cast<std::size_t>(v)])
+            walked.resize(groups.size(), 0);
+            // The class vertex grows while the walk goes on: its nodes are
+            // walked by index, each once.
+            for (std::size_t i = walked[static_cast<std::size_t>(v)]; i < groups[static_cast<std::size_t>(v)].size();
+                 i = ++walked[static_cast<std::size_t>(v)]) {
+                g_node* g = groups[static_cast<std::size_t>(v)][i];
                 for_each_node_entry(g, [&](incidence_entry* e) {
                     d_node* d = usable_d_node(e);
                     if (!d || d->both_ends_simple() == 1 || !is_edge(d) || !seen_constraints.insert(d).second)
@@ -85,17 +92,24 @@ public:
                     if (!far)
                         return;
                     const std::size_t before = vertices.size();
+                    const std::size_t grown = w_size(special_vertex);
                     const int w = vertex_of(far, marked);
+                    if (vertices.size() != before || (w == special_vertex && w_size(w) != grown))
+                        pending.push_back(w);
                     if (w == v)
                         return;
-                    if (vertices.size() != before)
-                        pending.push_back(w);
                     arcs.push_back({v, w, e});
                 });
+            }
         }
     }
 
     int is_edge(d_node* d) const { return d->status != 0 && (mode == 0 || !d->is_directional()); }
+
+    // With a nonzero label, the lines of that parallel label are one vertex
+    // (the class vertex), as one direction holds them all.
+    int special_label = 0;
+    int special_vertex = -1;
 
     std::vector<vertex_record> vertices;
     std::vector<std::vector<g_node*>> groups;
@@ -109,9 +123,17 @@ private:
     {
         if (auto it = vertex_index.find(g); it != vertex_index.end())
             return it->second;
-        const int v = static_cast<int>(vertices.size());
-        vertices.push_back({g, 0});
-        groups.resize(vertices.size());
+        const int special = special_label != 0 && g->kind() == ZEM_LINE && g->parallel_label == special_label;
+        int v = special ? special_vertex : -1;
+        const int made = v < 0;
+        if (made) {
+            v = static_cast<int>(vertices.size());
+            vertices.push_back({g, 0});
+            groups.resize(vertices.size());
+            if (special)
+                special_vertex = v;
+        }
+        const int held_fixed = made ? 0 : vertices[static_cast<std::size_t>(v)].holds_fixed;
         std::vector<g_node*> stack{g};
         vertex_index[g] = v;
         while (!stack.empty()) {
@@ -133,12 +155,14 @@ private:
                     stack.push_back(far);
             });
         }
-        if (grounded && vertices[static_cast<std::size_t>(v)].holds_fixed) {
+        if (!held_fixed && grounded && vertices[static_cast<std::size_t>(v)].holds_fixed) {
             arcs.push_back({v, 0, nullptr});
             arcs.push_back({v, 1, nullptr});
         }
         return v;
     }
+
+    std::size_t w_size(int v) const { return v < 0 ? 0 : groups[static_cast<std::size_t>(v)].size(); }
 
     int mode;
     std::uint32_t mark;
@@ -439,6 +463,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Visits the waiting nodes that are not free first, then all of them.
+template <class F>
+void visit_waiting(g_node_list& waiting, F visit)
+{
+    std::vector<g_node*> nodes;
+    waiting.for_each([&](node_link* n) { nodes.push_back(static_cast<g_node*>(n)); });
+    for (g_node* g : nodes)
+        if (!is_free_geometry(g))
+            visit(g);
+    for (g_node* g : nodes)
+        visit(g);
+}
+
+}  // namespace
+
 int has_free_waiting_geometry(g_node_list& waiting)
 {
     int found = 0;
@@ -449,7 +490,13 @@ int has_free_waiting_geometry(g_node_list& waiting)
     return found;
 }
 
-int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out)
+namespace {
+
+// Runs plan(g, mark, marked) from every waiting node not yet reached (the
+// nodes that are not free first) under one mark, released at the end.
+// Answers the sum of plan's answers.
+template <class F>
+int plan_over_waiting(g_node_list& waiting, F plan)
 {
     if (!has_free_waiting_geometry(waiting))
         return 0;
@@ -458,27 +505,71 @@ int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomp
         return 0;
     std::vector<g_node*> marked;
     int accepted = 0;
-    auto visit = [&](g_node* g) {
-        if (g->is_not_geometry() || (g->marks & m.bit()))
-            return;
-        waiting_graph graph(mode, m.bit());
-        graph.build(g, marked);
-        cluster_decomposition d;
-        d.start = g;
-        cut_planner(graph, mode).run(d);
-        for (const cluster_piece& p : d.pieces)
-            accepted += p.accepted;
-        out.push_back(std::move(d));
-    };
-    std::vector<g_node*> nodes;
-    waiting.for_each([&](node_link* n) { nodes.push_back(static_cast<g_node*>(n)); });
-    for (g_node* g : nodes)
-        if (!is_free_geometry(g))
-            visit(g);
-    for (g_node* g : nodes)
-        visit(g);
+    visit_waiting(waiting, [&](g_node* g) {
+        if (!g->is_not_geometry() && !(g->marks & m.bit()))
+            accepted += plan(g, m.bit(), marked);
+    });
     for (g_node* g : marked)
         g->marks &= ~m.bit();
     m.release();
     return accepted;
+}
+
+}  // namespace
+
+int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out)
+{
+    return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+        waiting_graph graph(mode, mark);
+        graph.build(g, marked);
+        cluster_decomposition d;
+        d.start = g;
+        cut_planner(graph, mode).run(d);
+        int accepted = 0;
+        for (const cluster_piece& p : d.pieces)
+            accepted += p.accepted;
+        out.push_back(std::move(d));
+        return accepted;
+    });
+}
+
+int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposition>& out, int* classes_examined)
+{
+    if (classes_examined)
+        *classes_examined = 0;
+    return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+        // The connected part around g (directional constraints are no
+        // arcs), its lines counted by parallel label.
+        waiting_graph part(1, mark);
+        part.build(g, marked);
+        std::map<int, int> lines_of;
+        for (const auto& group : part.groups)
+            for (g_node* n : group)
+                if (n->kind() == ZEM_LINE && n->parallel_label != 0)
+                    ++lines_of[n->parallel_label];
+        int accepted = 0;
+        for (const auto& [label, lines] : lines_of) {
+            if (lines < 2)
+                continue;
+            if (classes_examined)
+                ++*classes_examined;
+            std::vector<g_node*> unmarked;
+            waiting_graph graph(1, 0);
+            graph.special_label = label;
+            graph.build(g, unmarked);
+            cluster_decomposition d;
+            d.start = g;
+            cut_planner(graph, 1).run(d);
+            // No merged node stands for a whole class: the class vertex is
+            // never a cut, and neither is a separation pair here.
+            for (cluster_piece& p : d.pieces)
+                if (p.piece_class == cluster_piece::pair_cut ||
+                    (p.first && p.first->kind() == ZEM_LINE && p.first->parallel_label == label))
+                    p.accepted = 0;
+                else if (p.piece_class == cluster_piece::single_cut)
+                    accepted += p.accepted;
+            out.push_back(std::move(d));
+        }
+        return accepted;
+    });
 }

@@ -60,6 +60,15 @@ struct cluster_decomposition {
 // graph, and every mark taken is released.
 int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out);
 
+// The pass over the parallel classes (directional constraints are no arcs):
+// for each connected part of the waiting list and each parallel label that
+// two or more of its lines carry, the part is decomposed once with the lines
+// of that label taken as one vertex, and its pieces cut only at articulation
+// nodes. Counts the classes examined when asked; answers the number of
+// pieces accepted as cuts. Nothing is changed; every mark is released.
+int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposition>& out,
+                             int* classes_examined = nullptr);
+
 // Whether the list holds free geometry to look at (the merge examines no
 // graph of fixed geometry only).
 int has_free_waiting_geometry(g_node_list& waiting);

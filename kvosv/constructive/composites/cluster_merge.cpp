@@ -4,8 +4,8 @@
 // its cut nodes and a merged node that joins it back once both sides are
 // placed. Three passes run: the first with every constraint an arc, the
 // second with directional constraints out of the graph (points and circles
-// only are cut), and a last look at what the merged nodes ask to search
-// again. Each merged node then says whether its cut stays; a kept cut is
+// only are cut), and a last one in which the lines of one parallel label
+// count as one vertex, cut at articulation nodes only. Each merged node then says whether its cut stays; a kept cut is
 // committed (both sides requeued), any other is undone, so that no node the
 // merge made outlives the call unless it stands.
 
@@ -16,6 +16,7 @@
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -58,6 +59,37 @@ struct merge_run {
                             results.push_back(m);
                             ++made;
                         }
+        return made;
+    }
+
+    // The pass over the parallel classes: the accepted single cuts of the
+    // decompositions with a class's lines taken as one vertex.
+    int class_pass()
+    {
+        std::vector<cluster_decomposition> plans;
+        if (!plan_parallel_class_cuts(waiting, plans))
+            return 0;
+        // A node the earlier passes cut (or a replica they made) is not cut
+        // again: its sides are already apart.
+        std::unordered_set<g_node*> cut;
+        for (merged_cluster_node* m : results)
+            if (auto* single = dynamic_cast<merged_single_node*>(m)) {
+                cut.insert(single->replica);
+                cut.insert(single->replica->source_node());
+            } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
+                cut.insert(pair->first);
+                cut.insert(pair->second);
+            }
+        int made = 0;
+        for (const cluster_decomposition& d : plans)
+            for (const cluster_piece& p : d.pieces)
+                if (p.piece_class == cluster_piece::single_cut && p.accepted && !cut.count(p.first) &&
+                    !p.first->source_node())
+                    if (merged_single_node* m = make_single_cut(p, &placed, 1)) {
+                        cut.insert(p.first);
+                        results.push_back(m);
+                        ++made;
+                    }
         return made;
     }
 
@@ -106,6 +138,7 @@ int merge_clusters(node_list& internal_d_nodes, node_list&, g_node_list& unresol
     run.pass(0);
     run.pass(1);
     run.decide();
+    run.class_pass();
     return run.commit();
 }
 
