@@ -1183,14 +1183,6 @@ struct measured {
     vector2 along;
 };
 
-vector2 direction_of_line(g_node* line)
-{
-    vector2 d(1.0, 0.0);
-    if (frustum_geometry* f = line->frustum())
-        f->line_direction(d, 1);
-    return d;
-}
-
 measured member_direction(d_node* d)
 {
     measured m;
@@ -1202,14 +1194,14 @@ measured member_direction(d_node* d)
     if (line) {
         if (!line->parallel_label)
             return m;
-        const vector2 u = direction_of_line(line);
+        const vector2 u = line_direction_of(line);
         m = {1, -line->parallel_label, vector2(-u.y, u.x)};
         return m;
     }
     g_node* common = a->common_coincident_line(b);
     if (!common || !common->parallel_label)
         return m;
-    m = {1, common->parallel_label, direction_of_line(common)};
+    m = {1, common->parallel_label, line_direction_of(common)};
     return m;
 }
 

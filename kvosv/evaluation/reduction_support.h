@@ -144,6 +144,16 @@ inline vector2 position_of(g_node* g)
     return p;
 }
 
+// The direction of the node's line as it lies now; (1, 0) for a node
+// without geometry.
+inline vector2 line_direction_of(g_node* g)
+{
+    vector2 d(1.0, 0.0);
+    if (frustum_geometry* f = g->frustum())
+        f->line_direction(d, 1);
+    return d;
+}
+
 // Deletes every constraint of list.
 inline void delete_constraints(node_list& list)
 {

@@ -35,14 +35,6 @@ int entry_immovable(const incidence_entry* e)
 
 int both_set_members(const g_node* a, const g_node* b) { return a->owner_node() && b->owner_node(); }
 
-vector2 line_direction_of(g_node* g)
-{
-    vector2 d(1.0, 0.0);
-    if (frustum_geometry* f = g->frustum())
-        f->line_direction(d, 1);
-    return d;
-}
-
 int reaches_fixed(g_node* g) { return g->find_fixed_through_rigid() != nullptr; }
 
 // Whether A and B are known to be different points.
