@@ -7,6 +7,7 @@
 #include "analysis/analysis_services3.h"
 
 #include "analysis/walk_equation_system.h"
+#include "interface/zem3_codes.h"
 #include "model/constraint_node3.h"
 #include "model/g_node.h"
 #include "model/incidence_entry3.h"
@@ -75,7 +76,15 @@ int place_numerically(d_node* d)
         d_node* c = static_cast<incidence_entry3*>(p)->constraint;
         statuses.emplace_back(c, c->status());
     }
-    const int answer = moving->place_numerically(entries, 0);
+    int answer = moving->place_numerically(entries, 0);
+    // The system gives a coincidence of one kind and a parallel no row: a
+    // trial that met the others by moving the node off such a tie (a face
+    // off the wall it lies on, to meet a joint to an element held where it
+    // happens to stand) placed nothing, and tells nothing of the joint.
+    if (answer)
+        for (const auto& s : statuses)
+            if ((s.first->is_same_kind_pair() || s.first->kind() == ZEM3_PARALLEL) && !s.first->is_satisfied())
+                answer = 0;
     if (start)
         geometry.set_transform(motion);
     geometry.scale[0] = scales[0];

@@ -39,6 +39,8 @@ int triple_code(g_node* first, g_node* second, g_node* third)
     return triple_fit_code(first->geometry, second->geometry, third->geometry);
 }
 
+std::vector<incidence_entry3*> outside_ties(g_node* member);
+
 // The rule flags of one pass.
 struct rule_pass3 {
     set_g_node3* set;
@@ -48,6 +50,9 @@ struct rule_pass3 {
     int m_rule = 1;
     int n_rule = 1;
     int partner = 1;
+    // Three or more members are tied positionally, two of them with
+    // directions that are not parallel: the set's orientation is theirs.
+    bool direction_held = false;
 
     int positional_size() const { return e.positional->count(); }
     int angular_size() const { return e.angular->count(); }
@@ -89,6 +94,16 @@ int rule_pass3::gather()
             tied_elsewhere = true;
     }
     const bool defer = ruled || tied_elsewhere;
+    std::vector<g_node*> positional;
+    for (g_node* m : members)
+        if (m->status() != 7 && m->is_active_member() && member_tie_kind(m, nullptr) >= 2 &&
+            !(defer && tied_only_to_parts_placed_later(m)))
+            positional.push_back(m);
+    for (std::size_t i = 0; i < positional.size() && positional.size() >= 3; ++i)
+        for (std::size_t j = i + 1; j < positional.size(); ++j)
+            if (positional[i]->has_kind(directed_kinds3) && positional[j]->has_kind(directed_kinds3) &&
+                !positional[i]->geometry.directions_parallel(positional[j]->geometry))
+                direction_held = true;
     for (g_node* m : members) {
         if (m->status() == 7 || !m->is_active_member())
             continue;
@@ -137,6 +152,21 @@ void rule_pass3::add_angular(g_node* m, bool& duplicate)
                 duplicate = true;
                 return;
             }
+    // A node the set derived among its members, tied outside only by the
+    // engine's own angular joins, repeats what three positional elements
+    // already give: their directions fix its direction.
+    if (direction_held && m->list3() == &set->own_nodes) {
+        bool implied = true;
+        for (incidence_entry3* t : outside_ties(m))
+            if (!t->constraint->is_internal())
+                implied = false;
+        if (implied) {
+            if (e.redundant_angular)
+                e.redundant_angular->push(m);
+            duplicate = true;
+            return;
+        }
+    }
     e.angular->push(m);
 }
 

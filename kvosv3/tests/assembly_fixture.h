@@ -165,12 +165,7 @@ inline std::vector<case_row> typical_cases()
         {plate_stack(3), true, true, ""},
         {link_chain(4), true, true, ""},
         {corner_bracket(), true, true, ""},
-        {offset_block(), false, false,
-         "over defined: four rule elements (bottom, wall face, corner point and the plane the part derives "
-         "across its faces, parallel to the side wall) and no three picked, as the common partner test walks "
-         "coincidences only; with three picked, the triple's joint of the point to the wall face is suspended "
-         "by the numeric strategy when the wall face is the end it moves (its coincidence fixes it, the point "
-         "is held where it stands), and the point keeps a freedom"},
+        {offset_block(), true, true, ""},
         {block_against_a_wall(), true, true, ""},
         {plate_on_three_points_and_a_pin(), true, true, ""},
         {under_a_cover(plate_stack(2)), true, true, ""},
@@ -190,9 +185,7 @@ inline std::vector<case_row> typical_cases()
         {offset_block_with(true, false, false), true, true, ""},
         {offset_block_with(false, true, false), true, true, ""},
         {offset_block_with(false, true, true), true, true, ""},
-        {offset_block_with(true, true, true), false, false,
-         "over defined, as the offset block: on the floor and the wall with its corner point off the side wall "
-         "the part has four rule elements (the derived plane among them) and no three are picked"},
+        {offset_block_with(true, true, true), true, true, ""},
     };
 }
 

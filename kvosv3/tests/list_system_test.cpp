@@ -312,6 +312,40 @@ TEST_F(ListSystem3, AJointToAnElementNotYetPlacedNeedsTheNearElementFixed)
     }
 }
 
+// The system gives a face's coincidence with a fixed wall of its rigid class
+// (and its parallel) no row: a trial that meets a joint to an element not yet placed by moving
+// the face off the wall placed nothing, and the strategy answers 0 (the
+// chooser keeps the joint: it is what places the element from the face).
+// With the face on its wall and the element where the joint holds, the
+// trial moves nothing and the answer stays 1. The face never moves.
+TEST_F(ListSystem3, ATrialThatMovesANodeOffItsCoincidenceAnswersNothing)
+{
+    struct row {
+        const char* name;
+        double face_at, element_at;  // offsets from the wall
+        int answer;
+    };
+    for (const row& r : {row{"face off its wall", 0.3, 1.7, 0}, row{"face on its wall, joint held", 0.0, 1.0, 1}}) {
+        SCOPED_TRACE(r.name);
+        g_node* wall = fixed(ZEM3_PLANE, {0, 0, 0}, {0, 1, 0});
+        g_node* face = moving(ZEM3_PLANE, {2, r.face_at, 1}, {0, 1, 0});
+        g_node* element = moving(ZEM3_POINT, {1, r.element_at, 1});
+        // One rigid class: the trial takes the wall's direction for the face.
+        wall->geometry.set_label(1, 3);
+        face->geometry.set_label(1, 3);
+        const int before = face->status();
+        join(face, wall, ZEM3_COINCIDENT)->reset();
+        join(face, wall, ZEM3_PARALLEL)->reset();
+        d_node* joint = d_node_factory3::make_grouped(face, element, &constraints, ZEM3_DISTANCE);
+        joint->set_solved(1, 0);
+        EXPECT_EQ(place_numerically(joint), r.answer);
+        EXPECT_EQ(choose_constraint_strategy(joint), r.answer);
+        EXPECT_NEAR(face->geometry.position().y, r.face_at, 1e-15);
+        EXPECT_EQ(face->status(), before);
+        EXPECT_EQ(element->status(), 10);
+    }
+}
+
 // The chooser leaves the numerical strategy out when asked to (a rule's joint
 // that is the only tie of its far element): the joint the strategy would
 // suspend, holding its far end where it stands, stays an equation.

@@ -6,6 +6,7 @@
 #include "set_rules_fixture.h"
 
 #include "math/constants.h"
+#include "model/node_factories3.h"
 #include "model/rigid_classes3.h"
 #include "placement/rigid_fits3.h"
 #include "placement/rigid_transform3.h"
@@ -205,6 +206,41 @@ TEST_F(RuleClassification3, ElementsAndTheirDuplicates)
         EXPECT_EQ(x.of(x.positional), std::vector<g_node*>{held});
         EXPECT_TRUE(x.of(x.angular).empty());
         EXPECT_EQ(x.of(x.redundant_angular), std::vector<g_node*>{turned});
+    }
+    // A block off the floor, on a wall and with a point off the side wall:
+    // the plane the set derives across its two direction classes is tied to
+    // the side wall by the engine's own parallel. Its direction is what the
+    // three positional elements give: it is no element of its own, and the
+    // three are the triple. Tied by the application's parallel it counts.
+    for (const bool engine_made : {true, false}) {
+        SCOPED_TRACE(engine_made ? "a derived plane the engine ties beside three positional elements is redundant"
+                                 : "a derived plane the application ties is an element");
+        set_g_node3* s = set();
+        g_node* bottom = in(s, plane({4, 1, 2}, {0, 0, -1}));
+        g_node* face = in(s, plane({4, 0, 3}, {0, -1, 0}));
+        g_node* corner = in(s, point({3, 1, 3}));
+        g_node* side = grounded(plane({0, 0, 0}, {1, 0, 0}));
+        tie(bottom, grounded(plane({0, 0, 0}, {0, 0, 1})), ZEM3_DISTANCE, 2.0);
+        tie(face, grounded(plane({0, 0, 0}, {0, 1, 0})), ZEM3_COINCIDENT);
+        tie(corner, side, ZEM3_DISTANCE, 3.0);
+        s->build_direction_classes();
+        s->derive_from_perpendicular_classes();
+        ASSERT_EQ(s->own_nodes.count(), 1);
+        g_node* derived = static_cast<g_node*>(s->own_nodes.first());
+        if (engine_made)
+            d_node_factory3::make(derived, side, ZEM3_PARALLEL, &constraints, 0, nullptr);
+        else
+            tie(derived, side, ZEM3_PARALLEL);
+        elements x;
+        const int letter = s->rule_case(x.e);
+        if (engine_made) {
+            EXPECT_EQ(letter, 'H');
+            EXPECT_EQ(x.of(x.positional).size(), 3u);
+            EXPECT_TRUE(x.of(x.angular).empty());
+            EXPECT_EQ(x.of(x.redundant_angular), std::vector<g_node*>{derived});
+        } else {
+            EXPECT_EQ(x.of(x.angular), std::vector<g_node*>{derived});
+        }
     }
     {
         SCOPED_TRACE("tie kinds");
