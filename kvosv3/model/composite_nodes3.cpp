@@ -105,8 +105,12 @@ d_node* lone_angular_tie(g_node* target)
 // turn about the axis of one of them: the turn under which the third proxy's
 // direction makes with the partner of the third target's angular tie the
 // angle the target makes with it (the target holds the tie). Of the two
-// turns that do, the one whose direction lies nearer the target's. Answers 0
-// when no turn holds the angle.
+// turns that do, the one whose direction lies nearer the target's. Where a
+// turn carries the proxy's direction onto the target's itself, that turn is
+// taken: it holds the tie as the target does, and it is found without the
+// arc cosine, which near an angle of 0 or 180 degrees (the two turns meet)
+// is off by the square root of the rounding, some 1e-8. Answers 0 when no
+// turn holds the angle.
 int turn_onto_angular_tie(rigid_transform3& m, g_node* axis, g_node* proxy, g_node* target, d_node* tie)
 {
     g_node* partner = tie->first_current() == target ? tie->second_current() : tie->first_current();
@@ -125,23 +129,35 @@ int turn_onto_angular_tie(rigid_transform3& m, g_node* axis, g_node* proxy, g_no
     const double ang = res_angular3();
     if (h <= ang)
         return std::fabs(rhs) <= ang ? 1 : 0;
+    // The motion m followed by a turn by theta about the axis (the motion's
+    // (s, c) pair turns by minus the angle about u), and the proxy's
+    // direction under it.
+    auto turned = [&](double theta, rigid_transform3& candidate) {
+        rigid_transform3 turn;
+        turn.set_rotation_about(c, u, -std::sin(theta), std::cos(theta));
+        candidate = m;
+        turn.compose_onto(candidate);
+        unit_vector3 v = proxy->geometry.direction();
+        candidate.apply_to_direction(v);
+        return v;
+    };
+    const unit_vector3 w = target->geometry.direction();
+    rigid_transform3 chosen;
+    if (turned(std::atan2(dot3(cross3(u, v0), w), dot3(across, w)), chosen).equals(w)) {
+        m = chosen;
+        return 1;
+    }
     if (std::fabs(rhs) > h + ang)
         return 0;
     const double phi = std::atan2(b, a), spread = std::acos(std::max(-1.0, std::min(1.0, rhs / h)));
     int found = 0;
     double best = -2.0;
-    rigid_transform3 chosen;
     for (double theta : {phi + spread, phi - spread}) {
-        // The motion's (s, c) pair turns by minus the angle about u.
-        rigid_transform3 turn;
-        turn.set_rotation_about(c, u, -std::sin(theta), std::cos(theta));
-        rigid_transform3 candidate = m;
-        turn.compose_onto(candidate);
-        vector3 v = proxy->geometry.direction();
-        candidate.apply_to_direction(v);
+        rigid_transform3 candidate;
+        const vector3 v = turned(theta, candidate);
         if (std::fabs(dot3(v, t) - wanted) > 10.0 * ang)
             continue;
-        const double near = dot3(v, target->geometry.direction());
+        const double near = dot3(v, w);
         if (!found || near > best) {
             best = near;
             chosen = candidate;

@@ -162,6 +162,10 @@ inline std::vector<case_row> typical_cases()
         {two_pin_plate(), true, true, ""},
         {hinge(false), true, true, ""},
         {hinge(true), true, true, ""},
+        // The leaf's flat parallel to the knuckle's top, facing the same way
+        // or turned over: the angle alone takes the turn about the pin.
+        {hinge(true, 0.0), true, true, ""},
+        {hinge(true, pi3), true, true, ""},
         {plate_stack(3), true, true, ""},
         {link_chain(4), true, true, ""},
         {corner_bracket(), true, true, ""},

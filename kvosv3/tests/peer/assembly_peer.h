@@ -13,7 +13,8 @@
 // - a plane offset: face points at the signed distance from the workplane;
 // - a concentric mate: axis points on the other axis (a line of its points),
 //   or one axis point in the world plane through two world axes;
-// - an angle: between the two normals as segments, in degrees.
+// - an angle: between the two normals as segments, in degrees; at 0 or 180
+//   degrees to a world plane, the face's point at its distance from it.
 // Every placed feature is read back from its solved points.
 
 #include "tests/assembly_cases.h"
@@ -250,6 +251,13 @@ private:
             break;
         }
         case mate_kind::angle: {
+            // At 0 or 180 degrees the angle's equation has no slope (the
+            // solver reads it as redundant): the second face's point goes at
+            // its assembled distance from the first face, a world plane.
+            if (wa && std::fabs(std::sin(m.value)) < 1e-12) {
+                add(SLVS_C_PT_PLANE_DISTANCE, dot(fb.at - fa.at, fa.dir), b[0], 0, wa, 0);
+                break;
+            }
             const double degrees = (std::acos(-1.0) - m.value) * 180.0 / std::acos(-1.0);
             add(SLVS_C_ANGLE, degrees, 0, 0, add_line(a[0], a[3]), add_line(b[0], b[3]));
             break;
