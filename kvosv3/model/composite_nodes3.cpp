@@ -5,6 +5,7 @@
 #include "model/composite_nodes3.h"
 
 #include "analysis/analysis_services3.h"
+#include "model/cluster_motions3.h"
 #include "model/constraint_node3.h"
 #include "model/node_mark3.h"
 #include "model/pointer_stack3.h"
@@ -355,10 +356,19 @@ int composite_node3::check_motion(const rigid_transform3& m, g_node* const* star
 
 int composite_node3::finish_fit(int ok, const rigid_transform3& m, pointer_stack3& moved)
 {
-    if (ok && !m.is_identity()) {
+    if (ok) {
+        // What the fit moved becomes one cluster, which a later fit can carry
+        // as a whole.
+        const int record = cluster_motions3::open_record();
+        const int identity = m.is_identity();
+        cluster_motions3::count_moves(identity ? 0 : moved.count());
         void* p = nullptr;
-        while (moved.pop(&p))
-            static_cast<g_node*>(p)->apply_transform(m);
+        while (moved.pop(&p)) {
+            auto* g = static_cast<g_node*>(p);
+            if (!identity)
+                g->apply_transform(m);
+            cluster_motions3::attach(g->geometry, record);
+        }
     }
     mark_placed();
     return ok;

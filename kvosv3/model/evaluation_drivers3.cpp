@@ -7,6 +7,7 @@
 #include "analysis/analysis_services3.h"
 #include "analysis/evaluation_pass3.h"
 #include "interface/zem3_codes.h"
+#include "model/cluster_motions3.h"
 #include "model/constraint_node3.h"
 #include "model/dimension_cache3.h"
 #include "model/engine_context3.h"
@@ -726,6 +727,8 @@ int system_core3::solve_pass(int perturbed)
         if (answer == -1)
             n->mark_not_consistent();
     });
+    // The clusters the fits carried settle before anything reads the pass.
+    cluster_motions3::settle_all();
     for (node_list3* list : {&placed, &unplaced})
         for (set_g_node3* s : sets_of(*list))
             s->follow_home_sets();

@@ -23,6 +23,34 @@ geometry_cache3::geometry_cache3(void* geometry, int internal) : is_internal_(in
         identify();
 }
 
+geometry_cache3::geometry_cache3(const geometry_cache3& other)
+{
+    *this = other;
+}
+
+geometry_cache3& geometry_cache3::operator=(const geometry_cache3& other)
+{
+    if (this == &other)
+        return *this;
+    other.settle_motion();
+    cluster_motions3::forget(*this);
+    scale[0] = other.scale[0];
+    scale[1] = other.scale[1];
+    set_transforms[0] = other.set_transforms[0];
+    set_transforms[1] = other.set_transforms[1];
+    kind_ = other.kind_;
+    is_internal_ = other.is_internal_;
+    geometry_ = other.geometry_;
+    for (int i = 0; i < 5; ++i)
+        labels_[i] = other.labels_[i];
+    return *this;
+}
+
+geometry_cache3::~geometry_cache3()
+{
+    cluster_motions3::forget(*this);
+}
+
 void geometry_cache3::init_internal()
 {
     *this = geometry_cache3();
@@ -63,12 +91,14 @@ void geometry_cache3::rebuild_internal()
 
 rigid_transform3* geometry_cache3::current_transform()
 {
+    settle_motion();
     const int level = current_level();
     return level == 1 || level == 2 ? &set_transforms[level - 1] : nullptr;
 }
 
 const rigid_transform3* geometry_cache3::current_transform() const
 {
+    settle_motion();
     const int level = current_level();
     return level == 1 || level == 2 ? &set_transforms[level - 1] : nullptr;
 }
@@ -92,12 +122,14 @@ void geometry_cache3::reset_transform()
     const int level = current_level();
     if (level != 1 && level != 2)
         return;
+    settle_motion();
     set_transforms[level - 1].set_identity();
     scale[level - 1] = 1.0;
 }
 
 void geometry_cache3::reset_all_transforms()
 {
+    settle_motion();
     for (int i = 0; i < 2; ++i) {
         set_transforms[i].set_identity();
         scale[i] = 1.0;

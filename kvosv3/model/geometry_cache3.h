@@ -7,6 +7,7 @@
 // evaluation's placement, 2 a second placement for checks and comparisons).
 // Only the kind is read once, at construction and at every reset.
 
+#include "model/cluster_motions3.h"
 #include "placement/rigid_transform3.h"
 #include "placement/vector3.h"
 
@@ -25,6 +26,11 @@ public:
     // Both levels identity with scale 1, labels 0; with a pointer the kind is
     // read (from the internal object when internal is set), without one it is 8.
     geometry_cache3(void* geometry = nullptr, int internal = 0);
+    // A copy owes nothing: the source settles first. A record moving with a
+    // cluster leaves it when overwritten or destroyed.
+    geometry_cache3(const geometry_cache3& other);
+    geometry_cache3& operator=(const geometry_cache3& other);
+    ~geometry_cache3();
 
     void init_internal();
     void copy(const geometry_cache3& other);
@@ -106,9 +112,19 @@ public:
     void clear_labels_but_fourth();
 
     double scale[2] = {1.0, 1.0};
+    // Read them through current_transform(): a record moving with a cluster
+    // may owe a motion (model/cluster_motions3.h).
     rigid_transform3 set_transforms[2];
 
+    // Applies what the record owes to its cluster's motions.
+    void settle_motion() const
+    {
+        if (motion_slot_)
+            cluster_motions3::settle(*this);
+    }
+
 private:
+    friend class cluster_motions3;
     vector3 read_point(void (*query)(double*, void*)) const;
     unit_vector3 read_direction(void (*query)(double*, void*)) const;
 
@@ -116,6 +132,8 @@ private:
     int is_internal_ = 0;
     void* geometry_ = nullptr;
     std::int32_t labels_[5] = {0, 0, 0, 0, 0};
+    // The record's slot among the cluster motions, 0 when it moves alone.
+    mutable int motion_slot_ = 0;
 };
 
 // 1 beyond 0.1 res_l, -1 below -0.1 res_l, else 0.
