@@ -28,6 +28,25 @@ struct merge_run {
     g_node_list& main;
     g_node_list& placed;
     std::vector<merged_cluster_node*> results;
+    // The replicas this call's cuts made. A later pass does not cut at one:
+    // should the earlier cut be undone, its replica is folded into its
+    // source and destroyed while the later cut's pair constraints still end
+    // at it.
+    std::unordered_set<g_node*> replicas;
+
+    void note_replicas(merged_cluster_node* m)
+    {
+        if (auto* single = dynamic_cast<merged_single_node*>(m)) {
+            replicas.insert(single->replica);
+        } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
+            if (pair->first_replicated)
+                replicas.insert(pair->first);
+            if (pair->second_replicated)
+                replicas.insert(pair->second);
+        }
+    }
+
+    int at_replica(const cluster_piece& p) const { return replicas.count(p.first) || replicas.count(p.second); }
 
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
@@ -40,15 +59,16 @@ struct merge_run {
         int made = 0;
         for (const cluster_decomposition& d : plans)
             for (const cluster_piece& p : d.pieces)
-                if (p.piece_class == cluster_piece::single_cut && p.accepted)
+                if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_replica(p))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
                         results.push_back(m);
+                        note_replicas(m);
                         ++made;
                     }
         if (pair_cuts)
             for (const cluster_decomposition& d : plans)
                 for (const cluster_piece& p : d.pieces)
-                    if (p.piece_class == cluster_piece::pair_cut && p.accepted)
+                    if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_replica(p))
                         if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
                             // A cut node left on both sides would be placed
                             // by the pair constraint whose value it gives.
@@ -57,6 +77,7 @@ struct merge_run {
                                 continue;
                             }
                             results.push_back(m);
+                            note_replicas(m);
                             ++made;
                         }
         return made;
@@ -134,7 +155,7 @@ int merge_clusters(node_list& internal_d_nodes, node_list&, g_node_list& unresol
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}};
     run.pass(0);
     run.pass(1);
     run.decide();
