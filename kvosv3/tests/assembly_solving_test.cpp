@@ -86,6 +86,24 @@ TEST_F(AssemblySolving3, TypicalAssembliesFromRandomStarts)
     }
 }
 
+// Larger random starts (turns up to 0.6, shifts up to 1.2; fixed seeds):
+// where a row solves, the same holds. What the rules pick and in which
+// order their elements come depends on where the parts start.
+TEST_F(AssemblySolving3, TypicalAssembliesFromLargerRandomStarts)
+{
+    for (const case_row& row : typical_cases()) {
+        if (!row.solves)
+            continue;
+        SCOPED_TRACE(row.as.name);
+        for (std::uint64_t seed = 101; seed <= 108; ++seed) {
+            SCOPED_TRACE(seed);
+            built_assembly b(row.as, random_start(row.as, seed, 0.6, 1.2));
+            b.sys.evaluate();
+            expect_solved_as_stated(b, row);
+        }
+    }
+}
+
 // Parts on parts at the table's largest size (ten parts: the world and nine
 // plates or links, each on the one before), from larger random starts: every
 // part placed, every mate solved and holding.
