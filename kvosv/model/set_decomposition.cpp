@@ -471,13 +471,9 @@ int set_g_node::decompose(int code, g_node_list* solved, g_node_list* geometry_n
     int made = 0;
     switch (code) {
     case 8:
-        made = one_group(this, core, 0, solved, geometry_nodes, internal_d_nodes);
-        break;
     case 9:
-        // One group with the angles inside: the set left holding a member
-        // turned by an angle reads not consistent once its copy is fitted
-        // (an ellipse parallel to a fixed line), so it is solved whole.
-        return 0;
+        made = one_group(this, core, code == 9, solved, geometry_nodes, internal_d_nodes);
+        break;
     case 10:
     case 11:
         made = two_groups(this, core, code == 11, solved, geometry_nodes, internal_d_nodes);

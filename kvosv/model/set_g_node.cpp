@@ -6,6 +6,7 @@
 #include "constructive/placement/one_constraint.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "geometry/geometry_moves.h"
+#include "geometry/geometry_object_values.h"
 #include "geometry/geometry_predicates.h"
 #include "geometry/geometry_reports.h"
 #include "interface/zem_codes.h"
@@ -401,13 +402,27 @@ int set_g_node::solve_cluster(int, int, int flag)
                 e->constraint->status = 0;
     }
     if (status == 7) {
+        // The set turns its first constrained member to the angle that
+        // member's first constraint asks, about the member's own position:
+        // turned about the two lines' meeting point instead, a set drawn
+        // nearly parallel to its partner would be carried far from where it
+        // is drawn, and whatever places it next would find another solution
+        // than the one nearest the sketch.
         incidence_entry* e = nullptr;
-        if (first_constrained_member(&e) && e) {
+        d_node* angle = nullptr;
+        if (first_constrained_member(&e) && e)
+            if (d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr; d && d->is_angular())
+                angle = d;
+        if (angle) {
             placement_constraint r = record_of_entry(e);
+            if (g_node* m = e->owner_list()->owner)
+                r.moving = m->frustum();
             if (r.moving && r.solved) {
-                r.value = r.dimension ? r.dimension->value() : 0.0;
+                if (!constraint_target_value(e, r.value))
+                    r.value = r.dimension ? r.dimension->value() : 0.0;
                 transform2 t;
-                if (place_at_angle(r, t) && !t.is_identity()) {
+                const vector2 pivot = position_of(*r.moving);
+                if (place_at_angle(r, t, &pivot) && !t.is_identity()) {
                     move_geometry(t);
                     if (flag)
                         incremental_flag = 1;

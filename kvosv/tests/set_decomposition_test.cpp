@@ -327,7 +327,9 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
 // A set whose member P two distances place and whose other member (a line or
 // an ellipse) is parallel to a fixed line: well defined, every constraint
 // solved, the member turned onto the fixed line's direction, alike on both
-// roads (the line is decomposed with P, the ellipse leaves the set whole).
+// roads (the line is decomposed with P into a merged pair node; P alone
+// leaves the set beside the ellipse, which the set turns, and a merged single
+// node fits the set onto P).
 TEST(set_decompositions, a_set_with_a_member_parallel_to_a_fixed_line_is_well_defined)
 {
     for (int line : {1, 0}) {
@@ -379,6 +381,8 @@ TEST(set_decompositions, a_set_with_a_member_parallel_to_a_fixed_line_is_well_de
         EXPECT_NEAR(merged.position().x, numeric.position().x, 1e-8);
         EXPECT_NEAR(merged.position().y, numeric.position().y, 1e-8);
         EXPECT_EQ(placed_nodes<merged_pair_node>(merged.s).size(), line ? 1u : 0u);
+        EXPECT_EQ(placed_nodes<merged_single_node>(merged.s).size(), line ? 0u : 1u);
+        EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(merged.s).empty());
     }
 }
 
@@ -412,6 +416,120 @@ TEST(set_decompositions, the_application_set_follows_a_drag_as_far_as_its_distan
         }
         EXPECT_EQ(placed_nodes<merged_pair_node>(a.s).size(), 1u);
         EXPECT_EQ(a.s.system->core()->state_record()->mark_word, 0u);
+    }
+}
+
+
+// A set of a point P (0, 0) and an ellipse drawn at (2, 1), major axis along
+// (1, 0.2): P held by distances to fixed points (two, or one), the ellipse by
+// an angle, a perpendicular or a parallel to a fixed line.
+struct angle_held_set {
+    sketch_builder s;
+    g_node *set, *p, *e;
+    std::vector<d_node*> constraints;
+    const xy anchors[2] = {{1, 3}, {-2, 2}};
+    const double values[2] = {2.5, 2.2};
+    node_counts before;
+
+    angle_held_set(int distances, int d_type, int numeric_path)
+    {
+        s.system->core()->skip_pass_end_composites = numeric_path;
+        SOLVuseNumericalSolving(s.system, 1);
+        set = s.add_set();
+        p = s.add_point(0, 0);
+        e = s.add_ellipse(2, 1, 1, 0.2, 1.0, 0.5);
+        s.add_to_set(p, set);
+        s.add_to_set(e, set);
+        std::vector<g_node*> fixed;
+        for (const xy& a : anchors)
+            fixed.push_back(s.add_point(a.x, a.y));
+        fixed.push_back(s.add_line(0, -3, 1, -0.4));
+        for (g_node* g : fixed)
+            s.fix(g);
+        for (int i = 0; i < distances; ++i)
+            constraints.push_back(s.distance(p, fixed[i], values[i]));
+        constraints.push_back(s.constrain(d_type, e, fixed[2], d_type == ZEM_ANGLE ? 0.4 : 0.0));
+        before = count_nodes(*s.system->core());
+        s.evaluate();
+    }
+    std::vector<double> ends()
+    {
+        std::vector<double> out;
+        for (g_node* m : {p, e}) {
+            vector2 v, d;
+            m->frustum()->position(v, 1);
+            m->frustum()->direction(d, 1);
+            for (double x : {v.x, v.y, d.x, d.y})
+                out.push_back(x);
+        }
+        return out;
+    }
+};
+
+// A set held at P by distances and by its ellipse's direction: P leaves the
+// set, the set turns its ellipse to the angle (about the ellipse's centre, so
+// that it stays nearest where it is drawn) and a merged single node then
+// moves it onto P. Both roads end alike where the set is well defined, keep
+// every constraint and the body's shape where it is not, and agree on the
+// statuses; only the numeric road makes a numeric cluster. Held by the angle
+// alone the set is placed whole on both roads.
+TEST(set_decompositions, a_set_held_by_an_angle_is_turned_and_fitted_onto_its_placed_member)
+{
+    struct row {
+        const char* what;
+        int distances;
+        int d_type;
+        g_node_status status;
+    };
+    const row rows[] = {
+        {"two distances and an angle", 2, ZEM_ANGLE, G_WELL_DEFINED},
+        {"two distances and a perpendicular", 2, ZEM_PERPENDICULAR, G_WELL_DEFINED},
+        {"two distances and a parallel", 2, ZEM_PARALLEL, G_WELL_DEFINED},
+        {"one distance and an angle", 1, ZEM_ANGLE, G_UNDER_DEFINED},
+        {"one distance and a perpendicular", 1, ZEM_PERPENDICULAR, G_UNDER_DEFINED},
+        {"an angle alone", 0, ZEM_ANGLE, G_UNDER_DEFINED},
+    };
+    for (const row& w : rows) {
+        SCOPED_TRACE(w.what);
+        angle_held_set merged(w.distances, w.d_type, 0), numeric(w.distances, w.d_type, 1);
+        for (angle_held_set* r : {&merged, &numeric}) {
+            for (g_node* g : {r->set, r->p, r->e})
+                EXPECT_EQ(r->s.status(g), w.status);
+            for (d_node* d : r->constraints)
+                EXPECT_EQ(r->s.status(d), D_SOLVED);
+            const std::vector<double> v = r->ends();
+            const vector2 p(v[0], v[1]), c(v[4], v[5]), d(v[6], v[7]);
+            for (int i = 0; i < w.distances; ++i)
+                EXPECT_NEAR((p - vector2(r->anchors[i].x, r->anchors[i].y)).length(), r->values[i], 1e-8) << i;
+            // The angle from the ellipse's axis to the fixed line's direction.
+            const vector2 f = unit_vector(vector2(1, -0.4));
+            const double target = w.d_type == ZEM_ANGLE ? 0.4 : w.d_type == ZEM_PERPENDICULAR ? std::acos(-1.0) / 2 : 0.0;
+            EXPECT_NEAR(std::fabs(std::sin(std::atan2(d.cross(f), d.dot(f)) - target)), 0.0, 1e-8);
+            if (w.d_type == ZEM_ANGLE) {
+                EXPECT_NEAR(d.dot(f), std::cos(target), 1e-8);
+            }
+            // The body keeps its shape: P's distance from the centre and the
+            // axis's angle to the line between them.
+            EXPECT_NEAR((c - p).length(), std::sqrt(5.0), 1e-8);
+            EXPECT_NEAR(unit_vector(c - p).dot(d), unit_vector(vector2(2, 1)).dot(unit_vector(vector2(1, 0.2))), 1e-8);
+            system_core& core = *r->s.system->core();
+            EXPECT_EQ(core.state_record()->mark_word, 0u);
+        }
+        if (w.status == G_WELL_DEFINED) {
+            const std::vector<double> a = merged.ends(), b = numeric.ends();
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(a[i], b[i], 1e-8) << i;
+        }
+        const std::size_t decomposed = w.distances ? 1u : 0u;
+        EXPECT_EQ(placed_nodes<merged_single_node>(merged.s).size(), decomposed);
+        EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(merged.s).empty());
+        EXPECT_EQ(placed_nodes<subsystem_cluster_node>(numeric.s).size(), decomposed);
+        EXPECT_TRUE(placed_nodes<merged_cluster_node>(numeric.s).empty());
+        system_core& c = *merged.s.system->core();
+        c.undo_reductions();
+        EXPECT_TRUE(count_nodes(c) == merged.before);
+        EXPECT_EQ(merged.set->member_list()->count(), 2);
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
     }
 }
 

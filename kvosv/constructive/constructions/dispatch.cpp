@@ -221,6 +221,8 @@ int measured_type_code(int t)
     }
 }
 
+int constraint_target_value(incidence_entry* entry, double& out) { return constraint_value(entry, out); }
+
 placement_constraint record_of_entry(incidence_entry* entry)
 {
     placement_constraint r;

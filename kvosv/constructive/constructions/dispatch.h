@@ -20,6 +20,10 @@ int measured_type_code(int measured_d_type);
 // geometry, solved the far geometry, the constraint's dimension end and
 // configuration word; value 0.
 placement_constraint record_of_entry(incidence_entry* entry);
+// The value a construction must reach for entry's constraint: a parallel or
+// perpendicular keeps the sense the sketch shows (the nearest multiple of pi,
+// or of pi off pi/2); 0 when the constraint cannot be measured.
+int constraint_target_value(incidence_entry* entry, double& out);
 
 // Configuration phase. A frame composite (frame, when given) moves its frame
 // geometry and shows the far geometries reflected into its frame; side words
