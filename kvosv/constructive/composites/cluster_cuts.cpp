@@ -533,6 +533,156 @@ int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomp
     });
 }
 
+namespace {
+
+// The parallel labels that two or more lines of the part carry.
+std::vector<int> class_labels(const waiting_graph& part)
+{
+    std::map<int, int> lines_of;
+    for (const auto& group : part.groups)
+        for (g_node* n : group)
+            if (n->kind() == ZEM_LINE && n->parallel_label != 0)
+                ++lines_of[n->parallel_label];
+    std::vector<int> out;
+    for (const auto& [label, lines] : lines_of)
+        if (lines >= 2)
+            out.push_back(label);
+    return out;
+}
+
+// The cuts at the class vertex of graph (built with its special label):
+// the graph without the class vertex falls into connected sides; the side
+// of the ground (or of the start, else the largest) stays, and every other
+// side that meets the class through exactly two lines, both met by the
+// staying side and by no other side, is cut off at those two lines.
+int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<cluster_piece>& out)
+{
+    const int cv = graph.special_vertex;
+    const int label = graph.special_label;
+    if (cv < 0)
+        return 0;
+    for (g_node* n : graph.groups[static_cast<std::size_t>(cv)])
+        if (n->kind() != ZEM_LINE || n->parallel_label != label)
+            return 0;
+    const std::size_t n = graph.vertices.size();
+    std::vector<std::vector<int>> next(n);
+    for (const arc_record& a : graph.arcs)
+        if (a.from != cv && a.to != cv) {
+            next[static_cast<std::size_t>(a.from)].push_back(a.to);
+            next[static_cast<std::size_t>(a.to)].push_back(a.from);
+        }
+    std::vector<int> side(n, -1);
+    std::vector<int> side_size;
+    for (std::size_t v = 0; v < n; ++v) {
+        if (static_cast<int>(v) == cv || side[v] >= 0)
+            continue;
+        const int k = static_cast<int>(side_size.size());
+        side_size.push_back(0);
+        std::vector<int> todo{static_cast<int>(v)};
+        side[v] = k;
+        while (!todo.empty()) {
+            const int x = todo.back();
+            todo.pop_back();
+            ++side_size[static_cast<std::size_t>(k)];
+            for (int y : next[static_cast<std::size_t>(x)])
+                if (side[static_cast<std::size_t>(y)] < 0) {
+                    side[static_cast<std::size_t>(y)] = k;
+                    todo.push_back(y);
+                }
+        }
+    }
+    if (side_size.size() < 2)
+        return 0;
+    int staying = -1;
+    if (graph.grounded) {
+        staying = side[0];
+    } else if (auto it = graph.vertex_index.find(start); it != graph.vertex_index.end() && it->second != cv) {
+        staying = side[static_cast<std::size_t>(it->second)];
+    } else {
+        staying = static_cast<int>(std::max_element(side_size.begin(), side_size.end()) - side_size.begin());
+    }
+    // The sides each class line meets (a ground arc counts as the ground's
+    // side), in the order the lines are first met.
+    std::vector<g_node*> met_order;
+    std::unordered_map<g_node*, std::vector<int>> sides_of;
+    std::vector<std::vector<incidence_entry*>> entries(side_size.size());
+    int fixed_class = 0;
+    for (const arc_record& a : graph.arcs) {
+        if (a.from != cv && a.to != cv) {
+            if (a.entry)
+                entries[static_cast<std::size_t>(side[static_cast<std::size_t>(a.from)])].push_back(a.entry);
+            continue;
+        }
+        const int other = a.from == cv ? a.to : a.from;
+        if (!a.entry) {
+            fixed_class = 1;
+            continue;
+        }
+        g_node* line = a.from == cv ? a.entry->node() : a.entry->partner->node();
+        const int k = side[static_cast<std::size_t>(other)];
+        entries[static_cast<std::size_t>(k)].push_back(a.entry);
+        auto& sides = sides_of[line];
+        if (sides.empty())
+            met_order.push_back(line);
+        if (std::find(sides.begin(), sides.end(), k) == sides.end())
+            sides.push_back(k);
+    }
+    if (fixed_class)
+        return 0;
+    int made = 0;
+    for (int k = 0; k < static_cast<int>(side_size.size()); ++k) {
+        if (k == staying)
+            continue;
+        std::vector<g_node*> lines;
+        int fits = 1;
+        for (g_node* line : met_order) {
+            const auto& sides = sides_of[line];
+            if (std::find(sides.begin(), sides.end(), k) == sides.end())
+                continue;
+            lines.push_back(line);
+            // Met by this side and the staying one only, and free to be
+            // replicated.
+            const int shared = sides.size() == 2 && std::find(sides.begin(), sides.end(), staying) != sides.end();
+            if (!shared || line->fixing != FIXING_FREE || line->source_node() || !line->can_merge_single(0))
+                fits = 0;
+        }
+        if (!fits || lines.size() != 2)
+            continue;
+        cluster_piece p;
+        p.piece_class = cluster_piece::pair_cut;
+        p.type = cluster_piece::polygon;
+        p.first = lines[0];
+        p.second = lines[1];
+        p.first_mergeable = p.second_mergeable = 1;
+        p.pair_code = ZEM_DISTANCE;
+        p.accepted = 1;
+        p.class_label = label;
+        p.entries = std::move(entries[static_cast<std::size_t>(k)]);
+        out.push_back(std::move(p));
+        ++made;
+    }
+    return made;
+}
+
+}  // namespace
+
+int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out)
+{
+    return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+        waiting_graph part(1, mark);
+        part.build(g, marked);
+        int made = 0;
+        for (int label : class_labels(part)) {
+            std::vector<g_node*> unmarked;
+            waiting_graph graph(1, 0);
+            graph.special_label = label;
+            graph.build(g, unmarked);
+            made += cut_at_class_vertex(graph, g, out);
+        }
+        return made;
+    });
+}
+
 int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposition>& out, int* classes_examined)
 {
     if (classes_examined)
@@ -542,15 +692,8 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
         // arcs), its lines counted by parallel label.
         waiting_graph part(1, mark);
         part.build(g, marked);
-        std::map<int, int> lines_of;
-        for (const auto& group : part.groups)
-            for (g_node* n : group)
-                if (n->kind() == ZEM_LINE && n->parallel_label != 0)
-                    ++lines_of[n->parallel_label];
         int accepted = 0;
-        for (const auto& [label, lines] : lines_of) {
-            if (lines < 2)
-                continue;
+        for (int label : class_labels(part)) {
             if (classes_examined)
                 ++*classes_examined;
             std::vector<g_node*> unmarked;

@@ -5,14 +5,18 @@
 // placed. Three passes run: the first with every constraint an arc, the
 // second with directional constraints out of the graph (points and circles
 // only are cut), and a last one in which the lines of one parallel label
-// count as one vertex, cut at articulation nodes only. Each merged node then says whether its cut stays; a kept cut is
+// count as one vertex: cut at articulation nodes, and at two lines of the
+// class where a side meets the rest only through them. Each merged node
+// then says whether its cut stays; a kept cut is
 // committed (both sides requeued), any other is undone, so that no node the
 // merge made outlives the call unless it stands.
 
 #include "evaluation/solver_services.h"
 
 #include "constructive/composites/cluster_cuts.h"
+#include "constructive/composites/merged_class_node.h"
 #include "constructive/composites/merged_cluster_nodes.h"
+#include "model/d_node_kinds.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 
@@ -88,8 +92,7 @@ struct merge_run {
     int class_pass()
     {
         std::vector<cluster_decomposition> plans;
-        if (!plan_parallel_class_cuts(waiting, plans))
-            return 0;
+        plan_parallel_class_cuts(waiting, plans);
         // A node the earlier passes cut (or a replica they made) is not cut
         // again: its sides are already apart.
         std::unordered_set<g_node*> cut;
@@ -111,6 +114,40 @@ struct merge_run {
                         results.push_back(m);
                         ++made;
                     }
+        return made + class_vertex_pass(cut);
+    }
+
+    // The cuts at two lines of a parallel class taken as one vertex: the
+    // cut-off side gets replicas of both lines, kept parallel (the class's
+    // direction) and joined by a pair distance whose twin gives them the
+    // offset the rest holds. Such a cut stands only where the cut-off side
+    // takes that offset: with the parallel and without the pair it is short
+    // of exactly the pair's equation (a side that holds the two lines apart
+    // by itself would meet a second offset). Its merged node fits the
+    // replicas with turns (the side is a body of its own). A line cut before
+    // is not cut again.
+    int class_vertex_pass(std::unordered_set<g_node*>& cut)
+    {
+        std::vector<cluster_piece> pieces;
+        if (!plan_class_vertex_cuts(waiting, pieces))
+            return 0;
+        int made = 0;
+        for (const cluster_piece& p : pieces) {
+            if (cut.count(p.first) || cut.count(p.second))
+                continue;
+            merged_class_node* m = make_class_cut(p, &constraints, &placed);
+            if (!m)
+                continue;
+            if (!m->first_replicated || !m->second_replicated ||
+                cut_off_balance(m->first, m->second, m->pair->freedom_count()) != -1) {
+                m->undo();
+                continue;
+            }
+            cut.insert(p.first);
+            cut.insert(p.second);
+            results.push_back(m);
+            ++made;
+        }
         return made;
     }
 

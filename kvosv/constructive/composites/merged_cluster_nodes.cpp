@@ -55,7 +55,8 @@ int requeue_test(g_node* x, g_node* y)
     return ready;
 }
 
-// The entries of a piece that hang on node, from either end.
+}  // namespace
+
 std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node)
 {
     std::vector<incidence_entry*> out;
@@ -66,7 +67,6 @@ std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* nod
     return out;
 }
 
-// A replica of node in its own list that takes the given entries over.
 g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
 {
     g_node* replica = node->make_copy(static_cast<g_node_list*>(node->list()));
@@ -141,6 +141,8 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations)
         return -1;
     return 0;
 }
+
+namespace {
 
 void move_rigid_set(g_node* g, g_node_list* list)
 {

@@ -14,6 +14,7 @@
 
 class d_node;
 class g_node_list;
+class incidence_entry;
 struct cluster_piece;
 
 class merged_cluster_node : public g_node {
@@ -133,6 +134,18 @@ private:
 // and the merged node is made in placed. Null when the piece is no accepted
 // pair cut.
 merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode);
+
+// The entries of a piece that hang on node, from either end.
+std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node);
+// A replica of node in its own list that takes the given entries over.
+g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries);
+
+// How the cut-off side reached from c and e stands without its pair
+// constraint: 1 rigid by itself, -1 short of exactly pair_equations, 0
+// neither or a side the count does not read (sets, curves, radii, placed
+// nodes). Constraints to geometry placed before hold the side as fixed
+// geometry does.
+int cut_off_balance(g_node* c, g_node* e, int pair_equations);
 
 // The placed nodes in the order they are solved: every node that is no
 // merged node and on no value-taking side first, in list order; then for
