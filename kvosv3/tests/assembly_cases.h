@@ -364,6 +364,23 @@ inline assembly offset_block()
     return a;
 }
 
+// Two plates on crossed world pins, one upright through the origin, one
+// along x through the first's foot: the second plate's point 1 above its pin
+// lies on the first plate's face 2 from its pin. Each plate turns and slides
+// on its pin; the point on the face takes one of the four freedoms (3).
+inline assembly crossed_plates()
+{
+    assembly a;
+    a.name = "plates on crossed pins";
+    a.parts.push_back({"frame", {cylinder_at({0, 0, 0}, {0, 0, 1}, 0.5), cylinder_at({5, 0, 0}, {1, 0, 0}, 0.5)}});
+    a.parts.push_back({"upright plate", {cylinder_at({0, 0, 0}, {0, 0, 1}, 0.5), plane_at({2, 0, 0}, {1, 0, 0})}, 2});
+    a.parts.push_back({"lying plate", {cylinder_at({5, 0, 0}, {1, 0, 0}, 0.5), point_at({2, 0, 1})}, 1});
+    a.mates = {{"upright plate on its pin", mate_kind::concentric, 0, 0, 1, 0, 0, sense::any, 2},
+               {"lying plate on its pin", mate_kind::concentric, 0, 1, 2, 0, 0, sense::any, 2},
+               {"point on the face", mate_kind::coincident, 1, 1, 2, 1, 0, sense::any, 1}};
+    return a;
+}
+
 // A plate held off the table by a plane offset alone: it keeps its slide and
 // its turn in the offset plane (3).
 inline assembly plate_off_the_table()

@@ -186,6 +186,7 @@ inline std::vector<case_row> typical_cases()
          "bottom on the placed first link aside as a duplicate; it is placed from the last link, the mates of "
          "the middle link and the cover stay unused and read over defined, and the middle link is not moved"},
         {plate_off_the_table(), true, true, ""},
+        {crossed_plates(), true, true, ""},
         {offset_block_with(true, false, false), true, true, ""},
         {offset_block_with(false, true, false), true, true, ""},
         {offset_block_with(false, true, true), true, true, ""},

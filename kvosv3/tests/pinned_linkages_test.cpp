@@ -177,8 +177,11 @@ struct linkage_case {
 // (at x = 0 and x = 5); the second plate's point 3 from its pin lies on the
 // first plate's face 2 from its pin (or on its top face across the pins).
 // Seated, both plates lie on a world floor as well (each keeps its turn
-// only); swapped, the second plate's part is made first.
-void two_plates(linkage& l, bool cylinders, bool seated = false, bool swapped = false, bool top = false)
+// only); swapped, the second plate's part is made first; crossed, the second
+// pin lies along x (through the first pin's foot), and the second plate's
+// point, turning about it, keeps to the first plate's face only by its slide.
+void two_plates(linkage& l, bool cylinders, bool seated = false, bool swapped = false, bool top = false,
+                bool crossed = false)
 {
     amCSet* a = l.part();
     amCSet* b = l.part();
@@ -192,10 +195,11 @@ void two_plates(linkage& l, bool cylinders, bool seated = false, bool swapped = 
     for (int i = 0; i < 2; ++i) {
         const mgPoint_c at(5.0 * i, 0, 0);
         amCSet* plate = i ? b : a;
+        const mgUnitVector_c& pin = crossed && i ? x_axis : z_axis;
         if (cylinders)
-            l.concentric(l.cylinder(nullptr, at, z_axis, 0.5), l.cylinder(plate, at, z_axis, 0.5));
+            l.concentric(l.cylinder(nullptr, at, pin, 0.5), l.cylinder(plate, at, pin, 0.5));
         else
-            l.coincident(l.line(nullptr, at, z_axis), l.line(plate, at, z_axis));
+            l.coincident(l.line(nullptr, at, pin), l.line(plate, at, pin));
     }
     amCGeometry* face = top ? l.plane(a, mgPoint_c(2, 0, 1), z_axis) : l.plane(a, mgPoint_c(2, 0, 0), x_axis);
     l.coincident(l.point(b, 2, 0, 1), face);
@@ -223,6 +227,10 @@ const linkage_case cases[] = {
     {"the same on line pins, both plates on a world floor", [](linkage& l) { two_plates(l, false, true); }},
     {"the same on cylinder pins, both on the floor, the plates' parts made the other way round",
      [](linkage& l) { two_plates(l, true, true, true); }},
+    {"two plates on crossed line pins, a point of one on a face of the other",
+     [](linkage& l) { two_plates(l, false, false, false, false, true); }},
+    {"two plates on crossed cylinder pins, a point of one on a face of the other",
+     [](linkage& l) { two_plates(l, true, false, false, false, true); }},
     {"a leaf on a line pin, its axis point at a world point", [](linkage& l) { leaf_on_a_pin(l, false); }},
     {"a leaf on a cylinder pin, its axis point at a world point", [](linkage& l) { leaf_on_a_pin(l, true); }},
     // The leaf's axis through a world point (no pin) and its face on a
