@@ -14,6 +14,7 @@
 // around it. The saved-values bookkeeping keeps the change marks of edited
 // constraints and runs the incremental pass of a kept-analysis re-evaluation.
 
+#include "constructive/composites/merged_cluster_nodes.h"
 #include "interface/zem_codes.h"
 #include "model/abort_poll.h"
 #include "model/constraint_node.h"
@@ -710,6 +711,7 @@ void system_core::settle_saved_values(int kept_analysis)
 
 void system_core::drop_saved_values()
 {
+    kept_solutions.clear();
     set_flags(work_lists[1], 0);
     incremental_state = 0;
     if (saved_values_state != 0) {
@@ -728,24 +730,98 @@ void system_core::offset_changed_constraints(double scale)
     });
 }
 
+namespace {
+
+// A node whose solve moves nothing but its own geometry, so that one
+// transform is its whole solution: a free point, line, circle or curve
+// placed by its own constraints, outside every set and composite.
+frustum_geometry* own_geometry(g_node* g)
+{
+    if (g->is_not_geometry() || g->is_variable_node() || g->is_merged() || g->composite_kind() != 0 ||
+        g->composite || g->member_list() || g->geometry_is_fixed())
+        return nullptr;
+    frustum_geometry* f = g->frustum();
+    return f && f->active_transform() ? f : nullptr;
+}
+
+int same_transform(const transform2& a, const transform2& b)
+{
+    const engine_settings& s = active_settings();
+    const double dx = a.tx - b.tx, dy = a.ty - b.ty;
+    return std::fabs(a.cos - b.cos) < s.small_tolerance && std::fabs(a.sin - b.sin) < s.small_tolerance &&
+           std::fabs(a.scale1 - b.scale1) < s.small_tolerance && std::fabs(a.scale2 - b.scale2) < s.small_tolerance &&
+           dx * dx + dy * dy < s.size_tolerance * s.size_tolerance;
+}
+
+int same_order(const std::vector<std::pair<g_node*, transform2>>& kept, const std::vector<g_node*>& order)
+{
+    if (kept.size() != order.size())
+        return 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (kept[i].first != order[i])
+            return 0;
+    return 1;
+}
+
+}  // namespace
+
+// Each node in solving order, as solve_nodes solves them, with what it
+// answered (-1 on an abort, which ends the pass).
+template <class F>
+int system_core::solve_in_order(const std::vector<g_node*>& order, int flag, F after)
+{
+    incremental_flag = 1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (abort_poll(0))
+            return 0;
+        const int r = solve_node(order[i], 1, flag);
+        if (r < 0)
+            return 0;
+        incremental_flag = r != 0 && incremental_flag != 0;
+        after(i, r);
+    }
+    return 1;
+}
+
 int system_core::re_evaluate_stage()
 {
+    const std::vector<g_node*> order = solving_order(work_lists[1]);
+    // Without the last solution the nodes that keep theirs have none to keep.
+    if (incremental_state == 1 && !same_order(kept_solutions, order))
+        incremental_state = 2;
     if (incremental_state == 0 || incremental_state == 2) {
         set_flags(work_lists[1], 0);
-        offset_changed_constraints(1.0);
-        const int solved = solve_nodes(0, 1);
-        offset_changed_constraints(0.0);
-        if (!solved)
-            return 0;
-        // What the trial offsets moved is what the changes reach: those
-        // nodes are solved again, the others keep their solution.
-        work_lists[1].for_each([](node_link* l) {
-            auto* g = static_cast<g_node*>(l);
-            frustum_geometry* f = g->frustum();
-            transform2* t = f ? f->active_transform() : nullptr;
-            if (t && !t->is_identity())
-                g->incremental_flag = 1;
+        // The present values first: what every node solves to. The start
+        // geometry is not that solution (each kept-analysis evaluation starts
+        // from the geometry the previous results were found from, handed back
+        // to the host for undo), so the nodes the changes reach are those that
+        // the trial offsets then place elsewhere.
+        kept_solutions.clear();
+        for (g_node* g : order)
+            kept_solutions.emplace_back(g, transform2());
+        std::vector<char> plain(order.size(), 0);
+        int ok = solve_in_order(order, 0, [&](std::size_t i, int r) {
+            frustum_geometry* f = own_geometry(order[i]);
+            if (!f || r == 0 || order[i]->status != 9)
+                return;
+            plain[i] = 1;
+            kept_solutions[i].second = *f->active_transform();
         });
+        if (!ok || !clear_pass_marks()) {
+            kept_solutions.clear();
+            return 0;
+        }
+        offset_changed_constraints(1.0);
+        ok = solve_in_order(order, 1, [&](std::size_t i, int r) {
+            frustum_geometry* f = own_geometry(order[i]);
+            order[i]->incremental_flag = !plain[i] || !f || r == 0 || order[i]->status != 9 ||
+                                         !same_transform(kept_solutions[i].second, *f->active_transform());
+        });
+        offset_changed_constraints(0.0);
+        if (!ok) {
+            kept_solutions.clear();
+            return 0;
+        }
         if (incremental_state == 4) {
             set_flags(work_lists[1], 1);
             incremental_state = 1;
@@ -755,29 +831,48 @@ int system_core::re_evaluate_stage()
             set_flags(work_lists[1], 1);
             incremental_state = 3;
         }
-        if (!clear_pass_marks())
+        if (!clear_pass_marks()) {
+            kept_solutions.clear();
             return 0;
+        }
     }
-    if (!re_solve_flagged())
+    if (!re_solve_flagged(&kept_solutions)) {
+        kept_solutions.clear();
         return 0;
+    }
     if (incremental_flag && incremental_state == 3)
         incremental_state = 0;
     return 1;
 }
 
-int system_core::re_solve_flagged()
+int system_core::re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* kept)
 {
     incremental_flag = 1;
-    int aborted = 0;
-    work_lists[1].for_each([&](node_link* l) {
-        auto* g = static_cast<g_node*>(l);
-        if (aborted || !g->incremental_flag)
-            return;
+    const std::vector<g_node*> order = solving_order(work_lists[1]);
+    if (kept && !same_order(*kept, order))
+        kept = nullptr;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        g_node* g = order[i];
+        frustum_geometry* f = own_geometry(g);
+        if (!g->incremental_flag) {
+            // The node keeps its solution.
+            g->revive_constraints();
+            if (f) {
+                if (kept)
+                    *f->active_transform() = (*kept)[i].second;
+                if (g->status == 7 && !g->is_fixed() && !g->is_frozen() && g->construction_state != -1)
+                    g->mark_under_defined();
+            }
+            continue;
+        }
+        if (abort_poll(0))
+            return 0;
         const int r = solve_node(g, 1, 0);
         if (r < 0)
-            aborted = 1;
-        else
-            incremental_flag = r != 0 && incremental_flag != 0;
-    });
-    return aborted ? 0 : 1;
+            return 0;
+        incremental_flag = r != 0 && incremental_flag != 0;
+        if (kept && f)
+            (*kept)[i].second = *f->active_transform();
+    }
+    return 1;
 }

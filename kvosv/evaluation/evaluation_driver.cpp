@@ -217,6 +217,8 @@ void system_core::reset_system(int chirality, int forced_undo, int full)
 
 void system_core::undo_evaluation()
 {
+    // The previous results come back: the incremental solution is not theirs.
+    kept_solutions.clear();
     refresh_all_geometry();
     swap_with_previous();
 }

@@ -6,10 +6,12 @@
 #include "interface/zem_codes.h"
 #include "model/g_node_list.h"
 #include "model/system_state.h"
+#include "model/transform2.h"
 
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class dimension_system;
@@ -245,8 +247,12 @@ public:
     int start_move(int count, g_node** nodes, double (**matrices)[3], double* first, double* second);
     void refresh_unmoved();
     // The incremental pass: every node whose incremental flag is set solved
-    // again, the others keep their solution; 0 on an abort.
-    int re_solve_flagged();
+    // again in solving order, the others keep their solution (the transform
+    // of their place in `kept` when given, where the solved ones leave
+    // theirs); 0 on an abort.
+    int re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* kept = nullptr);
+    template <class F>
+    int solve_in_order(const std::vector<g_node*>& order, int flag, F after);
     void offset_changed_constraints(double scale);
     // The rule chain of one prune sweep: the first rule answering nonzero
     // (it changed the graph) ends the sweep. A test may replace it.
@@ -324,6 +330,10 @@ public:
     int deduction_stale = 0;
     int partial_evaluation = 1;
     int incremental_flag = 1;
+    // The last incremental solution, each node in solving order with its
+    // transform (seen from the geometry every kept-analysis evaluation starts
+    // from); empty when unknown.
+    std::vector<std::pair<g_node*, transform2>> kept_solutions;
     int saved_values_state = 0;
     int incremental_state = 0;
     node_heap* candidate_heap = nullptr;

@@ -14,12 +14,15 @@
 #include "model/dimension_end.h"
 #include "model/system_core.h"
 #include "sketch_builder.h"
+#include "sketch_families.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,15 @@ int count_transform(zem_matrix m, void* g)
 {
     ++transforms[g];
     return ZEM_transform(m, g);
+}
+
+std::map<void*, int> value_reads;
+// Counts the reads of each dimension's value (a node solved again reads the
+// values of the constraints that place it).
+double count_value_read(void* d)
+{
+    ++value_reads[d];
+    return ZEM_dimension_value(d);
 }
 
 std::map<void*, int> regenerated;
@@ -43,13 +55,16 @@ protected:
     void SetUp() override
     {
         transforms.clear();
+        value_reads.clear();
         regenerated.clear();
         zem_callbacks().transform = count_transform;
+        zem_callbacks().dimension_value = count_value_read;
         zem_callbacks().parametric_regenerate = count_regenerate;
     }
     void TearDown() override
     {
         zem_callbacks().transform = ZEM_transform;
+        zem_callbacks().dimension_value = ZEM_dimension_value;
         zem_callbacks().parametric_regenerate = ZEM_parametric_regenerate;
     }
     static double distance_between(const point& a, const point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -149,19 +164,180 @@ TEST_F(moves_and_changes, a_changed_value_is_solved_again_only_where_it_reaches)
     EXPECT_NEAR(distance_between(s.record<point>(0), s.record<point>(1)), 6.0, 1e-8);
 }
 
-TEST_F(moves_and_changes, a_change_until_re_evaluate_ends_with_the_re_evaluation)
+
+// A triangulated strip (point i at distances to points i - 1 and i - 2, the
+// first two fixed) with one distance edited and marked changed until the next
+// evaluation, re-evaluated on the kept analysis twice (the second edit of the
+// same distance is recorded once and needs no new search for what it
+// reaches). The edit reaches the later point of the edited distance and every
+// point after it: only those are solved again (they alone read their values
+// again) and, for a strip drawn at its solution, only those are sent a
+// transform (one drawn off it has every point sent back to its drawn place
+// and on again: the previous results go back to the host for undo). The
+// result is the one a fresh evaluation finds, with the constraint statuses it
+// finds, and the geometry statuses of the same re-evaluation solving every
+// node (a twin strip whose edit lasts only until the re-evaluation); the
+// fresh evaluation clears the mark.
+TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
 {
+    const int n = 12;
+    struct edit {
+        const char* name;
+        int later, earlier;  // the edited distance
+        double fraction;     // how far the strip is drawn off its solution
+    };
+    const edit edits[] = {
+        {"far end", n - 1, n - 2, 0.005},
+        {"far end, drawn at its solution", n - 1, n - 3, 0.0},
+        {"middle", 6, 4, 0.005},
+        {"middle, drawn at its solution", 7, 6, 0.0},
+        {"start", 2, 1, 0.005},
+        {"start, drawn at its solution", 2, 0, 0.0},
+    };
+    struct strip {
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+    };
+    for (const edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const point_sketch f = triangulated_strip(n, 1.0, e.fraction);
+        std::size_t k = 0;
+        while (k < f.links.size() && !(f.links[k].a == e.later && f.links[k].b == e.earlier))
+            ++k;
+        ASSERT_LT(k, f.links.size());
+        strip ours, twin;
+        for (strip* t : {&ours, &twin}) {
+            t->s.add_point_sketch(f.drawn, f.links, t->points, t->distances);
+            t->s.evaluate();
+        }
+        sketch_builder& s = ours.s;
+        auto record_of = [](d_node* d) { return static_cast<dimension*>(d->end_object->application_dimension); };
+        system_core& core = *s.system->core();
+        for (int pass : {1, 2}) {
+            SCOPED_TRACE(pass);
+            for (strip* t : {&ours, &twin})
+                record_of(t->distances[k])->value *= 1.002;
+            SOLVchanged(s.system, ours.distances[k], CHANGED_UNTIL_EVALUATE);
+            EXPECT_EQ(core.incremental_state, pass == 1 ? 0 : 1) << "recorded once";
+            SOLVchanged(twin.s.system, twin.distances[k], CHANGED_UNTIL_RE_EVALUATE);
+            transforms.clear();
+            value_reads.clear();
+            EXPECT_EQ(s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
+            EXPECT_EQ(core.incremental_state, 1);
+            if (e.fraction == 0.0) {
+                for (int j = 2; j < n; ++j)
+                    EXPECT_EQ(transforms[&s.record<point>(j)] > 0, j >= e.later) << "point " << j;
+            }
+            if (pass == 2) {
+                int kept_most = 0, solved_least = 1 << 30;
+                for (std::size_t j = 0; j < ours.distances.size(); ++j) {
+                    const int reads = value_reads[record_of(ours.distances[j])];
+                    if (f.links[j].a >= e.later)
+                        solved_least = std::min(solved_least, reads);
+                    else
+                        kept_most = std::max(kept_most, reads);
+                }
+                EXPECT_LT(kept_most, solved_least) << "only the reached points read their values again";
+            }
+            EXPECT_EQ(twin.s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
+            for (int j = 0; j < n; ++j) {
+                EXPECT_NEAR(s.record<point>(j).x, twin.s.record<point>(j).x, 1e-10) << "point " << j;
+                EXPECT_NEAR(s.record<point>(j).y, twin.s.record<point>(j).y, 1e-10) << "point " << j;
+                EXPECT_EQ(s.status(ours.points[j]), twin.s.status(twin.points[j])) << "point " << j;
+            }
+            for (std::size_t j = 0; j < ours.distances.size(); ++j)
+                EXPECT_EQ(s.status(ours.distances[j]), twin.s.status(twin.distances[j])) << "distance " << j;
+        }
+        std::vector<point> at;
+        std::vector<int> d_statuses;
+        for (int j = 0; j < n; ++j)
+            at.push_back(s.record<point>(j));
+        for (d_node* d : ours.distances)
+            d_statuses.push_back(s.status(d));
+        EXPECT_NEAR(distance_between(s.record<point>(e.later), s.record<point>(e.earlier)),
+                    record_of(ours.distances[k])->value, 1e-10);
+        EXPECT_EQ(ours.distances[k]->change_level, CHANGED_UNTIL_EVALUATE);
+        EXPECT_EQ(core.saved_values_state, 1);
+        s.evaluate();
+        EXPECT_EQ(ours.distances[k]->change_level, 2);
+        EXPECT_EQ(core.saved_values_state, 0);
+        for (int j = 0; j < n; ++j) {
+            EXPECT_NEAR(s.record<point>(j).x, at[j].x, 1e-10) << "point " << j;
+            EXPECT_NEAR(s.record<point>(j).y, at[j].y, 1e-10) << "point " << j;
+        }
+        for (std::size_t j = 0; j < ours.distances.size(); ++j)
+            EXPECT_EQ(s.status(ours.distances[j]), d_statuses[j]) << "distance " << j;
+    }
+}
+
+// An undo between two incremental re-evaluations brings the previous results
+// back; the next re-evaluation of the edited strip still ends where a fresh
+// evaluation does.
+TEST_F(moves_and_changes, an_undo_between_edits_leaves_no_stale_solution)
+{
+    const int n = 10;
+    const point_sketch f = triangulated_strip(n, 1.0);
     sketch_builder s;
-    d_node* d = nullptr;
-    ASSERT_NE(s.point_at_distance_from_origin(d), nullptr);
-    system_core& core = *s.system->core();
-    static_cast<dimension*>(d->end_object->application_dimension)->value = 4.0;
-    SOLVchanged(s.system, d, CHANGED_UNTIL_RE_EVALUATE);
-    EXPECT_EQ(core.saved_values_state, 2);
-    EXPECT_EQ(s.re_evaluate(), 1);
-    EXPECT_NEAR(distance_between(s.record<point>(0), s.record<point>(1)), 4.0, 1e-8);
-    EXPECT_EQ(core.saved_values_state, 0);
-    EXPECT_EQ(d->change_level, 2);
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.add_point_sketch(f.drawn, f.links, points, distances);
+    s.evaluate();
+    d_node* d = distances.back();
+    auto* record = static_cast<dimension*>(d->end_object->application_dimension);
+    for (int edit = 0; edit < 3; ++edit) {
+        record->value *= 1.003;
+        SOLVchanged(s.system, d, CHANGED_UNTIL_EVALUATE);
+        EXPECT_EQ(s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
+        if (edit == 1)
+            SOLVundoEval(s.system);
+    }
+    std::vector<point> at;
+    for (int j = 0; j < n; ++j)
+        at.push_back(s.record<point>(j));
+    for (std::size_t k = 0; k < f.links.size(); ++k)
+        EXPECT_NEAR(distance_between(s.record<point>(f.links[k].a), s.record<point>(f.links[k].b)),
+                    static_cast<dimension*>(distances[k]->end_object->application_dimension)->value, 1e-10)
+            << "distance " << k;
+    s.evaluate();
+    for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(s.record<point>(j).x, at[j].x, 1e-10) << "point " << j;
+        EXPECT_NEAR(s.record<point>(j).y, at[j].y, 1e-10) << "point " << j;
+    }
+}
+
+// Through the export the re-evaluation is the full one (every node solved
+// again after a perturbed pass). A change until the re-evaluation ends with
+// it; a change until the next evaluation lasts through every re-evaluation
+// and ends with the evaluation.
+TEST_F(moves_and_changes, a_change_mark_lasts_as_its_longevity_says)
+{
+    struct row {
+        ZEM_changed_longevity longevity;
+        int marked;  // the saved-values state the change makes
+        int kept;    // whether the mark outlives the re-evaluations
+    };
+    for (const row& r : {row{CHANGED_UNTIL_RE_EVALUATE, 2, 0}, row{CHANGED_UNTIL_EVALUATE, 1, 1}}) {
+        SCOPED_TRACE(r.longevity);
+        sketch_builder s;
+        d_node* d = nullptr;
+        ASSERT_NE(s.point_at_distance_from_origin(d), nullptr);
+        system_core& core = *s.system->core();
+        static_cast<dimension*>(d->end_object->application_dimension)->value = 4.0;
+        SOLVchanged(s.system, d, r.longevity);
+        EXPECT_EQ(core.saved_values_state, r.marked);
+        for (int pass : {1, 2}) {
+            SCOPED_TRACE(pass);
+            EXPECT_EQ(s.re_evaluate(), 1);
+            EXPECT_NEAR(distance_between(s.record<point>(0), s.record<point>(1)), 4.0, 1e-8);
+            EXPECT_EQ(d->change_level, r.kept ? static_cast<int>(r.longevity) : 2);
+            EXPECT_EQ(core.saved_values_state, r.kept ? r.marked : 0);
+            EXPECT_EQ(s.status(d), D_SOLVED);
+        }
+        s.evaluate();
+        EXPECT_EQ(d->change_level, 2);
+        EXPECT_EQ(core.saved_values_state, 0);
+    }
 }
 
 }  // namespace
