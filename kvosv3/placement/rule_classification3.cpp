@@ -109,6 +109,13 @@ int rule_pass3::gather()
             continue;
         if (defer && tied_only_to_parts_placed_later(m))
             continue;
+        // A member whose ties lead only to parts still to be placed and that
+        // repeats a member tied to a part already placed waits too: taken as
+        // an element beside that one, the set would be placed from a part
+        // that is not placed yet, and a chain of parts closed onto the world
+        // would never close.
+        if (repeats_a_member_on_a_placed_part(m))
+            continue;
         // Once a rule has placed the set, a node the set derived among its
         // members and tied to nothing follows the set: it leaves nothing to do.
         if (ruled && m->list3() == &set->own_nodes) {
@@ -561,7 +568,54 @@ bool tied_to_known_geometry(set_g_node3* set)
     return false;
 }
 
+// Some attached tie of the member outside its set leads to geometry that is
+// not part of a part still to be placed.
+bool member_tied_to_known_geometry(g_node* member)
+{
+    set_g_node3* own = member->owning_set();
+    for (incidence_entry3* e : outside_ties(member))
+        if (!unplaced_part_across(e, own))
+            return true;
+    return false;
+}
+
+// Some attached tie of the member outside its set leads to another set that
+// is placed (or to a placed member of one), the world's excepted.
+bool tied_to_placed_part(g_node* member)
+{
+    set_g_node3* own = member->owning_set();
+    for (incidence_entry3* e : outside_ties(member)) {
+        const g_node* partner = d_node::far_end(e);
+        set_g_node3* other = partner->owning_set();
+        if (other && other != own && !other->is_fixed() && (other->is_settled() || partner->is_settled()))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+int members_repeat(const g_node* a, const g_node* b)
+{
+    return a->same_label(*b) || (plane(a) && plane(b) && a->same_rigid_class(*b)) ? 1 : 0;
+}
+
+int repeats_a_member_on_a_placed_part(g_node* member)
+{
+    set_g_node3* own = member->owning_set();
+    if (!own || member_tie_kind(member, nullptr) == 0 || member_tied_to_known_geometry(member))
+        return 0;
+    if (outside_ties(member).empty())
+        return 0;
+    int found = 0;
+    own->members.for_each([&](node_link* l) {
+        g_node* x = static_cast<set_membership3*>(l)->member;
+        if (!found && x != member && x->status() != 7 && x->is_active_member() && members_repeat(x, member) &&
+            tied_to_placed_part(x))
+            found = 1;
+    });
+    return found;
+}
 
 int tied_only_to_parts_placed_later(g_node* member)
 {

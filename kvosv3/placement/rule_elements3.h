@@ -51,6 +51,15 @@ int member_tie_kind(g_node* member, d_node** grouped);
 // another set that is neither fixed nor placed and has no tie of its own to
 // geometry outside such sets (that set is to be placed from this one).
 int tied_only_to_parts_placed_later(g_node* member);
+// 1 when the member's attached ties outside its set all lead to other sets
+// still to be placed, and another active member of its set that repeats it
+// (the same connection label, or a plane of the same rigid class) is tied to a
+// set already placed: the set is placed from that one, and the sets across
+// this member's ties are placed from the set afterwards.
+int repeats_a_member_on_a_placed_part(g_node* member);
+// 1 when the two members stand for the same freedoms of their set: the same
+// connection label, or planes of the same rigid class.
+int members_repeat(const g_node* a, const g_node* b);
 int elements_duplicate(const g_node* member, const g_node* element);
 int tied_to_reference(const g_node* element, const g_node* reference);
 int tied_to_axis(const g_node* element, const g_node* reference);

@@ -900,9 +900,23 @@ int set_g_node3::solve_by_rule(node_list_holder3* first, node_list_holder3* seco
     e.redundant_angular = &redundant_angular;
     e.positional_count = &a;
     e.angular_count = &b;
+    // The elements earlier rules of this set took (their proxies are members).
+    std::vector<g_node*> taken;
+    members.for_each([&](node_link* l) {
+        if (g_node* element = static_cast<set_membership3*>(l)->member->stood_for())
+            taken.push_back(element);
+    });
     const int letter = rule_case(e);
     if (letter == 0)
         return 0;
+    // A rule whose every element repeats one an earlier rule took takes the
+    // freedoms that rule took (as a duplicate joined to that element would):
+    // it leaves the count as it is.
+    bool repeats = !taken.empty();
+    for (pointer_stack3* s : {e.positional, e.angular})
+        for (g_node* x : nodes_from_top(s))
+            if (std::none_of(taken.begin(), taken.end(), [&](g_node* t) { return members_repeat(x, t) != 0; }))
+                repeats = false;
     int scratch = 0;
     int* count = counter ? counter : &scratch;
     node_list_holder3* list = first;
@@ -916,7 +930,7 @@ int set_g_node3::solve_by_rule(node_list_holder3* first, node_list_holder3* seco
             return 0;
         // A held set takes nothing from the count, as its proxies, placed
         // where its members stand, add nothing.
-        if (!is_pinned(1))
+        if (!is_pinned(1) && !repeats)
             *count -= e.fit_code + freedoms;
         list = second;
     }

@@ -484,6 +484,7 @@ inline std::vector<assembly> typical_assemblies()
             plate_on_three_points_and_a_pin(),
             under_a_cover(plate_stack(2)),
             under_a_cover(plate_stack(3)),
+            under_a_cover(plate_stack(4)),
             under_a_cover(link_chain(2)),
             under_a_cover(link_chain(3)),
             plate_off_the_table(),

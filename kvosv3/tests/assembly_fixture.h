@@ -173,18 +173,14 @@ inline std::vector<case_row> typical_cases()
         {block_against_a_wall(), true, true, ""},
         {plate_on_three_points_and_a_pin(), true, true, ""},
         {under_a_cover(plate_stack(2)), true, true, ""},
-        {under_a_cover(plate_stack(3)), false, false,
-         "over defined: the middle plate's rule keeps its face tied to the top plate (which the cover ties to the "
-         "world) as the element and its face on the placed bottom plate as the duplicate, so it is placed from "
-         "the top plate; the merge pass leaves a proxy of the top plate's face and one of the cover unplaced, "
-         "the middle plate reads not changed with its mate on the bottom plate not holding, the cover over "
-         "defined"},
+        {under_a_cover(plate_stack(3)), true, true, ""},
+        {under_a_cover(plate_stack(4)), true, true, ""},
         {under_a_cover(link_chain(2)), true, true, ""},
         {under_a_cover(link_chain(3)), false, false,
-         "over defined: the middle link's rule takes its second bore and top face, tied to the last link (which "
-         "the cover ties to the world), as elements beside its bore on the first link's pin, and leaves its "
-         "bottom on the placed first link aside as a duplicate; it is placed from the last link, the mates of "
-         "the middle link and the cover stay unused and read over defined, and the middle link is not moved"},
+         "over defined: the middle link's mates read over defined and the last link's not consistent, the middle "
+         "link is not moved (the cover's mate holds); unlike the plates, a link repeats none of its two bores "
+         "(they have different connection labels), so its rule still takes the second bore, tied to the last "
+         "link, beside the first"},
         {plate_off_the_table(), true, true, ""},
         {crossed_plates(), true, true, ""},
         {offset_block_with(true, false, false), true, true, ""},

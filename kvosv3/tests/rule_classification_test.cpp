@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -300,6 +302,56 @@ TEST_F(RuleClassification3, MembersTiedOnlyToPartsPlacedLaterWait)
         ASSERT_EQ(x.of(x.positional).size(), r.elements);
         EXPECT_EQ(x.of(x.redundant_positional).size(), r.redundant);
         EXPECT_EQ(x.of(x.positional)[0], r.upper_is_element ? upper : lower);
+    }
+}
+
+// A part in the middle of a stack closed onto the world (a plate on the plate
+// below and under the plate above, which the world holds too): once the part
+// below is placed, the face on the part above repeats the face on the placed
+// part (parallel planes of one rigid class) and waits, so the part is placed
+// from the part below and the part above from it. Until the part below is
+// placed, when the part above is placed too, or when the face on the part
+// above repeats nothing (a point), that face counts.
+TEST_F(RuleClassification3, MembersRepeatingOneOnAPlacedPartWait)
+{
+    struct row {
+        const char* name;
+        int below_status;  // the part below: 10 not placed, 7 placed
+        int above_status;
+        bool upper_is_plane;  // else a point on the part above's face
+        int waits;
+        std::size_t elements, redundant;
+    };
+    for (const row& r : {row{"part below placed", 7, 10, true, 1, 1, 0},
+                         row{"part below not placed", 10, 10, true, 0, 1, 1},
+                         row{"both placed", 7, 7, true, 0, 1, 1},
+                         row{"a point on the part above", 7, 10, false, 0, 2, 0}}) {
+        SCOPED_TRACE(r.name);
+        set_g_node3* s = set();
+        g_node* lower = in(s, plane({0, 0, 0}, {0, 0, -1}));
+        g_node* upper = r.upper_is_plane ? in(s, plane({0, 0, 1}, {0, 0, 1})) : in(s, point({1, 0, 1}));
+        if (r.upper_is_plane)
+            same_class({lower, upper});
+        set_g_node3* below = set();
+        g_node* below_face = in(below, plane({0, 0, 0}, {0, 0, 1}));
+        tie(in(below, point({0, 0, -1})), fixed_point({0, 0, -2}), ZEM3_DISTANCE, 1.0);
+        below->set_status(r.below_status);
+        set_g_node3* above = set();
+        g_node* above_face = in(above, plane({0, 0, 1}, {0, 0, -1}));
+        tie(in(above, point({0, 0, 2})), fixed_point({0, 0, 3}), ZEM3_DISTANCE, 1.0);
+        above->set_status(r.above_status);
+        tie(lower, below_face, ZEM3_COINCIDENT);
+        tie(upper, above_face, ZEM3_COINCIDENT);
+        EXPECT_EQ(repeats_a_member_on_a_placed_part(upper), r.waits);
+        EXPECT_EQ(repeats_a_member_on_a_placed_part(lower), 0);
+        elements x;
+        s->rule_case(x.e);
+        const std::vector<g_node*> taken = x.of(x.positional);
+        ASSERT_EQ(taken.size(), r.elements);
+        EXPECT_EQ(x.of(x.redundant_positional).size(), r.redundant);
+        const bool upper_taken = std::find(taken.begin(), taken.end(), upper) != taken.end() ||
+                                 !x.of(x.redundant_positional).empty();
+        EXPECT_EQ(upper_taken, r.waits == 0);
     }
 }
 
