@@ -10,6 +10,8 @@
 #include "model/d_node_kinds.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/system_core.h"
+#include "constructive/composites/composite_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +36,17 @@ std::vector<merged_class_node*> class_nodes(g_node_list& list)
 // parallel to the first. Each hanging triangle meets the class through two
 // lines: one corner on each (short of the two lines' offset), or with
 // `rigid` two corners on the first line and one on the second (it holds
-// the lines apart by itself).
+// the lines apart by itself); with `on_point` its third corner is held from
+// the strip's second point too.
 struct class_sketch : cut_sketch {
     struct hang {
         int first, second;
         int rigid;
+        int on_point;  // the third corner held from r[1] as well
     };
     std::vector<g_node*> lines;
     std::vector<std::vector<g_node*>> hanging;
+    g_node* hinge = nullptr;
 
     void link(g_node* a, g_node* b)
     {
@@ -53,6 +58,7 @@ struct class_sketch : cut_sketch {
     class_sketch(int line_count, const std::vector<hang>& hangs)
     {
         std::vector<g_node*> r{s.add_point(0, 0), s.add_point(3, 0)};
+        hinge = r[1];
         for (int i = 0; i < line_count; ++i)
             lines.push_back(s.add_line(0, 2.0 * i, 1, 0));
         for (int i = 1; i < line_count; ++i)
@@ -79,6 +85,8 @@ struct class_sketch : cut_sketch {
             link(t[0], t[1]);
             link(t[1], t[2]);
             link(t[2], t[0]);
+            if (h.on_point)
+                link(t[2], r[1]);
             hanging.push_back(t);
         }
         wait();
@@ -105,25 +113,33 @@ struct class_case {
 TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_there)
 {
     const std::vector<class_case> cases = {
-        {"two clusters sharing two lines of the class", 2, {{0, 1, 0}}, {1}},
-        {"the class joining three clusters", 4, {{0, 1, 0}, {2, 3, 0}}, {1, 1}},
-        {"a side that holds the two lines apart by itself", 2, {{0, 1, 1}}, {0}},
-        {"a line the cut would replicate twice", 3, {{0, 1, 0}, {1, 2, 0}}, {0, 0}},
-        {"two sides on the same two lines", 2, {{0, 1, 0}, {0, 1, 0}}, {0, 0}},
+        {"two clusters sharing two lines of the class", 2, {{0, 1, 0, 0}}, {1}},
+        {"the class joining three clusters", 4, {{0, 1, 0, 0}, {2, 3, 0, 0}}, {1, 1}},
+        {"a side hung on a point and two lines of the class", 2, {{0, 1, 0, 1}}, {1}},
+        {"a side that holds the two lines apart by itself", 2, {{0, 1, 1, 0}}, {0}},
+        {"the same, hung on a point as well", 2, {{0, 1, 1, 1}}, {0}},
+        {"a line the cut would replicate twice", 3, {{0, 1, 0, 0}, {1, 2, 0, 0}}, {0, 0}},
+        {"two sides on the same two lines", 2, {{0, 1, 0, 0}, {0, 1, 0, 0}}, {0, 0}},
     };
     for (const class_case& c : cases) {
         SCOPED_TRACE(c.what);
         class_sketch t(c.lines, c.hangs);
         const int nodes_before = t.all_nodes();
         const int constraints_before = t.all_constraints();
-        int cuts = 0;
-        for (int k : c.cut)
-            cuts += k;
+        // A cut at two lines makes two replicas and the merged node, the
+        // parallel and one ring of two; at a point as well one replica and
+        // one ring more.
+        int cuts = 0, nodes = 0, constraints = 0;
+        for (std::size_t k = 0; k < c.cut.size(); ++k) {
+            cuts += c.cut[k];
+            nodes += c.cut[k] * (c.hangs[k].on_point ? 4 : 3);
+            constraints += c.cut[k] * (c.hangs[k].on_point ? 5 : 3);
+        }
         EXPECT_EQ(t.merge(0), cuts ? 1 : 0);
         std::vector<merged_class_node*> made = class_nodes(t.core().work_lists[1]);
         ASSERT_EQ(static_cast<int>(made.size()), cuts);
-        EXPECT_EQ(t.all_nodes(), nodes_before + 3 * cuts);
-        EXPECT_EQ(t.all_constraints(), constraints_before + 3 * cuts);
+        EXPECT_EQ(t.all_nodes(), nodes_before + nodes);
+        EXPECT_EQ(t.all_constraints(), constraints_before + constraints);
         for (std::size_t k = 0; k < c.hangs.size(); ++k) {
             SCOPED_TRACE(k);
             g_node* l1 = t.lines[static_cast<std::size_t>(c.hangs[k].first)];
@@ -133,13 +149,18 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
             // lines, r1 and r2 the replicas of l1 and l2.
             merged_class_node* m = nullptr;
             g_node *r1 = nullptr, *r2 = nullptr;
-            for (merged_class_node* x : made)
-                for (auto [a, b] : {std::pair<g_node*, g_node*>{x->first, x->second}, {x->second, x->first}})
+            for (merged_class_node* x : made) {
+                // The line replicas: the pair's ends, or after the point's
+                // replica the pair's second end and the third node.
+                g_node* p = x->offset ? x->second : x->first;
+                g_node* q = x->offset ? x->third : x->second;
+                for (auto [a, b] : {std::pair<g_node*, g_node*>{p, q}, {q, p}})
                     if (a->source_node() == l1 && b->source_node() == l2 && tri[0]->find_joining_constraint(a, 0)) {
                         m = x;
                         r1 = a;
                         r2 = b;
                     }
+            }
             ASSERT_EQ(m != nullptr, c.cut[k] == 1);
             if (!m) {
                 EXPECT_NE(tri[0]->find_joining_constraint(l1, 0), nullptr);
@@ -158,6 +179,15 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
             EXPECT_EQ(m->twin()->second_g_node(), m->second->source_node());
             EXPECT_EQ(m->pair->active, 0);
             EXPECT_EQ(m->twin()->active, 1);
+            ASSERT_EQ(m->offset != nullptr, c.hangs[k].on_point == 1);
+            if (m->offset) {
+                EXPECT_EQ(m->first->source_node(), t.hinge);
+                EXPECT_NE(tri[2]->find_joining_constraint(m->first, 0), nullptr);
+                EXPECT_EQ(tri[2]->find_joining_constraint(t.hinge, 0), nullptr);
+                EXPECT_EQ(m->offset->d_type, ZEM_DISTANCE);
+                EXPECT_EQ(m->offset->active, 0);
+                EXPECT_EQ(m->offset->next->active, 1);
+            }
         }
         for (merged_class_node* m : made)
             m->undo();
@@ -172,6 +202,118 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
         }
         for (g_node* l : t.lines)
             EXPECT_EQ(l->member_count(), 0);
+    }
+}
+
+// A K3,3 framework on two fixed points (which only the numeric step places)
+// holds the class lines l1 (through a1 and a2) and l2 (through b1, kept
+// parallel to l1). A triangle hangs on b2 and on the two lines: t0 at a
+// distance from b2, t1 on l1, t2 on l2. With `holds_apart` a fourth point w
+// on l1, held from t1 and t2, makes the side hold the two lines apart by
+// itself (the sketch is then over defined).
+struct class_framework {
+    using spot = framework_spot;
+    static double apart(spot a, spot b) { return spot_distance(a, b); }
+
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<g_node*> side;
+
+    class_framework(int skip, int holds_apart)
+    {
+        s.system->core()->skip_pass_end_composites = skip;
+        SOLVuseNumericalSolving(s.system, 1);
+        const spot a[3] = {{0, 0}, {1, 2}, {2, 0.3}};
+        const spot b[3] = {{3, 0}, {2.5, 2.5}, {4, 1.5}};
+        points = add_k33_framework(s, a, b);
+        const std::vector<g_node*> ga(points.begin(), points.begin() + 3), gb(points.begin() + 3, points.end());
+        const spot u{a[2].x - a[1].x, a[2].y - a[1].y};
+        const double n = std::hypot(u.x, u.y);
+        const spot e{u.x / n, u.y / n};
+        g_node* l1 = s.add_line(a[1].x + 0.01, a[1].y, u.x, u.y + 0.02);
+        g_node* l2 = s.add_line(b[1].x, b[1].y - 0.01, u.x + 0.02, u.y);
+        s.constrain(ZEM_DISTANCE, ga[1], l1, 0.0);
+        s.constrain(ZEM_DISTANCE, ga[2], l1, 0.0);
+        s.constrain(ZEM_DISTANCE, gb[1], l2, 0.0);
+        s.constrain(ZEM_PARALLEL, l1, l2);
+        const spot t1{a[1].x + 1.5 * e.x, a[1].y + 1.5 * e.y};
+        const spot t2{b[1].x + 2.2 * e.x, b[1].y + 2.2 * e.y};
+        const spot t0{t1.x + 1.2, t1.y + 1.1};
+        const spot w{a[1].x + 0.4 * e.x, a[1].y + 0.4 * e.y};
+        g_node* g0 = s.add_point(t0.x + 0.01, t0.y - 0.012);
+        g_node* g1 = s.add_point(t1.x - 0.01, t1.y + 0.01);
+        g_node* g2 = s.add_point(t2.x + 0.012, t2.y + 0.01);
+        s.constrain(ZEM_DISTANCE, g1, l1, 0.0);
+        s.constrain(ZEM_DISTANCE, g2, l2, 0.0);
+        s.distance(g0, gb[2], apart(t0, b[2]));
+        s.distance(g0, g1, apart(t0, t1));
+        s.distance(g1, g2, apart(t1, t2));
+        s.distance(g2, g0, apart(t2, t0));
+        side = {g0, g1, g2};
+        if (holds_apart) {
+            g_node* gw = s.add_point(w.x - 0.01, w.y + 0.01);
+            s.constrain(ZEM_DISTANCE, gw, l1, 0.0);
+            s.distance(gw, g1, apart(w, t1));
+            s.distance(gw, g2, apart(w, t2));
+            side.push_back(gw);
+        }
+        points.insert(points.end(), side.begin(), side.end());
+    }
+    vector2 at(std::size_t i)
+    {
+        vector2 p;
+        points[i]->frustum()->position(p, 1);
+        return p;
+    }
+};
+
+// Through SOLV, with the merge and with the test switch that leaves the
+// framework and its side to the numeric step: the same geometry within 1e-8
+// and the same statuses either way. With the merge, the side is cut off at
+// b2 and the two lines (three replicas, the side taking both values) and is
+// placed in closed form, no numeric cluster holding any of its points (on the
+// numeric road they are in one); the side that holds the lines apart by
+// itself (over defined) is not cut.
+TEST(class_cut, a_side_hung_on_a_point_and_two_lines_of_a_class_solves_alike_in_closed_form_and_numerically)
+{
+    for (int holds_apart : {0, 1}) {
+        SCOPED_TRACE(holds_apart ? "the side holds the lines apart" : "the side takes the lines' offset");
+        class_framework merged(0, holds_apart), numeric(1, holds_apart);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        system_core& c = *merged.s.system->core();
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
+        const std::vector<merged_class_node*> made = class_nodes(c.work_lists[1]);
+        ASSERT_EQ(made.size(), holds_apart ? 0u : 1u);
+        for (merged_class_node* m : made) {
+            ASSERT_TRUE(m->offset && m->third && m->twin());
+            EXPECT_EQ(m->first->source_node(), merged.points[5]);
+            EXPECT_EQ(m->second->kind(), ZEM_LINE);
+            EXPECT_EQ(m->third->kind(), ZEM_LINE);
+            EXPECT_EQ(m->pair->active, 0);
+            EXPECT_EQ(m->offset->active, 0);
+            EXPECT_EQ(m->twin()->active, 1);
+        }
+        for (std::size_t i = 0; i < merged.points.size(); ++i) {
+            SCOPED_TRACE(i);
+            const vector2 p = merged.at(i), q = numeric.at(i);
+            EXPECT_NEAR(p.x, q.x, 1e-8);
+            EXPECT_NEAR(p.y, q.y, 1e-8);
+            const g_node_status st = merged.s.status(merged.points[i]);
+            EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
+            if (!holds_apart) {
+                EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
+            }
+        }
+        int side_numeric = 0, side_numeric_path = 0;
+        for (std::size_t i = 0; i < merged.side.size(); ++i) {
+            side_numeric += dynamic_cast<subsystem_cluster_node*>(merged.side[i]->composite) != nullptr;
+            side_numeric_path += dynamic_cast<subsystem_cluster_node*>(numeric.side[i]->composite) != nullptr;
+        }
+        if (!holds_apart) {
+            EXPECT_EQ(side_numeric, 0);
+        }
+        EXPECT_GT(side_numeric_path, 0);
     }
 }
 

@@ -13,10 +13,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+// A K3,3 framework on two fixed points, which only the numeric step places:
+// the corners a[0..2] and b[0..2] drawn slightly off their places (a[0] and
+// b[0] fixed where they are), with the distance of every pair across but
+// a[0]-b[0] measured between the places. Answers its points, a's then b's.
+struct framework_spot {
+    double x, y;
+};
+inline double spot_distance(framework_spot a, framework_spot b) { return std::hypot(a.x - b.x, a.y - b.y); }
+inline std::vector<g_node*> add_k33_framework(sketch_builder& s, const framework_spot* a, const framework_spot* b)
+{
+    std::vector<g_node*> ga, gb;
+    for (int i = 0; i < 3; ++i)
+        ga.push_back(s.add_point(a[i].x + (i ? 0.01 : 0), a[i].y - (i ? 0.02 : 0)));
+    for (int i = 0; i < 3; ++i)
+        gb.push_back(s.add_point(b[i].x - (i ? 0.015 : 0), b[i].y + (i ? 0.01 : 0)));
+    s.fix(ga[0]);
+    s.fix(gb[0]);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i || j)
+                s.distance(ga[static_cast<std::size_t>(i)], gb[static_cast<std::size_t>(j)], spot_distance(a[i], b[j]));
+    ga.insert(ga.end(), gb.begin(), gb.end());
+    return ga;
+}
 
 struct cut_sketch {
     sketch_builder s;

@@ -239,10 +239,8 @@ TEST(cluster_merge, five_thousand_node_waiting_graphs_on_a_small_stack)
 // same statuses either way, the merge's cuts at separation pairs standing
 // where a side can be placed by itself.
 struct frameworks {
-    struct spot {
-        double x, y;
-    };
-    static double apart(spot a, spot b) { return std::hypot(a.x - b.x, a.y - b.y); }
+    using spot = framework_spot;
+    static double apart(spot a, spot b) { return spot_distance(a, b); }
 
     sketch_builder s;
     std::vector<g_node*> points;
@@ -259,19 +257,8 @@ struct frameworks {
         SOLVuseNumericalSolving(s.system, 1);
         const spot a[3] = {{0, 0}, {1, 2}, {2, 0.3}};
         const spot b[3] = {{3, 0}, {2.5, 2.5}, {4, 1.5}};
-        std::vector<g_node*> ga, gb;
-        for (int i = 0; i < 3; ++i)
-            ga.push_back(s.add_point(a[i].x + (i ? 0.01 : 0), a[i].y - (i ? 0.02 : 0)));
-        for (int i = 0; i < 3; ++i)
-            gb.push_back(s.add_point(b[i].x - (i ? 0.015 : 0), b[i].y + (i ? 0.01 : 0)));
-        s.fix(ga[0]);
-        s.fix(gb[0]);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                if (i || j)
-                    s.distance(ga[i], gb[j], apart(a[i], b[j]));
-        points = ga;
-        points.insert(points.end(), gb.begin(), gb.end());
+        points = add_k33_framework(s, a, b);
+        const std::vector<g_node*> ga(points.begin(), points.begin() + 3), gb(points.begin() + 3, points.end());
         if (second >= 2) {
             on_two_lines(ga, gb, a, b, second == 3);
             return;

@@ -550,6 +550,178 @@ std::vector<int> class_labels(const waiting_graph& part)
     return out;
 }
 
+// The class lines a part meets, each with the number of its arcs to it; more
+// than two lines are only flagged.
+struct line_counts {
+    std::vector<std::pair<g_node*, int>> lines;
+    int overflow = 0;
+    void add(g_node* line, int count)
+    {
+        for (auto& [l, c] : lines)
+            if (l == line) {
+                c += count;
+                return;
+            }
+        if (lines.size() >= 2)
+            overflow = 1;
+        else
+            lines.emplace_back(line, count);
+    }
+    void add(const line_counts& o)
+    {
+        overflow |= o.overflow;
+        for (const auto& [l, c] : o.lines)
+            add(l, c);
+    }
+};
+
+// The cuts at a point together with the class vertex: within the staying
+// side (the graph without the class vertex), a part that hangs on one free
+// point of the side and meets the class through exactly two lines, each met
+// outside the part as well, is cut off at the point and the two lines. The
+// parts are read off the tree of the side's blocks, bottom up, so the search
+// is linear in the side's arcs.
+int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& side, int staying, g_node* start,
+                           std::vector<cluster_piece>& out)
+{
+    const int cv = graph.special_vertex;
+    const std::size_t n = graph.vertices.size();
+    std::vector<int> local(n, -1);
+    std::vector<int> global;
+    for (std::size_t v = 0; v < n; ++v)
+        if (static_cast<int>(v) != cv && side[v] == staying) {
+            local[v] = static_cast<int>(global.size());
+            global.push_back(static_cast<int>(v));
+        }
+    const std::size_t ns = global.size();
+    std::vector<std::pair<int, int>> edges;
+    std::vector<line_counts> meets(ns);
+    std::unordered_map<g_node*, int> met_total;
+    for (const arc_record& a : graph.arcs) {
+        if (a.from == cv || a.to == cv) {
+            const int other = a.from == cv ? a.to : a.from;
+            if (!a.entry)
+                return 0;
+            g_node* line = a.from == cv ? a.entry->node() : a.entry->partner->node();
+            ++met_total[line];
+            if (local[static_cast<std::size_t>(other)] >= 0)
+                meets[static_cast<std::size_t>(local[static_cast<std::size_t>(other)])].add(line, 1);
+            continue;
+        }
+        if (local[static_cast<std::size_t>(a.from)] >= 0 && local[static_cast<std::size_t>(a.to)] >= 0)
+            edges.emplace_back(local[static_cast<std::size_t>(a.from)], local[static_cast<std::size_t>(a.to)]);
+    }
+    graph_blocks blocks;
+    if (ns < 3 || !blocks.decompose(static_cast<int>(ns), edges) || blocks.articulation.empty())
+        return 0;
+    // The tree of blocks from the root vertex (the ground, else the start).
+    int root = 0;
+    if (graph.grounded)
+        root = local[0];
+    else if (auto it = graph.vertex_index.find(start); it != graph.vertex_index.end() && local[static_cast<std::size_t>(it->second)] >= 0)
+        root = local[static_cast<std::size_t>(it->second)];
+    const std::size_t nb = blocks.blocks.size();
+    std::vector<std::vector<int>> block_vertices(nb);
+    std::vector<std::vector<int>> blocks_at(ns);
+    for (std::size_t b = 0; b < nb; ++b) {
+        std::vector<int>& vs = block_vertices[b];
+        for (int e : blocks.blocks[b]) {
+            vs.push_back(edges[static_cast<std::size_t>(e)].first);
+            vs.push_back(edges[static_cast<std::size_t>(e)].second);
+        }
+        std::sort(vs.begin(), vs.end());
+        vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
+        for (int v : vs)
+            blocks_at[static_cast<std::size_t>(v)].push_back(static_cast<int>(b));
+    }
+    std::vector<int> parent(nb, -2);
+    std::vector<int> owner(ns, -1);
+    std::vector<int> order;
+    for (int b : blocks_at[static_cast<std::size_t>(root)]) {
+        parent[static_cast<std::size_t>(b)] = root;
+        order.push_back(b);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int b = order[i];
+        for (int v : block_vertices[static_cast<std::size_t>(b)]) {
+            if (v == parent[static_cast<std::size_t>(b)])
+                continue;
+            owner[static_cast<std::size_t>(v)] = b;
+            for (int c : blocks_at[static_cast<std::size_t>(v)])
+                if (parent[static_cast<std::size_t>(c)] == -2) {
+                    parent[static_cast<std::size_t>(c)] = v;
+                    order.push_back(c);
+                }
+        }
+    }
+    // What each block's subtree meets of the class (without its parent
+    // vertex), children first.
+    std::vector<line_counts> below(nb);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const std::size_t b = static_cast<std::size_t>(*it);
+        for (int v : block_vertices[b])
+            if (v != parent[b])
+                below[b].add(meets[static_cast<std::size_t>(v)]);
+        const int up = parent[b] >= 0 ? owner[static_cast<std::size_t>(parent[b])] : -1;
+        if (up >= 0)
+            below[static_cast<std::size_t>(up)].add(below[b]);
+    }
+    int made = 0;
+    for (int b : order) {
+        const int u = parent[static_cast<std::size_t>(b)];
+        const line_counts& met = below[static_cast<std::size_t>(b)];
+        if (u == root || met.overflow || met.lines.size() != 2)
+            continue;
+        const int gu = global[static_cast<std::size_t>(u)];
+        g_node* point = graph.vertices[static_cast<std::size_t>(gu)].node;
+        if (!point || graph.groups[static_cast<std::size_t>(gu)].size() != 1 || point->kind() != ZEM_POINT ||
+            point->fixing != FIXING_FREE || point->source_node() || !point->can_merge_single(1))
+            continue;
+        int fits = 1;
+        for (const auto& [line, count] : met.lines)
+            if (met_total[line] <= count || line->fixing != FIXING_FREE || line->source_node() ||
+                !line->can_merge_single(0))
+                fits = 0;
+        if (!fits)
+            continue;
+        // The part's vertices: the subtree below u, reached without u.
+        std::vector<char> in_part(n, 0);
+        std::vector<int> todo;
+        for (int v : block_vertices[static_cast<std::size_t>(b)])
+            if (v != u) {
+                in_part[static_cast<std::size_t>(global[static_cast<std::size_t>(v)])] = 1;
+                todo.push_back(v);
+            }
+        while (!todo.empty()) {
+            const int v = todo.back();
+            todo.pop_back();
+            for (int c : blocks_at[static_cast<std::size_t>(v)])
+                if (parent[static_cast<std::size_t>(c)] == v)
+                    for (int w : block_vertices[static_cast<std::size_t>(c)])
+                        if (!in_part[static_cast<std::size_t>(global[static_cast<std::size_t>(w)])]) {
+                            in_part[static_cast<std::size_t>(global[static_cast<std::size_t>(w)])] = 1;
+                            todo.push_back(w);
+                        }
+        }
+        cluster_piece p;
+        for (const arc_record& a : graph.arcs)
+            if (a.entry && (in_part[static_cast<std::size_t>(a.from)] || in_part[static_cast<std::size_t>(a.to)]))
+                p.entries.push_back(a.entry);
+        p.piece_class = cluster_piece::pair_cut;
+        p.type = cluster_piece::polygon;
+        p.first = point;
+        p.second = met.lines[0].first;
+        p.class_lines = {met.lines[0].first, met.lines[1].first};
+        p.first_mergeable = p.second_mergeable = 1;
+        p.pair_code = ZEM_DISTANCE;
+        p.accepted = 1;
+        p.class_label = graph.special_label;
+        out.push_back(std::move(p));
+        ++made;
+    }
+    return made;
+}
+
 // The cuts at the class vertex of graph (built with its special label):
 // the graph without the class vertex falls into connected sides; the side
 // of the ground (or of the start, else the largest) stays, and every other
@@ -591,7 +763,7 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
                 }
         }
     }
-    if (side_size.size() < 2)
+    if (side_size.empty())
         return 0;
     int staying = -1;
     if (graph.grounded) {
@@ -629,7 +801,7 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
     }
     if (fixed_class)
         return 0;
-    int made = 0;
+    int made = cut_at_point_and_class(graph, side, staying, start, out);
     for (int k = 0; k < static_cast<int>(side_size.size()); ++k) {
         if (k == staying)
             continue;
@@ -653,6 +825,7 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
         p.type = cluster_piece::polygon;
         p.first = lines[0];
         p.second = lines[1];
+        p.class_lines = lines;
         p.first_mergeable = p.second_mergeable = 1;
         p.pair_code = ZEM_DISTANCE;
         p.accepted = 1;

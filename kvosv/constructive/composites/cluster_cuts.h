@@ -37,9 +37,11 @@ struct cluster_piece {
     int accepted = 0;
     // The piece the cut is made against (-1 for the root piece).
     int neighbour = -1;
-    // For a cut at a parallel class: the label of the class whose two lines
-    // are the cut nodes (0 for every other cut).
+    // For a cut at a parallel class: the label of the class and the two
+    // lines of it the cut replicates (with first, when first is a point, the
+    // point the side hangs on as well); 0 and none for every other cut.
     int class_label = 0;
+    std::vector<g_node*> class_lines;
     // The constraint entries of the piece, each seen from its source vertex
     // (those of pieces folded into this one included).
     std::vector<incidence_entry*> entries;
@@ -75,11 +77,13 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
 // The cuts at the lines of a parallel class taken together (directional
 // constraints are no arcs): with the lines of one label as one vertex, a part
 // of the rest that meets the class through exactly two of its lines, each of
-// them met by the rest of the graph as well and by no other such part, is a
-// pair cut at those two lines (pair code ZEM_DISTANCE: the two lines' offset
-// and direction). No cut is planned at a line that is fixed, a replica, or
-// may not be merged, nor where the class vertex holds other geometry. Answers
-// the number of cuts; nothing is changed and every mark is released.
+// them met by the rest of the graph as well and by no other such part, is
+// cut at those two lines; a part that hangs on one free point of the rest and
+// meets the class through exactly two lines, each met outside the part as
+// well, is cut at the point and the two lines (pair code ZEM_DISTANCE). No
+// cut is planned at a line that is fixed, a replica, or may not be merged,
+// nor where the class vertex holds other geometry. Answers the number of
+// cuts; nothing is changed and every mark is released.
 int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out);
 
 // Whether the list holds free geometry to look at (the merge examines no

@@ -20,6 +20,7 @@
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -117,15 +118,17 @@ struct merge_run {
         return made + class_vertex_pass(cut);
     }
 
-    // The cuts at two lines of a parallel class taken as one vertex: the
-    // cut-off side gets replicas of both lines, kept parallel (the class's
-    // direction) and joined by a pair distance whose twin gives them the
-    // offset the rest holds. Such a cut stands only where the cut-off side
-    // takes that offset: with the parallel and without the pair it is short
-    // of exactly the pair's equation (a side that holds the two lines apart
-    // by itself would meet a second offset). Its merged node fits the
-    // replicas with turns (the side is a body of its own). A line cut before
-    // is not cut again.
+    // The cuts at two lines of a parallel class taken as one vertex (and at
+    // the point a side hangs on besides): the cut-off side gets replicas of
+    // its cut nodes, the line replicas kept parallel (the class's direction)
+    // and joined by a pair distance whose twin gives them the offset the
+    // rest holds (the point's replica takes its distance to the first line
+    // the same way). Such a cut stands only where the cut-off side takes
+    // those values: with the parallel and without the rings it is short of
+    // exactly their equations (a side that holds the two lines apart by
+    // itself would meet a second offset). Its merged node fits the replicas
+    // with turns (the side is a body of its own). A node cut before is not
+    // cut again.
     int class_vertex_pass(std::unordered_set<g_node*>& cut)
     {
         std::vector<cluster_piece> pieces;
@@ -133,18 +136,18 @@ struct merge_run {
             return 0;
         int made = 0;
         for (const cluster_piece& p : pieces) {
-            if (cut.count(p.first) || cut.count(p.second))
+            if (cut.count(p.first) || std::any_of(p.class_lines.begin(), p.class_lines.end(),
+                                                   [&](g_node* l) { return cut.count(l) != 0; }))
                 continue;
             merged_class_node* m = make_class_cut(p, &constraints, &placed);
             if (!m)
                 continue;
-            if (!m->first_replicated || !m->second_replicated ||
-                cut_off_balance(m->first, m->second, m->pair->freedom_count()) != -1) {
+            if (cut_off_balance(m->first, m->second, taken_equations(m)) != -1) {
                 m->undo();
                 continue;
             }
             cut.insert(p.first);
-            cut.insert(p.second);
+            cut.insert(p.class_lines.begin(), p.class_lines.end());
             results.push_back(m);
             ++made;
         }

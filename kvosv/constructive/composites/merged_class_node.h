@@ -1,28 +1,44 @@
 #pragma once
-// The cut at two lines of one parallel class: the cut-off side meets the rest
-// only through the two lines, so it gets a replica of each, kept parallel to
-// each other (the class's direction) and at the offset the rest gives them
-// (a pair distance whose twin joins the two lines on the other side). Once
-// both sides are placed, the side is moved so that each replica lies on its
-// line. The direction constraint belongs to the cut and goes with it.
+// The cuts at a parallel class. A side that meets the rest only through two
+// lines of one class is cut off at the two lines: it gets a replica of each,
+// kept parallel to each other (the class's direction) and at the offset the
+// rest gives them (a pair distance whose twin joins the two lines on the
+// other side). A side that meets the rest through one point and two lines of
+// a class is cut off at all three: the replica of the point also takes its
+// distance to the first line from the rest (a second ring). Once both sides
+// are placed, the side is moved so that each replica lies on its source. The
+// constraints the cut made belong to it and go with it.
 
 #include "constructive/composites/merged_cluster_nodes.h"
 
 class merged_class_node : public merged_pair_node {
 public:
-    merged_class_node(ring_d_node* pair_, g_node* first_, g_node* second_, d_node* direction_, g_node_list* list);
+    // first and second: the replicas the pair distance joins (two lines, or
+    // the point and the first line); third and offset, for a cut at a
+    // point: the second line's replica and the cut-off side's member of the
+    // ring that carries the two lines' offset.
+    merged_class_node(ring_d_node* pair_, g_node* first_, g_node* second_, d_node* direction_, g_node* third_,
+                      ring_d_node* offset_, g_node_list* list);
 
-    // Erases the direction constraint, then puts the cut back as a pair
-    // node does.
+    // A cut at two lines commits as a pair node whose ends are two lines; a
+    // cut at a point and two lines lets its side take both values and
+    // requeues every replica with its source.
+    int commit(g_node_list* main) override;
+    // Erases the constraints the cut made and folds every replica back.
     void undo() override;
 
-    // The parallel constraint between the two replicas.
+    // The parallel constraint between the two line replicas.
     d_node* direction;
+    g_node* third;
+    ring_d_node* offset;
 };
 
-// Cuts a class piece (pair code ZEM_DISTANCE at two lines of one label) off
-// at its two lines: both lines are replicated, the replicas joined by the
-// direction constraint and by the pair distance whose twin joins the lines;
-// the merged node is made in placed. Null when the piece is no accepted
-// class cut or a line has no entry of the piece.
+// Cuts a class piece (pair code ZEM_DISTANCE, class_lines the two lines;
+// first the first line or the point) off at its cut nodes: every cut node is
+// replicated, the line replicas joined by the direction constraint, the
+// rings made as above; the merged node is made in placed. Null when the
+// piece is no accepted class cut or a cut node has no entry of the piece.
 merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed);
+
+// The equations the cut-off side of a class cut takes from the rest.
+int taken_equations(merged_class_node* m);
