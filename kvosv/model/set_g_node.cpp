@@ -415,8 +415,6 @@ int set_g_node::solve_cluster(int, int, int flag)
                 angle = d;
         if (angle) {
             placement_constraint r = record_of_entry(e);
-            if (g_node* m = e->owner_list()->owner)
-                r.moving = m->frustum();
             if (r.moving && r.solved) {
                 if (!constraint_target_value(e, r.value))
                     r.value = r.dimension ? r.dimension->value() : 0.0;

@@ -236,11 +236,13 @@ TEST(set_decompositions, a_decomposed_set_follows_a_drag_its_distance_allows)
 // cannot be placed on their own, so at the end of the pass the ring between
 // the copies undoes the decomposition and the set is solved whole), and two
 // parallel lines with a point, each held by a distance (the two lines would
-// need two merged nodes, so the set is left whole).
+// need two merged nodes, so the set is left whole): well defined, the sides
+// the lines' distances keep read from the lines themselves.
 struct whole_set_sketch {
     sketch_builder s;
     g_node* set;
     std::vector<g_node*> members;
+    std::vector<g_node*> fixed;
     std::vector<d_node*> constraints;
 
     whole_set_sketch(int lines, int numeric_path)
@@ -255,7 +257,6 @@ struct whole_set_sketch {
         }
         for (g_node* m : members)
             s.add_to_set(m, set);
-        std::vector<g_node*> fixed;
         if (lines) {
             fixed = {s.add_point(0, -2), s.add_point(3, 5), s.add_point(4, 1)};
         } else {
@@ -297,7 +298,7 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
     };
     const row rows[] = {
         {"two points and a turned line", 0, 1, G_WELL_DEFINED, D_SOLVED},
-        {"two parallel lines and a point", 1, 0, G_NOT_CONSISTENT, D_NOT_CONSISTENT},
+        {"two parallel lines and a point", 1, 0, G_WELL_DEFINED, D_SOLVED},
     };
     for (const row& w : rows) {
         SCOPED_TRACE(w.what);
@@ -316,6 +317,22 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
             EXPECT_EQ(numeric.s.status(numeric.constraints[i]), w.constraint_status) << i;
         }
         EXPECT_TRUE(placed_nodes<merged_cluster_node>(merged.s).empty());
+        if (w.lines)
+            for (whole_set_sketch* r : {&merged, &numeric}) {
+                // Each line keeps its fixed point on the side it is drawn on
+                // (below the first, above the second) at the distance asked.
+                const double asked[2] = {-1.5, 2.5};
+                for (int i = 0; i < 2; ++i) {
+                    vector2 p, d, f;
+                    r->members[i]->frustum()->position(p, 1);
+                    r->members[i]->frustum()->direction(d, 1);
+                    r->fixed[i]->frustum()->position(f, 1);
+                    EXPECT_NEAR(d.cross(f - p), asked[i], 1e-8) << i;
+                }
+                vector2 q;
+                r->members[2]->frustum()->position(q, 1);
+                EXPECT_NEAR((q - vector2(4, 1)).length(), 3.0, 1e-8);
+            }
         system_core& c = *merged.s.system->core();
         EXPECT_EQ(c.state_record()->mark_word, 0u);
         c.undo_reductions();

@@ -46,6 +46,17 @@ g_node* far_geometry_node(incidence_entry* e)
     return far;
 }
 
+// The near node whose geometry a construction reads, likewise: the member the
+// entry hangs on when the entry's node is a set.
+g_node* near_geometry_node(incidence_entry* e)
+{
+    g_node* near = e ? e->node() : nullptr;
+    if (near && near->kind() == ZEM_SET && e->owner_list())
+        if (g_node* m = e->owner_list()->owner; m && m != near && m->top_node() == near)
+            return m;
+    return near;
+}
+
 int measured_type_of(incidence_entry* e)
 {
     d_node* d = d_node_of(e);
@@ -229,7 +240,8 @@ placement_constraint record_of_entry(incidence_entry* entry)
     d_node* d = d_node_of(entry);
     g_node* near = entry ? entry->node() : nullptr;
     g_node* far = entry ? far_geometry_node(entry) : nullptr;
-    r.moving = near ? near->frustum() : nullptr;
+    g_node* seen = entry ? near_geometry_node(entry) : nullptr;
+    r.moving = seen ? seen->frustum() : nullptr;
     r.solved = far ? far->frustum() : nullptr;
     if (d) {
         // A ring's value is what its acting node measures (the copies held

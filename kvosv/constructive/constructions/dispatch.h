@@ -17,7 +17,7 @@ class mirror_composite;
 // symmetry member edge 2, symmetry axis edge 3, concentric 4, else -1.
 int measured_type_code(int measured_d_type);
 // The record of entry's constraint seen from its node: moving the node's
-// geometry, solved the far geometry, the constraint's dimension end and
+// geometry (a set member's own, not its set's), solved the far geometry, the constraint's dimension end and
 // configuration word; value 0.
 placement_constraint record_of_entry(incidence_entry* entry);
 // The value a construction must reach for entry's constraint: a parallel or
