@@ -4,6 +4,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/engine_settings.h"
+#include "model/entry_buffer.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
@@ -21,9 +22,9 @@ int is_circle_kind(int k) { return k == 2 || k == geometry_type_circle_variant; 
 
 // The active entries of a list as they are now; the walks below hide entries
 // as they go and skip the ones hidden meanwhile.
-std::vector<incidence_entry*> active_entries(const incidence_list* list)
+entry_buffer active_entries(const incidence_list* list)
 {
-    std::vector<incidence_entry*> out;
+    entry_buffer out;
     for_each_active_entry(list, [&](incidence_entry* e) { out.push_back(e); });
     return out;
 }
@@ -361,7 +362,7 @@ struct flood_frame {
     int pass = 0;
     d_node* from = nullptr;
     int phase = 0;
-    std::vector<incidence_entry*> entries;
+    entry_buffer entries;
     std::vector<g_node*> peers;
     std::size_t at = 0;
 };
@@ -380,7 +381,8 @@ flood_frame call_frame(g_node* node, int a, int pass = 0, d_node* from = nullptr
 void begin_entries(flood_frame& f, int phase)
 {
     f.phase = phase;
-    f.entries = active_entries(f.node->incidence.get());
+    f.entries.clear();
+    for_each_active_entry(f.node->incidence.get(), [&](incidence_entry* e) { f.entries.push_back(e); });
     f.at = 0;
 }
 

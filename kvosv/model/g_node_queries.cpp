@@ -5,6 +5,7 @@
 
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/entry_buffer.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
@@ -31,7 +32,7 @@ int is_valued_type(int t) { return t == 0 || t == 1 || t == 3 || t == 8 || t == 
 template <class F>
 void for_d_entries(g_node* n, int all, F f)
 {
-    std::vector<incidence_entry*> entries;
+    entry_buffer entries;
     if (all)
         for_each_entry(n->incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
     else

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -327,6 +328,83 @@ TEST_F(graph, number_depth_from_a_dragged_node)
     EXPECT_EQ(a->ordinal, 1);
     EXPECT_EQ(b->ordinal, 1);
     EXPECT_EQ(c->ordinal, 2);
+}
+
+// A hub with more entries than a walk copies onto its own frame: k points
+// joined to it by coincidences (rigid links), each with a distance out, and
+// k distances out of the hub itself. Every walk sees every entry once, below,
+// at and past the walks' inline room.
+TEST_F(graph, walks_over_a_hub_see_every_entry_at_any_degree)
+{
+    std::vector<std::unique_ptr<point>> points;
+    for (int k : {3, 8, 16, 17, 40}) {
+        SCOPED_TRACE(k);
+        auto add = [&](double x) {
+            points.push_back(std::make_unique<point>(x, 0));
+            return node(*points.back());
+        };
+        g_node* hub = add(0);
+        std::vector<g_node*> joined, outside;
+        for (int i = 0; i < k; ++i) {
+            joined.push_back(add(0));
+            link(hub, joined.back(), ZEM_COINCIDENT);
+            outside.push_back(add(i + 1));
+            link(joined.back(), outside.back(), ZEM_DISTANCE);
+            outside.push_back(add(-i - 1));
+            link(hub, outside.back(), ZEM_DISTANCE);
+        }
+        auto far_nodes = [](const pointer_stack& s) {
+            std::vector<g_node*> out;
+            for (int i = 0; i < s.count(); ++i) {
+                incidence_entry* e = nullptr;
+                s.get(e, i);
+                out.push_back(e->other_node());
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::vector<g_node*> expected = outside;
+        std::sort(expected.begin(), expected.end());
+
+        pointer_stack edges, foreign, open;
+        hub->collect_edges_of_type(ZEM_DISTANCE, edges);
+        EXPECT_EQ(far_nodes(edges), expected);
+        joined.back()->collect_foreign_edges(foreign);
+        EXPECT_EQ(far_nodes(foreign), expected);
+        hub->collect_open_edges(open);
+        EXPECT_EQ(far_nodes(open), expected);
+
+        pointer_stack nodes, entries;
+        joined.front()->collect_rigid(nodes, &entries);
+        EXPECT_EQ(nodes.count(), k + 1);
+        EXPECT_EQ(entries.count(), k);
+
+        node_mark mark;
+        ASSERT_TRUE(mark.held());
+        joined.back()->set_mark_through_rigid(mark.bit());
+        int marked = (hub->marks & mark.bit()) != 0;
+        for (g_node* g : joined)
+            marked += (g->marks & mark.bit()) != 0;
+        for (g_node* g : outside)
+            EXPECT_EQ(g->marks & mark.bit(), 0u);
+        EXPECT_EQ(marked, k + 1);
+        joined.front()->clear_mark_through_rigid(mark.bit());
+        for (g_node* g : joined)
+            EXPECT_EQ(g->marks & mark.bit(), 0u);
+        EXPECT_EQ(hub->marks & mark.bit(), 0u);
+        mark.release();
+
+        joined.back()->fixing = FIXING_FIXED;
+        EXPECT_EQ(joined.front()->find_fixed_through_rigid(), joined.back());
+
+        // The identical-label flood gives the hub's class one label.
+        const int next = hub->label_identical(1, 0);
+        EXPECT_EQ(next, 2);
+        for (g_node* g : joined)
+            EXPECT_TRUE(g->same_identical_label(hub));
+        for (g_node* g : outside)
+            EXPECT_FALSE(g->same_identical_label(hub));
+    }
 }
 
 TEST_F(graph, limited_collection_region_exits_and_paths)

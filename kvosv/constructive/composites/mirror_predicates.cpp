@@ -7,6 +7,7 @@
 #include "constructive/composites/symmetry_node.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/entry_buffer.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -22,9 +23,9 @@ d_node* d_of_entry(incidence_entry* e) { return e && e->constraint ? e->constrai
 // The node at the far end of an entry (for a member edge: the symmetry node).
 g_node* end_across(incidence_entry* e) { return e && e->partner ? e->partner->node() : nullptr; }
 
-std::vector<incidence_entry*> entries_of(g_node* n, int all)
+entry_buffer entries_of(g_node* n, int all)
 {
-    std::vector<incidence_entry*> out;
+    entry_buffer out;
     if (all)
         for_each_entry(n->incidence.get(), [&](incidence_entry* e) { out.push_back(e); });
     else
@@ -40,7 +41,7 @@ int coincidence_search(g_node* p, g_node* axis, int all, d_node** out, std::uint
         return 0;
     p->marks |= bit;
     seen.push_back(p);
-    const std::vector<incidence_entry*> entries = entries_of(p, all);
+    const entry_buffer entries = entries_of(p, all);
     if (p->kind() == ZEM_POINT)
         for (incidence_entry* e : entries) {
             d_node* d = d_of_entry(e);

@@ -352,8 +352,8 @@ int g_node::symmetric_chain_status()
         pointer_stack unflagged;
         collect_unflagged_edges(unflagged);
         int counted = 0;
-        for (incidence_entry* e : entries_in(unflagged))
-            counted += !is_implied_chain_parallel(e);
+        for (int i = unflagged.count() - 1; i >= 0; --i)
+            counted += !is_implied_chain_parallel(entry_at(unflagged, i));
         if (counted != 2)
             return 0;
     }
