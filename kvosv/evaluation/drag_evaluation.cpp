@@ -89,9 +89,11 @@ bool radius_is_free(g_node* c)
 
 // Whether a drag of n by type stages its holds: geometry the released holds
 // below do not take (a line moved by more than a translation, an ellipse, a
-// parametric curve).
+// parametric curve, a circle given a transform and a radius).
 bool stages_holds(g_node* n, int type)
 {
+    if (type == type_transform_and_radius && is_circle_kind(n->kind()))
+        return true;
     if (!is_transform_type(type) || type == type_transform_and_radius)
         return false;
     const int k = n->kind();

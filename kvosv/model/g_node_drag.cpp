@@ -167,7 +167,10 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
     if (value && (is_radius_type(drag_type) || drag_type == 6)) {
         const int d_type = radius_d_type(drag_type == 6 ? 2 : drag_type);
         r_node* r = find_radius_r_node(d_type);
-        if ((!r || !r->set_holder_value(*value)) && !source_node())
+        // A radius the analysis did not place by (its hold was left out)
+        // does not carry the value: the geometry takes it.
+        const int taken = r && r->set_holder_value(*value) && r->status == 7;
+        if (!taken && !source_node())
             if (frustum_geometry* f = frustum()) {
                 if (d_type == ZEM_RADIUS)
                     f->set_circle_radius(*value);

@@ -52,6 +52,18 @@ g_node* other_end(d_node* d, g_node* g)
     return a == g ? b : a;
 }
 
+// Whether a composite (a numeric cluster, a rigid set) solves by d: an end,
+// or a node it belongs to, is owned by one. Such a hold is not released: the
+// composite's solver keeps the constraint.
+int solved_inside_composite(d_node* d)
+{
+    for (g_node* end : {d->first_g_node(), d->second_g_node()})
+        for (g_node* g = end; g; g = g->owner_node())
+            if (g->composite)
+                return 1;
+    return 0;
+}
+
 void queue(g_node* g, g_node_list* list)
 {
     if (g && list && g->list() != list)
@@ -241,7 +253,7 @@ d_node* g_node::add_drag_edge(g_node* point)
 
 // The analysis closes the far end of what it placed a node by: the holds
 // are found among every entry of the partner and the direction line, the
-// closed ones too.
+// closed ones too, but not those a composite solves by.
 d_node* g_node::find_partner_constraint(int d_type)
 {
     g_node* p = drag_partner();
@@ -249,7 +261,7 @@ d_node* g_node::find_partner_constraint(int d_type)
         return nullptr;
     d_node* found = nullptr;
     for_each_entry(p->incidence.get(), [&](incidence_entry* e) {
-        if (d_node* d = d_of(e); !found && d && d->d_type == d_type)
+        if (d_node* d = d_of(e); !found && d && d->d_type == d_type && !solved_inside_composite(d))
             found = d;
     });
     return found;
@@ -262,7 +274,8 @@ d_node* g_node::find_direction_constraint()
         return nullptr;
     d_node* found = nullptr;
     for_each_entry(s->incidence.get(), [&](incidence_entry* e) {
-        if (d_node* d = d_of(e); !found && d && d->d_type == ZEM_PARALLEL && !d->is_protected())
+        if (d_node* d = d_of(e);
+            !found && d && d->d_type == ZEM_PARALLEL && !d->is_protected() && !solved_inside_composite(d))
             found = d;
     });
     return found;
@@ -358,6 +371,19 @@ int g_node::apply_drag_option(int drag_type, int first, g_node_list* list)
     };
     g_node* p = drag_partner();
     g_node* s = drag_second_partner();
+    // Removes the concentric hold c2: for the first dragged node a drag edge
+    // from a new centre point of the held end takes its place (1), for the
+    // others the partner goes (0).
+    auto edge_at_centre = [&](d_node* c2) {
+        g_node* near = remove(c2, p);
+        if (first && near) {
+            drag_data->centre = near->new_centre_point(&system()->internal_d_node_list);
+            add_drag_edge(drag_data->centre);
+            return 1;
+        }
+        release_partner();
+        return 0;
+    };
     if (k == ZEM_POINT) {
         if (!held) {
             if (!free_node(0))
@@ -453,16 +479,8 @@ int g_node::apply_drag_option(int drag_type, int first, g_node_list* list)
     if (k == ZEM_ELLIPSE && (drag_type == 0 || drag_type == 1 || drag_type == 7)) {
         if (!held && !free_node(0))
             return 0;
-        if (d_node* c2 = find_partner_constraint(ZEM_CONCENTRIC)) {
-            g_node* near = remove(c2, p);
-            if (first && near) {
-                drag_data->centre = near->new_centre_point(&system()->internal_d_node_list);
-                add_drag_edge(drag_data->centre);
-                return 1;
-            }
-            release_partner();
-            return find_direction_constraint() ? 1 : 2;
-        }
+        if (d_node* c2 = find_partner_constraint(ZEM_CONCENTRIC))
+            return edge_at_centre(c2) || find_direction_constraint() ? 1 : 2;
         if (d_node* c0 = find_partner_constraint(0)) {
             remove(c0, p);
             // The centre point the edge pulled goes with it: the ellipse is
@@ -498,6 +516,35 @@ int g_node::apply_drag_option(int drag_type, int first, g_node_list* list)
             return 2;
         }
         return 0;
+    }
+    // A circle given a transform and a radius: fixed for the analysis, then
+    // held by a partner at its centre (concentric, then a drag edge from a
+    // centre point of its own) and by its drag radius.
+    if (is_circle_kind(k) && drag_type == 6) {
+        if (!held) {
+            if (!free_node(0))
+                return 0;
+            add_drag_radius(2);
+            add_drag_partner(0, 1);
+            return 1;
+        }
+        r_node* radius = find_radius_r_node(ZEM_RADIUS);
+        if (d_node* c2 = find_partner_constraint(ZEM_CONCENTRIC))
+            return edge_at_centre(c2) || radius ? 1 : 2;
+        if (radius && radius->status == 1) {
+            if (radius->first_entry)
+                radius->first_entry->hide();
+            queue(radius->node, list);
+            radius->status = 12;
+            return find_partner_constraint(0) ? 1 : 2;
+        }
+        // The drag edge stays: it pulls the centre at solve time.
+        d_node* c0 = find_partner_constraint(0);
+        if (!c0 || c0->is_drag_edge())
+            return 0;
+        remove(c0, p);
+        release_partner();
+        return 2;
     }
     return 0;
 }

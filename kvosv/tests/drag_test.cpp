@@ -13,6 +13,8 @@
 #include "interface/zem_codes.h"
 #include "model/abort_poll.h"
 #include "model/g_node.h"
+#include "model/incidence.h"
+#include "model/r_node.h"
 #include "model/system_core.h"
 #include "model/vector2.h"
 #include "model/transform2.h"
@@ -613,6 +615,117 @@ TEST_F(drag, a_set_is_turned_only_by_a_general_drag)
     EXPECT_NEAR(p.y, -2.0 * si + 2.0 * c + 2.0, 1e-12);
     EXPECT_NEAR(l.ux, c, 1e-12);
     EXPECT_NEAR(l.uy, -si, 1e-12);
+}
+
+// A circle given a transform and a new radius is fixed for the analysis,
+// then held step by step: at its centre by a partner point (the concentric
+// hold, then a drag edge from a centre point of its own) and by its new
+// radius. A free circle reaches the target with the radius; one whose centre
+// is held apart from a fixed point ends on the ray towards the target; one
+// whose centre a fixed circle anchors takes only the radius and keeps a
+// partner with no concentric constraint.
+TEST_F(drag, a_circle_given_a_transform_and_a_radius_is_held_in_stages)
+{
+    struct circle_case {
+        const char* name;
+        int held_by;  // 0 free, 1 at 4 from a fixed point, 2 concentric with a fixed circle
+        double x, y;  // where the centre ends after the first drag
+        int reached;
+    };
+    const double r = 6.0 / std::sqrt(2.0);
+    for (const circle_case& c : {circle_case{"free", 0, 10.0, 10.0, 1}, circle_case{"held apart", 1, r, r, 0},
+                                 circle_case{"anchored", 2, 0.0, 0.0, 0}})
+        for (int flags : {0, drag_specific}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(flags);
+            sketch_builder s;
+            g_node* f = c.held_by == 2 ? s.add_circle(0.0, 0.0, 0.5) : s.add_point(0.0, 0.0);
+            g_node* k = s.add_circle(c.held_by == 2 ? 0.0 : 3.0, c.held_by == 2 ? 0.0 : 4.0, 1.0);
+            s.fix(f);
+            d_node* d = nullptr;
+            if (c.held_by == 1)
+                d = s.distance(f, k, 4.0);
+            if (c.held_by == 2)
+                d = s.constrain(ZEM_CONCENTRIC, f, k);
+            s.evaluate();
+            const double x0 = s.record<circle>(1).x, y0 = s.record<circle>(1).y;
+            translation t(10.0 - x0, 10.0 - y0);
+            double value = 2.0;
+            EXPECT_EQ(SOLVdrag(s.system, flags, 1, &k, &value, t.m), flags && !c.reached ? 0 : 1);
+            const circle& at = s.record<circle>(1);
+            EXPECT_NEAR(at.x, c.x, 1e-8);
+            EXPECT_NEAR(at.y, c.y, 1e-8);
+            EXPECT_NEAR(at.radius, 2.0, 1e-12);
+            if (d) {
+                EXPECT_EQ(s.status(d), D_SOLVED);
+            }
+            if (c.held_by == 2) {
+                g_node* partner = k->drag_partner();
+                ASSERT_NE(partner, nullptr);
+                int concentric = 0;
+                for_each_entry(partner->incidence.get(), [&](incidence_entry* e) {
+                    concentric += e->constraint && e->constraint->d_type == ZEM_CONCENTRIC;
+                });
+                EXPECT_EQ(concentric, 0);
+            }
+            // Again from where it is, by (1, 0) and to radius 2.5: on the kept
+            // analysis when a partner holds the circle (a circle that moves
+            // itself is analysed afresh).
+            translation again(1.0, 0.0);
+            value = 2.5;
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            EXPECT_EQ(s.system->transform_and_evaluate(1, &k, again.m, &value, ZEM_DRAG_POSSIBLE, &result,
+                                                       ZEM_MINIMUM_MOVE_SOLVE),
+                      c.held_by == 1 ? 1 : 0);
+            EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+            EXPECT_NEAR(at.radius, 2.5, 1e-12);
+            if (c.held_by == 0) {
+                EXPECT_NEAR(at.x, 11.0, 1e-8);
+                EXPECT_NEAR(at.y, 10.0, 1e-8);
+            }
+            if (c.held_by == 1) {
+                EXPECT_NEAR(std::hypot(at.x, at.y) - 2.5, 4.0, 1e-8);
+            }
+        }
+}
+
+// An ellipse at a distance from a fixed point and tangent to fixed lines is
+// placed by a numeric part: a hold that part solves by (the drag edge, the
+// direction line's parallel) stays when the staging releases the others, so
+// that the part never reads a removed constraint. Each drag keeps every
+// constraint and answers for the whole sketch.
+TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
+{
+    for (int tangents = 1; tangents <= 3; ++tangents) {
+        SCOPED_TRACE(tangents);
+        sketch_builder s;
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* lines[2] = {s.add_line(0.0, -3.0, 1.0, 0.0), s.add_line(-6.0, 0.0, 0.0, 1.0)};
+        for (g_node* g : {f, lines[0], lines[1]})
+            s.fix(g);
+        g_node* e = s.add_ellipse(1.0, 1.0, 1.0, 0.2, 3.0, 1.5);
+        std::vector<d_node*> constraints{s.distance(f, e, 0.5)};
+        for (int i = 0; i < 2; ++i)
+            if (tangents & (1 << i))
+                constraints.push_back(s.constrain(ZEM_TANGENT, lines[i], e));
+        SOLVuseNumericalSolving(s.system, 1);
+        s.evaluate();
+        for (d_node* d : constraints)
+            ASSERT_EQ(s.status(d), D_SOLVED);
+        turn_and_shift t;
+        const ZEM_drag_trans general = ZEM_DT_GENERAL;
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            if (step < 2)
+                SOLVdrag(s.system, 0, 1, &e, nullptr, t.matrices);
+            else
+                s.system->transform_and_evaluate3(1, &e, t.matrices, nullptr, &general, ZEM_DRAG_POSSIBLE, &result,
+                                                  ZEM_MINIMUM_MOVE_SOLVE);
+            for (d_node* d : constraints)
+                EXPECT_EQ(s.status(d), D_SOLVED);
+        }
+    }
 }
 
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
