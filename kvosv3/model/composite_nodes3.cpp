@@ -5,6 +5,7 @@
 #include "model/composite_nodes3.h"
 
 #include "analysis/analysis_services3.h"
+#include "interface/zem3_codes.h"
 #include "model/cluster_motions3.h"
 #include "model/constraint_node3.h"
 #include "model/node_mark3.h"
@@ -19,7 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -217,6 +223,275 @@ void destroy_with_next(d_node* d)
     d->destroy();
 }
 
+// The probe of a fit that carries whole the clusters fitted before it in this
+// pass. Entering a node of such a cluster claims the cluster instead of
+// walking it: its geometries owe this fit's motion through its record, and
+// only what the cluster's own walk refused at its edge is examined again (a
+// status, a flag or an entry state there may have changed since). A cluster
+// is claimed only while nothing inside it changed (not stale) and only by a
+// walk that refuses no more than the walk that made it; a walk that takes
+// translations apart (it asks the ties) claims nothing.
+// Placed, the composite closes its own joints to every later probe (their
+// group owner's flag is set), so the cluster it records is what its walk
+// reaches without them; what lies beyond them only (the second part of the
+// walk) is moved all the same but kept out of the cluster.
+class cluster_probe_filter3 : public motion_probe_filter3 {
+public:
+    cluster_probe_filter3(const rigid_transform3& m, int stop_on_angular, int want_translation,
+                          pointer_stack3* nodes, const g_node* owner)
+        : motion_probe_filter3(m, stop_on_angular, nullptr, nullptr, want_translation, nodes),
+          refusals((stop_on_angular ? 1 : 0) | (translation_ ? 2 : 0)), walk(cluster_motions3::next_walk()),
+          owner_(owner)
+    {
+    }
+    int accept_node(g_node* g) override
+    {
+        if (claims(g)) {
+            note_marked(g);
+            return 0;
+        }
+        const int a = motion_probe_filter3::accept_node(g);
+        if (!a)
+            edge.push_back({cluster_edge3::node, g});
+        return a;
+    }
+    int accept_entry(incidence_entry3* e) override
+    {
+        if (first_part_ && owns(e)) {
+            edge.push_back({cluster_edge3::entry, e});
+            own_joints_.push_back(e);
+            return 0;
+        }
+        const int a = motion_probe_filter3::accept_entry(e);
+        if (!a)
+            edge.push_back({cluster_edge3::entry, e});
+        return a;
+    }
+    // The second part: on through the composite's own joints.
+    void beyond_own_joints()
+    {
+        first_part_ = 0;
+        const std::vector<incidence_entry3*> joints = std::move(own_joints_);
+        for (incidence_entry3* e : joints) {
+            g_node* far = e->partner->current();
+            if (!far->has_mark(bit()) && accept_entry(e))
+                far->visit(this, e->partner, bit());
+        }
+    }
+    int accept_proxy(g_node* g) override
+    {
+        const int a = motion_probe_filter3::accept_proxy(g);
+        if (!a)
+            edge.push_back({cluster_edge3::proxy, g});
+        return a;
+    }
+    int accept_represented(g_node* g) override
+    {
+        const int a = motion_probe_filter3::accept_represented(g);
+        if (!a)
+            edge.push_back({cluster_edge3::represented, g});
+        return a;
+    }
+
+    const int refusals;
+    const std::int64_t walk;
+    std::vector<int> claimed;
+    std::vector<cluster_edge3> edge;
+
+private:
+    int owns(incidence_entry3* e) const
+    {
+        d_node* d = e->constraint;
+        return d && d->is_grouped() && static_cast<grouped_d_node3*>(d)->group_owner == owner_ ? 1 : 0;
+    }
+    const g_node* owner_;
+    int first_part_ = 1;
+    std::vector<incidence_entry3*> own_joints_;
+
+    // Whether g lies in a cluster this walk holds, claiming it now when it may.
+    int claims(g_node* g)
+    {
+        const int record = cluster_motions3::record_of(g->geometry);
+        if (!record || translation_)
+            return 0;
+        const int root = cluster_motions3::root_of(record);
+        const std::int64_t by = cluster_motions3::claimed_by(root);
+        if (by == walk)
+            return 1;
+        // A cluster first met away from its entries is walked like any other
+        // nodes: this walk may not reach all of it from there.
+        if (by == -walk)
+            return 0;
+        if (!cluster_motions3::claimable(root, refusals) || !cluster_motions3::is_entry(root, g->geometry)) {
+            cluster_motions3::claim(root, -walk);
+            return 0;
+        }
+        cluster_motions3::claim(root, walk);
+        claimed.push_back(root);
+        const std::vector<cluster_edge3> items = cluster_motions3::edge_of(root);
+        for (const cluster_edge3& item : items)
+            revisit(item);
+        return 1;
+    }
+    void revisit(const cluster_edge3& item)
+    {
+        const std::uint32_t b = bit();
+        auto* n = static_cast<g_node*>(item.what);
+        switch (item.kind) {
+        case cluster_edge3::node:
+            n->visit(this, nullptr, b);
+            break;
+        case cluster_edge3::entry: {
+            auto* e = static_cast<incidence_entry3*>(item.what);
+            g_node* far = e->partner->current();
+            if (!far->has_mark(b) && accept_entry(e))
+                far->visit(this, e->partner, b);
+            break;
+        }
+        case cluster_edge3::proxy:
+            if (!n->has_mark(b) && accept_proxy(n))
+                n->visit(this, nullptr, b);
+            break;
+        default:
+            if (!n->has_mark(b) && accept_represented(n))
+                n->visit(this, nullptr, b);
+            break;
+        }
+    }
+};
+
+// What the last successful check found besides the nodes to move: the
+// clusters it claimed and what it refused at its edge, for the fit's record.
+struct probe_clusters3 {
+    const pointer_stack3* moved = nullptr;
+    int refusals = -1;
+    // The first part of the walk: nodes moved[0, first_moved) and claims
+    // claimed[0, first_claimed) form the cluster.
+    int first_moved = 0;
+    std::size_t first_claimed = 0;
+    std::vector<int> claimed;
+    std::vector<cluster_edge3> edge;
+    std::vector<g_node*> starts;
+    // Every start after the first was reached before the walk began from it.
+    int first_reaches_all = 0;
+    void clear()
+    {
+        moved = nullptr;
+        refusals = -1;
+        claimed.clear();
+        edge.clear();
+        starts.clear();
+        first_reaches_all = 0;
+        first_moved = 0;
+        first_claimed = 0;
+    }
+};
+
+probe_clusters3& last_probe()
+{
+    static probe_clusters3 p;
+    return p;
+}
+
+int inside(g_node* g, int record)
+{
+    const int r = g ? cluster_motions3::record_of(g->geometry) : 0;
+    return r && cluster_motions3::root_of(r) == record ? 1 : 0;
+}
+
+// The starts from which a walk alone reaches the whole cluster: every start
+// when all are active members of one set inside it (each reaches the set,
+// the set every member); else the first when it reached the others; else none.
+std::vector<const geometry_cache3*> entries_of(const probe_clusters3& probe, int record)
+{
+    std::vector<const geometry_cache3*> out;
+    if (probe.starts.empty())
+        return out;
+    set_g_node3* common = nullptr;
+    int one_set = 1;
+    for (g_node* s : probe.starts) {
+        if (!inside(s, record) || !s->is_active_member() || !s->membership || s->membership->suspended) {
+            one_set = 0;
+            break;
+        }
+        if (!common)
+            common = s->owning_set();
+        else if (s->owning_set() != common)
+            one_set = 0;
+    }
+    if (one_set && common && inside(common, record)) {
+        for (g_node* s : probe.starts)
+            out.push_back(&s->geometry);
+    } else if (probe.first_reaches_all && inside(probe.starts[0], record)) {
+        out.push_back(&probe.starts[0]->geometry);
+    }
+    return out;
+}
+
+g_node* edge_target(const cluster_edge3& item)
+{
+    if (item.kind == cluster_edge3::entry)
+        return static_cast<incidence_entry3*>(item.what)->partner->current();
+    return static_cast<g_node*>(item.what);
+}
+
+#ifndef NDEBUG
+// The walk without claims (and reading no geometry): every node it would move
+// and the fixed nodes it reaches, to check a walk that claimed clusters.
+class full_probe_check3 : public motion_probe_filter3 {
+public:
+    full_probe_check3(const rigid_transform3& m, int stop_on_angular, pointer_stack3* nodes)
+        : motion_probe_filter3(m, stop_on_angular, nullptr, nullptr, 0, nodes)
+    {
+    }
+    int accept_node(g_node* g) override
+    {
+        note_marked(g);
+        if (g->status() == 7)
+            return 0;
+        if (g->is_fixed() && g->kind() != ZEM3_SET)
+            return 0;
+        nodes_->push(g);
+        return 1;
+    }
+};
+
+void check_claims(const rigid_transform3& m, int stop_on_angular, g_node* const* starts, int count,
+                  const pointer_stack3& moved, const std::vector<int>& claimed)
+{
+    std::vector<const void*> walked, carried;
+    pointer_stack3 full;
+    full_probe_check3 filter(m, stop_on_angular, &full);
+    if (!filter.mark.held())
+        return;
+    pointer_stack3 marked;
+    filter.marked = &marked;
+    for (int i = 0; i < count; ++i)
+        if (starts[i])
+            starts[i]->visit(&filter, nullptr, filter.bit());
+    void* p = nullptr;
+    while (marked.pop(&p))
+        static_cast<g_node*>(p)->clear_mark(filter.bit());
+    filter.mark.release();
+    while (full.pop(&p))
+        walked.push_back(&static_cast<g_node*>(p)->geometry);
+    for (int i = 0; i < moved.count(); ++i) {
+        moved.get(&p, i);
+        carried.push_back(&static_cast<g_node*>(p)->geometry);
+    }
+    for (int root : claimed)
+        for (const geometry_cache3* g : cluster_motions3::geometries_under(root))
+            carried.push_back(g);
+    std::sort(walked.begin(), walked.end());
+    std::sort(carried.begin(), carried.end());
+    if (walked != carried) {
+        std::fprintf(stderr, "composite fit: the clusters claimed (%zu geometries) differ from a full walk (%zu)\n",
+                     carried.size(), walked.size());
+        std::abort();
+    }
+}
+#endif
+
 }  // namespace
 
 composite_node3::composite_node3(node_list_holder3* holder, int kind, g_node* ref, int count, int extra,
@@ -296,6 +571,13 @@ void composite_node3::mark_placed()
     for (g_node** p = proxies; *p; ++p)
         (*p)->set_flag();
     mark_own_placed();
+    // Placed, the composite's flag closes its joints to the probing walks:
+    // a cluster holding their ends may not be carried unwalked.
+    for (grouped_d_node3* g : owned_)
+        if (g->group_owner == this)
+            for (g_node* end : {g->first_current(), g->second_current()})
+                if (end)
+                    cluster_motions3::touch(end->geometry);
     if (status() == 7)
         set_status(9);
 }
@@ -316,22 +598,30 @@ g_node* composite_node3::main_node(d_node** out)
 int composite_node3::check_motion(const rigid_transform3& m, g_node* const* starts, int count, int allow,
                                   pointer_stack3& moved)
 {
+    probe_clusters3& probe = last_probe();
+    probe.clear();
     int ok = 1;
     if (mode1() && !m.is_translation(nullptr))
         ok = 0;
     if (ok && kind_word == 3 && reference && m.changes_direction(reference->geometry.direction()))
         ok = 0;
     // The probe's marks are cleared from the list of the nodes it marked: a
-    // nested fit walks the whole cluster it moves, and a second walk to clear
-    // them cost nearly as much as the probe.
-    auto walk = [&](motion_probe_filter3& filter) {
+    // second walk to clear them would cost as much as the probe.
+    int first_reaches_all = 1;
+    auto walk = [&](motion_probe_filter3& filter, auto&& then) {
         if (!filter.mark.held())
             return 0;
         pointer_stack3 marked;
         filter.marked = &marked;
+        int first = 1;
         for (int i = 0; i < count; ++i)
-            if (starts[i])
+            if (starts[i]) {
+                if (!first && !starts[i]->has_mark(filter.bit()))
+                    first_reaches_all = 0;
+                first = 0;
                 starts[i]->visit(&filter, nullptr, filter.bit());
+            }
+        then();
         void* p = nullptr;
         while (marked.pop(&p))
             static_cast<g_node*>(p)->clear_mark(filter.bit());
@@ -342,10 +632,37 @@ int composite_node3::check_motion(const rigid_transform3& m, g_node* const* star
         // The axis rules leave what lies along or on their reference alone.
         if ((kind_word == 2 || kind_word == 4) && reference) {
             motion_probe2_filter3 filter(m, mode1(), reference, reference, reference, !allow, &moved);
-            ok = walk(filter);
-        } else {
+            ok = walk(filter, []() {});
+        } else if (reference) {
             motion_probe_filter3 filter(m, mode1(), reference, nullptr, !allow, &moved);
-            ok = walk(filter);
+            ok = walk(filter, []() {});
+        } else {
+            // Without a reference nothing the walk decides reads geometry
+            // inside the clusters it meets, so it may carry them whole.
+            cluster_probe_filter3 filter(m, mode1(), !allow, &moved, this);
+            int first_moved = 0;
+            std::size_t first_claimed = 0;
+            ok = walk(filter, [&]() {
+                first_moved = moved.count();
+                first_claimed = filter.claimed.size();
+                filter.beyond_own_joints();
+            });
+            if (ok) {
+#ifndef NDEBUG
+                if (!filter.claimed.empty())
+                    check_claims(m, mode1(), starts, count, moved, filter.claimed);
+#endif
+                probe.moved = &moved;
+                probe.refusals = filter.refusals;
+                probe.first_reaches_all = first_reaches_all;
+                probe.first_moved = first_moved;
+                probe.first_claimed = first_claimed;
+                for (int i = 0; i < count; ++i)
+                    if (starts[i])
+                        probe.starts.push_back(starts[i]);
+                probe.claimed = std::move(filter.claimed);
+                probe.edge = std::move(filter.edge);
+            }
         }
     }
     if (!ok)
@@ -356,20 +673,62 @@ int composite_node3::check_motion(const rigid_transform3& m, g_node* const* star
 
 int composite_node3::finish_fit(int ok, const rigid_transform3& m, pointer_stack3& moved)
 {
-    if (ok) {
-        // What the fit moved becomes one cluster, which a later fit can carry
-        // as a whole.
+    probe_clusters3& probe = last_probe();
+    if (ok && !cluster_motions3::in_pass()) {
+        if (!m.is_identity()) {
+            cluster_motions3::count_moves(moved.count());
+            void* p = nullptr;
+            while (moved.pop(&p))
+                static_cast<g_node*>(p)->apply_transform(m);
+        }
+    } else if (ok) {
+        // What the first part of the walk met becomes one cluster, which a
+        // later fit can carry whole; the clusters it claimed are carried now.
+        // Placed first, so that the joints it closes leave other clusters
+        // stale but not this one.
+        mark_placed();
+        const int own = probe.moved == &moved;
         const int record = cluster_motions3::open_record();
+        const int beyond = own && (probe.first_moved < moved.count() || probe.first_claimed < probe.claimed.size())
+                               ? cluster_motions3::open_record()
+                               : record;
         const int identity = m.is_identity();
-        cluster_motions3::count_moves(identity ? 0 : moved.count());
-        void* p = nullptr;
-        while (moved.pop(&p)) {
+        if (!identity)
+            cluster_motions3::count_moves(moved.count() + (own ? static_cast<int>(probe.claimed.size()) : 0));
+        for (int i = 0; i < moved.count(); ++i) {
+            void* p = nullptr;
+            moved.get(&p, i);
             auto* g = static_cast<g_node*>(p);
             if (!identity)
                 g->apply_transform(m);
-            cluster_motions3::attach(g->geometry, record);
+            cluster_motions3::attach(g->geometry, own && i >= probe.first_moved ? beyond : record);
         }
+        while (moved.pop(nullptr)) {
+        }
+        if (own) {
+            std::vector<cluster_edge3> edge = std::move(probe.edge);
+            for (std::size_t i = 0; i < probe.claimed.size(); ++i) {
+                const int root = probe.claimed[i];
+                if (i < probe.first_claimed) {
+                    const std::vector<cluster_edge3>& more = cluster_motions3::edge_of(root);
+                    edge.insert(edge.end(), more.begin(), more.end());
+                }
+                cluster_motions3::carry(root, i < probe.first_claimed ? record : beyond, m);
+            }
+            // What lies inside the new cluster is no edge of it any more; the
+            // rest is kept once, in the order met (later walks examine it in
+            // that order, whatever the addresses).
+            std::vector<cluster_edge3> kept;
+            std::set<cluster_edge3> seen;
+            for (const cluster_edge3& item : edge)
+                if (!inside(edge_target(item), record) && seen.insert(item).second)
+                    kept.push_back(item);
+            cluster_motions3::close_record(record, probe.refusals, std::move(kept), entries_of(probe, record));
+        }
+        probe.clear();
+        return ok;
     }
+    probe.clear();
     mark_placed();
     return ok;
 }

@@ -65,9 +65,17 @@ public:
     g_node* stood_for() override { return stood_for_; }
     void* stored_word() override { return stored_; }
     void store_word(void* w) override { stored_ = w; }
-    void set_stood_for(g_node* n) override { stood_for_ = n; }
+    void set_stood_for(g_node* n) override
+    {
+        cluster_motions3::touch(geometry);
+        stood_for_ = n;
+    }
     void set_flag() override { flag_ = 1; }
-    void clear_flag() override { flag_ = 0; }
+    void clear_flag() override
+    {
+        cluster_motions3::touch(geometry);
+        flag_ = 0;
+    }
     int read_flag() const override { return flag_; }
     // Merges this proxy's coincidence component into the other node's.
     void merge_with(g_node* other, g_node* unused) override;

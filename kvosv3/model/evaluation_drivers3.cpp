@@ -718,6 +718,7 @@ int system_core3::solve_pass(int perturbed)
                 if (dimension_cache3* dim = g->radius_node->dimension())
                     if (internal_dimension3* held = dim->internal())
                         held->set_value(g->geometry.radius());
+    cluster_motions3::begin_pass();
     each_node(placed, [&](node_base3* n) {
         int answer = 0;
         if (n->status() != 2) {
@@ -734,7 +735,7 @@ int system_core3::solve_pass(int perturbed)
             n->mark_not_consistent();
     });
     // The clusters the fits carried settle before anything reads the pass.
-    cluster_motions3::settle_all();
+    cluster_motions3::end_pass();
     for (node_list3* list : {&placed, &unplaced})
         for (set_g_node3* s : sets_of(*list))
             s->follow_home_sets();

@@ -28,6 +28,7 @@ g_node::~g_node()
 
 void g_node::remove_and_delete()
 {
+    cluster_motions3::structure_changed();
     if (replacement) {
         g_node* r = replacement;
         replacement = nullptr;
@@ -162,6 +163,7 @@ void g_node::perturb_for_retry(double t)
 
 void g_node::toggle_fixed()
 {
+    cluster_motions3::touch(geometry);
     const int was_fixed = is_fixed();
     signed_dof_ = -signed_dof_;
     if (was_fixed && !is_fixed())
@@ -361,6 +363,7 @@ g_node* g_node::top()
 
 void g_node::add_proxy(g_node* p)
 {
+    cluster_motions3::touch(geometry);
     int n = 0;
     while (proxies_ && proxies_[n])
         ++n;
@@ -375,6 +378,7 @@ void g_node::add_proxy(g_node* p)
 
 void g_node::remove_proxy(g_node* p)
 {
+    cluster_motions3::touch(geometry);
     if (!proxies_)
         return;
     int n = 0;

@@ -131,6 +131,13 @@ public:
     virtual void mark_not_changed();
     virtual void lower_to_not_consistent();
     virtual void mark_placed() { set_status(9); }
+    // A node settled back at 7 stops the probing walks of composite fits.
+    void set_status(std::int32_t code) override
+    {
+        if (code == 7)
+            cluster_motions3::touch(geometry);
+        node_base3::set_status(code);
+    }
     virtual int attach_group_ends();
 
     // Freedoms: the signed dof, negated to fix; dof() never below 0.

@@ -2,14 +2,31 @@
 
 #include "model/g_node.h"
 
+namespace {
+
+// A change of an entry changes what walks from either end find: a cluster
+// holding an end can no longer be carried unwalked.
+void touch_ends(incidence_entry3* e)
+{
+    if (g_node* g = e->current())
+        cluster_motions3::touch(g->geometry);
+    if (e->partner)
+        if (g_node* g = e->partner->current())
+            cluster_motions3::touch(g->geometry);
+}
+
+}  // namespace
+
 incidence_entry3::incidence_entry3(d_node* d, g_node* g)
     : node_link3(&g->incidence(), nullptr), constraint(d), own_g_node(g)
 {
     ++g->degree;
+    cluster_motions3::touch(g->geometry);
 }
 
 void incidence_entry3::remove_and_delete()
 {
+    cluster_motions3::structure_changed();
     if (state == entry_attached)
         --current()->degree;
     else if (state == entry_suspended)
@@ -19,6 +36,7 @@ void incidence_entry3::remove_and_delete()
 
 void incidence_entry3::suspend()
 {
+    touch_ends(this);
     if (state != entry_attached)
         return;
     g_node* g = current();
@@ -29,6 +47,7 @@ void incidence_entry3::suspend()
 
 void incidence_entry3::attach()
 {
+    touch_ends(this);
     if (state == entry_suspended)
         current()->leave_suspended(this);
     else if (state != entry_detached)
@@ -40,6 +59,7 @@ void incidence_entry3::attach()
 
 void incidence_entry3::detach()
 {
+    touch_ends(this);
     if (state == entry_attached) {
         --current()->degree;
     } else if (state == entry_suspended) {
@@ -53,6 +73,7 @@ void incidence_entry3::detach()
 
 void incidence_entry3::set_aside()
 {
+    touch_ends(this);
     if (state == entry_set_aside)
         return;
     g_node* g = current();
@@ -66,6 +87,7 @@ void incidence_entry3::set_aside()
 
 void incidence_entry3::restore()
 {
+    touch_ends(this);
     if (state != entry_set_aside)
         return;
     g_node* g = current();
@@ -76,6 +98,8 @@ void incidence_entry3::restore()
 
 void incidence_entry3::move_to(g_node* n)
 {
+    touch_ends(this);
+    cluster_motions3::touch(n->geometry);
     g_node* old = current();
     switch (state) {
     case entry_attached:

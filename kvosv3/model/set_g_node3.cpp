@@ -20,13 +20,26 @@ std::vector<set_g_node3*> sets_in_list3(const node_list3& list)
     return out;
 }
 
+namespace {
+
+// Who belongs to a set, and actively, is what walks through the set find.
+void touch_set(set_record_holder3* holder)
+{
+    if (holder && holder->owner)
+        cluster_motions3::touch(holder->owner->geometry);
+}
+
+}  // namespace
+
 set_record3::set_record3(set_record_holder3* holder) : node_link3(holder, nullptr)
 {
     ++holder->active_count;
+    touch_set(holder);
 }
 
 void set_record3::remove_and_delete()
 {
+    touch_set(holder());
     if (active)
         --holder()->active_count;
     node_link3::remove_and_delete();
@@ -34,6 +47,7 @@ void set_record3::remove_and_delete()
 
 void set_record3::activate()
 {
+    touch_set(holder());
     relink();
     if (!active)
         ++holder()->active_count;
@@ -42,6 +56,7 @@ void set_record3::activate()
 
 void set_record3::deactivate()
 {
+    touch_set(holder());
     rotate_to_end();
     if (active)
         --holder()->active_count;
@@ -50,6 +65,8 @@ void set_record3::deactivate()
 
 void set_record3::move_to(set_record_holder3* to)
 {
+    touch_set(holder());
+    touch_set(to);
     if (active)
         --holder()->active_count;
     move(to, nullptr);

@@ -4,8 +4,10 @@
 // motion leaves its cluster and the cluster goes stale; settling everything
 // closes every record.
 
+#include "assembly_fixture.h"
 #include "kit_fixture.h"
 
+#include "interface/callbacks3.h"
 #include "model/cluster_motions3.h"
 #include "model/engine_context3.h"
 #include "model/geometry_cache3.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -136,6 +140,38 @@ TEST_F(ClusterMotions3, AGeometryGoingAwayLeavesNothingBehind)
     kept = geometry_cache3();
     EXPECT_EQ(cluster_motions3::record_of(kept), 0);
     cluster_motions3::settle_all();
+}
+
+// A chain of links is placed from its far end, so the fit of each link
+// carries every link fitted before it. Moving them one by one cost N^2/2
+// moves a pass; carried as one cluster, each fit moves its own link and one
+// cluster, and the count grows as N. Every mate holds as the cases measure it.
+TEST(ClusterChains3, EachFitOfAChainMovesItsOwnLinkAndOneCluster)
+{
+    reset_zem3_callbacks();
+    std::map<int, std::int64_t> moves;
+    for (int n : {25, 50}) {
+        SCOPED_TRACE(n);
+        const assembly3::assembly as = assembly3::link_chain(n);
+        assembly3::built_assembly b(as, assembly3::random_start(as, 3, 0.05, 0.1));
+        cluster_motions3::reset_moves();
+        b.sys.evaluate();
+        moves[n] = cluster_motions3::moves();
+        EXPECT_EQ(cluster_motions3::open_records(), 0);
+        const assembly3::placement at = b.solved();
+        for (std::size_t m = 0; m < as.mates.size(); ++m) {
+            EXPECT_EQ(b.mate_status(m), ZEM3_D_SOLVED) << as.mates[m].name;
+            const assembly3::residual r = assembly3::measure(as.mates[m], at);
+            EXPECT_LT(r.position, 1e-8) << as.mates[m].name;
+            EXPECT_LT(r.angle, 1e-11) << as.mates[m].name;
+        }
+    }
+    // Two solve passes, each fit its own link's nodes (about a dozen) and one
+    // cluster: linear, where the walk of every link fitted before would give
+    // some 2 x 9 x 50^2 / 2 = 22500 at 50 links.
+    EXPECT_GT(moves[25], 2 * 25);
+    EXPECT_LE(moves[50], 2 * moves[25] + 50);
+    EXPECT_LE(moves[50], 2 * 50 * 15);
 }
 
 }  // namespace
