@@ -570,6 +570,123 @@ TEST(symmetric_solve, a_line_chain_keeps_or_negates_its_angle_by_the_number_of_s
 
 }  // namespace
 
+namespace {
+
+struct drawn_line {
+    double x, y, ux, uy;
+};
+
+// The mirror image of l in the axis a (a's direction of unit length).
+drawn_line mirrored(const drawn_line& l, const drawn_line& a)
+{
+    const vector2 p(l.x - a.x, l.y - a.y), u(a.ux, a.uy), d(l.ux, l.uy);
+    const vector2 q = u * (2 * p.dot(u)) - p;
+    const vector2 e = u * (2 * d.dot(u)) - d;
+    return {a.x + q.x, a.y + q.y, e.x, e.y};
+}
+
+struct reversed_chain_case {
+    const char* name;
+    drawn_line axes[3];
+    int symmetries;
+    unsigned against;  // bit i: member i + 1 drawn against the image of member i
+};
+
+// The line chains above, each member drawn near the image of the one before
+// it but some drawn against that image (their direction the other way).
+// A line's sense is how it is drawn, not where it lies: the chain ends at the
+// same lines as when every member is drawn along its image, each member
+// keeping the sense it is drawn with, every constraint solved and the
+// members placed by the chain composite.
+TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lines)
+{
+    const double h = std::sqrt(0.5);
+    const drawn_line perpendicular[3] = {{0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, h, h}};
+    const drawn_line parallel[3] = {{0, 0, 1, 0}, {0, 2, 1, 0}, {0, 0, h, h}};
+    auto row = [](const char* name, const drawn_line (&axes)[3], int symmetries, unsigned against) {
+        reversed_chain_case c{name, {axes[0], axes[1], axes[2]}, symmetries, against};
+        return c;
+    };
+    const reversed_chain_case cases[] = {
+        row("two, perpendicular axes, last against", perpendicular, 2, 2),
+        row("two, perpendicular axes, middle against", perpendicular, 2, 1),
+        row("two, perpendicular axes, both against", perpendicular, 2, 3),
+        row("three, perpendicular axes, last against", perpendicular, 3, 4),
+        row("three, perpendicular axes, second and last against", perpendicular, 3, 6),
+        row("three, perpendicular axes, every one against", perpendicular, 3, 7),
+        row("two, parallel axes, last against", parallel, 2, 2),
+        row("three, parallel axes, last against", parallel, 3, 4),
+        row("three, parallel axes, first against", parallel, 3, 1),
+    };
+    struct outcome {
+        std::vector<line> lines;
+        std::vector<g_node_status> members;
+        std::vector<d_node_status> constraints;
+        int chained = 0;
+    };
+    auto solve = [](const reversed_chain_case& c, unsigned against) {
+        sketch_builder s;
+        g_node* reference = s.add_line(0, 9, 1, 0);
+        g_node* f = s.add_point(-6, -7);
+        std::vector<g_node*> axes;
+        for (const drawn_line& a : c.axes)
+            axes.push_back(s.add_line(a.x, a.y, a.ux, a.uy));
+        for (g_node* g : {reference, f, axes[0], axes[1], axes[2]})
+            s.fix(g);
+        // Near the images of a line through (1, 3) at 20 degrees.
+        std::vector<drawn_line> images = {{1, 3, 0.94, 0.34}};
+        for (int i = 0; i < c.symmetries; ++i)
+            images.push_back(mirrored(images.back(), c.axes[i]));
+        std::vector<g_node*> members;
+        for (int i = 0; i <= c.symmetries; ++i) {
+            const drawn_line& l = images[static_cast<std::size_t>(i)];
+            const double sense = i > 0 && ((against >> (i - 1)) & 1u) ? -1.0 : 1.0;
+            members.push_back(s.add_line(l.x + 0.05 * i, l.y - 0.03 * i, sense * (l.ux + 0.02 * i), sense * l.uy));
+        }
+        std::vector<d_node*> made;
+        for (int i = 0; i < c.symmetries; ++i)
+            made.push_back(s.symmetric(members[static_cast<std::size_t>(i)], members[static_cast<std::size_t>(i) + 1],
+                                       axes[static_cast<std::size_t>(i)]));
+        made.push_back(s.angle(reference, members[0], 0.4));
+        made.push_back(s.distance(members.back(), f, 3));
+        s.evaluate();
+        outcome out;
+        out.chained = members[0]->composite && members[0]->composite->composite_kind() == 7;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            out.lines.push_back(s.record<line>(5 + i));
+            out.members.push_back(s.status(members[i]));
+        }
+        for (d_node* d : made)
+            out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
+        return out;
+    };
+    for (const reversed_chain_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const outcome along = solve(c, 0);
+        const outcome drawn = solve(c, c.against);
+        EXPECT_EQ(along.chained, 1);
+        EXPECT_EQ(drawn.chained, 1);
+        ASSERT_EQ(drawn.lines.size(), along.lines.size());
+        for (std::size_t i = 0; i < drawn.lines.size(); ++i) {
+            SCOPED_TRACE(i);
+            const line& a = along.lines[i];
+            const line& b = drawn.lines[i];
+            const double sense = i > 0 && ((c.against >> (i - 1)) & 1u) ? -1.0 : 1.0;
+            EXPECT_NEAR(b.ux, sense * a.ux, 1e-8);
+            EXPECT_NEAR(b.uy, sense * a.uy, 1e-8);
+            EXPECT_NEAR(reduction_test::line_offset(b, a.x, a.y), 0.0, 1e-8);
+            EXPECT_EQ(drawn.members[i], G_WELL_DEFINED);
+            EXPECT_EQ(along.members[i], G_WELL_DEFINED);
+        }
+        for (std::size_t k = 0; k < drawn.constraints.size(); ++k) {
+            EXPECT_EQ(drawn.constraints[k], D_SOLVED) << k;
+            EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
+        }
+    }
+}
+
+}  // namespace
+
 
 namespace {
 
@@ -587,8 +704,8 @@ struct chain_with_parallel_case {
 // parallel is what the chain implies: the chain still places all its members
 // as one composite, the balance is right, the parallel holds and nothing
 // else moves. (Through parallel axes the third member is drawn along the
-// image of the first.) Through
-// axes at 60 degrees the third member is the first turned by 120 degrees, so
+// image of the first; a third member drawn against that image reads alike.)
+// Through axes at 60 degrees the third member is the first turned by 120 degrees, so
 // the parallel cannot hold: it is never reported solved, and it never
 // becomes part of the chain. Every chain reads alike when evaluated again.
 TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_only_when_the_chain_implies_it)
@@ -597,6 +714,8 @@ TEST(symmetric_solve, a_parallel_between_two_lines_of_a_chain_is_the_chains_own_
         {"two symmetries, perpendicular axes", 2, 90.0, 0.0, {-1, -3, -0.94, -0.34}, true},
         {"three symmetries, perpendicular axes", 3, 90.0, 0.0, {-1, -3, -0.94, -0.34}, true},
         {"two symmetries, parallel axes", 2, 0.0, 2.0, {1, 7, 0.94, 0.34}, true},
+        {"two symmetries, perpendicular axes, third drawn against", 2, 90.0, 0.0, {-1, -3, 0.94, 0.34}, true},
+        {"two symmetries, parallel axes, third drawn against", 2, 0.0, 2.0, {1, 7, -0.94, -0.34}, true},
         {"two symmetries, axes at 60 degrees", 2, 60.0, 0.0, {-1, -3, -0.94, -0.34}, false},
     };
     for (const chain_with_parallel_case& c : cases) {

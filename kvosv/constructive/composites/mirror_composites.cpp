@@ -8,6 +8,7 @@
 #include "constructive/resolve/resolve_analysis.h"
 #include "constructive/resolve/resolve_helpers.h"
 #include "geometry/geometry_object_moves.h"
+#include "geometry/geometry_object_predicates.h"
 #include "model/dimension_end.h"
 #include "model/engine_settings.h"
 #include "model/g_node_list.h"
@@ -529,8 +530,53 @@ int mirror_chain_composite::member_into_frame_with_value(incidence_entry* entry,
     else if (first_exit_node && first_exit_node->is_rigid_kind())
         flip = far && far->kind() == ZEM_LINE && odd;
     else
-        flip = !reversed && odd;
+        flip = odd != (reversed != 0);
     return flip ? flip_side(d) : 0;
+}
+
+namespace {
+
+// The member an edge of the chain places as the image of the member placed
+// before it (walking from the frame node).
+g_node* image_after(d_node* d, g_node* own, g_node* previous)
+{
+    g_node* partner = d ? d->mirror_partner(own) : nullptr;
+    if (!partner)
+        return nullptr;
+    return partner->same_identical_label(previous) || partner == previous ? own : partner;
+}
+
+}  // namespace
+
+void mirror_chain_composite::record_senses()
+{
+    // Lines keep the sense they are drawn with: each line of the chain runs
+    // along the mirror image of the line before it (1) or against it (2).
+    senses.assign(edges.size(), 1);
+    g_node* previous = frame_node();
+    int against = 0;
+    for (std::size_t k = edges.size(); k-- > 0 && previous;) {
+        d_node* d = d_of(edges[k]);
+        g_node* image = image_after(d, own_node(edges[k]), previous);
+        g_node* axis = d ? d->axis_node() : nullptr;
+        if (!image || !axis || !axis->frustum())
+            return;
+        if (image->kind() == ZEM_LINE && previous->kind() == ZEM_LINE && image->frustum() && previous->frustum()) {
+            vector2 u, v;
+            previous->frustum()->line_direction(u, 1);
+            image->frustum()->line_direction(v, 1);
+            if (mirror_direction_in_line(u, *axis->frustum()).dot(v) < 0.0) {
+                senses[k] = 2;
+                against ^= 1;
+            }
+        }
+        previous = image;
+    }
+    // The far end of the chain against the first exit's line seen through
+    // every axis: angles measured there turn by a half turn.
+    g_node* line0 = own_node(exits[0]);
+    g_node* n = frame_node();
+    reversed = line0 && n && line0->kind() == ZEM_LINE && n->kind() == ZEM_LINE ? against : 0;
 }
 
 int mirror_chain_composite::start_construction()
@@ -538,24 +584,10 @@ int mirror_chain_composite::start_construction()
     g_node* n = frame_node();
     if (!n || exits.size() != 2)
         return -1;
-    const int answer = resolve_two_in_frame(this, n, exits[1], exits[0], 0);
-    if (answer == -1)
-        return -1;
-    g_node* line0 = own_node(exits[0]);
-    if (line0 && line0->kind() == ZEM_LINE && n->kind() == ZEM_LINE && line0->frustum() && n->frustum()) {
-        geometry_proxy proxy(*line0->frustum());
-        for (incidence_entry* e : edges) {
-            d_node* d = d_of(e);
-            g_node* axis = d ? d->axis_node() : nullptr;
-            if (axis && axis->frustum())
-                reflect_node_in_line(proxy, *axis->frustum());
-        }
-        vector2 u, v;
-        proxy.line_direction(u, 1);
-        n->frustum()->line_direction(v, 1);
-        reversed = u.dot(v) < 0.0 ? 1 : 0;
-    }
-    return answer;
+    // The senses first: the frame reads them while it records the
+    // configuration of the reflected exit.
+    record_senses();
+    return resolve_two_in_frame(this, n, exits[1], exits[0], 0);
 }
 
 int mirror_chain_composite::commit(g_node_list* main, node_list*, int* counter)
@@ -642,16 +674,14 @@ int mirror_chain_composite::place(int moved_request)
     // From the frame node back along the chain, each partner made the image
     // of the member placed before it.
     g_node* previous = n;
-    for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
-        d_node* d = d_of(*it);
-        g_node* own = own_node(*it);
-        g_node* partner = d ? d->mirror_partner(own) : nullptr;
+    for (std::size_t k = edges.size(); k-- > 0;) {
+        d_node* d = d_of(edges[k]);
+        g_node* image = image_after(d, own_node(edges[k]), previous);
         g_node* axis = d ? d->axis_node() : nullptr;
-        if (!partner || !axis || !partner->frustum() || !previous->frustum() || !axis->frustum())
+        if (!image || !axis || !image->frustum() || !previous->frustum() || !axis->frustum())
             continue;
-        g_node* image = partner->same_identical_label(previous) || partner == previous ? own : partner;
-        dimension_end* end = d->symmetry_end_object();
-        mirror_node(*image->frustum(), *previous->frustum(), *axis->frustum(), end ? end->sense : 0);
+        const int sense = k < senses.size() ? senses[k] : 1;
+        mirror_node(*image->frustum(), *previous->frustum(), *axis->frustum(), sense);
         follow(image);
         previous = image;
     }

@@ -89,11 +89,18 @@ public:
     std::vector<incidence_entry*> edges;
     std::vector<incidence_entry*> inner;
     std::vector<g_node*> members;
+    // Per edge, the sense its image keeps (1 along the mirror image of the
+    // member before it, 2 against it), as drawn when the chain is committed.
+    std::vector<int> senses;
+    // The frame node runs against the first exit's line seen through every
+    // axis (lines only).
     int reversed = 0;
 
 protected:
     // The chain's placement after the members are checked.
     int place(int moved_request);
+    // The senses and reversed from the drawn members.
+    void record_senses();
     void end_placement(int solved);
     // Hides (1) or shows (0) both ends of every symmetry edge of the chain
     // and of every inner constraint.
