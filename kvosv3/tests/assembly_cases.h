@@ -487,6 +487,7 @@ inline std::vector<assembly> typical_assemblies()
             under_a_cover(plate_stack(4)),
             under_a_cover(link_chain(2)),
             under_a_cover(link_chain(3)),
+            under_a_cover(link_chain(4)),
             plate_off_the_table(),
             offset_block_with(true, false, false),
             offset_block_with(false, true, false),
