@@ -189,6 +189,13 @@ int one_group(set_g_node* set, system_core* core, int internal_angles, g_node_li
     });
     if (chosen.empty())
         return 0;
+    // With the angles inside, a line leaving the set would be held parallel
+    // to its copy before the set has turned, and nothing places it: such a
+    // set waits whole.
+    if (internal_angles)
+        for (g_node* m : chosen)
+            if (is_line(m))
+                return 0;
     decomposition d(set, core);
     g_node_list sources(core);
     std::vector<g_node*> order;
@@ -199,10 +206,6 @@ int one_group(set_g_node* set, system_core* core, int internal_angles, g_node_li
     d.rewire();
     d.copies_into_set();
     decomposition::join(order, constraints);
-    if (internal_angles)
-        for (const member_copy& p : d.made)
-            if (is_line(p.source))
-                p.source->add_d(p.copy, ZEM_PARALLEL, constraints, nullptr, 0);
     for (g_node* s : order)
         s->move_to_list(main);
     set->prepare_members();

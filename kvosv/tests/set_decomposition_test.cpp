@@ -550,4 +550,56 @@ TEST(set_decompositions, a_set_held_by_an_angle_is_turned_and_fitted_onto_its_pl
     }
 }
 
+// A set of a line L (through the origin along x) and an ellipse: L held by a
+// distance to a fixed point, the ellipse by an angle to a fixed line. The
+// line would leave the set held only parallel to its copy, which nothing
+// places before the set turns, so the set waits whole: on both roads L ends
+// at the same place, every constraint solved, the set free to slide along L.
+TEST(set_decompositions, a_line_held_beside_an_angle_leaves_the_set_whole_alike_on_both_roads)
+{
+    struct road {
+        sketch_builder s;
+        g_node *set, *l, *e;
+        std::vector<d_node*> constraints;
+        explicit road(int numeric_path)
+        {
+            s.system->core()->skip_pass_end_composites = numeric_path;
+            SOLVuseNumericalSolving(s.system, 1);
+            set = s.add_set();
+            l = s.add_line(0, 0, 1, 0);
+            e = s.add_ellipse(1, 2, 1, 0.2, 1.0, 0.5);
+            s.add_to_set(l, set);
+            s.add_to_set(e, set);
+            g_node* a = s.add_point(2, -3);
+            g_node* f = s.add_line(4, -2, 1, -0.6);
+            s.fix(a);
+            s.fix(f);
+            constraints = {s.distance(l, a, 2.5), s.constrain(ZEM_ANGLE, e, f, 1.1)};
+            s.evaluate();
+        }
+        // The line's direction and its signed distance from the origin.
+        std::vector<double> line()
+        {
+            vector2 p, d;
+            l->frustum()->position(p, 1);
+            l->frustum()->direction(d, 1);
+            return {d.x, d.y, d.cross(vector2(0, 0) - p)};
+        }
+    };
+    road merged(0), numeric(1);
+    for (road* r : {&merged, &numeric}) {
+        EXPECT_EQ(r->s.status(r->l), G_WELL_DEFINED);
+        EXPECT_EQ(r->s.status(r->e), G_UNDER_DEFINED);
+        EXPECT_EQ(r->s.status(r->set), G_UNDER_DEFINED);
+        for (d_node* d : r->constraints)
+            EXPECT_EQ(r->s.status(d), D_SOLVED);
+        EXPECT_EQ(r->s.system->core()->state_record()->mark_word, 0u);
+    }
+    const std::vector<double> a = merged.line(), b = numeric.line();
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-8) << i;
+    EXPECT_TRUE(placed_nodes<merged_cluster_node>(merged.s).empty());
+    EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, 0);
+}
+
 }  // namespace
