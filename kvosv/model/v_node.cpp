@@ -750,6 +750,19 @@ incidence_entry* distance_group_node::last_member_if_all_hidden()
     return d->first_entry->hidden == d->first_entry->partner->hidden ? last : nullptr;
 }
 
+int distance_group_node::placed_member_distance(d_node* except, double* out)
+{
+    auto placed = [](g_node* g) { return g && (g->status == 7 || g->status == 9 || g->fixing != FIXING_FREE); };
+    int found = 0;
+    for_each_entry(group_members.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+        if (found || !d || d == except || !placed(d->first_g_node()) || !placed(d->second_g_node()))
+            return;
+        found = d->measure_value(out, 0);
+    });
+    return found;
+}
+
 void distance_group_node::retire_member(d_node* member)
 {
     if (incidence_entry* e = member ? member->group_entry() : nullptr)

@@ -130,6 +130,10 @@ public:
     incidence_entry* last_member_if_all_hidden();
     // The member's entry in the group is hidden.
     void retire_member(d_node* member);
+    // The common distance as the geometry placed so far gives it: the
+    // measure of the first member other than `except` whose two ends are
+    // placed or fixed. 0 when no such member is there.
+    int placed_member_distance(d_node* except, double* out);
 
     std::unique_ptr<incidence_list> group_members;
     int group_number;

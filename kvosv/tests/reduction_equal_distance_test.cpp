@@ -846,68 +846,99 @@ namespace {
 // y = 0 and y = 2 cut along the direction (1, 2) of a fixed line through
 // the fixed point q = (0, 0) and through p2; |qr| = 1 and |r p2| = 2 by
 // dimensions, and on the upper line |vf| = |qr| and |fi| = |r p2| by equal
-// distances. One incidence of the strip follows (i's on the upper line, or
-// another the rule meets first): the sketch counts as without i's and every
-// constraint is solved.
+// distances (drawn longer and shorter than the dimensions). With
+// `with_incidence` i lies on the upper line as well, which the strip
+// implies; `balance_first` reads the balance before the evaluation.
+struct strip_outcome {
+    std::string balance;
+    std::vector<double> at;
+    std::vector<g_node_status> geometry;
+    std::vector<d_node_status> constraints;
+    double vf = 0.0, fi = 0.0;
+};
+
+strip_outcome solve_strip(int with_incidence, int balance_first)
+{
+    sketch_builder s;
+    g_node* b = s.add_line(0, 2, 1, 0);
+    g_node* n = s.add_line(0, 0, 1, 0);
+    g_node* q = s.add_point(0, 0);
+    for (g_node* g : {n, b, q})
+        s.fix(g);
+    g_node* pr = s.add_point(1.1, 0.05);
+    g_node* p2 = s.add_point(2.9, -0.1);
+    g_node* v = s.add_point(1.1, 1.9);
+    g_node* f = s.add_point(2.2, 2.1);
+    g_node* i = s.add_point(4.1, 2.05);
+    g_node* h = s.add_line(0.05, 0, 1.05, 2);
+    g_node* o = s.add_line(2.95, 0, 0.95, 2);
+    g_node* along = s.add_line(10, 0, 1, 2);
+    s.fix(along);
+    std::vector<d_node*> made = {
+        s.constrain(ZEM_COINCIDENT, pr, n), s.constrain(ZEM_COINCIDENT, p2, n), s.constrain(ZEM_COINCIDENT, v, b),
+        s.constrain(ZEM_COINCIDENT, f, b),  s.constrain(ZEM_COINCIDENT, q, h),  s.constrain(ZEM_COINCIDENT, v, h),
+        s.constrain(ZEM_COINCIDENT, p2, o), s.constrain(ZEM_COINCIDENT, i, o),  s.constrain(ZEM_PARALLEL, h, along),
+        s.constrain(ZEM_PARALLEL, o, h),    s.distance(q, pr, 1.0),             s.distance(pr, p2, 2.0)};
+    made.push_back(s.equal_distance(v, f, q, pr));
+    made.push_back(s.equal_distance(f, i, pr, p2));
+    if (with_incidence)
+        made.push_back(s.constrain(ZEM_COINCIDENT, i, b));
+    strip_outcome out;
+    if (balance_first)
+        out.balance = reduction_test::balance_text(s.system);
+    s.evaluate();
+    for (std::size_t k = 3; k < 8; ++k) {
+        out.at.push_back(s.record<point>(k).x);
+        out.at.push_back(s.record<point>(k).y);
+    }
+    for (g_node* g : {pr, p2, v, f, i, h, o})
+        out.geometry.push_back(s.status(g));
+    for (d_node* d : made)
+        out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
+    out.vf = std::hypot(out.at[6] - out.at[4], out.at[7] - out.at[5]);
+    out.fi = std::hypot(out.at[8] - out.at[6], out.at[9] - out.at[7]);
+    return out;
+}
+
+// r, p2, v, f and i land on the strip's corners and spans.
+const double strip_corners[] = {1, 0, 3, 0, 1, 2, 2, 2, 4, 2};
+
+// One incidence of the strip follows (i's on the upper line, or another the
+// rule meets first): the sketch counts as without i's and every constraint
+// is solved.
 TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_incidence_it_implies_and_solves)
 {
-    struct outcome {
-        std::string balance;
-        std::vector<double> at;
-        std::vector<g_node_status> geometry;
-        std::vector<d_node_status> constraints;
-    };
-    auto solve = [](int with_incidence) {
-        sketch_builder s;
-        g_node* b = s.add_line(0, 2, 1, 0);
-        g_node* n = s.add_line(0, 0, 1, 0);
-        g_node* q = s.add_point(0, 0);
-        for (g_node* g : {n, b, q})
-            s.fix(g);
-        g_node* pr = s.add_point(1.1, 0.05);
-        g_node* p2 = s.add_point(2.9, -0.1);
-        g_node* v = s.add_point(1.1, 1.9);
-        g_node* f = s.add_point(2.2, 2.1);
-        g_node* i = s.add_point(4.1, 2.05);
-        g_node* h = s.add_line(0.05, 0, 1.05, 2);
-        g_node* o = s.add_line(2.95, 0, 0.95, 2);
-        g_node* along = s.add_line(10, 0, 1, 2);
-        s.fix(along);
-        std::vector<d_node*> made = {
-            s.constrain(ZEM_COINCIDENT, pr, n), s.constrain(ZEM_COINCIDENT, p2, n), s.constrain(ZEM_COINCIDENT, v, b),
-            s.constrain(ZEM_COINCIDENT, f, b),  s.constrain(ZEM_COINCIDENT, q, h),  s.constrain(ZEM_COINCIDENT, v, h),
-            s.constrain(ZEM_COINCIDENT, p2, o), s.constrain(ZEM_COINCIDENT, i, o),  s.constrain(ZEM_PARALLEL, h, along),
-            s.constrain(ZEM_PARALLEL, o, h),    s.distance(q, pr, 1.0),             s.distance(pr, p2, 2.0)};
-        made.push_back(s.equal_distance(v, f, q, pr));
-        made.push_back(s.equal_distance(f, i, pr, p2));
-        if (with_incidence)
-            made.push_back(s.constrain(ZEM_COINCIDENT, i, b));
-        outcome out;
-        out.balance = reduction_test::balance_text(s.system);
-        s.evaluate();
-        for (std::size_t k = 3; k < 8; ++k) {
-            out.at.push_back(s.record<point>(k).x);
-            out.at.push_back(s.record<point>(k).y);
-        }
-        for (g_node* g : {pr, p2, v, f, i, h, o})
-            out.geometry.push_back(s.status(g));
-        for (d_node* d : made)
-            out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
-        return out;
-    };
+    using outcome = strip_outcome;
+    auto solve = [](int with_incidence) { return solve_strip(with_incidence, 1); };
     const outcome without = solve(0);
     const outcome with = solve(1);
     EXPECT_EQ(without.balance, "Right number of dimensions\n\n");
     EXPECT_EQ(with.balance, without.balance);
-    // r, p2, v, f and i land on the strip's corners and spans.
-    const double expected[] = {1, 0, 3, 0, 1, 2, 2, 2, 4, 2};
     ASSERT_EQ(with.at.size(), 10u);
     for (std::size_t k = 0; k < with.at.size(); ++k)
-        EXPECT_NEAR(with.at[k], expected[k], 1e-8) << k;
+        EXPECT_NEAR(with.at[k], strip_corners[k], 1e-8) << k;
     for (g_node_status g : with.geometry)
         EXPECT_EQ(g, G_WELL_DEFINED);
     for (d_node_status d : with.constraints)
         EXPECT_EQ(d, D_SOLVED);
+}
+
+// Without the incidence the strip is placed by constructions, each member of
+// an equal distance at the common distance the dimensioned member placed
+// before gives (not at its drawn length): the same corners, |vf| = 1 and
+// |fi| = 2, every geometry well defined and every other constraint solved.
+TEST(equal_distance_rules, a_strip_without_its_implied_incidence_is_placed_at_the_common_distances)
+{
+    const strip_outcome without = solve_strip(0, 0);
+    ASSERT_EQ(without.at.size(), 10u);
+    for (std::size_t k = 0; k < without.at.size(); ++k)
+        EXPECT_NEAR(without.at[k], strip_corners[k], 1e-8) << k;
+    EXPECT_NEAR(without.vf, 1.0, 1e-8);
+    EXPECT_NEAR(without.fi, 2.0, 1e-8);
+    for (g_node_status g : without.geometry)
+        EXPECT_EQ(g, G_WELL_DEFINED);
+    for (std::size_t k = 0; k + 2 < without.constraints.size(); ++k)
+        EXPECT_EQ(without.constraints[k], D_SOLVED) << k;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
+#include "model/v_node.h"
 
 #include <cmath>
 
@@ -251,6 +252,15 @@ placement_constraint record_of_entry(incidence_entry* entry)
             d->end_object->ensure_value_holder();
             d->end_object->set_holder_value(d->value());
         }
+        // A member of an equal-distance group has the group's common
+        // distance, which a member placed before gives (its drawn length
+        // stands only while none is placed).
+        double common = 0.0;
+        if (distance_group_node* group = d->distance_group_link())
+            if (d->end_object && group->placed_member_distance(d, &common)) {
+                d->end_object->ensure_value_holder();
+                d->end_object->set_holder_value(common);
+            }
         r.dimension = d->end_object;
         r.moving_at_first_end = d->first_g_node() == near ? 1 : 0;
         r.configuration = d->configuration;
