@@ -31,7 +31,7 @@ int mark_implied(system_core& core, d_node* d)
 
 int reduce_duplicate_members(system_core& core, g_node* n)
 {
-    std::vector<incidence_entry*> entries = d_entries(n, 1);
+    const entry_buffer entries = d_entries(n, 1);
     int distances = 0;
     for (incidence_entry* e : entries)
         distances += e->constraint->d_type == ZEM_DISTANCE;

@@ -5,6 +5,7 @@
 #include "geometry/tangency_sides.h"
 #include "model/d_node.h"
 #include "model/engine_settings.h"
+#include "model/entry_buffer.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
@@ -72,9 +73,9 @@ inline std::vector<g_node*> members_of(g_node* g)
 // A snapshot of the node's incidence entries that belong to d_nodes with a
 // far end (the active ones, or every one), so that a rule may hide entries
 // or add constraints while it walks them.
-inline std::vector<incidence_entry*> d_entries(const g_node* g, int all)
+inline entry_buffer d_entries(const g_node* g, int all)
 {
-    std::vector<incidence_entry*> out;
+    entry_buffer out;
     auto take = [&](incidence_entry* e) {
         if (e->constraint->as_d_node() && e->partner && e->partner->node())
             out.push_back(e);

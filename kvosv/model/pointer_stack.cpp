@@ -1,6 +1,7 @@
 #include "model/pointer_stack.h"
 
-pointer_stack::pointer_stack() : inner_(), top_(inner_) {}
+// The slots above the count are never read, so they start unset.
+pointer_stack::pointer_stack() : top_(inner_) {}
 
 pointer_stack::~pointer_stack()
 {

@@ -1,3 +1,4 @@
+#include "model/entry_buffer.h"
 #include "model/g_node_list.h"
 #include "model/node_heap.h"
 #include "model/node_mark.h"
@@ -198,6 +199,43 @@ TEST(pointer_stack, destruction_frees_blocks)
         stack.push(&v);
     EXPECT_EQ(stack.heap_blocks(), 7);
     // LeakSanitizer checks the destructor.
+}
+
+// Random pushes, pops, copies, moves and clears across the inline boundary,
+// against a reference vector.
+TEST(small_buffer, follows_a_reference_vector_across_the_inline_boundary)
+{
+    using buffer = small_buffer<int, 4>;
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        buffer b;
+        std::vector<int> reference;
+        for (int step = 0; step < 60; ++step) {
+            const int op = static_cast<int>(random() % 10);
+            if (op < 6 || reference.empty()) {
+                const int v = static_cast<int>(random() % 1000);
+                b.push_back(v);
+                reference.push_back(v);
+            } else if (op < 8) {
+                b.pop_back();
+                reference.pop_back();
+            } else if (op == 8) {
+                buffer copy(b);
+                buffer moved(std::move(copy));
+                EXPECT_TRUE(copy.empty());
+                b = moved;
+            } else if (random() % 4 == 0) {
+                b.clear();
+                reference.clear();
+            }
+            ASSERT_EQ(b.size(), reference.size());
+            ASSERT_EQ(std::vector<int>(b.begin(), b.end()), reference);
+            if (!reference.empty()) {
+                ASSERT_EQ(b.back(), reference.back());
+                ASSERT_EQ(b.front(), reference.front());
+            }
+        }
+    }
 }
 
 TEST(g_node_list, list_heads_answer_their_kind)

@@ -12,6 +12,7 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/engine_settings.h"
+#include "model/entry_buffer.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
@@ -32,9 +33,9 @@ int skipped_in_construction(int d_type)
     return d_type == ZEM_EQUAL_RADIUS || d_type == ZEM_DEPENDENCE || d_type == 19 || d_type == 20;
 }
 
-std::vector<incidence_entry*> active_entries(g_node* g)
+entry_buffer active_entries(g_node* g)
 {
-    std::vector<incidence_entry*> out;
+    entry_buffer out;
     for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) { out.push_back(e); });
     return out;
 }
@@ -60,7 +61,7 @@ void make_status_proxy(g_node* g, int status, g_node_list* geometry_nodes, node_
 // tied to, or become protected relations between its neighbours.
 void hand_constraints_over(g_node* g)
 {
-    std::vector<incidence_entry*> entries = active_entries(g);
+    const entry_buffer entries = active_entries(g);
     if (entries.size() < 2)
         return;
     for (incidence_entry* e : entries) {
@@ -259,7 +260,7 @@ int g_node::start_construction()
     // protected) nothing needs constructing.
     if (removed_freedoms() == 0)
         return 0;
-    std::vector<incidence_entry*> usable;
+    entry_buffer usable;
     for (incidence_entry* e : active_entries(this))
         if (!skipped_in_construction(e->constraint->d_type))
             usable.push_back(e);
@@ -295,11 +296,11 @@ int g_node::solve_cluster(int, int direction, int moved_request)
     revive_constraints();
     if (status != 7 || is_fixed() || is_frozen() || construction_state == -1)
         return 1;
-    std::vector<incidence_entry*> entries = active_entries(this);
+    const entry_buffer entries = active_entries(this);
     if (kind() == 1 && entries.size() == 2 && !distance_parallel_check(this, entries[0], entries[1]))
         return 1;
     const int radius_ok = apply_radius_dimensions(this);
-    std::vector<incidence_entry*> placing;
+    entry_buffer placing;
     int dependence = 0;
     for (incidence_entry* e : entries) {
         const int t = e->constraint->d_type;

@@ -112,8 +112,9 @@ void g_node::collect_active_edges_of_type(int d_type, pointer_stack& stack)
 
 void g_node::collect_unflagged_edges(pointer_stack& stack, d_node* skip)
 {
-    std::vector<std::pair<g_node*, d_node*>> todo{{this, skip}};
-    std::vector<g_node*> seen;
+    small_buffer<std::pair<g_node*, d_node*>, 8> todo;
+    todo.push_back({this, skip});
+    small_buffer<g_node*, 16> seen;
     while (!todo.empty()) {
         auto [n, skipped] = todo.back();
         todo.pop_back();
@@ -175,8 +176,9 @@ int g_node::coincides_with(g_node* axis, int all_entries, d_node** out)
 
 d_node* g_node::find_mirror_edge(g_node* a, g_node* b, d_node* skip)
 {
-    std::vector<std::pair<g_node*, d_node*>> todo{{this, skip}};
-    std::vector<g_node*> seen;
+    small_buffer<std::pair<g_node*, d_node*>, 8> todo;
+    todo.push_back({this, skip});
+    small_buffer<g_node*, 16> seen;
     while (!todo.empty()) {
         auto [n, skipped] = todo.back();
         todo.pop_back();
