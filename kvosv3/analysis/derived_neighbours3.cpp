@@ -38,12 +38,20 @@ bool class_holds_determined(g_node* x)
     if (!x->has_kind(directed_kinds3) || !x->class_link)
         return false;
     rigid_class3* c = static_cast<class_member3*>(x->class_link)->rigid_class();
-    bool found = false;
-    c->members.for_each([&](node_link* l) {
-        if (node_determined3(static_cast<class_member3*>(l)->member))
-            found = true;
-    });
-    return found;
+    // Once determined a member mostly stays so: the one found last is asked
+    // first, and the class is searched only when it no longer is.
+    if (class_member3* h = c->determined_hint)
+        if (node_determined3(h->member))
+            return true;
+    node_link3* first = c->members.first3();
+    for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
+        auto* m = static_cast<class_member3*>(l);
+        if (node_determined3(m->member)) {
+            c->determined_hint = m;
+            return true;
+        }
+    }
+    return false;
 }
 
 // A trial replaces the choice when its value exceeds the best so far less the

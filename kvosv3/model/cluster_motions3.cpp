@@ -245,7 +245,10 @@ void cluster_motions3::settle_all()
             if (!owes || (level != 1 && level != 2))
                 continue;
             rigid_transform3& t = a.geometry->set_transforms[level - 1];
-            auto same = std::find_if(done.begin(), done.end(), [&](const auto& d) { return same_bits(d.first, t); });
+            // The last few distinct transforms are enough to find the shared one.
+            const std::size_t from = done.size() > 4 ? done.size() - 4 : 0;
+            auto same = std::find_if(done.begin() + static_cast<std::ptrdiff_t>(from), done.end(),
+                                     [&](const auto& d) { return same_bits(d.first, t); });
             if (same != done.end()) {
                 t = same->second;
                 continue;

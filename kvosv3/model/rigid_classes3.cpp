@@ -87,6 +87,8 @@ class_member3::class_member3(rigid_class3* c, g_node* g) : node_link3(&c->member
 
 void class_member3::remove_and_delete()
 {
+    if (rigid_class()->determined_hint == this)
+        rigid_class()->determined_hint = nullptr;
     if (rigid_class()->is_set_class()) {
         if (member->set_class_link == this)
             member->set_class_link = nullptr;
@@ -102,6 +104,8 @@ void class_member3::move_to_class(rigid_class3* c)
 {
     if (list3() == &c->members)
         return;
+    if (rigid_class()->determined_hint == this)
+        rigid_class()->determined_hint = nullptr;
     move(&c->members, nullptr);
     rotate_to_end();
     if (!c->is_set_class())

@@ -14,6 +14,7 @@ class d_node;
 class set_g_node3;
 class rigid_class3;
 class rigid_class_pair3;
+class class_member3;
 struct unit_vector3;
 
 class class_registry3 {
@@ -66,6 +67,9 @@ public:
     class_member_holder3 members{this};
     class_pair_end_holder3 pair_ends{this};
     std::int32_t number;
+    // The member last found determined, looked at first by the next search
+    // for one (null when it left the class).
+    class_member3* determined_hint = nullptr;
 
 private:
     class_registry3* registry_;
