@@ -89,7 +89,7 @@ bool radius_is_free(g_node* c)
 
 // Whether a drag of n by type stages its holds: geometry the released holds
 // below do not take (a line moved by more than a translation, an ellipse, a
-// parametric curve, a circle given a transform and a radius).
+// parametric curve, a circle given a transform).
 bool stages_holds(g_node* n, int type)
 {
     if (type == type_transform_and_radius && is_circle_kind(n->kind()))
@@ -99,7 +99,7 @@ bool stages_holds(g_node* n, int type)
     const int k = n->kind();
     if (k == ZEM_LINE)
         return type != type_translation;
-    return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC;
+    return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC || is_circle_kind(k);
 }
 
 // Whether a drag moves n itself: it has no partner, or its staged holds left

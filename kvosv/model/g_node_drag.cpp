@@ -157,6 +157,15 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
     if (t && is_transform_type(drag_type)) {
         g_node* p = drag_partner();
         const bool staged = drag_data && drag_data->staged;
+        // The centre point a staged hold pulls starts where the centre is:
+        // a drag that goes on from the last one finds the geometry back where
+        // that one started it, and the point where that one left it.
+        if (drag_data && drag_data->centre)
+            if (auto* at = dynamic_cast<point_geometry*>(drag_data->centre->frustum()))
+                if (frustum_geometry* own = frustum()) {
+                    own->position(at->point, 0);
+                    at->reset_active_transform();
+                }
         if (staged && p && !(p->incidence && p->incidence->first_entry())) {
             move_geometry(*t);
             moved = 1;

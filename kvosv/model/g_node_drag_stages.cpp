@@ -384,6 +384,16 @@ int g_node::apply_drag_option(int drag_type, int first, g_node_list* list)
         release_partner();
         return 0;
     };
+    // Removes the partner's plain hold and releases the partner (2); the
+    // drag edge stays to pull at solve time (0).
+    auto release_plain_hold = [&]() {
+        d_node* c0 = find_partner_constraint(0);
+        if (!c0 || c0->is_drag_edge())
+            return 0;
+        remove(c0, p);
+        release_partner();
+        return 2;
+    };
     if (k == ZEM_POINT) {
         if (!held) {
             if (!free_node(0))
@@ -538,13 +548,16 @@ int g_node::apply_drag_option(int drag_type, int first, g_node_list* list)
             radius->status = 12;
             return find_partner_constraint(0) ? 1 : 2;
         }
-        // The drag edge stays: it pulls the centre at solve time.
-        d_node* c0 = find_partner_constraint(0);
-        if (!c0 || c0->is_drag_edge())
+        return release_plain_hold();
+    }
+    // A circle given a transform only: held by a partner at its centre, the
+    // concentric hold turned into a drag edge for the first dragged node.
+    if (is_circle_kind(k) && drag_type != 2) {
+        if (!held && !free_node(0))
             return 0;
-        remove(c0, p);
-        release_partner();
-        return 2;
+        if (d_node* c2 = find_partner_constraint(ZEM_CONCENTRIC))
+            return edge_at_centre(c2) ? 1 : 2;
+        return release_plain_hold();
     }
     return 0;
 }

@@ -728,6 +728,41 @@ TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
     }
 }
 
+// A circle given a transform is held at its centre by a partner, the
+// concentric hold turned into a drag edge from a centre point: a circle whose
+// free radius keeps it 4 from a fixed point reaches each target of three
+// drags in a row (the second and third on the kept analysis, from where the
+// last one left it), by every transform type, the radius taking up the
+// distance.
+TEST_F(drag, a_circle_held_at_its_centre_reaches_each_target_in_turn)
+{
+    for (const ZEM_drag_trans type : {ZEM_DT_GENERAL, ZEM_DT_TRANSLATION, ZEM_drag_trans(7)}) {
+        SCOPED_TRACE(type);
+        sketch_builder s;
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* k = s.add_circle(3.0, 4.0, 1.0);
+        s.fix(f);
+        d_node* d = s.distance(f, k, 4.0);
+        s.evaluate();
+        ASSERT_NEAR(s.record<circle>(1).radius, 1.0, 1e-12);
+        for (int step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(step);
+            translation t(1.0, 2.0);
+            double (*matrices[1])[3] = {t.m};
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            EXPECT_EQ(s.system->transform_and_evaluate3(1, &k, matrices, nullptr, &type, ZEM_DRAG_SPECIFIC, &result,
+                                                        ZEM_MINIMUM_MOVE_SOLVE),
+                      step > 1 ? 1 : 0);
+            EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+            const circle& at = s.record<circle>(1);
+            EXPECT_NEAR(at.x, 3.0 + step, 1e-8);
+            EXPECT_NEAR(at.y, 4.0 + 2.0 * step, 1e-8);
+            EXPECT_NEAR(std::hypot(at.x, at.y) - at.radius, 4.0, 1e-8);
+            EXPECT_EQ(s.status(d), D_SOLVED);
+        }
+    }
+}
+
 TEST_F(drag, fixed_geometry_cannot_be_dragged)
 {
     for (int flags : {0, drag_specific}) {
@@ -771,16 +806,19 @@ TEST_F(drag, a_second_drag_of_the_same_geometry_reuses_the_analysis)
 }
 
 // Geometry that moves itself (no partner holds it) is analysed afresh on
-// each drag and moves on from where the last drag left it.
+// each drag and moves on from where the last drag left it. A free circle is
+// held at its centre by a partner that the drag moves: from the second drag
+// on the analysis is re-used, and it moves on the same way.
 TEST_F(drag, geometry_that_moves_itself_moves_on_at_each_drag)
 {
     struct again_case {
         const char* name;
         int dragged;
         double x0, y0;
+        int reused;  // from the second drag on
     };
-    for (const again_case& c :
-         {again_case{"line", 0, 0.0, 0.0}, again_case{"circle", 1, 5.0, 5.0}, again_case{"set", 2, 1.0, 0.0}}) {
+    for (const again_case& c : {again_case{"line", 0, 0.0, 0.0, 0}, again_case{"circle", 1, 5.0, 5.0, 1},
+                                again_case{"set", 2, 1.0, 0.0, 0}}) {
         SCOPED_TRACE(c.name);
         sketch_builder s;
         g_node* g[3] = {s.add_line(0.0, 0.0, 1.0, 0.0), s.add_circle(5.0, 5.0, 1.0), s.add_set()};
@@ -796,7 +834,7 @@ TEST_F(drag, geometry_that_moves_itself_moves_on_at_each_drag)
         };
         for (int step = 1; step <= 3; ++step) {
             SCOPED_TRACE(step);
-            EXPECT_EQ(reused_drag(s, g[c.dragged], 1.0, 2.0), 0);
+            EXPECT_EQ(reused_drag(s, g[c.dragged], 1.0, 2.0), step > 1 ? c.reused : 0);
             EXPECT_NEAR(where().first, c.x0 + step, 1e-12);
             EXPECT_NEAR(where().second, c.y0 + 2.0 * step, 1e-12);
         }
