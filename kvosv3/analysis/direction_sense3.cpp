@@ -24,6 +24,15 @@
 
 namespace {
 
+// Sets in the order they were made: walks over a map of sets must not follow
+// where the sets happen to lie in memory.
+struct by_creation3 {
+    bool operator()(const set_g_node3* a, const set_g_node3* b) const
+    {
+        return a->creation_number() < b->creation_number();
+    }
+};
+
 class direction_sense_context;
 
 // A relation that holds between the same rigid classes in several sets:
@@ -311,7 +320,7 @@ void relate_inside_classes(direction_sense_context& context, class_registry3& cl
 {
     classes.classes.for_each([&](node_link* l) {
         std::vector<g_node*> determined;
-        std::map<set_g_node3*, std::vector<g_node*>> by_set;
+        std::map<set_g_node3*, std::vector<g_node*>, by_creation3> by_set;
         g_node* reference = nullptr;
         for (g_node* m : members_of(static_cast<rigid_class3*>(l))) {
             if (node_determined3(m)) {
@@ -509,14 +518,14 @@ void make_angle_equations(direction_sense_context& context, class_registry3& cla
     std::vector<rigid_class3*> list;
     classes.classes.for_each([&](node_link* l) { list.push_back(static_cast<rigid_class3*>(l)); });
     auto by_set = [](rigid_class3* c) {
-        std::map<set_g_node3*, g_node*> out;
+        std::map<set_g_node3*, g_node*, by_creation3> out;
         for (g_node* m : members_of(c))
             if (set_g_node3* s = m->owning_set())
                 out.emplace(s, m);
         return out;
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::map<set_g_node3*, g_node*> p = by_set(list[i]);
+        const std::map<set_g_node3*, g_node*, by_creation3> p = by_set(list[i]);
         if (p.size() < 2)
             continue;
         for (std::size_t j = i + 1; j < list.size(); ++j) {
@@ -547,9 +556,9 @@ std::vector<rigid_class3*> classes_of(class_registry3& classes)
 }
 
 // The first member of the class in each set that holds one.
-std::map<set_g_node3*, g_node*> members_by_set(rigid_class3* c)
+std::map<set_g_node3*, g_node*, by_creation3> members_by_set(rigid_class3* c)
 {
-    std::map<set_g_node3*, g_node*> out;
+    std::map<set_g_node3*, g_node*, by_creation3> out;
     for (g_node* m : members_of(c))
         if (set_g_node3* s = m->owning_set())
             out.emplace(s, m);
@@ -573,11 +582,11 @@ void make_triangle_equations(direction_sense_context& context, class_registry3& 
         return t;
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::map<set_g_node3*, g_node*> a = members_by_set(list[i]);
+        const std::map<set_g_node3*, g_node*, by_creation3> a = members_by_set(list[i]);
         for (std::size_t j = i + 1; j < list.size(); ++j) {
-            const std::map<set_g_node3*, g_node*> b = members_by_set(list[j]);
+            const std::map<set_g_node3*, g_node*, by_creation3> b = members_by_set(list[j]);
             for (std::size_t k = j + 1; k < list.size(); ++k) {
-                const std::map<set_g_node3*, g_node*> c = members_by_set(list[k]);
+                const std::map<set_g_node3*, g_node*, by_creation3> c = members_by_set(list[k]);
                 std::vector<triple> triples;
                 for (auto& [set, x] : a) {
                     auto y = b.find(set);
