@@ -923,22 +923,29 @@ TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_inc
         EXPECT_EQ(d, D_SOLVED);
 }
 
-// Without the incidence the strip is placed by constructions, each member of
-// an equal distance at the common distance the dimensioned member placed
-// before gives (not at its drawn length): the same corners, |vf| = 1 and
-// |fi| = 2, every geometry well defined and every other constraint solved.
+// Evaluated without reading the balance first, the strip is placed by
+// constructions, each member of an equal distance at the common distance the
+// dimensioned member placed before gives (not at its drawn length), with or
+// without the incidence it implies: the same corners, |vf| = 1 and |fi| = 2,
+// every geometry well defined and every constraint but the two equal
+// distances solved.
 TEST(equal_distance_rules, a_strip_without_its_implied_incidence_is_placed_at_the_common_distances)
 {
-    const strip_outcome without = solve_strip(0, 0);
-    ASSERT_EQ(without.at.size(), 10u);
-    for (std::size_t k = 0; k < without.at.size(); ++k)
-        EXPECT_NEAR(without.at[k], strip_corners[k], 1e-8) << k;
-    EXPECT_NEAR(without.vf, 1.0, 1e-8);
-    EXPECT_NEAR(without.fi, 2.0, 1e-8);
-    for (g_node_status g : without.geometry)
-        EXPECT_EQ(g, G_WELL_DEFINED);
-    for (std::size_t k = 0; k + 2 < without.constraints.size(); ++k)
-        EXPECT_EQ(without.constraints[k], D_SOLVED) << k;
+    for (int with_incidence : {0, 1}) {
+        SCOPED_TRACE(with_incidence);
+        const strip_outcome out = solve_strip(with_incidence, 0);
+        ASSERT_EQ(out.at.size(), 10u);
+        for (std::size_t k = 0; k < out.at.size(); ++k)
+            EXPECT_NEAR(out.at[k], strip_corners[k], 1e-8) << k;
+        EXPECT_NEAR(out.vf, 1.0, 1e-8);
+        EXPECT_NEAR(out.fi, 2.0, 1e-8);
+        for (g_node_status g : out.geometry)
+            EXPECT_EQ(g, G_WELL_DEFINED);
+        for (std::size_t k = 0; k < out.constraints.size(); ++k)
+            if (k != 12 && k != 13) {
+                EXPECT_EQ(out.constraints[k], D_SOLVED) << k;
+            }
+    }
 }
 
 }  // namespace
