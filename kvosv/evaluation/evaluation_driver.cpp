@@ -481,8 +481,8 @@ int system_core::solve_nodes(int first_pass, int flag)
         }
         incremental_flag = r != 0 && incremental_flag != 0;
     };
-    // The merged nodes and the sides whose pair constraints read the other
-    // side of their cuts come last (solving_order).
+    // The sides whose pair constraints read the other side of their cuts
+    // come just before their merged nodes (solving_order).
     for (g_node* g : solving_order(work_lists[1]))
         solve(g);
     return aborted ? 0 : 1;

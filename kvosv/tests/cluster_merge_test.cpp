@@ -4,9 +4,13 @@
 // numeric path alone.
 
 #include "cluster_merge_fixture.h"
+#include "sketch_families.h"
 #include "small_stack.h"
 
+#include "constructive/composites/composite_nodes.h"
+
 #include "constructive/composites/merged_cluster_nodes.h"
+#include "interface/solv.h"
 #include "model/d_node_kinds.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -384,6 +388,64 @@ TEST(cluster_merge, a_declined_pair_cut_is_undone_within_an_evaluation)
         const g_node_status st = paired.s.status(paired.points[i]);
         EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
         EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
+    }
+}
+
+// Henneberg sketches with edge splits whose last steps leave a part no
+// construction places above everything else, so that the resolving pass
+// stops and the merge cuts the waiting graph at a separation pair. The cut
+// stands and the sketch is placed in closed form, with no numeric cluster:
+// the count that orients the cut's ring leaves out the geometry placed as a
+// dependent of the cut-off side, and the side that takes the pair's value
+// is solved before the merged node but after the side that gives it, and
+// before what hangs on both. (These cuts once declined or solved the taking
+// side last: the sketches went to one large numeric part, and left points
+// away from their distances.)
+TEST(cluster_merge, a_separation_pair_cut_below_an_unplaced_top_places_a_henneberg_sketch)
+{
+    struct henneberg_case {
+        unsigned seed;
+        int n;
+    };
+    for (const henneberg_case c : {henneberg_case{1, 600}, henneberg_case{12, 600}}) {
+        SCOPED_TRACE(c.seed);
+        point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+        f.scale(0.1);
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        s.solve_numerically(f, points, distances);
+        system_core& core = *s.system->core();
+        EXPECT_EQ(core.state_record()->mark_word, 0u);
+        int pairs = 0, numeric = 0;
+        core.work_lists[1].for_each([&](node_link* n) {
+            auto* g = static_cast<g_node*>(n);
+            if (auto* p = dynamic_cast<merged_pair_node*>(g)) {
+                ++pairs;
+                ASSERT_NE(p->twin(), nullptr);
+                EXPECT_EQ(p->pair->active + p->twin()->active, 1);
+            }
+            if (dynamic_cast<numeric_cluster_node*>(g))
+                ++numeric;
+        });
+        EXPECT_GT(pairs, 0);
+        EXPECT_EQ(numeric, 0);
+        int off = 0, unsolved = 0, loose = 0;
+        for (std::size_t k = 0; k < f.links.size(); ++k) {
+            vector2 a, b;
+            points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
+            points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
+            if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
+                ++off;
+            if (SOLVstatusD(s.system, distances[k]) != D_SOLVED)
+                ++unsolved;
+        }
+        for (std::size_t i = 2; i < points.size(); ++i)
+            if (s.status(points[i]) != G_WELL_DEFINED)
+                ++loose;
+        EXPECT_EQ(off, 0);
+        EXPECT_EQ(unsolved, 0);
+        EXPECT_EQ(loose, 0);
     }
 }
 

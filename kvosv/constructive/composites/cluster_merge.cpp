@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,25 +34,31 @@ struct merge_run {
     g_node_list& main;
     g_node_list& placed;
     std::vector<merged_cluster_node*> results;
-    // The replicas this call's cuts made. A later pass does not cut at one:
-    // should the earlier cut be undone, its replica is folded into its
-    // source and destroyed while the later cut's pair constraints still end
-    // at it.
-    std::unordered_set<g_node*> replicas;
+    // The nodes the cuts of this call's earlier passes were made at, and
+    // their replicas. A later pass does not cut at one again: should the
+    // earlier cut be undone, its replica is folded into its source and
+    // destroyed while the later cut's pair constraints still end at it; and
+    // a later cut at a cut node takes the earlier cut's pair constraint into
+    // its own piece, so that its side reads the earlier pair's value before
+    // it is measured.
+    std::unordered_set<g_node*> cut_nodes;
 
-    void note_replicas(merged_cluster_node* m)
+    void note_cut_nodes(merged_cluster_node* m)
     {
         if (auto* single = dynamic_cast<merged_single_node*>(m)) {
-            replicas.insert(single->replica);
+            cut_nodes.insert(single->replica);
+            cut_nodes.insert(single->replica->source_node());
         } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
-            if (pair->first_replicated)
-                replicas.insert(pair->first);
-            if (pair->second_replicated)
-                replicas.insert(pair->second);
+            for (auto [side, replicated] : {std::pair<g_node*, int>{pair->first, pair->first_replicated},
+                                            {pair->second, pair->second_replicated}})
+                if (replicated) {
+                    cut_nodes.insert(side);
+                    cut_nodes.insert(side->source_node());
+                }
         }
     }
 
-    int at_replica(const cluster_piece& p) const { return replicas.count(p.first) || replicas.count(p.second); }
+    int at_cut_node(const cluster_piece& p) const { return cut_nodes.count(p.first) || cut_nodes.count(p.second); }
 
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
@@ -64,16 +71,15 @@ struct merge_run {
         int made = 0;
         for (const cluster_decomposition& d : plans)
             for (const cluster_piece& p : d.pieces)
-                if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_replica(p))
+                if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
                         results.push_back(m);
-                        note_replicas(m);
                         ++made;
                     }
         if (pair_cuts)
             for (const cluster_decomposition& d : plans)
                 for (const cluster_piece& p : d.pieces)
-                    if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_replica(p))
+                    if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p))
                         if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
                             // A cut node left on both sides would be placed
                             // by the pair constraint whose value it gives.
@@ -82,9 +88,11 @@ struct merge_run {
                                 continue;
                             }
                             results.push_back(m);
-                            note_replicas(m);
                             ++made;
                         }
+        // The pass's own cuts were all planned before any was made.
+        for (auto it = results.end() - made; it != results.end(); ++it)
+            note_cut_nodes(*it);
         return made;
     }
 

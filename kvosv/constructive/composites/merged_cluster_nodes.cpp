@@ -79,8 +79,8 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
 // constraint: 1 rigid by itself (it gives the pair's value to the other
 // side), -1 short of exactly the pair's equations (it takes the value), 0
 // neither, or a side the count does not read (sets, curves, radii, nodes
-// already placed). Constraints to geometry placed before hold the side as
-// fixed geometry does.
+// already placed). Geometry placed as a dependent of the side is not
+// counted.
 int cut_off_balance(g_node* c, g_node* e, int pair_equations)
 {
     std::unordered_set<g_node*> seen{c, e};
@@ -112,19 +112,11 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations)
             }
             if (d->is_ring_member() || d->status == 0 || d->status == 10)
                 return;
-            if (x->hidden) {
-                // A constraint to geometry placed before the cut holds the
-                // side like fixed geometry.
-                g_node* f = far_node(x);
-                if (!f || !(f->status == 7 || f->status == 9 || f->fixing != FIXING_FREE)) {
-                    readable = 0;
-                    return;
-                }
-                grounded = 1;
-                if (counted.insert(d).second)
-                    equations += d->freedom_count();
+            // A hidden entry leads to geometry the resolving placed as a
+            // dependent of this side (it hangs on the side and is placed
+            // after it): it neither holds the side nor takes its freedoms.
+            if (x->hidden)
                 return;
-            }
             if (counted.insert(d).second)
                 equations += d->freedom_count();
             g_node* f = far_node(x);
@@ -424,72 +416,87 @@ void merged_pair_node::undo()
     destroy();
 }
 
-void merged_pair_node::value_taking_side(std::vector<g_node*>& out)
-{
-    ring_d_node* t = twin();
-    if (!pair || !t || pair->active == t->active)
-        return;
-    ring_d_node* taking = pair->active ? t : pair;
-    std::unordered_set<g_node*> seen;
-    std::vector<g_node*> todo;
-    for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
-        if (g && seen.insert(g).second)
-            todo.push_back(g);
-    while (!todo.empty()) {
-        g_node* n = todo.back();
-        todo.pop_back();
-        out.push_back(n);
-        for (incidence_list* l : {n->incidence.get(), n->second_incidence.get()})
-            for_each_entry(l, [&](incidence_entry* e) {
-                d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
-                if (d && d->is_ring_member())
-                    return;
-                g_node* f = far_node(e);
-                if (f && seen.insert(f).second)
-                    todo.push_back(f);
-            });
-    }
-}
-
 std::vector<g_node*> solving_order(g_node_list& placed)
 {
-    std::vector<g_node*> listed;
-    std::vector<merged_cluster_node*> merged;
+    std::vector<g_node*> order;
+    std::vector<merged_pair_node*> merged;
     placed.for_each([&](node_link* n) {
         auto* g = static_cast<g_node*>(n);
-        listed.push_back(g);
-        if (g->is_merged())
-            merged.push_back(static_cast<merged_cluster_node*>(g));
+        order.push_back(g);
+        if (auto* m = dynamic_cast<merged_pair_node*>(g))
+            merged.push_back(m);
     });
-    if (merged.empty())
-        return listed;
-    std::unordered_map<g_node*, std::size_t> place;
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        place.emplace(listed[i], i);
-    // Each listed node is taken by the first merged node whose side holds it.
-    std::vector<merged_cluster_node*> taker(listed.size(), nullptr);
-    std::vector<std::vector<std::size_t>> sides(merged.size());
-    for (std::size_t k = 0; k < merged.size(); ++k) {
-        std::vector<g_node*> side;
-        merged[k]->value_taking_side(side);
-        for (g_node* g : side) {
-            auto it = place.find(g);
-            if (it == place.end() || taker[it->second] || g->is_merged())
+    // A node on the taking sides of two merged nodes goes with the first.
+    std::unordered_set<g_node*> claimed;
+    for (merged_pair_node* m : merged) {
+        ring_d_node* t = m->twin();
+        if (!m->pair || !t || m->pair->active == t->active)
+            continue;
+        std::unordered_map<g_node*, std::size_t> place;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            place.emplace(order[i], i);
+        const std::size_t at = place[m];
+        // The listed node that solves g: g itself, or the cluster or set
+        // that holds it.
+        auto listed = [&](g_node* g) -> std::size_t {
+            for (int depth = 0; g && depth < 64; ++depth) {
+                auto it = place.find(g);
+                if (it != place.end())
+                    return it->second;
+                g = g->composite ? g->composite : g->owner_node();
+            }
+            return order.size();
+        };
+        // The taking side: what is solved before the merged node and
+        // reached from the taking pair constraint's ends without crossing a
+        // pair constraint or geometry solved after the merged node (the
+        // geometry placed as a dependent of both sides, before the cut).
+        ring_d_node* taking = m->pair->active ? t : m->pair;
+        std::unordered_set<g_node*> seen;
+        std::vector<char> taken(order.size(), 0);
+        std::vector<g_node*> todo;
+        for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
+            if (g && seen.insert(g).second)
+                todo.push_back(g);
+        while (!todo.empty()) {
+            g_node* n = todo.back();
+            todo.pop_back();
+            const std::size_t h = listed(n);
+            if (h >= at || order[h]->is_merged())
                 continue;
-            taker[it->second] = merged[k];
-            sides[k].push_back(it->second);
+            if (claimed.insert(order[h]).second)
+                taken[h] = 1;
+            for (incidence_list* l : {n->incidence.get(), n->second_incidence.get()})
+                for_each_entry(l, [&](incidence_entry* e) {
+                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                    if (d && d->is_ring_member())
+                        return;
+                    g_node* f = far_node(e);
+                    if (f && seen.insert(f).second)
+                        todo.push_back(f);
+                });
         }
-        std::sort(sides[k].begin(), sides[k].end());
-    }
-    std::vector<g_node*> order;
-    order.reserve(listed.size());
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        if (!taker[i] && !listed[i]->is_merged())
-            order.push_back(listed[i]);
-    for (std::size_t k = 0; k < merged.size(); ++k) {
-        for (std::size_t i : sides[k])
-            order.push_back(listed[i]);
-        order.push_back(merged[k]);
+        // The taking side and the merged node go after the giving pair
+        // constraint's ends (where the merged node stands, unless an end is
+        // solved later); the rest keeps its place.
+        std::size_t after = at + 1;
+        ring_d_node* giving = taking == m->pair ? t : m->pair;
+        for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
+            const std::size_t h = g ? listed(g) : order.size();
+            if (h < order.size() && h + 1 > after)
+                after = h + 1;
+        }
+        taken[at] = 1;
+        std::vector<g_node*> next;
+        next.reserve(order.size());
+        for (std::size_t i = 0; i < after; ++i)
+            if (!taken[i])
+                next.push_back(order[i]);
+        for (std::size_t i = 0; i < after; ++i)
+            if (taken[i])
+                next.push_back(order[i]);
+        next.insert(next.end(), order.begin() + static_cast<std::ptrdiff_t>(after), order.end());
+        order.swap(next);
     }
     return order;
 }

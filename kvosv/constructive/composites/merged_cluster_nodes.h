@@ -42,11 +42,6 @@ public:
         return nullptr;
     }
 
-    // The side of the cut whose pair constraint takes its value from the
-    // other side's nodes: those nodes are solved before it (none in the
-    // base: a single cut carries no value across).
-    virtual void value_taking_side(std::vector<g_node*>&) {}
-
     int mode;
 
 protected:
@@ -105,10 +100,6 @@ public:
 
     // The other side's pair constraint (null when the ring is gone).
     ring_d_node* twin() const;
-    // The side whose pair constraint no longer acts (a construction used
-    // it, so it measures the acting one): the nodes joined to its pair
-    // constraint's ends by constraints other than the pair's.
-    void value_taking_side(std::vector<g_node*>& out) override;
 
     ring_d_node* pair;
     g_node* first;
@@ -143,16 +134,19 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries);
 // How the cut-off side reached from c and e stands without its pair
 // constraint: 1 rigid by itself, -1 short of exactly pair_equations, 0
 // neither or a side the count does not read (sets, curves, radii, placed
-// nodes). Constraints to geometry placed before hold the side as fixed
-// geometry does.
+// nodes). Geometry placed as a dependent of the side is not counted.
 int cut_off_balance(g_node* c, g_node* e, int pair_equations);
 
-// The placed nodes in the order they are solved: every node that is no
-// merged node and on no value-taking side first, in list order; then for
-// each merged node in list order the nodes of its value-taking side (in list
-// order) and the merged node itself. A side's pair constraint so reads the
-// other side once that side is solved, and a merged node joins its sides
-// once both are.
+// The placed nodes in the order they are solved: list order (each merged
+// node after what the resolving placed once its cut was made, before the
+// geometry placed earlier as a dependent of both sides), except that for
+// each pair node whose ring has one acting constraint, the value-taking
+// side (the nodes before it in the list reached from the taking pair
+// constraint's ends through constraints other than pair constraints, each
+// node with the first merged node that reaches it) and the merged node move
+// to after the giving pair constraint's ends. A side's pair constraint so
+// reads the other side once that side is solved, and a merged node joins
+// its sides once both are and before anything that hangs on both.
 std::vector<g_node*> solving_order(g_node_list& placed);
 
 // With stack: from node, pushes and marks every node not yet marked; without
