@@ -27,17 +27,23 @@ int is_open(d_node* d) { return !(!d->is_protected() && (d->status == 4 || d->st
 
 int is_valued_type(int t) { return t == 0 || t == 1 || t == 3 || t == 8 || t == 10 || t == 11 || t == 18; }
 
-// Calls f(entry, d_node, far node) over a snapshot of the node's entries
-// (active ones only, or all), so f may hide entries or add constraints.
-template <class F>
-void for_d_entries(g_node* n, int all, F f)
+// A snapshot of the node's entries (active ones only, or all).
+entry_buffer entries_now(g_node* n, int all)
 {
     entry_buffer entries;
     if (all)
         for_each_entry(n->incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
     else
         for_each_active_entry(n->incidence.get(), [&](incidence_entry* e) { entries.push_back(e); });
-    for (incidence_entry* e : entries) {
+    return entries;
+}
+
+// Calls f(entry, d_node, far node) over a snapshot of the node's entries, so
+// f may hide entries or add constraints.
+template <class F>
+void for_d_entries(g_node* n, int all, F f)
+{
+    for (incidence_entry* e : entries_now(n, all)) {
         d_node* d = e->constraint->as_d_node();
         g_node* far = e->partner ? e->partner->node() : nullptr;
         if (d && far)
@@ -49,6 +55,22 @@ template <class F>
 void for_active_d(g_node* n, F f)
 {
     for_d_entries(n, 0, f);
+}
+
+// As for_d_entries, over the rigid links only: the far node of any other
+// entry (its partner entry, list and node: records far from this node's) is
+// not read.
+template <class F>
+void for_rigid_d_entries(g_node* n, int all, F f)
+{
+    for (incidence_entry* e : entries_now(n, all)) {
+        d_node* d = e->constraint->as_d_node();
+        if (!d || !d->is_rigid_link())
+            continue;
+        g_node* far = e->partner ? e->partner->node() : nullptr;
+        if (far)
+            f(e, d, far);
+    }
 }
 
 template <class F>
@@ -93,7 +115,7 @@ g_node* g_node::find_through_rigid(Test test, d_node* came_from)
             if (test(n))
                 return n;
             g_node* answer = nullptr;
-            for_active_d(n, [&](incidence_entry*, d_node* d, g_node* far) {
+            for_rigid_d_entries(n, 0, [&](incidence_entry*, d_node* d, g_node* far) {
                 if (!answer && d != from && d->is_rigid_link())
                     answer = run(far, d);
             });
@@ -209,7 +231,7 @@ void g_node::set_mark_through_rigid(std::uint32_t mark, d_node* came_from)
     if (marked(this, mark))
         return;
     marks |= mark;
-    for_all_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+    for_rigid_d_entries(this, 1, [&](incidence_entry* e, d_node* d, g_node* far) {
         if (d != came_from && d->is_rigid_link() && (!e->hidden || !e->partner->hidden))
             far->set_mark_through_rigid(mark, d);
     });
@@ -222,7 +244,7 @@ void g_node::clear_mark_through_rigid(std::uint32_t mark, d_node* came_from)
     marks &= ~mark;
     // Over every rigid link with an active side, so the clearing reaches every
     // node a walk over active or open links marked.
-    for_all_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+    for_rigid_d_entries(this, 1, [&](incidence_entry* e, d_node* d, g_node* far) {
         if (d != came_from && d->is_rigid_link() && (!e->hidden || !e->partner->hidden))
             far->clear_mark_through_rigid(mark, d);
     });
@@ -301,7 +323,7 @@ void g_node::collect_rigid_marked(pointer_stack& nodes, pointer_stack* entries, 
 {
     marks |= mark;
     nodes.push(this);
-    for_active_d(this, [&](incidence_entry* e, d_node* d, g_node* far) {
+    for_rigid_d_entries(this, 0, [&](incidence_entry* e, d_node* d, g_node* far) {
         if (d == from || !d->is_rigid_link() || marked(far, mark))
             return;
         if (entries)
