@@ -314,8 +314,11 @@ int d_node::check_satisfied(int, int)
 int d_node::update_configuration()
 {
     configuration = 0;
-    g_node* a = first_g_node();
-    g_node* b = second_g_node();
+    // The geometry the constraint touches: a set member's own, not its set's
+    // (measured on the set's frame, a point at a distance from a circle read
+    // as inside it).
+    g_node* a = first_end_node();
+    g_node* b = second_end_node();
     if (!a || !b)
         return 0;
     if (accepts(3) || (a->kind() == ZEM_LINE && b->kind() == ZEM_LINE)) {
@@ -525,8 +528,8 @@ int d_node::numeric_target(int* type, double* target)
 {
     int t = measured_d_type();
     double v = 0.0;
-    int answer = dimension_target_value(t, v, end_object, configuration, geometry_of(first_g_node()),
-                                        geometry_of(second_g_node()));
+    int answer = dimension_target_value(t, v, end_object, configuration, geometry_of(first_end_node()),
+                                        geometry_of(second_end_node()));
     if (type)
         *type = measured_d_type();
     if (target)

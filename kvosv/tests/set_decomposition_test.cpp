@@ -602,4 +602,44 @@ TEST(set_decompositions, a_line_held_beside_an_angle_leaves_the_set_whole_alike_
     EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, 0);
 }
 
+// A member P of a set (beside a second point Q) at a distance from a fixed
+// circle of radius 1 keeps the side it is drawn on, outside, as a point of
+// its own does: its centre distance ends at 1 + the distance on both roads,
+// every constraint solved, the set free to turn about the circle.
+TEST(set_decompositions, a_set_member_at_a_distance_from_a_fixed_circle_stays_on_its_drawn_side)
+{
+    const vector2 centre(-0.1, 0.07);
+    for (double value : {1.99, 1.0, 0.5})
+        for (int in_set : {1, 0})
+            for (int numeric_path : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "distance " << value << (in_set ? " in a set" : " alone")
+                                                << (numeric_path ? ", numeric road" : ""));
+                sketch_builder s;
+                s.system->core()->skip_pass_end_composites = numeric_path;
+                SOLVuseNumericalSolving(s.system, 1);
+                g_node* set = in_set ? s.add_set() : nullptr;
+                g_node* p = s.add_point(-0.48, -2.12);
+                g_node* q = s.add_point(2.0, -0.16);
+                if (set) {
+                    s.add_to_set(p, set);
+                    s.add_to_set(q, set);
+                }
+                g_node* c = s.add_circle(centre.x, centre.y, 1.0);
+                s.fix(c);
+                d_node* d = s.distance(p, c, value);
+                s.evaluate();
+                vector2 at, other;
+                p->frustum()->position(at, 1);
+                q->frustum()->position(other, 1);
+                EXPECT_NEAR((at - centre).length(), 1.0 + value, 1e-8);
+                EXPECT_EQ(s.status(d), D_SOLVED);
+                EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
+                if (set) {
+                    EXPECT_EQ(s.status(set), G_UNDER_DEFINED);
+                    EXPECT_NEAR((other - at).length(), std::hypot(2.48, 1.96), 1e-8);
+                }
+                EXPECT_EQ(s.system->core()->state_record()->mark_word, 0u);
+            }
+}
+
 }  // namespace
