@@ -57,6 +57,33 @@ private:
     g_node* target_;
 };
 
+// Whether the chain walk from start reaches q, looked for breadth first among
+// the few nodes nearest start (the steps the walk takes: the attached entries
+// of each node, as the walk accepts them). Reaching q answers the test
+// whatever the order of the walk, and q mostly lies next to start, while the
+// depth-first walk may go through a whole chain of parallels first. 0 when q
+// lies farther: the full walk decides.
+int reaches_nearby(g_node* start, g_node* q, chain_walk3& walk, std::size_t bound)
+{
+    if (start == q)
+        return 1;
+    std::vector<g_node*> seen{start};
+    for (std::size_t i = 0; i < seen.size() && seen.size() <= bound; ++i) {
+        g_node* n = seen[i];
+        auto* e = static_cast<incidence_entry3*>(n->incidence().first3());
+        for (int left = n->degree; e && left > 0; --left, e = e->next_entry()) {
+            if (!walk.accepts(e))
+                continue;
+            g_node* far = e->partner->current();
+            if (far == q)
+                return 1;
+            if (std::find(seen.begin(), seen.end(), far) == seen.end())
+                seen.push_back(far);
+        }
+    }
+    return 0;
+}
+
 // The parallel walk of the logical test: it stops once a pinned node was met.
 // A proxy that stands on a pinned node counts as that node: the set rules hand
 // a fixed set's ties to the outside over to proxies of its elements, which
@@ -267,6 +294,8 @@ int strategy_chain_test(int parallel, d_node* d, g_node* other)
     chain_walk3 v(parallel, d, q);
     {
         node_mark3 mark;
+        if (mark.held() && reaches_nearby(start, q, v, 32))
+            return 1;
         graph_walk3 w(mark);
         w.run_with(start, &v);
         w.run(start);
