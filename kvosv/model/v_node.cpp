@@ -733,9 +733,11 @@ void distance_group_node::release_if_single(g_node_list* queue)
         d->hide_ends();
         requeue_resolvable(d->first_g_node(), queue);
         requeue_resolvable(d->second_g_node(), queue);
-    } else if (group_members->active_count == 0 && queue && list() != queue) {
-        move_to_list(queue);
     }
+    // None left (the last one gone now or before): the group joins the queue
+    // to be placed.
+    if (group_members->active_count == 0 && queue && list() != queue)
+        move_to_list(queue);
 }
 
 incidence_entry* distance_group_node::last_member_if_all_hidden()

@@ -927,8 +927,8 @@ TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_inc
 // constructions, each member of an equal distance at the common distance the
 // dimensioned member placed before gives (not at its drawn length), with or
 // without the incidence it implies: the same corners, |vf| = 1 and |fi| = 2,
-// every geometry well defined and every constraint but the two equal
-// distances solved.
+// every geometry well defined and every constraint solved (the equal
+// distances too: their groups are placed once their last member goes).
 TEST(equal_distance_rules, a_strip_without_its_implied_incidence_is_placed_at_the_common_distances)
 {
     for (int with_incidence : {0, 1}) {
@@ -942,9 +942,7 @@ TEST(equal_distance_rules, a_strip_without_its_implied_incidence_is_placed_at_th
         for (g_node_status g : out.geometry)
             EXPECT_EQ(g, G_WELL_DEFINED);
         for (std::size_t k = 0; k < out.constraints.size(); ++k)
-            if (k != 12 && k != 13) {
-                EXPECT_EQ(out.constraints[k], D_SOLVED) << k;
-            }
+            EXPECT_EQ(out.constraints[k], D_SOLVED) << k;
     }
 }
 
