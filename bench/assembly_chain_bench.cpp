@@ -11,17 +11,14 @@
 // loops each run counts the mates that hold (by the cases' own checker) and
 // the free freedoms both solvers report (N: one turn a link). At N = 1000 the
 // outside solver refuses the system (too many unknowns) and prints its result
-// code there. Ours at N = 1000 runs only when asked, being far the longest
-// run: pass --chain_1000 or set KVO_BENCH_CHAIN_1000=1 (the outside solver's
-// refusal at that size is cheap and always runs).
+// code there; ours runs at every size (--chain_1000 and KVO_BENCH_CHAIN_1000,
+// which once asked for its 1000-link runs, are still accepted).
 
 #include "tests/assembly_fixture.h"
 #include "tests/peer/assembly_peer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,24 +175,15 @@ void peer_solve(benchmark::State& state)
 }
 #endif
 
-// The sizes ours runs at: 10, 100 and 200, and 1000 when asked.
-std::vector<int> our_sizes(bool large)
-{
-    std::vector<int> sizes{10, 100, 200};
-    if (large)
-        sizes.push_back(1000);
-    return sizes;
-}
-
-void register_all(bool large)
+void register_all()
 {
 #ifdef KVO_HAVE_SLVS
     for (int n : {10, 100, 200, 1000})
         benchmark::RegisterBenchmark("peer_solve", peer_solve)->Arg(n)->Unit(benchmark::kMillisecond);
 #endif
-    for (int n : our_sizes(large))
+    for (int n : {10, 100, 200, 1000})
         benchmark::RegisterBenchmark("ours_evaluate", ours_evaluate)->Arg(n)->Unit(benchmark::kMillisecond);
-    for (int n : our_sizes(large))
+    for (int n : {10, 100, 200, 1000})
         benchmark::RegisterBenchmark("ours_re_evaluate", ours_re_evaluate)->Arg(n)->Unit(benchmark::kMillisecond);
 }
 
@@ -203,18 +191,13 @@ void register_all(bool large)
 
 int main(int argc, char** argv)
 {
-    const char* env = std::getenv("KVO_BENCH_CHAIN_1000");
-    bool large = env && *env && std::strcmp(env, "0") != 0;
-    // Our own flag goes before Google Benchmark reads the rest.
+    // The old flag goes before Google Benchmark reads the rest.
     std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::string(argv[i]) == "--chain_1000")
-            large = true;
-        else
+    for (int i = 0; i < argc; ++i)
+        if (i == 0 || std::string(argv[i]) != "--chain_1000")
             args.push_back(argv[i]);
-    }
     int count = static_cast<int>(args.size());
-    register_all(large);
+    register_all();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
