@@ -642,4 +642,57 @@ TEST(set_decompositions, a_set_member_at_a_distance_from_a_fixed_circle_stays_on
             }
 }
 
+// A set whose circle is concentric with a fixed circle and whose line, drawn
+// tangent to it, is parallel to a fixed line: the tangency joins the two
+// groups, so the set is left whole for the numeric step. With numerical
+// solving it is well defined on both roads, the circle on the fixed centre
+// and the line turned onto the fixed direction; without, nothing moves and
+// the set reads non algebraic (it needs the numeric step), never solved.
+TEST(set_decompositions, a_set_whose_groups_are_tangent_waits_whole_for_the_numeric_step)
+{
+    for (int numerical : {1, 0})
+        for (int numeric_path : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (numerical ? "numerical solving" : "no numerical solving")
+                                            << (numeric_path ? ", numeric road" : ""));
+            sketch_builder s;
+            s.system->core()->skip_pass_end_composites = numeric_path;
+            SOLVuseNumericalSolving(s.system, numerical);
+            g_node* f = s.add_circle(0, 0, 1);
+            g_node* fl = s.add_line(0, 5, 1, 0);
+            s.fix(f);
+            s.fix(fl);
+            g_node* set = s.add_set();
+            const double turn = std::atan(0.05), c = std::cos(turn), sn = std::sin(turn);
+            g_node* circle = s.add_circle(0.3, -0.2, 2);
+            g_node* line = s.add_line(0.3 - 2 * sn, -0.2 + 2 * c, c, sn);
+            s.add_to_set(circle, set);
+            s.add_to_set(line, set);
+            const std::vector<d_node*> placing = {s.constrain(ZEM_CONCENTRIC, circle, f),
+                                                  s.constrain(ZEM_PARALLEL, line, fl)};
+            s.evaluate();
+            vector2 centre, p, d;
+            circle->frustum()->position(centre, 1);
+            line->frustum()->position(p, 1);
+            line->frustum()->direction(d, 1);
+            if (numerical) {
+                EXPECT_NEAR(centre.length(), 0.0, 1e-8);
+                EXPECT_NEAR(d.y, 0.0, 1e-8);
+                EXPECT_NEAR(std::fabs(d.cross(centre - p)), 2.0, 1e-8) << "still tangent";
+                for (g_node* g : {set, circle, line})
+                    EXPECT_EQ(s.status(g), G_WELL_DEFINED);
+                for (d_node* k : placing)
+                    EXPECT_EQ(s.status(k), D_SOLVED);
+            } else {
+                EXPECT_NEAR(centre.x, 0.3, 1e-12);
+                EXPECT_NEAR(centre.y, -0.2, 1e-12);
+                for (g_node* g : {set, circle, line})
+                    EXPECT_EQ(s.status(g), G_NON_ALGEBRAIC);
+                for (d_node* k : placing)
+                    EXPECT_EQ(s.status(k), D_NON_ALGEBRAIC);
+            }
+            EXPECT_TRUE(placed_nodes<merged_cluster_node>(s).empty());
+            EXPECT_EQ(s.system->core()->state_record()->mark_word, 0u);
+        }
+}
+
 }  // namespace
