@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -118,6 +120,28 @@ TEST_F(AssemblySolving3, LongStacksAndChainsFromRandomStarts)
             b.sys.evaluate();
             expect_solved_as_stated(b, row);
         }
+    }
+}
+
+// The plates on crossed pins from 240 starts of twice the size
+// (turns up to 0.6, shifts up to 1.0). Each plate turns and slides on its
+// pin and the point on the face can be met from either plate: where the
+// point's plate is placed first every mate holds. From the listed starts
+// the face's plate is placed first instead (its face ranks above the point
+// in the placement queue) and the point on the face is left unsolved: there
+// the solve still returns normally, every mate it reports solved holds and
+// the world stays where it was.
+TEST_F(AssemblySolving3, CrossedPlatesFromManyLargerRandomStarts)
+{
+    const std::uint64_t face_first[] = {29, 42, 88, 126, 185, 191, 208, 238};
+    const assembly as = crossed_plates();
+    for (std::uint64_t seed = 1; seed <= 240; ++seed) {
+        SCOPED_TRACE(seed);
+        const bool solves = std::find(std::begin(face_first), std::end(face_first), seed) == std::end(face_first);
+        const case_row row{as, solves, solves, ""};
+        built_assembly b(as, random_start(as, seed, 0.6, 1.0));
+        b.sys.evaluate();
+        expect_solved_as_stated(b, row);
     }
 }
 
