@@ -187,8 +187,8 @@ int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
         else
             ok = clear_pass_marks() && solve_nodes(0, 0);
     }
-    if (ok && full)
-        ok = classify_definedness(2);
+    if (ok)
+        ok = full ? classify_definedness(2) : keep_definedness();
     ok = ok && settle_moved_geometries(count, moved, 0) && finish_evaluation(nullptr);
     if (ok) {
         partial_evaluation = full ? 0 : 1;
@@ -512,6 +512,30 @@ int system_core::classify_definedness(int pass)
     for_each_g(work_lists[1], [&](g_node* g) {
         if (is_application_node(g) && (g->status == 7 || g->status == 8 || g->status == 9))
             g->classify_definition(pass);
+    });
+    propagate_dependence();
+    return 1;
+}
+
+// A kept analysis solved again without its perturbed pass has nothing to
+// tell well from under defined geometry by; the classes of the last results
+// (saved when the evaluation began) still hold, as only values changed.
+int system_core::keep_definedness()
+{
+    auto keep = [](g_node* g) {
+        if (g->status != 7 && g->status != 8 && g->status != 9)
+            return;
+        if (g->previous_status == 8 || g->previous_status == 9) {
+            g->status = g->previous_status;
+            g->underdefined = g->previous_underdefined;
+        }
+    };
+    for_each_g(work_lists[1], [&](g_node* g) {
+        if (!is_application_node(g))
+            return;
+        keep(g);
+        if (::member_list* members = g->member_list())
+            members->for_each_recursive(keep);
     });
     propagate_dependence();
     return 1;

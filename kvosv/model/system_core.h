@@ -175,6 +175,7 @@ public:
     int solve_nodes(int first_pass, int flag);
     int solve_node(g_node* g, int mark, int flag);
     int classify_definedness(int pass);
+    int keep_definedness();
     void propagate_dependence();
     int finish_evaluation(int* out);
     // Every d_node that a reduction set aside settles its status from the

@@ -176,8 +176,10 @@ TEST_F(moves_and_changes, a_changed_value_is_solved_again_only_where_it_reaches)
 // and on again: the previous results go back to the host for undo). The
 // result is the one a fresh evaluation finds, with the constraint statuses it
 // finds, and the geometry statuses of the same re-evaluation solving every
-// node (a twin strip whose edit lasts only until the re-evaluation); the
-// fresh evaluation clears the mark.
+// node (a twin strip whose edit lasts only until the re-evaluation); both
+// report every geometry and dimension status that a fresh evaluation of the
+// same edit reports (a strip left under defined at its far end keeps that
+// end under defined); the fresh evaluation clears the mark.
 TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
 {
     const int n = 12;
@@ -185,6 +187,7 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         const char* name;
         int later, earlier;  // the edited distance
         double fraction;     // how far the strip is drawn off its solution
+        bool loose_end = false;  // the far end keeps one distance only
     };
     const edit edits[] = {
         {"far end", n - 1, n - 2, 0.005},
@@ -193,6 +196,8 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         {"middle, drawn at its solution", 7, 6, 0.0},
         {"start", 2, 1, 0.005},
         {"start, drawn at its solution", 2, 0, 0.0},
+        {"middle, the far end loose", 6, 4, 0.005, true},
+        {"start, the far end loose", 2, 1, 0.005, true},
     };
     struct strip {
         sketch_builder s;
@@ -201,13 +206,17 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
     };
     for (const edit& e : edits) {
         SCOPED_TRACE(e.name);
-        const point_sketch f = triangulated_strip(n, 1.0, e.fraction);
+        point_sketch f = triangulated_strip(n, 1.0, e.fraction);
+        if (e.loose_end)
+            f.links.erase(std::remove_if(f.links.begin(), f.links.end(),
+                                         [](const point_sketch::link& l) { return l.a == n - 1 && l.b == n - 3; }),
+                          f.links.end());
         std::size_t k = 0;
         while (k < f.links.size() && !(f.links[k].a == e.later && f.links[k].b == e.earlier))
             ++k;
         ASSERT_LT(k, f.links.size());
-        strip ours, twin;
-        for (strip* t : {&ours, &twin}) {
+        strip ours, twin, fresh;
+        for (strip* t : {&ours, &twin, &fresh}) {
             t->s.add_point_sketch(f.drawn, f.links, t->points, t->distances);
             t->s.evaluate();
         }
@@ -216,7 +225,7 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         system_core& core = *s.system->core();
         for (int pass : {1, 2}) {
             SCOPED_TRACE(pass);
-            for (strip* t : {&ours, &twin})
+            for (strip* t : {&ours, &twin, &fresh})
                 record_of(t->distances[k])->value *= 1.002;
             SOLVchanged(s.system, ours.distances[k], CHANGED_UNTIL_EVALUATE);
             EXPECT_EQ(core.incremental_state, pass == 1 ? 0 : 1) << "recorded once";
@@ -241,13 +250,23 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
                 EXPECT_LT(kept_most, solved_least) << "only the reached points read their values again";
             }
             EXPECT_EQ(twin.s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
+            fresh.s.evaluate();
             for (int j = 0; j < n; ++j) {
                 EXPECT_NEAR(s.record<point>(j).x, twin.s.record<point>(j).x, 1e-10) << "point " << j;
                 EXPECT_NEAR(s.record<point>(j).y, twin.s.record<point>(j).y, 1e-10) << "point " << j;
-                EXPECT_EQ(s.status(ours.points[j]), twin.s.status(twin.points[j])) << "point " << j;
+                const g_node_status expected = fresh.s.status(fresh.points[j]);
+                EXPECT_EQ(expected, j < 2                     ? G_FIXED
+                                    : e.loose_end && j == n - 1 ? G_UNDER_DEFINED
+                                                                : G_WELL_DEFINED)
+                    << "point " << j;
+                EXPECT_EQ(s.status(ours.points[j]), expected) << "point " << j;
+                EXPECT_EQ(twin.s.status(twin.points[j]), expected) << "point " << j;
             }
-            for (std::size_t j = 0; j < ours.distances.size(); ++j)
-                EXPECT_EQ(s.status(ours.distances[j]), twin.s.status(twin.distances[j])) << "distance " << j;
+            for (std::size_t j = 0; j < ours.distances.size(); ++j) {
+                const d_node_status expected = fresh.s.status(fresh.distances[j]);
+                EXPECT_EQ(s.status(ours.distances[j]), expected) << "distance " << j;
+                EXPECT_EQ(twin.s.status(twin.distances[j]), expected) << "distance " << j;
+            }
         }
         std::vector<point> at;
         std::vector<int> d_statuses;
