@@ -682,6 +682,21 @@ int distance_group_node::form_composites(g_node_list* solved, g_node_list* geome
 
 int distance_group_node::solve_cluster(int, int, int)
 {
+    // Placed once its last member was released: that member's ends are
+    // solved by now, and its measure is the common distance the members
+    // placed after the group are built with.
+    double v = 0.0;
+    if ((status == 7 || status == 9) && value(&v)) {
+        distance = v;
+        held = 1;
+        for_each_entry(group_members.get(), [&](incidence_entry* e) {
+            dimension_end* end = e->constraint ? e->constraint->end_object : nullptr;
+            if (!end)
+                return;
+            end->ensure_value_holder();
+            end->set_holder_value(v);
+        });
+    }
     mark_under_defined();
     return 1;
 }
@@ -731,11 +746,17 @@ void distance_group_node::release_if_single(g_node_list* queue)
         if (!d)
             return;
         d->hide_ends();
+        // The group is placed now, from its last member: the members taken
+        // before by the nodes they place are solved after it, that member's
+        // ends (requeued below) before it.
+        system_core* core = system();
+        if (core && queue && status != 7 && list() != &core->work_lists[1])
+            form_composites(&core->work_lists[1], nullptr, nullptr, &core->next_node_number);
         requeue_resolvable(d->first_g_node(), queue);
         requeue_resolvable(d->second_g_node(), queue);
     }
-    // None left (the last one gone now or before): the group joins the queue
-    // to be placed.
+    // None left before (a group placed above stays in the placed list): the
+    // group joins the queue to be placed.
     if (group_members->active_count == 0 && queue && list() != queue)
         move_to_list(queue);
 }
@@ -754,6 +775,12 @@ incidence_entry* distance_group_node::last_member_if_all_hidden()
 
 int distance_group_node::placed_member_distance(d_node* except, double* out)
 {
+    // Solved from its released member: the common distance is known.
+    if (status == 9 && held) {
+        if (out)
+            *out = distance;
+        return 1;
+    }
     auto placed = [](g_node* g) { return g && (g->status == 7 || g->status == 9 || g->fixing != FIXING_FREE); };
     int found = 0;
     for_each_entry(group_members.get(), [&](incidence_entry* e) {

@@ -138,4 +138,7 @@ public:
     std::unique_ptr<incidence_list> group_members;
     int group_number;
     double distance = 0.0;
+    // The common distance was taken from the released member when the group
+    // was solved.
+    int held = 0;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,68 @@ TEST(equal_distance_solve, a_point_equally_far_from_two_fixed_points_and_at_a_di
     EXPECT_EQ(s.status(c), G_WELL_DEFINED);
     EXPECT_EQ(s.status(equal), D_SOLVED);
     EXPECT_EQ(s.status(dc), D_SOLVED);
+}
+
+struct held_member_case {
+    const char* name;
+    int held_first;     // the equal distance names the held pair first
+    double held;        // |q r|, r on the line y = 0
+    int third_member;   // a second equal distance joins w-g (g on y = 5) to q-r
+    double fx, gx;      // where f (on y = 2, from v = (1, 2)) and g (from w = (5, 5)) end
+};
+
+// The common distance of a group is held by one member whose ends other
+// constraints place (|q r| by a dimension, r on the line y = 0); the other
+// members place their free ends with it: f on the line y = 2 at |q r| from
+// the fixed v, and with a third member g on y = 5 at |q r| from w. Every
+// member ends at the held distance, not at its drawn one.
+TEST(equal_distance_solve, a_member_placed_after_its_group_takes_the_distance_the_held_member_gives)
+{
+    const held_member_case cases[] = {
+        {"held pair named second", 0, 1.0, 0, 2.0, 0.0},
+        {"held pair named first", 1, 1.0, 0, 2.0, 0.0},
+        {"a longer held distance", 0, 1.5, 0, 2.5, 0.0},
+        {"three members", 0, 1.0, 1, 2.0, 6.0},
+    };
+    for (const held_member_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sketch_builder s;
+        g_node* n = s.add_line(0, 0, 1, 0);
+        g_node* b = s.add_line(0, 2, 1, 0);
+        g_node* q = s.add_point(0, 0);
+        g_node* v = s.add_point(1, 2);
+        g_node* top = s.add_line(0, 5, 1, 0);
+        g_node* w = s.add_point(5, 5);
+        for (g_node* g : {n, b, q, v, top, w})
+            s.fix(g);
+        g_node* r = s.add_point(1.1, 0.05);
+        g_node* f = s.add_point(2.2, 2.1);
+        g_node* g = s.add_point(6.3, 5.2);
+        std::vector<d_node*> made = {s.constrain(ZEM_COINCIDENT, r, n), s.constrain(ZEM_COINCIDENT, f, b),
+                                     s.distance(q, r, c.held)};
+        made.push_back(c.held_first ? s.equal_distance(q, r, v, f) : s.equal_distance(v, f, q, r));
+        if (c.third_member) {
+            made.push_back(s.constrain(ZEM_COINCIDENT, g, top));
+            made.push_back(s.equal_distance(w, g, q, r));
+        }
+        s.evaluate();
+        const point& pr = s.record<point>(6);
+        const point& pf = s.record<point>(7);
+        EXPECT_NEAR(pr.x, c.held, 1e-8);
+        EXPECT_NEAR(pr.y, 0.0, 1e-8);
+        EXPECT_NEAR(pf.x, c.fx, 1e-8);
+        EXPECT_NEAR(pf.y, 2.0, 1e-8);
+        if (c.third_member) {
+            const point& pg = s.record<point>(8);
+            EXPECT_NEAR(pg.x, c.gx, 1e-8);
+            EXPECT_NEAR(pg.y, 5.0, 1e-8);
+            EXPECT_EQ(s.status(g), G_WELL_DEFINED);
+        }
+        for (d_node* d : made)
+            EXPECT_EQ(s.status(d), D_SOLVED);
+        EXPECT_EQ(s.status(r), G_WELL_DEFINED);
+        EXPECT_EQ(s.status(f), G_WELL_DEFINED);
+    }
 }
 
 }  // namespace

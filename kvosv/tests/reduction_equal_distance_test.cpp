@@ -905,7 +905,8 @@ const double strip_corners[] = {1, 0, 3, 0, 1, 2, 2, 2, 4, 2};
 
 // One incidence of the strip follows (i's on the upper line, or another the
 // rule meets first): the sketch counts as without i's and every constraint
-// is solved.
+// is solved. Drawn without i's incidence the sketch solves alike: the same
+// points, every constraint solved.
 TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_incidence_it_implies_and_solves)
 {
     using outcome = strip_outcome;
@@ -920,6 +921,12 @@ TEST(equal_distance_rules, a_strip_cut_at_member_spans_counts_as_without_the_inc
     for (g_node_status g : with.geometry)
         EXPECT_EQ(g, G_WELL_DEFINED);
     for (d_node_status d : with.constraints)
+        EXPECT_EQ(d, D_SOLVED);
+    ASSERT_EQ(without.at.size(), with.at.size());
+    for (std::size_t k = 0; k < without.at.size(); ++k)
+        EXPECT_NEAR(without.at[k], with.at[k], 1e-8) << k;
+    EXPECT_EQ(without.geometry, with.geometry);
+    for (d_node_status d : without.constraints)
         EXPECT_EQ(d, D_SOLVED);
 }
 
