@@ -685,6 +685,59 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
     }
 }
 
+// One mirror pair of lines, an angle from the first to a fixed line and a
+// distance from the second to a fixed point: the second drawn against the
+// image of the first ends at the same line as drawn along it, keeping its
+// sense, every constraint solved by the pair composite.
+TEST(symmetric_solve, a_line_of_a_mirror_pair_drawn_against_its_image_ends_at_the_same_line)
+{
+    const double h = std::sqrt(0.5);
+    const drawn_line axes[] = {{0, 0, 1, 0}, {0, 1, h, h}, {0, -2, 1, 0}};
+    for (const drawn_line& axis_line : axes) {
+        SCOPED_TRACE(axis_line.y);
+        struct outcome {
+            line a{0, 0, 1, 0}, b{0, 0, 1, 0};
+            std::vector<d_node_status> constraints;
+            int paired = 0;
+        };
+        auto solve = [&](double sense) {
+            sketch_builder s;
+            g_node* reference = s.add_line(0, 9, 1, 0);
+            g_node* f = s.add_point(-6, -7);
+            g_node* axis = s.add_line(axis_line.x, axis_line.y, axis_line.ux, axis_line.uy);
+            for (g_node* g : {reference, f, axis})
+                s.fix(g);
+            const drawn_line first = {1, 3, 0.94, 0.34};
+            const drawn_line image = mirrored(first, axis_line);
+            g_node* a = s.add_line(first.x, first.y, first.ux, first.uy);
+            g_node* b = s.add_line(image.x + 0.05, image.y - 0.03, sense * (image.ux + 0.02), sense * image.uy);
+            std::vector<d_node*> made = {s.symmetric(a, b, axis), s.angle(reference, a, 0.4), s.distance(b, f, 3)};
+            s.evaluate();
+            outcome out;
+            out.paired = a->composite && a->composite->composite_kind() == 6;
+            out.a = s.record<line>(3);
+            out.b = s.record<line>(4);
+            for (d_node* d : made)
+                out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
+            return out;
+        };
+        const outcome along = solve(1.0);
+        const outcome drawn = solve(-1.0);
+        EXPECT_EQ(along.paired, 1);
+        EXPECT_EQ(drawn.paired, 1);
+        EXPECT_NEAR(drawn.a.ux, along.a.ux, 1e-8);
+        EXPECT_NEAR(drawn.a.uy, along.a.uy, 1e-8);
+        EXPECT_NEAR(reduction_test::line_offset(drawn.a, along.a.x, along.a.y), 0.0, 1e-8);
+        EXPECT_NEAR(drawn.b.ux, -along.b.ux, 1e-8);
+        EXPECT_NEAR(drawn.b.uy, -along.b.uy, 1e-8);
+        EXPECT_NEAR(reduction_test::line_offset(drawn.b, along.b.x, along.b.y), 0.0, 1e-8);
+        for (std::size_t k = 0; k < drawn.constraints.size(); ++k) {
+            EXPECT_EQ(drawn.constraints[k], D_SOLVED) << k;
+            EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
+        }
+    }
+}
+
 }  // namespace
 
 

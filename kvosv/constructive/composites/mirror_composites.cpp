@@ -175,6 +175,9 @@ g_node* mirror_pair_composite::second() const { return symmetry ? symmetry->seco
 
 int mirror_pair_composite::symmetric_side() const
 {
+    // A line keeps the sense it is drawn with.
+    if (against)
+        return 2;
     dimension_end* end = symmetry && symmetry->source ? symmetry->source->end_object : nullptr;
     return end ? end->sense : 0;
 }
@@ -330,6 +333,12 @@ int mirror_pair_composite::commit(g_node_list* main, int* counter)
     g_node* axis = symmetry ? symmetry->axis() : nullptr;
     if (!a || !b || !axis || exits.empty())
         return 0;
+    if (a->kind() == ZEM_LINE && b->kind() == ZEM_LINE && a->frustum() && b->frustum() && axis->frustum()) {
+        vector2 u, v;
+        a->frustum()->line_direction(u, 1);
+        b->frustum()->line_direction(v, 1);
+        against = mirror_direction_in_line(u, *axis->frustum()).dot(v) < 0.0 ? 1 : 0;
+    }
     const int answer = start_construction();
     if (answer < 0)
         return 0;

@@ -47,6 +47,8 @@ public:
     int joined = 0;
     int line_triple = 0;
     int radius_free = 0;
+    // Two lines, the second drawn against the mirror image of the first.
+    int against = 0;
 
 private:
     int placing_count() const { return static_cast<int>(exits.size()) - line_triple; }
