@@ -20,30 +20,6 @@ namespace {
 
 int is_circle_kind(int k) { return k == 2 || k == geometry_type_circle_variant; }
 
-// The active entries of a list as they are now; the walks below hide entries
-// as they go and skip the ones hidden meanwhile.
-entry_buffer active_entries(const incidence_list* list)
-{
-    entry_buffer out;
-    for_each_active_entry(list, [&](incidence_entry* e) { out.push_back(e); });
-    return out;
-}
-
-template <class F>
-void walk_active(g_node* n, d_node* from, F f)
-{
-    for (incidence_entry* e : active_entries(n->incidence.get())) {
-        if (e->hidden || !e->partner)
-            continue;
-        d_node* d = e->constraint->as_d_node();
-        if (!d || d == from)
-            continue;
-        g_node* far = e->partner->node();
-        if (far)
-            f(d, far);
-    }
-}
-
 void add_label_pair(int a, int b)
 {
     if (current_system::state && current_system::state->label_pairs)
@@ -386,8 +362,8 @@ void begin_entries(flood_frame& f, int phase)
     f.at = 0;
 }
 
-// The next entry of the phase as walk_active gives it: not hidden by now,
-// two-ended, a d_node other than the one the call came by.
+// The next entry of the phase: not hidden by now (the walks hide entries as
+// they go), two-ended, a d_node other than the one the call came by.
 int next_entry(flood_frame& f, d_node*& d, g_node*& far)
 {
     while (f.at < f.entries.size()) {
