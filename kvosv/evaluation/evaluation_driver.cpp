@@ -187,8 +187,13 @@ int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
         else
             ok = clear_pass_marks() && solve_nodes(0, 0);
     }
-    if (ok)
-        ok = full ? classify_definedness(2) : keep_definedness();
+    if (ok && !full && !keep_definedness())
+        // A node whose last class was neither well nor under defined has no
+        // class to keep: the perturbed pass tells it, as for a full pass.
+        ok = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0) &&
+             set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0) && classify_definedness(2);
+    else if (ok && full)
+        ok = classify_definedness(2);
     ok = ok && settle_moved_geometries(count, moved, 0) && finish_evaluation(nullptr);
     if (ok) {
         partial_evaluation = full ? 0 : 1;
@@ -520,22 +525,31 @@ int system_core::classify_definedness(int pass)
 // A kept analysis solved again without its perturbed pass has nothing to
 // tell well from under defined geometry by; the classes of the last results
 // (saved when the evaluation began) still hold, as only values changed.
+// Answers 0, changing nothing, when a node solved now had no such class
+// (it was not consistent or not changed before): its class is unknown.
 int system_core::keep_definedness()
 {
-    auto keep = [](g_node* g) {
-        if (g->status != 7 && g->status != 8 && g->status != 9)
-            return;
-        if (g->previous_status == 8 || g->previous_status == 9) {
+    auto solved = [](g_node* g) { return g->status == 7 || g->status == 8 || g->status == 9; };
+    auto known = [&](g_node* g) { return !solved(g) || g->previous_status == 8 || g->previous_status == 9; };
+    int all_known = 1;
+    auto check = [&](g_node* g) { all_known = all_known && known(g); };
+    auto for_each_node = [&](auto&& f) {
+        for_each_g(work_lists[1], [&](g_node* g) {
+            if (!is_application_node(g))
+                return;
+            f(g);
+            if (::member_list* members = g->member_list())
+                members->for_each_recursive(f);
+        });
+    };
+    for_each_node(check);
+    if (!all_known)
+        return 0;
+    for_each_node([&](g_node* g) {
+        if (solved(g)) {
             g->status = g->previous_status;
             g->underdefined = g->previous_underdefined;
         }
-    };
-    for_each_g(work_lists[1], [&](g_node* g) {
-        if (!is_application_node(g))
-            return;
-        keep(g);
-        if (::member_list* members = g->member_list())
-            members->for_each_recursive(keep);
     });
     propagate_dependence();
     return 1;

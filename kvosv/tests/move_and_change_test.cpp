@@ -188,6 +188,15 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         int later, earlier;  // the edited distance
         double fraction;     // how far the strip is drawn off its solution
         bool loose_end = false;  // the far end keeps one distance only
+        // A distance more between points the strip already holds (over
+        // defined), or one of the strip's own distances scaled (a point not
+        // consistent, or one that the edit makes consistent).
+        int extra_a = -1, extra_b = -1;
+        double extra_factor = 1.0;
+        double edit_factor = 1.002;
+        // The status of that distance's first point before and after the edit.
+        g_node_status before = G_UNKNOWN, after = G_UNKNOWN;
+        bool held = true;  // false: the strip is left not consistent
     };
     const edit edits[] = {
         {"far end", n - 1, n - 2, 0.005},
@@ -198,6 +207,20 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         {"start, drawn at its solution", 2, 0, 0.0},
         {"middle, the far end loose", 6, 4, 0.005, true},
         {"start, the far end loose", 2, 1, 0.005, true},
+        {"far end, the start over defined", n - 1, n - 2, 0.005, false, 3, 0, 1.0, 1.002, G_OVER_DEFINED,
+         G_OVER_DEFINED},
+        {"far end, the start over defined off its value", n - 1, n - 2, 0.005, false, 3, 0, 1.05, 1.002,
+         G_OVER_DEFINED, G_OVER_DEFINED},
+        {"start, the far end over defined", 2, 1, 0.005, false, n - 1, n - 4, 1.0, 1.002, G_OVER_DEFINED,
+         G_OVER_DEFINED},
+        {"far end, the start not consistent", n - 1, n - 2, 0.005, false, 3, 2, 3.0, 1.002, G_NOT_CONSISTENT,
+         G_NOT_CONSISTENT, false},
+        {"middle, the start not consistent", 7, 6, 0.005, false, 3, 2, 3.0, 1.002, G_NOT_CONSISTENT,
+         G_NOT_CONSISTENT, false},
+        {"start, a point not consistent until the edit", 2, 1, 0.005, false, 3, 1, 2.01, 1.05, G_NOT_CONSISTENT,
+         G_WELL_DEFINED},
+        {"start, a point not consistent until the edit, the far end loose", 2, 1, 0.005, true, 3, 1, 2.01, 1.05,
+         G_NOT_CONSISTENT, G_WELL_DEFINED},
     };
     struct strip {
         sketch_builder s;
@@ -211,6 +234,15 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
             f.links.erase(std::remove_if(f.links.begin(), f.links.end(),
                                          [](const point_sketch::link& l) { return l.a == n - 1 && l.b == n - 3; }),
                           f.links.end());
+        if (e.extra_a >= 0) {
+            auto own = std::find_if(f.links.begin(), f.links.end(), [&](const point_sketch::link& l) {
+                return l.a == e.extra_a && l.b == e.extra_b;
+            });
+            if (own != f.links.end())
+                own->value *= e.extra_factor;
+            else
+                f.links.push_back({e.extra_a, e.extra_b, f.length(e.extra_a, e.extra_b) * e.extra_factor});
+        }
         std::size_t k = 0;
         while (k < f.links.size() && !(f.links[k].a == e.later && f.links[k].b == e.earlier))
             ++k;
@@ -219,6 +251,9 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         for (strip* t : {&ours, &twin, &fresh}) {
             t->s.add_point_sketch(f.drawn, f.links, t->points, t->distances);
             t->s.evaluate();
+            if (e.extra_a >= 0) {
+                EXPECT_EQ(t->s.status(t->points[e.extra_a]), e.before) << "before the edit";
+            }
         }
         sketch_builder& s = ours.s;
         auto record_of = [](d_node* d) { return static_cast<dimension*>(d->end_object->application_dimension); };
@@ -226,19 +261,23 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         for (int pass : {1, 2}) {
             SCOPED_TRACE(pass);
             for (strip* t : {&ours, &twin, &fresh})
-                record_of(t->distances[k])->value *= 1.002;
+                record_of(t->distances[k])->value *= e.edit_factor;
             SOLVchanged(s.system, ours.distances[k], CHANGED_UNTIL_EVALUATE);
-            EXPECT_EQ(core.incremental_state, pass == 1 ? 0 : 1) << "recorded once";
+            if (e.held) {
+                EXPECT_EQ(core.incremental_state, pass == 1 ? 0 : 1) << "recorded once";
+            }
             SOLVchanged(twin.s.system, twin.distances[k], CHANGED_UNTIL_RE_EVALUATE);
             transforms.clear();
             value_reads.clear();
             EXPECT_EQ(s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
-            EXPECT_EQ(core.incremental_state, 1);
+            if (e.held) {
+                EXPECT_EQ(core.incremental_state, 1);
+            }
             if (e.fraction == 0.0) {
                 for (int j = 2; j < n; ++j)
                     EXPECT_EQ(transforms[&s.record<point>(j)] > 0, j >= e.later) << "point " << j;
             }
-            if (pass == 2) {
+            if (pass == 2 && e.held) {
                 int kept_most = 0, solved_least = 1 << 30;
                 for (std::size_t j = 0; j < ours.distances.size(); ++j) {
                     const int reads = value_reads[record_of(ours.distances[j])];
@@ -255,10 +294,14 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
                 EXPECT_NEAR(s.record<point>(j).x, twin.s.record<point>(j).x, 1e-10) << "point " << j;
                 EXPECT_NEAR(s.record<point>(j).y, twin.s.record<point>(j).y, 1e-10) << "point " << j;
                 const g_node_status expected = fresh.s.status(fresh.points[j]);
-                EXPECT_EQ(expected, j < 2                     ? G_FIXED
-                                    : e.loose_end && j == n - 1 ? G_UNDER_DEFINED
-                                                                : G_WELL_DEFINED)
-                    << "point " << j;
+                if (e.extra_a < 0) {
+                    EXPECT_EQ(expected, j < 2                     ? G_FIXED
+                                        : e.loose_end && j == n - 1 ? G_UNDER_DEFINED
+                                                                    : G_WELL_DEFINED)
+                        << "point " << j;
+                } else if (j == e.extra_a) {
+                    EXPECT_EQ(expected, e.after) << "point " << j;
+                }
                 EXPECT_EQ(s.status(ours.points[j]), expected) << "point " << j;
                 EXPECT_EQ(twin.s.status(twin.points[j]), expected) << "point " << j;
             }
@@ -274,8 +317,10 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
             at.push_back(s.record<point>(j));
         for (d_node* d : ours.distances)
             d_statuses.push_back(s.status(d));
-        EXPECT_NEAR(distance_between(s.record<point>(e.later), s.record<point>(e.earlier)),
-                    record_of(ours.distances[k])->value, 1e-10);
+        if (e.held) {
+            EXPECT_NEAR(distance_between(s.record<point>(e.later), s.record<point>(e.earlier)),
+                        record_of(ours.distances[k])->value, 1e-10);
+        }
         EXPECT_EQ(ours.distances[k]->change_level, CHANGED_UNTIL_EVALUATE);
         EXPECT_EQ(core.saved_values_state, 1);
         s.evaluate();
