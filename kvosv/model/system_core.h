@@ -275,7 +275,7 @@ public:
     g_node_list fourth_work_list{this};
     std::unique_ptr<system_state> state;
     int solve_non_algebraic = 0;
-    // Benchmarks of the dense numeric path only (no export sets it): the
+    // Benchmarks and tests of the dense numeric path (no export sets it): the
     // resolving pass places no free geometry that carries constraints and
     // its pass ends make no composites and merge nothing, so the numeric step
     // takes each connected part whole.

@@ -597,7 +597,8 @@ struct reversed_chain_case {
 // A line's sense is how it is drawn, not where it lies: the chain ends at the
 // same lines as when every member is drawn along its image, each member
 // keeping the sense it is drawn with, every constraint solved and the
-// members placed by the chain composite.
+// members placed by the chain composite. The numeric road (nothing placed
+// before the numeric step) ends at the same lines, drawn along or against.
 TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lines)
 {
     const double h = std::sqrt(0.5);
@@ -624,8 +625,12 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
         std::vector<d_node_status> constraints;
         int chained = 0;
     };
-    auto solve = [](const reversed_chain_case& c, unsigned against) {
+    auto solve = [](const reversed_chain_case& c, unsigned against, bool numeric) {
         sketch_builder s;
+        if (numeric) {
+            SOLVuseNumericalSolving(s.system, 1);
+            s.system->core()->place_nothing = 1;
+        }
         g_node* reference = s.add_line(0, 9, 1, 0);
         g_node* f = s.add_point(-6, -7);
         std::vector<g_node*> axes;
@@ -662,25 +667,39 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
     };
     for (const reversed_chain_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const outcome along = solve(c, 0);
-        const outcome drawn = solve(c, c.against);
-        EXPECT_EQ(along.chained, 1);
-        EXPECT_EQ(drawn.chained, 1);
-        ASSERT_EQ(drawn.lines.size(), along.lines.size());
-        for (std::size_t i = 0; i < drawn.lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            const line& a = along.lines[i];
-            const line& b = drawn.lines[i];
-            const double sense = i > 0 && ((c.against >> (i - 1)) & 1u) ? -1.0 : 1.0;
-            EXPECT_NEAR(b.ux, sense * a.ux, 1e-8);
-            EXPECT_NEAR(b.uy, sense * a.uy, 1e-8);
-            EXPECT_NEAR(reduction_test::line_offset(b, a.x, a.y), 0.0, 1e-8);
-            EXPECT_EQ(drawn.members[i], G_WELL_DEFINED);
-            EXPECT_EQ(along.members[i], G_WELL_DEFINED);
-        }
-        for (std::size_t k = 0; k < drawn.constraints.size(); ++k) {
-            EXPECT_EQ(drawn.constraints[k], D_SOLVED) << k;
-            EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
+        const outcome along = solve(c, 0, false);
+        // The chain composite places both sketches; the numeric road solves
+        // both through the symmetries' rows and ends at the same lines.
+        for (const bool numeric : {false, true}) {
+            SCOPED_TRACE(numeric ? "numerically" : "by the chain");
+            const outcome drawn = solve(c, c.against, numeric);
+            const outcome plain = solve(c, 0, numeric);
+            EXPECT_EQ(along.chained, 1);
+            // No composite on the numeric road.
+            EXPECT_EQ(drawn.chained, numeric ? 0 : 1);
+            EXPECT_EQ(plain.chained, numeric ? 0 : 1);
+            ASSERT_EQ(drawn.lines.size(), along.lines.size());
+            ASSERT_EQ(plain.lines.size(), along.lines.size());
+            for (std::size_t i = 0; i < drawn.lines.size(); ++i) {
+                SCOPED_TRACE(i);
+                const line& a = along.lines[i];
+                const line& b = drawn.lines[i];
+                const double sense = i > 0 && ((c.against >> (i - 1)) & 1u) ? -1.0 : 1.0;
+                EXPECT_NEAR(b.ux, sense * a.ux, 1e-8);
+                EXPECT_NEAR(b.uy, sense * a.uy, 1e-8);
+                EXPECT_NEAR(reduction_test::line_offset(b, a.x, a.y), 0.0, 1e-8);
+                EXPECT_NEAR(plain.lines[i].ux, a.ux, 1e-8);
+                EXPECT_NEAR(plain.lines[i].uy, a.uy, 1e-8);
+                EXPECT_NEAR(reduction_test::line_offset(plain.lines[i], a.x, a.y), 0.0, 1e-8);
+                EXPECT_EQ(drawn.members[i], G_WELL_DEFINED);
+                EXPECT_EQ(plain.members[i], G_WELL_DEFINED);
+                EXPECT_EQ(along.members[i], G_WELL_DEFINED);
+            }
+            for (std::size_t k = 0; k < drawn.constraints.size(); ++k) {
+                EXPECT_EQ(drawn.constraints[k], D_SOLVED) << k;
+                EXPECT_EQ(plain.constraints[k], D_SOLVED) << k;
+                EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
+            }
         }
     }
 }
@@ -688,7 +707,8 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
 // One mirror pair of lines, an angle from the first to a fixed line and a
 // distance from the second to a fixed point: the second drawn against the
 // image of the first ends at the same line as drawn along it, keeping its
-// sense, every constraint solved by the pair composite.
+// sense, every constraint solved by the pair composite. The numeric road
+// (nothing placed before the numeric step) ends at the same lines.
 TEST(symmetric_solve, a_line_of_a_mirror_pair_drawn_against_its_image_ends_at_the_same_line)
 {
     const double h = std::sqrt(0.5);
@@ -700,8 +720,12 @@ TEST(symmetric_solve, a_line_of_a_mirror_pair_drawn_against_its_image_ends_at_th
             std::vector<d_node_status> constraints;
             int paired = 0;
         };
-        auto solve = [&](double sense) {
+        auto solve = [&](double sense, bool numeric) {
             sketch_builder s;
+            if (numeric) {
+                SOLVuseNumericalSolving(s.system, 1);
+                s.system->core()->place_nothing = 1;
+            }
             g_node* reference = s.add_line(0, 9, 1, 0);
             g_node* f = s.add_point(-6, -7);
             g_node* axis = s.add_line(axis_line.x, axis_line.y, axis_line.ux, axis_line.uy);
@@ -721,19 +745,30 @@ TEST(symmetric_solve, a_line_of_a_mirror_pair_drawn_against_its_image_ends_at_th
                 out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
             return out;
         };
-        const outcome along = solve(1.0);
-        const outcome drawn = solve(-1.0);
+        const outcome along = solve(1.0, false);
         EXPECT_EQ(along.paired, 1);
-        EXPECT_EQ(drawn.paired, 1);
-        EXPECT_NEAR(drawn.a.ux, along.a.ux, 1e-8);
-        EXPECT_NEAR(drawn.a.uy, along.a.uy, 1e-8);
-        EXPECT_NEAR(reduction_test::line_offset(drawn.a, along.a.x, along.a.y), 0.0, 1e-8);
-        EXPECT_NEAR(drawn.b.ux, -along.b.ux, 1e-8);
-        EXPECT_NEAR(drawn.b.uy, -along.b.uy, 1e-8);
-        EXPECT_NEAR(reduction_test::line_offset(drawn.b, along.b.x, along.b.y), 0.0, 1e-8);
-        for (std::size_t k = 0; k < drawn.constraints.size(); ++k) {
-            EXPECT_EQ(drawn.constraints[k], D_SOLVED) << k;
-            EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
+        // The pair composite, then the numeric road through the symmetry's
+        // rows: both end at the same lines, drawn along or against.
+        for (const bool numeric : {false, true}) {
+            SCOPED_TRACE(numeric ? "numerically" : "by the pair");
+            const outcome drawn = solve(-1.0, numeric);
+            const outcome plain = solve(1.0, numeric);
+            // No composite on the numeric road.
+            EXPECT_EQ(drawn.paired, numeric ? 0 : 1);
+            EXPECT_EQ(plain.paired, numeric ? 0 : 1);
+            for (const outcome* o : {&drawn, &plain}) {
+                const double sense = o == &drawn ? -1.0 : 1.0;
+                EXPECT_NEAR(o->a.ux, along.a.ux, 1e-8);
+                EXPECT_NEAR(o->a.uy, along.a.uy, 1e-8);
+                EXPECT_NEAR(reduction_test::line_offset(o->a, along.a.x, along.a.y), 0.0, 1e-8);
+                EXPECT_NEAR(o->b.ux, sense * along.b.ux, 1e-8);
+                EXPECT_NEAR(o->b.uy, sense * along.b.uy, 1e-8);
+                EXPECT_NEAR(reduction_test::line_offset(o->b, along.b.x, along.b.y), 0.0, 1e-8);
+                for (std::size_t k = 0; k < o->constraints.size(); ++k)
+                    EXPECT_EQ(o->constraints[k], D_SOLVED) << k;
+            }
+            for (std::size_t k = 0; k < along.constraints.size(); ++k)
+                EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
         }
     }
 }

@@ -8,13 +8,13 @@
 #include "geometry/placement_moves.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
-#include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/pointer_stack.h"
 #include "model/transform2.h"
 #include "numeric/subsystem/numeric_subsystem.h"
+#include "numeric/terms/constraint_term.h"
 
 #include <algorithm>
 #include <vector>
@@ -111,8 +111,8 @@ void numeric_subsystem::share_by_mirror()
             frustum_geometry* ga = axis->frustum();
             if (!oe || !go || !gp || !ga || !all_freedoms_free(*this, *oe))
                 continue;
-            dimension_end* end = d->symmetry_end_object();
-            const int sense = end ? end->sense : 0;
+            // A line drawn against its partner's image keeps that sense.
+            const int sense = drawn_symmetry_side(d);
             if (o->is_oriented() && d->angle_part_active()) {
                 transform2 l;
                 mirror_rotation(placed_of(*go), placed_of(*gp), seen_of(*ga), sense, l);

@@ -6,6 +6,7 @@
 #include "constructive/composites/symmetry_node.h"
 #include "model/chirality.h"
 #include "model/d_node.h"
+#include "model/dimension_end.h"
 #include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node.h"
@@ -386,6 +387,23 @@ int symmetry_term::row_case(int i) const
     return symmetry_row_case(m1->dispatch_kind(), static_cast<symmetry_node*>(owner)->part_state, i);
 }
 
+int drawn_symmetry_side(d_node* d)
+{
+    dimension_end* end = d ? d->symmetry_end_object() : nullptr;
+    if (end && end->sense)
+        return end->sense;
+    g_node* m1 = d ? d->first_member() : nullptr;
+    g_node* m2 = d ? d->second_member() : nullptr;
+    g_node* axis = d ? d->axis_node() : nullptr;
+    if (!m1 || !m2 || !axis || m1->kind() != ZEM_LINE || m2->kind() != ZEM_LINE || !m1->frustum() ||
+        !m2->frustum() || !axis->frustum())
+        return 0;
+    vector2 u, v;
+    m1->frustum()->line_direction(u, 1);
+    m2->frustum()->line_direction(v, 1);
+    return mirror_direction_in_line(u, *axis->frustum()).dot(v) < 0.0 ? 2 : 0;
+}
+
 symmetry_term::symmetry_term(term_list* list, int first_row_, d_node* edge, std::uint32_t skip_mark)
     : constraint_term(list, first_row_, edge->equation_count, edge)
 {
@@ -394,6 +412,7 @@ symmetry_term::symmetry_term(term_list* list, int first_row_, d_node* edge, std:
         edges[i]->marks |= skip_mark;
         register_term(edges[i], this);
     }
+    side = drawn_symmetry_side(edges[0]);
 }
 
 bool symmetry_term::is_converged(const num_vector& r, double linear, double angular)

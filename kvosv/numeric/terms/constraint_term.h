@@ -180,6 +180,11 @@ public:
     int last_state = 0;
 };
 
+// The side code of a symmetry: the one its dimension recorded, else the
+// sense two lines are drawn with, read before any step moves them: 2 when the
+// second runs against the mirror image of the first, else 0.
+int drawn_symmetry_side(d_node* d);
+
 class symmetry_term : public constraint_term {
 public:
     // For the first edge of a symmetry node the numbering meets: sets the skip
@@ -200,6 +205,10 @@ public:
 
     d_node* edges[3] = {nullptr, nullptr, nullptr};
     int edge_count = 0;
+    // The side code the rows read: the one the dimension recorded, else, for
+    // two lines, the sense the second is drawn with against the mirror image
+    // of the first (2 against it, 0 along it).
+    int side = 0;
 };
 
 class tangent_at_point_term : public constraint_term {

@@ -826,8 +826,6 @@ void symmetry_term::add_second_derivatives(num_matrix& h, num_vector& steps, int
         return;
     d_node* d = edges[0];
     numeric_subsystem* s = subsystem();
-    dimension_end* end = d->symmetry_end_object();
-    const int side = end ? end->sense : 0;
     const vector2 centre = s->centre;
     row_hessian(
         charts_of(s, {d->first_member(), d->second_member(), d->axis_node()}),

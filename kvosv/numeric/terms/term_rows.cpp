@@ -799,7 +799,7 @@ struct symmetry_values {
 
 // The members and axis of the term's symmetry, the subsystem's centre (the
 // rows meet the axis at its point nearest the centre) and the symmetric
-// constraint's side code.
+// term's side code.
 symmetry_values symmetry_values_of(const symmetry_term& t)
 {
     symmetry_values v;
@@ -816,8 +816,7 @@ symmetry_values symmetry_values_of(const symmetry_term& t)
     }
     numeric_subsystem* s = t.subsystem();
     v.centre = s ? s->centre : vector2();
-    dimension_end* end = d->symmetry_end_object();
-    v.side = end ? end->sense : 0;
+    v.side = t.side;
     v.usable = true;
     return v;
 }
