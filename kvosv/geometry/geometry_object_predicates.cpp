@@ -191,3 +191,11 @@ vector2 mirror_direction_in_line(const vector2& v, frustum_geometry& line)
 {
     return mirror_direction_in_line(v, axis_of(line, READ_DIRECTION).direction);
 }
+
+int runs_against_mirror_image(frustum_geometry& a, frustum_geometry& b, frustum_geometry& axis)
+{
+    vector2 u, v;
+    a.line_direction(u, 1);
+    b.line_direction(v, 1);
+    return mirror_direction_in_line(u, axis).dot(v) < 0.0 ? 1 : 0;
+}

@@ -333,12 +333,8 @@ int mirror_pair_composite::commit(g_node_list* main, int* counter)
     g_node* axis = symmetry ? symmetry->axis() : nullptr;
     if (!a || !b || !axis || exits.empty())
         return 0;
-    if (a->kind() == ZEM_LINE && b->kind() == ZEM_LINE && a->frustum() && b->frustum() && axis->frustum()) {
-        vector2 u, v;
-        a->frustum()->line_direction(u, 1);
-        b->frustum()->line_direction(v, 1);
-        against = mirror_direction_in_line(u, *axis->frustum()).dot(v) < 0.0 ? 1 : 0;
-    }
+    if (a->kind() == ZEM_LINE && b->kind() == ZEM_LINE && a->frustum() && b->frustum() && axis->frustum())
+        against = runs_against_mirror_image(*a->frustum(), *b->frustum(), *axis->frustum());
     const int answer = start_construction();
     if (answer < 0)
         return 0;
@@ -570,14 +566,10 @@ void mirror_chain_composite::record_senses()
         g_node* axis = d ? d->axis_node() : nullptr;
         if (!image || !axis || !axis->frustum())
             return;
-        if (image->kind() == ZEM_LINE && previous->kind() == ZEM_LINE && image->frustum() && previous->frustum()) {
-            vector2 u, v;
-            previous->frustum()->line_direction(u, 1);
-            image->frustum()->line_direction(v, 1);
-            if (mirror_direction_in_line(u, *axis->frustum()).dot(v) < 0.0) {
-                senses[k] = 2;
-                against ^= 1;
-            }
+        if (image->kind() == ZEM_LINE && previous->kind() == ZEM_LINE && image->frustum() && previous->frustum() &&
+            runs_against_mirror_image(*previous->frustum(), *image->frustum(), *axis->frustum())) {
+            senses[k] = 2;
+            against ^= 1;
         }
         previous = image;
     }

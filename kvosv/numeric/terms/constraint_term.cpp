@@ -398,10 +398,7 @@ int drawn_symmetry_side(d_node* d)
     if (!m1 || !m2 || !axis || m1->kind() != ZEM_LINE || m2->kind() != ZEM_LINE || !m1->frustum() ||
         !m2->frustum() || !axis->frustum())
         return 0;
-    vector2 u, v;
-    m1->frustum()->line_direction(u, 1);
-    m2->frustum()->line_direction(v, 1);
-    return mirror_direction_in_line(u, *axis->frustum()).dot(v) < 0.0 ? 2 : 0;
+    return runs_against_mirror_image(*m1->frustum(), *m2->frustum(), *axis->frustum()) ? 2 : 0;
 }
 
 symmetry_term::symmetry_term(term_list* list, int first_row_, d_node* edge, std::uint32_t skip_mark)
