@@ -162,15 +162,15 @@ int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
     if (!begin_evaluation(2))
         return 0;
     if (evaluation_state == 1) {
-        int ok = analyse_and_resolve(count, moved, 0, 0) && mark_moved_geometries(count, moved) && prepare_solving();
-        if (ok && full)
-            ok = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0);
-        ok = ok && set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0);
-        if (ok && full)
-            ok = classify_definedness(2);
-        ok = ok && settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
+        // A fresh analysis has no classes to keep, whatever the full flag
+        // says: without the perturbed pass and the classification every
+        // solved geometry would read well defined.
+        int ok = analyse_and_resolve(count, moved, 0, 0) && mark_moved_geometries(count, moved) &&
+                 prepare_solving() && set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) &&
+                 solve_nodes(1, 0) && set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0) &&
+                 classify_definedness(2) && settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
         if (ok) {
-            partial_evaluation = full ? 0 : 1;
+            partial_evaluation = 0;
             settle_saved_values(0);
         } else {
             abandon_evaluation();

@@ -50,6 +50,28 @@ void count_regenerate(void* curve)
     ZEM_parametric_regenerate(curve);
 }
 
+// A triangulated strip of n points, drawn off its solution by fraction; with
+// loose_end its far point keeps one distance only; with extra_a >= 0 a
+// distance more between extra_a and extra_b, or that one of the strip's own
+// scaled, by factor.
+point_sketch varied_strip(int n, double fraction, bool loose_end, int extra_a, int extra_b, double factor)
+{
+    point_sketch f = triangulated_strip(n, 1.0, fraction);
+    if (loose_end)
+        f.links.erase(std::remove_if(f.links.begin(), f.links.end(),
+                                     [n](const point_sketch::link& l) { return l.a == n - 1 && l.b == n - 3; }),
+                      f.links.end());
+    if (extra_a >= 0) {
+        auto own = std::find_if(f.links.begin(), f.links.end(),
+                                [&](const point_sketch::link& l) { return l.a == extra_a && l.b == extra_b; });
+        if (own != f.links.end())
+            own->value *= factor;
+        else
+            f.links.push_back({extra_a, extra_b, f.length(extra_a, extra_b) * factor});
+    }
+    return f;
+}
+
 class moves_and_changes : public ::testing::Test {
 protected:
     void SetUp() override
@@ -229,20 +251,7 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
     };
     for (const edit& e : edits) {
         SCOPED_TRACE(e.name);
-        point_sketch f = triangulated_strip(n, 1.0, e.fraction);
-        if (e.loose_end)
-            f.links.erase(std::remove_if(f.links.begin(), f.links.end(),
-                                         [](const point_sketch::link& l) { return l.a == n - 1 && l.b == n - 3; }),
-                          f.links.end());
-        if (e.extra_a >= 0) {
-            auto own = std::find_if(f.links.begin(), f.links.end(), [&](const point_sketch::link& l) {
-                return l.a == e.extra_a && l.b == e.extra_b;
-            });
-            if (own != f.links.end())
-                own->value *= e.extra_factor;
-            else
-                f.links.push_back({e.extra_a, e.extra_b, f.length(e.extra_a, e.extra_b) * e.extra_factor});
-        }
+        const point_sketch f = varied_strip(n, e.fraction, e.loose_end, e.extra_a, e.extra_b, e.extra_factor);
         std::size_t k = 0;
         while (k < f.links.size() && !(f.links[k].a == e.later && f.links[k].b == e.earlier))
             ++k;
@@ -333,6 +342,67 @@ TEST_F(moves_and_changes, an_edited_strip_is_solved_again_from_the_edit_on)
         for (std::size_t j = 0; j < ours.distances.size(); ++j)
             EXPECT_EQ(s.status(ours.distances[j]), d_statuses[j]) << "distance " << j;
     }
+}
+
+// A re-evaluation without the full flag that cannot keep the analysis (the
+// sketch was never evaluated, or an edit reset it) analyses afresh and
+// answers 0: with no classes to keep, it reports every geometry and
+// dimension status, and every position, that a fresh evaluation reports, for
+// a strip well defined, left under defined at its far end, over defined at
+// its start, or not consistent there.
+TEST_F(moves_and_changes, a_re_evaluation_that_analyses_afresh_classifies_as_an_evaluation)
+{
+    const int n = 10;
+    struct strip_case {
+        const char* name;
+        bool loose_end;
+        int extra_a, extra_b;  // a distance more, or one of the strip's own scaled
+        double extra_factor;
+        g_node_status extra_status;  // the status of extra_a
+    };
+    const strip_case cases[] = {
+        {"well defined", false, -1, -1, 1.0, G_UNKNOWN},
+        {"the far end loose", true, -1, -1, 1.0, G_UNKNOWN},
+        {"the start over defined", false, 3, 0, 1.0, G_OVER_DEFINED},
+        {"the start not consistent", false, 3, 2, 3.0, G_NOT_CONSISTENT},
+    };
+    for (const strip_case& c : cases)
+        for (bool edited : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(edited ? "after a resetting edit" : "never evaluated");
+            const point_sketch f = varied_strip(n, 0.005, c.loose_end, c.extra_a, c.extra_b, c.extra_factor);
+            sketch_builder ours, fresh;
+            std::vector<g_node*> our_points, fresh_points;
+            std::vector<d_node*> our_distances, fresh_distances;
+            ours.add_point_sketch(f.drawn, f.links, our_points, our_distances);
+            fresh.add_point_sketch(f.drawn, f.links, fresh_points, fresh_distances);
+            if (edited) {
+                ours.evaluate();
+                ours.system->reset(0);
+            }
+            EXPECT_EQ(ours.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 0);
+            fresh.evaluate();
+            for (int j = 0; j < n; ++j) {
+                const g_node_status expected = fresh.status(fresh_points[j]);
+                if (c.extra_a < 0) {
+                    EXPECT_EQ(expected, j < 2                    ? G_FIXED
+                                        : c.loose_end && j == n - 1 ? G_UNDER_DEFINED
+                                                                    : G_WELL_DEFINED)
+                        << "point " << j;
+                } else if (j == c.extra_a) {
+                    EXPECT_EQ(expected, c.extra_status) << "point " << j;
+                }
+                EXPECT_EQ(ours.status(our_points[j]), expected) << "point " << j;
+                EXPECT_NEAR(ours.record<point>(j).x, fresh.record<point>(j).x, 1e-10) << "point " << j;
+                EXPECT_NEAR(ours.record<point>(j).y, fresh.record<point>(j).y, 1e-10) << "point " << j;
+            }
+            for (std::size_t j = 0; j < our_distances.size(); ++j)
+                EXPECT_EQ(ours.status(our_distances[j]), fresh.status(fresh_distances[j])) << "distance " << j;
+            // The next re-evaluation keeps the analysis and the classes.
+            EXPECT_EQ(ours.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
+            for (int j = 0; j < n; ++j)
+                EXPECT_EQ(ours.status(our_points[j]), fresh.status(fresh_points[j])) << "point " << j;
+        }
 }
 
 // An undo between two incremental re-evaluations brings the previous results
