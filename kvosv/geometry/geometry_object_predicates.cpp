@@ -194,8 +194,10 @@ vector2 mirror_direction_in_line(const vector2& v, frustum_geometry& line)
 
 int runs_against_mirror_image(frustum_geometry& a, frustum_geometry& b, frustum_geometry& axis)
 {
+    if (a.type != b.type || (a.type != ZEM_LINE && a.type != ZEM_ELLIPSE))
+        return 0;
     vector2 u, v;
-    a.line_direction(u, 1);
-    b.line_direction(v, 1);
+    a.direction(u, 1);
+    b.direction(v, 1);
     return mirror_direction_in_line(u, axis).dot(v) < 0.0 ? 1 : 0;
 }

@@ -43,5 +43,6 @@ int symmetric_offsets(frustum_geometry& g1, frustum_geometry& g2, frustum_geomet
 int symmetric_directions(frustum_geometry& g1, frustum_geometry& g2, frustum_geometry& axis, double tolerance);
 vector2 mirror_point_in_line(const vector2& p, frustum_geometry& line);
 vector2 mirror_direction_in_line(const vector2& v, frustum_geometry& line);
-// 1 when line b runs against the mirror image of line a in the axis line.
+// 1 when line (or ellipse) b runs against the mirror image of line (or
+// ellipse) a in the axis line: its direction the other way; 0 for other kinds.
 int runs_against_mirror_image(frustum_geometry& a, frustum_geometry& b, frustum_geometry& axis);

@@ -585,59 +585,132 @@ drawn_line mirrored(const drawn_line& l, const drawn_line& a)
     return {a.x + q.x, a.y + q.y, e.x, e.y};
 }
 
+// A member of the sense tables below: a line, or an ellipse of major and
+// minor radius 2 and 1 as drawn, its centre at the drawn point and its major
+// direction the drawn direction.
+g_node* add_member(sketch_builder& s, int kind, double x, double y, double ux, double uy)
+{
+    if (kind == ZEM_LINE)
+        return s.add_line(x, y, ux, uy);
+    const double n = std::hypot(ux, uy);
+    return s.add_ellipse(x, y, ux / n, uy / n, 2, 1);
+}
+
+// Where a member ended: a point on it (a line's point, an ellipse's centre)
+// and its direction.
+drawn_line member_at(sketch_builder& s, int kind, std::size_t i)
+{
+    if (kind == ZEM_LINE) {
+        const line& l = s.record<line>(i);
+        return {l.x, l.y, l.ux, l.uy};
+    }
+    const ellipse& e = s.record<ellipse>(i);
+    return {e.x, e.y, e.ux, e.uy};
+}
+
+// Member b ends on member a, its direction sense times a's: a line anywhere
+// along a, an ellipse at the same centre.
+void expect_same_member(const drawn_line& b, const drawn_line& a, int kind, double sense)
+{
+    EXPECT_NEAR(b.ux, sense * a.ux, 1e-8);
+    EXPECT_NEAR(b.uy, sense * a.uy, 1e-8);
+    if (kind == ZEM_LINE) {
+        EXPECT_NEAR((a.x - b.x) * b.uy - (a.y - b.y) * b.ux, 0.0, 1e-8);
+    } else {
+        EXPECT_NEAR(b.x, a.x, 1e-8);
+        EXPECT_NEAR(b.y, a.y, 1e-8);
+    }
+}
+
+// What places the member of the first table kind beside the angle to the
+// fixed line: a line at a distance from the fixed point, an ellipse centred
+// on it with both radii dimensioned on the first member.
+void add_placing_constraints(sketch_builder& s, int kind, g_node* first, g_node* last, g_node* f,
+                             std::vector<d_node*>& made, std::vector<r_node*>& radii)
+{
+    if (kind == ZEM_LINE) {
+        made.push_back(s.distance(last, f, 3));
+        return;
+    }
+    made.push_back(s.constrain(ZEM_CONCENTRIC, last, f));
+    radii.push_back(s.radius(first, 2.5, ZEM_MAJOR_RADIUS));
+    radii.push_back(s.radius(first, 1.5, ZEM_MINOR_RADIUS));
+}
+
+// The fixed geometry both sense tables start from: the line y = 9 the
+// first member's angle is measured to, and the point (-6, -7) that places
+// the last; on the numeric road nothing is placed before the numeric step.
+void start_sense_sketch(sketch_builder& s, bool numeric, g_node*& reference, g_node*& f)
+{
+    if (numeric) {
+        SOLVuseNumericalSolving(s.system, 1);
+        s.system->core()->place_nothing = 1;
+    }
+    reference = s.add_line(0, 9, 1, 0);
+    f = s.add_point(-6, -7);
+    s.fix(reference);
+    s.fix(f);
+}
+
 struct reversed_chain_case {
     const char* name;
+    int kind;  // ZEM_LINE or ZEM_ELLIPSE members
     drawn_line axes[3];
     int symmetries;
     unsigned against;  // bit i: member i + 1 drawn against the image of member i
 };
 
 // The line chains above, each member drawn near the image of the one before
-// it but some drawn against that image (their direction the other way).
-// A line's sense is how it is drawn, not where it lies: the chain ends at the
-// same lines as when every member is drawn along its image, each member
-// keeping the sense it is drawn with, every constraint solved and the
-// members placed by the chain composite. The numeric road (nothing placed
-// before the numeric step) ends at the same lines, drawn along or against.
+// it but some drawn against that image (their direction the other way); and
+// the same chains of ellipses, the last centred on the fixed point.
+// A member's sense is how it is drawn, not where it lies: the chain ends at
+// the same members as when every member is drawn along its image, each
+// member keeping the sense it is drawn with, every constraint solved; the
+// line chains are placed by the chain composite (the ellipse chains by the
+// numeric cluster the pass makes for them). The numeric road (nothing placed
+// before the numeric step) ends at the same members, drawn along or against.
 TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lines)
 {
     const double h = std::sqrt(0.5);
     const drawn_line perpendicular[3] = {{0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, h, h}};
     const drawn_line parallel[3] = {{0, 0, 1, 0}, {0, 2, 1, 0}, {0, 0, h, h}};
-    auto row = [](const char* name, const drawn_line (&axes)[3], int symmetries, unsigned against) {
-        reversed_chain_case c{name, {axes[0], axes[1], axes[2]}, symmetries, against};
+    auto row = [](const char* name, int kind, const drawn_line (&axes)[3], int symmetries, unsigned against) {
+        reversed_chain_case c{name, kind, {axes[0], axes[1], axes[2]}, symmetries, against};
         return c;
     };
     const reversed_chain_case cases[] = {
-        row("two, perpendicular axes, last against", perpendicular, 2, 2),
-        row("two, perpendicular axes, middle against", perpendicular, 2, 1),
-        row("two, perpendicular axes, both against", perpendicular, 2, 3),
-        row("three, perpendicular axes, last against", perpendicular, 3, 4),
-        row("three, perpendicular axes, second and last against", perpendicular, 3, 6),
-        row("three, perpendicular axes, every one against", perpendicular, 3, 7),
-        row("two, parallel axes, last against", parallel, 2, 2),
-        row("three, parallel axes, last against", parallel, 3, 4),
-        row("three, parallel axes, first against", parallel, 3, 1),
+        row("two, perpendicular axes, last against", ZEM_LINE, perpendicular, 2, 2),
+        row("two, perpendicular axes, middle against", ZEM_LINE, perpendicular, 2, 1),
+        row("two, perpendicular axes, both against", ZEM_LINE, perpendicular, 2, 3),
+        row("three, perpendicular axes, last against", ZEM_LINE, perpendicular, 3, 4),
+        row("three, perpendicular axes, second and last against", ZEM_LINE, perpendicular, 3, 6),
+        row("three, perpendicular axes, every one against", ZEM_LINE, perpendicular, 3, 7),
+        row("two, parallel axes, last against", ZEM_LINE, parallel, 2, 2),
+        row("three, parallel axes, last against", ZEM_LINE, parallel, 3, 4),
+        row("three, parallel axes, first against", ZEM_LINE, parallel, 3, 1),
+        row("ellipses: two, perpendicular axes, last against", ZEM_ELLIPSE, perpendicular, 2, 2),
+        row("ellipses: two, perpendicular axes, middle against", ZEM_ELLIPSE, perpendicular, 2, 1),
+        row("ellipses: two, perpendicular axes, both against", ZEM_ELLIPSE, perpendicular, 2, 3),
+        row("ellipses: three, perpendicular axes, second and last against", ZEM_ELLIPSE, perpendicular, 3, 6),
+        row("ellipses: three, perpendicular axes, every one against", ZEM_ELLIPSE, perpendicular, 3, 7),
+        row("ellipses: two, parallel axes, last against", ZEM_ELLIPSE, parallel, 2, 2),
+        row("ellipses: three, parallel axes, first against", ZEM_ELLIPSE, parallel, 3, 1),
     };
     struct outcome {
-        std::vector<line> lines;
-        std::vector<g_node_status> members;
+        std::vector<drawn_line> members;
+        std::vector<g_node_status> statuses;
         std::vector<d_node_status> constraints;
         int chained = 0;
     };
     auto solve = [](const reversed_chain_case& c, unsigned against, bool numeric) {
         sketch_builder s;
-        if (numeric) {
-            SOLVuseNumericalSolving(s.system, 1);
-            s.system->core()->place_nothing = 1;
-        }
-        g_node* reference = s.add_line(0, 9, 1, 0);
-        g_node* f = s.add_point(-6, -7);
+        g_node *reference = nullptr, *f = nullptr;
+        start_sense_sketch(s, numeric, reference, f);
         std::vector<g_node*> axes;
-        for (const drawn_line& a : c.axes)
+        for (const drawn_line& a : c.axes) {
             axes.push_back(s.add_line(a.x, a.y, a.ux, a.uy));
-        for (g_node* g : {reference, f, axes[0], axes[1], axes[2]})
-            s.fix(g);
+            s.fix(axes.back());
+        }
         // Near the images of a line through (1, 3) at 20 degrees.
         std::vector<drawn_line> images = {{1, 3, 0.94, 0.34}};
         for (int i = 0; i < c.symmetries; ++i)
@@ -646,54 +719,59 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
         for (int i = 0; i <= c.symmetries; ++i) {
             const drawn_line& l = images[static_cast<std::size_t>(i)];
             const double sense = i > 0 && ((against >> (i - 1)) & 1u) ? -1.0 : 1.0;
-            members.push_back(s.add_line(l.x + 0.05 * i, l.y - 0.03 * i, sense * (l.ux + 0.02 * i), sense * l.uy));
+            members.push_back(
+                add_member(s, c.kind, l.x + 0.05 * i, l.y - 0.03 * i, sense * (l.ux + 0.02 * i), sense * l.uy));
         }
         std::vector<d_node*> made;
+        std::vector<r_node*> radii;
         for (int i = 0; i < c.symmetries; ++i)
             made.push_back(s.symmetric(members[static_cast<std::size_t>(i)], members[static_cast<std::size_t>(i) + 1],
                                        axes[static_cast<std::size_t>(i)]));
         made.push_back(s.angle(reference, members[0], 0.4));
-        made.push_back(s.distance(members.back(), f, 3));
+        add_placing_constraints(s, c.kind, members[0], members.back(), f, made, radii);
         s.evaluate();
         outcome out;
         out.chained = members[0]->composite && members[0]->composite->composite_kind() == 7;
         for (std::size_t i = 0; i < members.size(); ++i) {
-            out.lines.push_back(s.record<line>(5 + i));
-            out.members.push_back(s.status(members[i]));
+            out.members.push_back(member_at(s, c.kind, 5 + i));
+            out.statuses.push_back(s.status(members[i]));
+            if (c.kind == ZEM_ELLIPSE) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(s.record<ellipse>(5 + i).major_radius, 2.5, 1e-8);
+                EXPECT_NEAR(s.record<ellipse>(5 + i).minor_radius, 1.5, 1e-8);
+            }
         }
         for (d_node* d : made)
             out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
+        for (r_node* r : radii)
+            out.constraints.push_back(r ? s.status(r) : D_UNKNOWN);
         return out;
     };
     for (const reversed_chain_case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool lines = c.kind == ZEM_LINE;
         const outcome along = solve(c, 0, false);
-        // The chain composite places both sketches; the numeric road solves
-        // both through the symmetries' rows and ends at the same lines.
+        // The chain composite places both sketches of lines; the numeric road
+        // solves both through the symmetries' rows and ends at the same
+        // members.
         for (const bool numeric : {false, true}) {
             SCOPED_TRACE(numeric ? "numerically" : "by the chain");
             const outcome drawn = solve(c, c.against, numeric);
             const outcome plain = solve(c, 0, numeric);
-            EXPECT_EQ(along.chained, 1);
+            EXPECT_EQ(along.chained, lines ? 1 : 0);
             // No composite on the numeric road.
-            EXPECT_EQ(drawn.chained, numeric ? 0 : 1);
-            EXPECT_EQ(plain.chained, numeric ? 0 : 1);
-            ASSERT_EQ(drawn.lines.size(), along.lines.size());
-            ASSERT_EQ(plain.lines.size(), along.lines.size());
-            for (std::size_t i = 0; i < drawn.lines.size(); ++i) {
+            EXPECT_EQ(drawn.chained, numeric || !lines ? 0 : 1);
+            EXPECT_EQ(plain.chained, numeric || !lines ? 0 : 1);
+            ASSERT_EQ(drawn.members.size(), along.members.size());
+            ASSERT_EQ(plain.members.size(), along.members.size());
+            for (std::size_t i = 0; i < drawn.members.size(); ++i) {
                 SCOPED_TRACE(i);
-                const line& a = along.lines[i];
-                const line& b = drawn.lines[i];
                 const double sense = i > 0 && ((c.against >> (i - 1)) & 1u) ? -1.0 : 1.0;
-                EXPECT_NEAR(b.ux, sense * a.ux, 1e-8);
-                EXPECT_NEAR(b.uy, sense * a.uy, 1e-8);
-                EXPECT_NEAR(reduction_test::line_offset(b, a.x, a.y), 0.0, 1e-8);
-                EXPECT_NEAR(plain.lines[i].ux, a.ux, 1e-8);
-                EXPECT_NEAR(plain.lines[i].uy, a.uy, 1e-8);
-                EXPECT_NEAR(reduction_test::line_offset(plain.lines[i], a.x, a.y), 0.0, 1e-8);
-                EXPECT_EQ(drawn.members[i], G_WELL_DEFINED);
-                EXPECT_EQ(plain.members[i], G_WELL_DEFINED);
-                EXPECT_EQ(along.members[i], G_WELL_DEFINED);
+                expect_same_member(drawn.members[i], along.members[i], c.kind, sense);
+                expect_same_member(plain.members[i], along.members[i], c.kind, 1.0);
+                EXPECT_EQ(drawn.statuses[i], G_WELL_DEFINED);
+                EXPECT_EQ(plain.statuses[i], G_WELL_DEFINED);
+                EXPECT_EQ(along.statuses[i], G_WELL_DEFINED);
             }
             for (std::size_t k = 0; k < drawn.constraints.size(); ++k) {
                 EXPECT_EQ(drawn.constraints[k], D_SOLVED) << k;
@@ -707,70 +785,76 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
 // One mirror pair of lines, an angle from the first to a fixed line and a
 // distance from the second to a fixed point: the second drawn against the
 // image of the first ends at the same line as drawn along it, keeping its
-// sense, every constraint solved by the pair composite. The numeric road
-// (nothing placed before the numeric step) ends at the same lines.
+// sense, every constraint solved by the pair composite; and the same pair of
+// ellipses, the second centred on the fixed point (placed by the numeric
+// cluster the pass makes for it). The numeric road (nothing placed before
+// the numeric step) ends at the same members.
 TEST(symmetric_solve, a_line_of_a_mirror_pair_drawn_against_its_image_ends_at_the_same_line)
 {
     const double h = std::sqrt(0.5);
     const drawn_line axes[] = {{0, 0, 1, 0}, {0, 1, h, h}, {0, -2, 1, 0}};
-    for (const drawn_line& axis_line : axes) {
-        SCOPED_TRACE(axis_line.y);
-        struct outcome {
-            line a{0, 0, 1, 0}, b{0, 0, 1, 0};
-            std::vector<d_node_status> constraints;
-            int paired = 0;
-        };
-        auto solve = [&](double sense, bool numeric) {
-            sketch_builder s;
-            if (numeric) {
-                SOLVuseNumericalSolving(s.system, 1);
-                s.system->core()->place_nothing = 1;
+    for (const int kind : {ZEM_LINE, ZEM_ELLIPSE})
+        for (const drawn_line& axis_line : axes) {
+            SCOPED_TRACE(kind == ZEM_LINE ? "lines" : "ellipses");
+            SCOPED_TRACE(axis_line.y);
+            struct outcome {
+                drawn_line a{0, 0, 1, 0}, b{0, 0, 1, 0};
+                std::vector<d_node_status> constraints;
+                int paired = 0;
+            };
+            auto solve = [&](double sense, bool numeric) {
+                sketch_builder s;
+                g_node *reference = nullptr, *f = nullptr;
+                start_sense_sketch(s, numeric, reference, f);
+                g_node* axis = s.add_line(axis_line.x, axis_line.y, axis_line.ux, axis_line.uy);
+                s.fix(axis);
+                const drawn_line first = {1, 3, 0.94, 0.34};
+                const drawn_line image = mirrored(first, axis_line);
+                g_node* a = add_member(s, kind, first.x, first.y, first.ux, first.uy);
+                g_node* b = add_member(s, kind, image.x + 0.05, image.y - 0.03, sense * (image.ux + 0.02),
+                                       sense * image.uy);
+                std::vector<d_node*> made = {s.symmetric(a, b, axis), s.angle(reference, a, 0.4)};
+                std::vector<r_node*> radii;
+                add_placing_constraints(s, kind, a, b, f, made, radii);
+                s.evaluate();
+                outcome out;
+                out.paired = a->composite && a->composite->composite_kind() == 6;
+                out.a = member_at(s, kind, 3);
+                out.b = member_at(s, kind, 4);
+                if (kind == ZEM_ELLIPSE)
+                    for (std::size_t i : {3, 4}) {
+                        EXPECT_NEAR(s.record<ellipse>(i).major_radius, 2.5, 1e-8);
+                        EXPECT_NEAR(s.record<ellipse>(i).minor_radius, 1.5, 1e-8);
+                    }
+                for (d_node* d : made)
+                    out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
+                for (r_node* r : radii)
+                    out.constraints.push_back(r ? s.status(r) : D_UNKNOWN);
+                return out;
+            };
+            const outcome along = solve(1.0, false);
+            EXPECT_EQ(along.paired, kind == ZEM_LINE ? 1 : 0);
+            // The pair composite, then the numeric road through the
+            // symmetry's rows: both end at the same members, drawn along or
+            // against.
+            for (const bool numeric : {false, true}) {
+                SCOPED_TRACE(numeric ? "numerically" : "by the pair");
+                const outcome drawn = solve(-1.0, numeric);
+                const outcome plain = solve(1.0, numeric);
+                // No composite on the numeric road.
+                EXPECT_EQ(drawn.paired, numeric || kind != ZEM_LINE ? 0 : 1);
+                EXPECT_EQ(plain.paired, numeric || kind != ZEM_LINE ? 0 : 1);
+                for (const outcome* o : {&drawn, &plain}) {
+                    const double sense = o == &drawn ? -1.0 : 1.0;
+                    expect_same_member(o->a, along.a, kind, 1.0);
+                    expect_same_member(o->b, along.b, kind, sense);
+                    for (std::size_t k = 0; k < o->constraints.size(); ++k)
+                        EXPECT_EQ(o->constraints[k], D_SOLVED) << k;
+                }
+                for (std::size_t k = 0; k < along.constraints.size(); ++k)
+                    EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
             }
-            g_node* reference = s.add_line(0, 9, 1, 0);
-            g_node* f = s.add_point(-6, -7);
-            g_node* axis = s.add_line(axis_line.x, axis_line.y, axis_line.ux, axis_line.uy);
-            for (g_node* g : {reference, f, axis})
-                s.fix(g);
-            const drawn_line first = {1, 3, 0.94, 0.34};
-            const drawn_line image = mirrored(first, axis_line);
-            g_node* a = s.add_line(first.x, first.y, first.ux, first.uy);
-            g_node* b = s.add_line(image.x + 0.05, image.y - 0.03, sense * (image.ux + 0.02), sense * image.uy);
-            std::vector<d_node*> made = {s.symmetric(a, b, axis), s.angle(reference, a, 0.4), s.distance(b, f, 3)};
-            s.evaluate();
-            outcome out;
-            out.paired = a->composite && a->composite->composite_kind() == 6;
-            out.a = s.record<line>(3);
-            out.b = s.record<line>(4);
-            for (d_node* d : made)
-                out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
-            return out;
-        };
-        const outcome along = solve(1.0, false);
-        EXPECT_EQ(along.paired, 1);
-        // The pair composite, then the numeric road through the symmetry's
-        // rows: both end at the same lines, drawn along or against.
-        for (const bool numeric : {false, true}) {
-            SCOPED_TRACE(numeric ? "numerically" : "by the pair");
-            const outcome drawn = solve(-1.0, numeric);
-            const outcome plain = solve(1.0, numeric);
-            // No composite on the numeric road.
-            EXPECT_EQ(drawn.paired, numeric ? 0 : 1);
-            EXPECT_EQ(plain.paired, numeric ? 0 : 1);
-            for (const outcome* o : {&drawn, &plain}) {
-                const double sense = o == &drawn ? -1.0 : 1.0;
-                EXPECT_NEAR(o->a.ux, along.a.ux, 1e-8);
-                EXPECT_NEAR(o->a.uy, along.a.uy, 1e-8);
-                EXPECT_NEAR(reduction_test::line_offset(o->a, along.a.x, along.a.y), 0.0, 1e-8);
-                EXPECT_NEAR(o->b.ux, sense * along.b.ux, 1e-8);
-                EXPECT_NEAR(o->b.uy, sense * along.b.uy, 1e-8);
-                EXPECT_NEAR(reduction_test::line_offset(o->b, along.b.x, along.b.y), 0.0, 1e-8);
-                for (std::size_t k = 0; k < o->constraints.size(); ++k)
-                    EXPECT_EQ(o->constraints[k], D_SOLVED) << k;
-            }
-            for (std::size_t k = 0; k < along.constraints.size(); ++k)
-                EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
         }
-    }
 }
 
 }  // namespace

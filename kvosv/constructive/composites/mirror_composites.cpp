@@ -175,7 +175,7 @@ g_node* mirror_pair_composite::second() const { return symmetry ? symmetry->seco
 
 int mirror_pair_composite::symmetric_side() const
 {
-    // A line keeps the sense it is drawn with.
+    // A line or an ellipse keeps the sense it is drawn with.
     if (against)
         return 2;
     dimension_end* end = symmetry && symmetry->source ? symmetry->source->end_object : nullptr;
@@ -333,7 +333,7 @@ int mirror_pair_composite::commit(g_node_list* main, int* counter)
     g_node* axis = symmetry ? symmetry->axis() : nullptr;
     if (!a || !b || !axis || exits.empty())
         return 0;
-    if (a->kind() == ZEM_LINE && b->kind() == ZEM_LINE && a->frustum() && b->frustum() && axis->frustum())
+    if (a->frustum() && b->frustum() && axis->frustum())
         against = runs_against_mirror_image(*a->frustum(), *b->frustum(), *axis->frustum());
     const int answer = start_construction();
     if (answer < 0)
@@ -555,8 +555,9 @@ g_node* image_after(d_node* d, g_node* own, g_node* previous)
 
 void mirror_chain_composite::record_senses()
 {
-    // Lines keep the sense they are drawn with: each line of the chain runs
-    // along the mirror image of the line before it (1) or against it (2).
+    // Lines and ellipses keep the sense they are drawn with: each member of
+    // the chain runs along the mirror image of the member before it (1) or
+    // against it (2).
     senses.assign(edges.size(), 1);
     g_node* previous = frame_node();
     int against = 0;
@@ -566,18 +567,19 @@ void mirror_chain_composite::record_senses()
         g_node* axis = d ? d->axis_node() : nullptr;
         if (!image || !axis || !axis->frustum())
             return;
-        if (image->kind() == ZEM_LINE && previous->kind() == ZEM_LINE && image->frustum() && previous->frustum() &&
+        if (image->frustum() && previous->frustum() &&
             runs_against_mirror_image(*previous->frustum(), *image->frustum(), *axis->frustum())) {
             senses[k] = 2;
             against ^= 1;
         }
         previous = image;
     }
-    // The far end of the chain against the first exit's line seen through
-    // every axis: angles measured there turn by a half turn.
+    // The far end of the chain against the first exit's line (or ellipse)
+    // seen through every axis: angles measured there turn by a half turn.
     g_node* line0 = own_node(exits[0]);
     g_node* n = frame_node();
-    reversed = line0 && n && line0->kind() == ZEM_LINE && n->kind() == ZEM_LINE ? against : 0;
+    auto oriented = [](g_node* g) { return g && (g->kind() == ZEM_LINE || g->kind() == ZEM_ELLIPSE); };
+    reversed = oriented(line0) && oriented(n) ? against : 0;
 }
 
 int mirror_chain_composite::start_construction()

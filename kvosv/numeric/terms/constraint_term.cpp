@@ -395,8 +395,7 @@ int drawn_symmetry_side(d_node* d)
     g_node* m1 = d ? d->first_member() : nullptr;
     g_node* m2 = d ? d->second_member() : nullptr;
     g_node* axis = d ? d->axis_node() : nullptr;
-    if (!m1 || !m2 || !axis || m1->kind() != ZEM_LINE || m2->kind() != ZEM_LINE || !m1->frustum() ||
-        !m2->frustum() || !axis->frustum())
+    if (!m1 || !m2 || !axis || !m1->frustum() || !m2->frustum() || !axis->frustum())
         return 0;
     return runs_against_mirror_image(*m1->frustum(), *m2->frustum(), *axis->frustum()) ? 2 : 0;
 }

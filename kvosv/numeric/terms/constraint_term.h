@@ -181,8 +181,8 @@ public:
 };
 
 // The side code of a symmetry: the one its dimension recorded, else the
-// sense two lines are drawn with, read before any step moves them: 2 when the
-// second runs against the mirror image of the first, else 0.
+// sense two lines (or two ellipses) are drawn with, read before any step moves
+// them: 2 when the second runs against the mirror image of the first, else 0.
 int drawn_symmetry_side(d_node* d);
 
 class symmetry_term : public constraint_term {
