@@ -19,6 +19,7 @@
 #include "placement/rigid_fits3.h"
 #include "placement/rigid_transform3.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,15 +81,41 @@ void move_directly(g_node* g, const rigid_transform3& motion)
 // filter's own bit: the marking walk sets it, the second walk clears it again
 // before the filter gives it back.
 void spread(const std::vector<g_node*>& starts, const rigid_transform3& motion, int all_constraints, g_node* dragged,
-            int minimum)
+            int minimum, std::vector<g_node*>* moved = nullptr)
 {
     accept_moved_filter3 filter(motion, all_constraints, dragged, minimum);
     if (!filter.mark.held())
         return;
+    filter.moved = moved;
     for (g_node* g : starts)
         g->visit(&filter, nullptr, filter.bit());
     for (g_node* g : starts)
         g->visit(nullptr, nullptr, filter.bit());
+}
+
+// A dragged set that moved takes along its own geometry that its proxies
+// stand for, wherever that geometry came in the placement order: the spread
+// moves only what was placed after the set, so a face placed before it would
+// stay behind, and the fit that carries the proxies onto such geometry would
+// read a turn the set has and the geometry lacks (turning the set back), or
+// the turn twice where the geometry has it too.
+void follow_dragged_sets(std::vector<g_node*>& moved, const rigid_transform3& motion)
+{
+    auto was_moved = [&](const g_node* g) { return std::find(moved.begin(), moved.end(), g) != moved.end(); };
+    const std::size_t sets = moved.size();
+    for (std::size_t i = 0; i < sets; ++i) {
+        set_g_node3* s = moved[i]->as_set();
+        if (!s || !s->dragged)
+            continue;
+        for (node_list3_iterator it(s->members); it.current(); it.next()) {
+            g_node* target = static_cast<set_membership3*>(it.current())->member->stood_for();
+            if (!target || target->owning_set() != s || !target->is_settled() || target->is_fixed() ||
+                was_moved(target))
+                continue;
+            target->apply_transform(motion);
+            moved.push_back(target);
+        }
+    }
 }
 
 }  // namespace
@@ -428,7 +455,9 @@ void group_drag_set::apply_transform(const rigid_transform3& motion, int)
     if (motion.is_identity() || nodes_.empty())
         return;
     if (!minimum_move) {
-        spread(nodes_, motion, 1, nullptr, nodes_[0]->analysis_words[0]);
+        std::vector<g_node*> moved;
+        spread(nodes_, motion, 1, nullptr, nodes_[0]->analysis_words[0], &moved);
+        follow_dragged_sets(moved, motion);
         return;
     }
     for (g_node* g : nodes_)

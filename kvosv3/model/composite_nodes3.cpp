@@ -68,12 +68,28 @@ const rigid_transform3* common_start_motion(g_node* a, g_node* b)
     return da ? start_motion_of(a) : nullptr;
 }
 
+// A target's starting motion read from where its source stands: the fit
+// carries the source as it stands, so a motion the source already has (its
+// set turned by a drag, the set's own geometry with it) is not counted a
+// second time. A source that has not moved leaves the motion as it is.
+const rigid_transform3* from_source(const rigid_transform3* motion, g_node* source, rigid_transform3& out)
+{
+    const rigid_transform3* at = start_motion_of(source);
+    if (!motion || !at || at->is_identity())
+        return motion;
+    out.set_inverse(*at);
+    motion->compose_onto(out);
+    return &out;
+}
+
 int one_pair_fit(rigid_transform3& m, g_node* source, g_node* target, int allow)
 {
     m.set_identity();
     if (!source || !target)
         return 0;
-    return fit_transform3(m, source->geometry, target->geometry, nullptr, nullptr, start_motion_of(target), allow);
+    rigid_transform3 relative;
+    return fit_transform3(m, source->geometry, target->geometry, nullptr, nullptr,
+                          from_source(start_motion_of(target), source, relative), allow);
 }
 
 int two_pair_fit(rigid_transform3& m, g_node* s1, g_node* t1, g_node* s2, g_node* t2, int allow)
@@ -81,8 +97,10 @@ int two_pair_fit(rigid_transform3& m, g_node* s1, g_node* t1, g_node* s2, g_node
     m.set_identity();
     if (!s1 || !t1 || !s2 || !t2)
         return 0;
-    return fit_transform3(m, s1->geometry, t1->geometry, &s2->geometry, &t2->geometry,
-                          common_start_motion(t1, t2), allow);
+    const rigid_transform3* common = common_start_motion(t1, t2);
+    rigid_transform3 relative;
+    const rigid_transform3* hint = from_source(common, common == start_motion_of(t2) ? s2 : s1, relative);
+    return fit_transform3(m, s1->geometry, t1->geometry, &s2->geometry, &t2->geometry, hint, allow);
 }
 
 // The first tie of a target to geometry outside its set when every such tie

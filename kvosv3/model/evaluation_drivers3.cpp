@@ -552,11 +552,9 @@ int system_core3::place_all()
             }
             // The chosen node goes to the front of the held list: a move into
             // the list it is already in leaves it where it is, and the node
-            // held last would be placed in its stead. A drag keeps that order:
-            // its spread of the motion and the set fits' start motions are
-            // read from it (with the queue's order a hinge leaf turned by a
-            // group drag is turned twice).
-            if (next && !drag)
+            // held last would be placed in its stead. Drags place in the same
+            // order as evaluations.
+            if (next)
                 next->relink();
             if (node_link3* f = held.first3()) {
                 place_next(as_node(f));

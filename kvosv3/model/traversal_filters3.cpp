@@ -290,8 +290,11 @@ int accept_moved_filter3::accept_node(g_node* g)
     node_base3* represented = g->represented_node();
     if (held_by_fixed_set(g) || held_by_fixed_set(represented ? represented->as_g_node() : nullptr))
         return 1;
-    if (g->analysis_words[0] >= minimum_ && (g->kind() == ZEM3_SET || !g->is_active_member()))
+    if (g->analysis_words[0] >= minimum_ && (g->kind() == ZEM3_SET || !g->is_active_member())) {
         g->apply_transform(motion_);
+        if (moved)
+            moved->push_back(g);
+    }
     return 1;
 }
 

@@ -9,6 +9,8 @@
 #include "model/traversal_filter3.h"
 #include "placement/rigid_transform3.h"
 
+#include <vector>
+
 class not_changed_filter3 : public traversal_filter3 {
 public:
     explicit not_changed_filter3(int first_layer_only) : first_layer_only_(first_layer_only) {}
@@ -137,6 +139,8 @@ public:
     int accept_node(g_node* g) override;
     int accept_entry(incidence_entry3* e) override;
     int accept_set(set_g_node3*) override { return 1; }
+    // When set, every node the filter moves is added here.
+    std::vector<g_node*>* moved = nullptr;
 
 private:
     rigid_transform3 motion_;

@@ -273,38 +273,58 @@ TEST_F(AssemblySolving3, SolvingTwiceWritesTheSameJournal)
 }
 
 // The hinge keeps exactly its turn about the pin: a group drag of the leaf by
-// a turn about the pin succeeds and leaves both mates solved and holding.
+// a turn about the pin succeeds and leaves every mate solved and holding, and
+// the leaf has turned by exactly that angle. The same for a link on a pin of
+// the world, from the fixed and from random starts, in both drag modes, three
+// drags in a row (the later ones reuse the first one's analysis). A drag
+// places in the evaluation's order, so the part's own faces come before or
+// after the part itself, as the start has it.
 TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
 {
-    const assembly as = hinge(false);
-    built_assembly b(as, fixed_start(as));
-    b.sys.evaluate();
-    for (double angle : {0.4, -1.1}) {
-        SCOPED_TRACE(angle);
-        // The pin's axis as it stands (the world's first feature).
-        const feature pin = b.solved()[0][0];
-        const pose turn = turn_about(pin.at, pin.dir, angle);
-        double m[4][4] = {};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                m[i][j] = turn.r[i][j];
+    struct row {
+        assembly as;
+        int pin;  // the world's feature the part turns about
+    };
+    const row rows[] = {{hinge(false), 0}, {link_chain(1), 0}};
+    for (const row& r : rows) {
+        for (std::uint64_t seed = 0; seed <= 6; ++seed) {
+            for (ZEM3_solving_mode mode : {ZEM3_MAXIMUM_MOVE_MODE, ZEM3_MINIMUM_MOVE_MODE}) {
+                SCOPED_TRACE(r.as.name + (seed ? ", seed " + std::to_string(seed) : std::string(", fixed start")) +
+                             (mode == ZEM3_MINIMUM_MOVE_MODE ? ", minimum move" : ", maximum move"));
+                built_assembly b(r.as, seed ? random_start(r.as, seed) : fixed_start(r.as));
+                b.sys.evaluate();
+                for (double angle : {0.4, -1.1, 2.5}) {
+                    SCOPED_TRACE(angle);
+                    // The pin's axis as it stands.
+                    const feature pin = b.solved()[0][static_cast<std::size_t>(r.pin)];
+                    const pose turn = turn_about(pin.at, pin.dir, angle);
+                    double m[4][4] = {};
+                    for (int i = 0; i < 3; ++i) {
+                        for (int j = 0; j < 3; ++j)
+                            m[i][j] = turn.r[i][j];
+                    }
+                    m[0][3] = turn.t.x, m[1][3] = turn.t.y, m[2][3] = turn.t.z, m[3][3] = 1.0;
+                    const pose before = b.motion(1);
+                    g_node* part[1] = {b.set(1)->zemGeometry()};
+                    ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
+                    b.sys.transform_and_evaluate(1, part, m, mode, &result, nullptr);
+                    EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
+                    const placement at = b.solved();
+                    for (std::size_t k = 0; k < r.as.mates.size(); ++k) {
+                        SCOPED_TRACE(r.as.mates[k].name);
+                        EXPECT_EQ(b.mate_status(k), ZEM3_D_SOLVED);
+                        const residual gap = measure(r.as.mates[k], at);
+                        EXPECT_TRUE(holds(gap)) << gap.position << " " << gap.angle;
+                    }
+                    EXPECT_EQ(b.status(0), ZEM3_G_FIXED);
+                    // The part moved by the turn: points off the pin went round it.
+                    for (const v3& probe : {v3{3, 4, 5}, v3{-2, 1, 0.5}}) {
+                        const v3 expected = turn.apply(before.apply(probe));
+                        EXPECT_LT(norm(b.motion(1).apply(probe) - expected), linear_tolerance);
+                    }
+                }
+            }
         }
-        m[0][3] = turn.t.x, m[1][3] = turn.t.y, m[2][3] = turn.t.z, m[3][3] = 1.0;
-        const pose before = b.motion(1);
-        g_node* leaf[1] = {b.set(1)->zemGeometry()};
-        ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
-        b.sys.transform_and_evaluate(1, leaf, m, ZEM3_MAXIMUM_MOVE_MODE, &result, nullptr);
-        EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
-        const placement at = b.solved();
-        for (std::size_t k = 0; k < as.mates.size(); ++k) {
-            SCOPED_TRACE(as.mates[k].name);
-            EXPECT_EQ(b.mate_status(k), ZEM3_D_SOLVED);
-            EXPECT_TRUE(holds(measure(as.mates[k], at)));
-        }
-        // The leaf moved by the turn: a point off the pin went round it.
-        const v3 probe{3, 4, 5};
-        const v3 expected = turn.apply(before.apply(probe));
-        EXPECT_LT(norm(b.motion(1).apply(probe) - expected), linear_tolerance);
     }
 }
 
