@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -129,6 +131,14 @@ std::string same_positions(const std::vector<family_point>& got, const std::vect
     return {};
 }
 
+// Minor page faults of the process so far.
+long minor_faults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 void per_constraint(benchmark::State& state, const point_sketch& f)
 {
     state.counters["per_constraint"] = benchmark::Counter(
@@ -177,20 +187,26 @@ void evaluate_case(benchmark::State& state, family fam, int dense)
         }
     }
     double timed = 0.0;
+    long faults = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         built_sketch b = build(f, dense);
         state.ResumeTiming();
+        const long faults_before = minor_faults();
         const auto start = std::chrono::steady_clock::now();
         b.s->evaluate();
-        timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed += t;
+        faults += minor_faults() - faults_before;
         ++runs;
         state.PauseTiming();
         drop(b);
         state.ResumeTiming();
     }
     per_constraint(state, f);
+    if (runs)
+        state.counters["minor_faults"] = static_cast<double>(faults) / runs;
     if (dense && runs && constructive > 0.0) {
         const double links = static_cast<double>(f.links.size());
         state.counters["constructive_ns_per_constraint"] = constructive * 1e9 / links;

@@ -404,11 +404,19 @@ int system_core::prepare_solving()
 
 int system_core::clear_pass_marks()
 {
-    work_lists[1].reset_geometry_transforms();
-    work_lists[1].clear_touched();
-    work_lists[1].mark_well_defined();
-    work_lists[2].reset_geometry_transforms();
-    work_lists[2].clear_touched();
+    // One walk per list: the steps of a node touch fields of their own (its
+    // transforms, its touched flag, its and its members' statuses), so doing
+    // them node by node ends where doing them list by list does, and each
+    // node is read once.
+    work_lists[1].for_each_recursive([](g_node* g) {
+        g->reset_geometry_transform();
+        g->clear_touched();
+        g->mark_well_defined();
+    });
+    work_lists[2].for_each_recursive([](g_node* g) {
+        g->reset_geometry_transform();
+        g->clear_touched();
+    });
     for (node_list* l : {&d_node_list, &candidate_lists[0], &internal_d_node_list, &r_node_list, &candidate_lists[1],
                          &internal_r_node_list, &e_node_list, &internal_e_node_list})
         constraint_list::prepare(*l);
