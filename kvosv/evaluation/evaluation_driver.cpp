@@ -662,6 +662,22 @@ void system_core::check_radius_relations()
     });
 }
 
+namespace {
+
+// Whether g cannot move: fixed itself, or in (or being) a set that is not
+// free or that a fixed member holds.
+int stands_held(g_node* g)
+{
+    if (!g)
+        return 0;
+    if (g->fixing == FIXING_FIXED)
+        return 1;
+    g_node* top = g->owner_node() ? g->owner_node() : g;
+    return top->fixing != FIXING_FREE || top->is_fixed_geometry() ? 1 : 0;
+}
+
+}  // namespace
+
 int system_core::check_consistency()
 {
     int all_hold = 1;
@@ -673,10 +689,17 @@ int system_core::check_consistency()
         // A dimension retired between fixed geometry (status 4) is checked
         // too: one that does not hold is not consistent, not "not changed".
         const int retired_between_fixed = rigid == 0 && d->status == 4 && d->reported_status == D_NOT_CHANGED;
-        if ((d->reported_status == D_SOLVED || rigid == 1 || retired_between_fixed) && !d->check_satisfied(0, 0)) {
+        // So is one the pass never reached because both its ends stand held
+        // (a member of a set that a fixed member holds): it reads over
+        // defined only while it holds.
+        const int between_held = d->status == 1 && stands_held(d->first_g_node()) && stands_held(d->second_g_node());
+        if ((d->reported_status == D_SOLVED || rigid == 1 || retired_between_fixed || between_held) &&
+            !d->check_satisfied(0, 0)) {
             if (g_node* a = d->first_g_node())
                 a->spread_not_changed(1, d->second_g_node());
-            if (rigid == 1 || retired_between_fixed)
+            if (between_held)
+                d->reported_status = D_UNKNOWN;  // over defined so far, read again
+            if (rigid == 1 || retired_between_fixed || between_held)
                 d->status = 5;
             else
                 d->lower_status(5);

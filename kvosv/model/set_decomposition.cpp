@@ -469,6 +469,15 @@ int set_g_node::decompose(int code, g_node_list* solved, g_node_list* geometry_n
         return 0;
     if (decompositions >= decomposition_limit)
         return 0;
+    // Fixed members that hold the set where it stands (their position
+    // freedoms add up to a body's) leave nothing to decompose: the copies'
+    // fit would slide the set, fixed lines and all, along its lines.
+    if (has_fixed_member) {
+        int left = 0;
+        placement_freedoms(left);
+        if (left == 0)
+            return 0;
+    }
     if (code >= 8 && code <= 12 && !may_decompose(this, core, code == 9 || code == 11))
         return 0;
     int made = 0;

@@ -696,3 +696,88 @@ TEST(set_decompositions, a_set_whose_groups_are_tangent_waits_whole_for_the_nume
 }
 
 }  // namespace
+namespace {
+
+// A set of three fixed lines, parallel (y = 0, 2, 4), and a point P (1, 1),
+// P held by one or two distances to fixed points, their values as drawn or
+// not. The fixed lines hold the set where it stands: it has no freedom left
+// (the position freedoms of its fixed members add up to more than a body
+// has), so P's distances are counted against none. With the lines first in
+// the set the classification reaches the line-group code, with P first the
+// two-group code; neither is decomposed (that would slide the set along its
+// fixed lines) and the cluster merge takes the set as ground, not as a free
+// cluster to cut off at P. On both roads nothing moves, each distance reads
+// over defined where it holds as drawn and not consistent where it does not.
+TEST(set_decompositions, a_set_its_fixed_parallel_lines_hold_counts_its_point_constraints_against_no_freedom)
+{
+    struct row {
+        const char* what;
+        int lines_first;
+        int distances;
+        int as_drawn;
+        d_node_status status;
+    };
+    const row rows[] = {
+        {"lines first, one distance as drawn", 1, 1, 1, D_OVER_DEFINED},
+        {"lines first, one distance reached by sliding", 1, 1, 0, D_NOT_CONSISTENT},
+        {"lines first, two distances as drawn", 1, 2, 1, D_OVER_DEFINED},
+        {"lines first, two distances not as drawn", 1, 2, 0, D_NOT_CONSISTENT},
+        {"point first, one distance as drawn", 0, 1, 1, D_OVER_DEFINED},
+        {"point first, one distance reached by sliding", 0, 1, 0, D_NOT_CONSISTENT},
+        {"point first, two distances not as drawn", 0, 2, 0, D_NOT_CONSISTENT},
+    };
+    const xy anchors[2] = {{3, 5}, {-2, -1}};
+    for (const row& w : rows)
+        for (int numeric_path : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << w.what << (numeric_path ? ", numeric road" : ""));
+            sketch_builder s;
+            s.system->core()->skip_pass_end_composites = numeric_path;
+            SOLVuseNumericalSolving(s.system, 1);
+            g_node* set = s.add_set();
+            const std::vector<g_node*> lines = {s.add_line(0, 0, 1, 0), s.add_line(0, 2, 1, 0), s.add_line(0, 4, 1, 0)};
+            g_node* p = s.add_point(1, 1);
+            // A member joins the front of its set's list.
+            if (w.lines_first)
+                s.add_to_set(p, set);
+            for (g_node* l : lines)
+                s.add_to_set(l, set);
+            if (!w.lines_first)
+                s.add_to_set(p, set);
+            for (g_node* l : lines)
+                s.fix(l);
+            std::vector<d_node*> distances;
+            for (int i = 0; i < w.distances; ++i) {
+                g_node* f = s.add_point(anchors[i].x, anchors[i].y);
+                s.fix(f);
+                const double drawn = length({1, 1}, anchors[i]);
+                // 5 from (3, 5) is reached sliding P to (0, 1) along the lines.
+                distances.push_back(s.distance(p, f, w.as_drawn ? drawn : i == 0 ? 5.0 : 3.5));
+            }
+            system_core& c = *s.system->core();
+            const node_counts before = count_nodes(c);
+            s.evaluate();
+            vector2 at;
+            p->frustum()->position(at, 1);
+            EXPECT_NEAR(at.x, 1.0, 1e-12);
+            EXPECT_NEAR(at.y, 1.0, 1e-12);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                vector2 q, d;
+                lines[i]->frustum()->position(q, 1);
+                lines[i]->frustum()->direction(d, 1);
+                EXPECT_NEAR(d.cross(q - vector2(0, 2.0 * i)), 0.0, 1e-12) << i;
+                EXPECT_EQ(s.status(lines[i]), G_FIXED) << i;
+            }
+            for (d_node* d : distances)
+                EXPECT_EQ(s.status(d), w.status);
+            EXPECT_EQ(s.status(set), G_OVER_DEFINED);
+            EXPECT_EQ(s.status(p), G_OVER_DEFINED);
+            EXPECT_EQ(static_cast<set_g_node*>(set)->decompositions, 0);
+            EXPECT_TRUE(placed_nodes<merged_cluster_node>(s).empty());
+            EXPECT_EQ(c.state_record()->mark_word, 0u);
+            c.undo_reductions();
+            EXPECT_TRUE(count_nodes(c) == before);
+            EXPECT_EQ(set->member_list()->count(), 4);
+        }
+}
+
+}  // namespace

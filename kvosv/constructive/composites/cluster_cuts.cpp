@@ -22,7 +22,12 @@
 
 namespace {
 
-int is_free_geometry(const g_node* g) { return g->fixing == FIXING_FREE && !g->is_not_geometry(); }
+// A set holding a fixed member stands where that member holds it: it is
+// ground, like fixed geometry, not a free cluster to be cut off and fitted.
+int is_free_geometry(g_node* g)
+{
+    return g->fixing == FIXING_FREE && !g->is_not_geometry() && !g->is_fixed_geometry();
+}
 
 // Calls f(entry) for every entry of g, and of its members when g is a set.
 template <class F>
@@ -144,7 +149,7 @@ private:
                 marked.push_back(n);
             }
             groups[static_cast<std::size_t>(v)].push_back(n);
-            if (n->fixing != FIXING_FREE)
+            if (n->fixing != FIXING_FREE || n->is_fixed_geometry())
                 vertices[static_cast<std::size_t>(v)].holds_fixed = 1;
             for_each_node_entry(n, [&](incidence_entry* e) {
                 d_node* d = usable_d_node(e);
