@@ -156,6 +156,8 @@ int placement_order3(const placement_entry3& x, const placement_entry3& y)
             return da < db ? -1 : 1;
         }
     }
+    if (a->place_late != b->place_late)
+        return a->place_late ? 1 : -1;
     if (std::fabs(x.key - y.key) >= res_angular()) {
         const bool x_first = system_core3::minimum_move ? x.key < y.key : x.key > y.key;
         return x_first ? -1 : 1;
@@ -671,8 +673,36 @@ void system_core3::ray_drag_placement()
 
 int system_core3::solve(int full)
 {
+    // Only a fresh placement (not a drag, not a reused result) can be made
+    // again in another order.
+    const bool fresh = mode == 0 && !drag;
+    if (!solve_passes(&full))
+        return 0;
+    // An evaluation that could not mark what it walked reports nothing.
+    if (marks_refused())
+        return abandon();
+    // The queue's order can leave a node to be positioned last from
+    // neighbours that its own freedoms cannot reach (a face on a turning
+    // plate taken before the point on the other plate that is to lie on it:
+    // the point, placed first with freedoms to spare, stays where it is and
+    // the face cannot turn onto it). The nodes that failed so go last.
+    if (fresh && !failed_geometry_.empty()) {
+        if (!place_failed_late(&full))
+            return 0;
+        if (marks_refused())
+            return abandon();
+    }
+    if (full)
+        classification(1);
+    report();
+    phase = 2;
+    return 1;
+}
+
+int system_core3::solve_passes(int* full)
+{
     each_node(unplaced, [](node_base3* n) { n->request_update(); });
-    if (mode == 0 || full) {
+    if (mode == 0 || *full) {
         set_transform_level(2);
         setup_levels(0);
         perturbation();
@@ -680,18 +710,29 @@ int system_core3::solve(int full)
             return 0;
         set_transform_level(1);
         setup_levels(1);
-        full = 1;
+        *full = 1;
     }
-    if (!solve_pass(0))
+    return solve_pass(0);
+}
+
+int system_core3::place_failed_late(int* full)
+{
+    const std::size_t before = pass_failures_;
+    const std::vector<node_base3*> late = failed_geometry_;
+    auto place_and_solve = [&]() {
+        reset_evaluation();
+        return analyse() && solve_passes(full);
+    };
+    for (node_base3* n : late)
+        n->place_late = 1;
+    const bool placed_again = place_and_solve();
+    for (node_base3* n : late)
+        n->place_late = 0;
+    if (!placed_again)
         return 0;
-    // An evaluation that could not mark what it walked reports nothing.
-    if (marks_refused())
-        return abandon();
-    if (full)
-        classification(1);
-    report();
-    phase = 2;
-    return 1;
+    if (pass_failures_ < before)
+        return 1;
+    return place_and_solve() ? 1 : 0;
 }
 
 void system_core3::perturbation()
@@ -717,6 +758,10 @@ int system_core3::solve_pass(int perturbed)
                     if (internal_dimension3* held = dim->internal())
                         held->set_value(g->geometry.radius());
     cluster_motions3::begin_pass();
+    if (!perturbed) {
+        pass_failures_ = 0;
+        failed_geometry_.clear();
+    }
     each_node(placed, [&](node_base3* n) {
         int answer = 0;
         if (n->status() != 2) {
@@ -726,6 +771,13 @@ int system_core3::solve_pass(int perturbed)
             if (answer == 1) {
                 n->set_status(9);
                 return;
+            }
+            if (!perturbed) {
+                ++pass_failures_;
+                // Only the application's geometry outlives the evaluation
+                // (what the engine made is discarded with it).
+                if (g && !g->is_engine_node() && !g->has_internal_geometry())
+                    failed_geometry_.push_back(n);
             }
         }
         n->spread_not_changed(perturbed ? 0 : 1);

@@ -99,6 +99,10 @@ public:
     // the drag depth of a minimum-move drag (-1: none).
     double placement_key = 0.0;
     int drag_depth = -1;
+    // Set on geometry whose position a fresh evaluation could not find from
+    // the order it was placed in: the placement queue takes it after every
+    // node it would otherwise rank below (see system_core3::solve).
+    int place_late = 0;
     std::int32_t creation_number() const { return creation_number_; }
     std::int32_t analysis_words[4] = {0, 0, 0, 0};
 

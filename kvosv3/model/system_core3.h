@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 class g_node;
 class d_node;
@@ -87,6 +88,13 @@ public:
     int solve_one_cluster(bool full_rank_only = false);
     void ray_drag_placement();
     int solve(int full);
+    // The perturbed and the real pass over the placed nodes (full as solve
+    // takes it; set when the perturbed pass ran).
+    int solve_passes(int* full);
+    // Places and positions everything again with the geometry the real pass
+    // could not position taken last in the placement queue; keeps that
+    // result when it positions more, else places as before.
+    int place_failed_late(int* full);
     void perturbation();
     int solve_pass(int perturbed);
     void classification(int compare);
@@ -139,6 +147,10 @@ private:
     int abandon();
     // The refused mark requests when the driver started.
     std::int64_t refused_at_start_ = 0;
+    // What the last real pass could not position: how many placed nodes,
+    // and the application geometry among them.
+    std::size_t pass_failures_ = 0;
+    std::vector<node_base3*> failed_geometry_;
 
     std::unordered_set<const void*> live_;
     std::unordered_set<const void*> live_variables_;

@@ -123,25 +123,30 @@ TEST_F(AssemblySolving3, LongStacksAndChainsFromRandomStarts)
     }
 }
 
-// The plates on crossed pins from 240 starts of twice the size
-// (turns up to 0.6, shifts up to 1.0). Each plate turns and slides on its
-// pin and the point on the face can be met from either plate: where the
-// point's plate is placed first every mate holds. From the listed starts
-// the face's plate is placed first instead (its face ranks above the point
-// in the placement queue) and the point on the face is left unsolved: there
-// the solve still returns normally, every mate it reports solved holds and
-// the world stays where it was.
+// The plates on crossed pins from 240 starts of twice the size (turns up
+// to 0.6, shifts up to 1.0) and from 80 twice as large again (1.2, 2.4).
+// Each plate turns and slides on its pin and the point on the face can be
+// met from either plate. From some starts (29, 42, 88, 126, 185, 191, 208,
+// 238 of the first size, more of the second) the queue takes the face
+// before the point: the point, positioned first with freedoms to spare,
+// stays out of the face's reach; the evaluation then places the face last
+// and solves. From every start every mate holds.
 TEST_F(AssemblySolving3, CrossedPlatesFromManyLargerRandomStarts)
 {
-    const std::uint64_t face_first[] = {29, 42, 88, 126, 185, 191, 208, 238};
+    struct starts {
+        double turn, shift;
+        std::uint64_t seeds;
+    };
     const assembly as = crossed_plates();
-    for (std::uint64_t seed = 1; seed <= 240; ++seed) {
-        SCOPED_TRACE(seed);
-        const bool solves = std::find(std::begin(face_first), std::end(face_first), seed) == std::end(face_first);
-        const case_row row{as, solves, solves, ""};
-        built_assembly b(as, random_start(as, seed, 0.6, 1.0));
-        b.sys.evaluate();
-        expect_solved_as_stated(b, row);
+    const case_row row{as, true, true, ""};
+    for (const starts& size : {starts{0.6, 1.0, 240}, starts{1.2, 2.4, 80}}) {
+        SCOPED_TRACE(size.turn);
+        for (std::uint64_t seed = 1; seed <= size.seeds; ++seed) {
+            SCOPED_TRACE(seed);
+            built_assembly b(as, random_start(as, seed, size.turn, size.shift));
+            b.sys.evaluate();
+            expect_solved_as_stated(b, row);
+        }
     }
 }
 
