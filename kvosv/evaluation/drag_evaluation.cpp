@@ -97,6 +97,8 @@ bool stages_holds(g_node* n, int type)
     if (!is_transform_type(type) || type == type_transform_and_radius)
         return false;
     const int k = n->kind();
+    if (k == ZEM_SET)
+        return true;
     if (k == ZEM_LINE)
         return type != type_translation;
     return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC || is_circle_kind(k);
@@ -536,6 +538,11 @@ void system_core::apply_drag_options(int)
     for (int i = drag_count - 1; i >= 0 && drag_nodes && drag_options; --i) {
         g_node* n = drag_nodes[i];
         if (!n || !n->drag_data || !n->drag_data->staged)
+            continue;
+        // A set its holds over-define is not released from that state (its
+        // members would be placed apart from it): the status stays, and the
+        // drag is analysed again without the holds.
+        if (n->kind() == ZEM_SET && n->status >= 1 && n->status <= 3)
             continue;
         for (int step = 0; step < release_limit; ++step) {
             const int r = n->apply_drag_option(drag_options[i], i == 0, &geometry_list);

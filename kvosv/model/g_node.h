@@ -192,6 +192,7 @@ public:
     void prepare_drag(int drag_type, int state);
     void stage_drag_freedoms(int drag_type);
     int apply_drag_option(int drag_type, int first, g_node_list* list);
+    int apply_set_drag_option(int drag_type, int first, g_node_list* list);
     // The holds' constraints hidden (or a node the staging fixed freed), and
     // the node marked dragged (state 5, members too).
     void apply_drag_constraints(int drag_type);

@@ -64,8 +64,11 @@ int solved_inside_composite(d_node* d)
     return 0;
 }
 
+// A member is queued with its set: moved alone it would leave the set.
 void queue(g_node* g, g_node_list* list)
 {
+    if (g)
+        g = g->top_node();
     if (g && list && g->list() != list)
         g->node_link::move_to_list(list, nullptr);
 }
@@ -558,6 +561,66 @@ int g_node::apply_drag_option(int drag_type, int first, g_node_list* list)
         if (d_node* c2 = find_partner_constraint(ZEM_CONCENTRIC))
             return edge_at_centre(c2) ? 1 : 2;
         return release_plain_hold();
+    }
+    if (k == ZEM_SET)
+        return apply_set_drag_option(drag_type, first, list);
+    return 0;
+}
+
+// A set given a full transform is fixed for the analysis and only freed; a
+// set given a general or a translation drag is held at an origin point of
+// its own by a partner (a coincident hold for a translation, then a drag
+// edge for the first dragged node) and in its direction by a direction line.
+int g_node::apply_set_drag_option(int drag_type, int first, g_node_list* list)
+{
+    const int held = is_not_geometry() || fixing != FIXING_FIXED;
+    g_node* p = drag_partner();
+    g_node* s = drag_second_partner();
+    auto remove = [&](d_node* d, g_node* from) {
+        g_node* near = other_end(d, from);
+        d->erase();
+        queue(near, list);
+        return near;
+    };
+    auto release_partner = [&]() {
+        queue(p, list);
+        drag_data->partner = nullptr;
+        return find_direction_constraint() ? 1 : 2;
+    };
+    if (!held) {
+        fixing = FIXING_FREE;
+        if (status == 7)
+            return 0;
+        queue(this, list);
+        if (drag_type == 7)
+            return 2;
+        add_direction_line(1);
+        if (first)
+            add_drag_edge(nullptr);
+        return 1;
+    }
+    if (drag_type == 7)
+        return 0;
+    if (drag_type == 1)
+        if (d_node* c6 = find_partner_constraint(ZEM_COINCIDENT)) {
+            g_node* origin = other_end(c6, p);
+            remove(c6, p);
+            if (first && origin) {
+                add_drag_edge(origin);
+                return 1;
+            }
+            return release_partner();
+        }
+    if (d_node* c0 = find_partner_constraint(0)) {
+        remove(c0, p);
+        return release_partner();
+    }
+    if (d_node* d = find_direction_constraint()) {
+        remove(d, s);
+        queue(s, list);
+        if (drag_type != 1)
+            drag_data->flag = 0;
+        return 2;
     }
     return 0;
 }

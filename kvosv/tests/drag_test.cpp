@@ -617,6 +617,140 @@ TEST_F(drag, a_set_is_turned_only_by_a_general_drag)
     EXPECT_NEAR(l.uy, -si, 1e-12);
 }
 
+// The staged holds of a set, released one at a time as the analysis asks
+// after each resolve loop: a set given a full transform is fixed and only
+// freed (2); a general drag frees it with a direction line, and for the
+// first dragged node a drag edge from an origin point of its own to a fixed
+// partner (1), then removes the edge and the partner (1, the direction hold
+// remains), then the direction hold (2, and the set no longer moves a
+// partner); a translation holds the set at an origin point by a coincident
+// partner and in its direction from the start, and releases the coincidence
+// (for the first node into a drag edge, 1), the edge (1) and the direction
+// (2). Nothing is left to release after (0); a fixed set has nothing to
+// release at all.
+TEST_F(drag, a_set_releases_its_holds_in_order)
+{
+    struct release {
+        int answer;
+        bool partner, direction;  // what the set still holds by after it
+        int internal;             // internal constraints left
+    };
+    struct row {
+        const char* name;
+        int type, first;
+        bool fixed;
+        int staged_internal;  // internal constraints the staging made
+        std::vector<release> steps;
+        int flag;  // the drag data's flag word at the end
+    };
+    const row rows[] = {
+        {"transform", 7, 1, false, 0, {{2, false, false, 0}, {0, false, false, 0}}, 1},
+        {"general", 0, 1, false, 0,
+         {{1, true, true, 2}, {1, false, true, 1}, {2, false, true, 0}, {0, false, true, 0}}, 0},
+        {"general, not first", 0, 0, false, 0, {{1, false, true, 1}, {2, false, true, 0}, {0, false, true, 0}}, 0},
+        {"translation", 1, 1, false, 2,
+         {{1, true, true, 2}, {1, false, true, 1}, {2, false, true, 0}, {0, false, true, 0}}, 1},
+        {"translation, not first", 1, 0, false, 2, {{1, false, true, 1}, {2, false, true, 0}, {0, false, true, 0}}, 1},
+        {"fixed", 0, 1, true, 0, {{0, false, false, 0}}, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sketch_builder s;
+        g_node* set = s.add_set();
+        s.add_to_set(s.add_point(1.0, 0.0), set);
+        s.add_to_set(s.add_line(0.0, 0.0, 1.0, 0.0), set);
+        if (r.fixed)
+            s.fix(set);
+        s.evaluate();
+        system_core& core = *s.system->core();
+        const int members = 2;
+        set->prepare_drag(r.type, 2);
+        set->stage_drag_freedoms(r.type);
+        EXPECT_EQ(set->drag_state(), r.fixed ? 4 : 3);
+        EXPECT_EQ(set->is_fixed(), r.fixed || r.type != 1 ? 1 : 0) << "fixed for the analysis";
+        EXPECT_EQ(core.internal_d_node_list.count(), r.staged_internal);
+        if (r.type == 1) {
+            ASSERT_NE(set->drag_partner(), nullptr);
+            EXPECT_EQ(set->drag_partner()->drag_count(), 0);
+            ASSERT_NE(set->drag_second_partner(), nullptr);
+            EXPECT_EQ(set->member_list()->count(), members + 1) << "an origin point of its own";
+        }
+        for (std::size_t i = 0; i < r.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const release& step = r.steps[i];
+            EXPECT_EQ(set->apply_drag_option(r.type, r.first, &core.geometry_list), step.answer);
+            EXPECT_EQ(set->drag_partner() != nullptr, step.partner);
+            EXPECT_EQ(set->drag_second_partner() != nullptr, step.direction);
+            EXPECT_EQ(core.internal_d_node_list.count(), step.internal);
+            if (!r.fixed) {
+                EXPECT_FALSE(set->is_fixed());
+            }
+            if (step.answer) {
+                EXPECT_EQ(set->list(), &core.geometry_list) << "queued in the main list";
+            }
+        }
+        EXPECT_EQ(set->drag_data->flag, r.flag);
+        set->member_list()->for_each(
+            [&](node_link* n) { EXPECT_EQ(static_cast<g_node*>(n)->owner_node(), set) << "no member left its set"; });
+    }
+}
+
+// A set of a point and a line dragged by a turn with a shift, staged as
+// above: a free set reaches the target exactly (turned by a general drag,
+// only shifted by a translation); one whose point is held 1 from a fixed
+// point keeps that distance and its own shape, comes nearer the target, and
+// keeps its direction under a translation. Each drag goes on from where the
+// last one left the set.
+TEST_F(drag, a_staged_set_follows_its_drag_as_far_as_its_constraints_allow)
+{
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    for (const ZEM_drag_trans type : {ZEM_DT_GENERAL, ZEM_DT_TRANSLATION})
+        for (bool held : {false, true}) {
+            SCOPED_TRACE(type);
+            SCOPED_TRACE(held ? "held" : "free");
+            sketch_builder s;
+            g_node* f = s.add_point(0.0, 0.0);
+            s.fix(f);
+            g_node* set = s.add_set();
+            g_node* p = s.add_point(1.0, 0.0);
+            s.add_to_set(p, set);
+            s.add_to_set(s.add_line(2.0, 0.0, 0.0, 1.0), set);
+            d_node* d = held ? s.distance(f, p, 1.0) : nullptr;
+            s.evaluate();
+            const point& at = s.record<point>(2);
+            const line& l = s.record<line>(3);
+            turn_and_shift turn;
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step);
+                const double x0 = at.x, y0 = at.y, ux0 = l.ux, uy0 = l.uy;
+                // Where the point is sent: turned about the origin, then shifted.
+                const double tx = type == ZEM_DT_GENERAL ? c * x0 + si * y0 + 1.0 : x0 + 1.0;
+                const double ty = type == ZEM_DT_GENERAL ? -si * x0 + c * y0 + 2.0 : y0 + 2.0;
+                const double before = std::hypot(tx - x0, ty - y0);
+                ZEM_drag_res result = ZEM_DRAG_FAILED;
+                s.system->transform_and_evaluate3(1, &set, turn.matrices, nullptr, &type,
+                                                  held ? ZEM_DRAG_POSSIBLE : ZEM_DRAG_SPECIFIC, &result,
+                                                  ZEM_MINIMUM_MOVE_SOLVE);
+                EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+                // The line stays 1 from the point, square to the point's line.
+                EXPECT_NEAR(std::fabs((at.x - l.x) * l.uy - (at.y - l.y) * l.ux), 1.0, 1e-8);
+                if (type == ZEM_DT_TRANSLATION) {
+                    EXPECT_NEAR(l.ux, ux0, 1e-9);
+                    EXPECT_NEAR(l.uy, uy0, 1e-9);
+                }
+                if (held) {
+                    EXPECT_NEAR(std::hypot(at.x, at.y), 1.0, 1e-8);
+                    EXPECT_LT(std::hypot(tx - at.x, ty - at.y), before);
+                    EXPECT_EQ(s.status(d), D_SOLVED);
+                } else {
+                    EXPECT_NEAR(at.x, tx, 1e-9);
+                    EXPECT_NEAR(at.y, ty, 1e-9);
+                }
+                EXPECT_FALSE(set->is_fixed());
+            }
+        }
+}
+
 // A circle given a transform and a new radius is fixed for the analysis,
 // then held step by step: at its centre by a partner point (the concentric
 // hold, then a drag edge from a centre point of its own) and by its new
