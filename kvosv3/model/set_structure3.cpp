@@ -20,6 +20,7 @@
 #include "placement/derived_geometry3.h"
 #include "placement/vector3.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -394,18 +395,30 @@ void set_g_node3::derive_from_perpendicular_classes()
 
 void set_g_node3::drop_redundant_own_nodes()
 {
-    bool dropped = false;
+    // An own node built from another own node reads that node's geometry
+    // record whenever it is rebuilt: it goes with the node it was built from,
+    // or it would read a record that is gone.
+    std::vector<g_node*> dropped;
     for (rigid_class3* c : classes_of(classes)) {
         const std::vector<g_node*> members = class_members(c);
         if (members.size() < 2)
             continue;
         for (g_node* m : members)
-            if (in_own_list(this, m)) {
-                m->destroy();
-                dropped = true;
-            }
+            if (in_own_list(this, m))
+                dropped.push_back(m);
     }
-    if (dropped)
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        for (node_list3_iterator it(own_nodes); it.current(); it.next()) {
+            g_node* g = static_cast<node_base3*>(it.current())->as_g_node();
+            const derived_geometry* made = g ? g->geometry.internal_object() : nullptr;
+            const geometry_cache3* from = &dropped[i]->geometry;
+            if (made && (made->source0 == from || made->source1 == from || made->source2 == from) &&
+                std::find(dropped.begin(), dropped.end(), g) == dropped.end())
+                dropped.push_back(g);
+        }
+    for (g_node* m : dropped)
+        m->destroy();
+    if (!dropped.empty())
         for (position_group3* g : groups_of(this))
             if (g->links.empty())
                 g->destroy();

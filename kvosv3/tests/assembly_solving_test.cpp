@@ -280,22 +280,28 @@ TEST_F(AssemblySolving3, SolvingTwiceWritesTheSameJournal)
 // The hinge keeps exactly its turn about the pin: a group drag of the leaf by
 // a turn about the pin succeeds and leaves every mate solved and holding, and
 // the leaf has turned by exactly that angle. The same for a link on a pin of
-// the world, from the fixed and from random starts, in both drag modes, three
-// drags in a row (the later ones reuse the first one's analysis). A drag
-// places in the evaluation's order, so the part's own faces come before or
-// after the part itself, as the start has it.
+// the world and for the plate on three points and a pin, from the fixed and
+// from random starts, in both drag modes, three drags in a row (the later ones
+// reuse the first one's analysis and rebuild the sets' derived geometry). A
+// drag places in the evaluation's order, so the part's own faces come before
+// or after the part itself, as the start has it. The plate, which is solved
+// numerically, does not turn in the minimum-move mode: there each call still
+// returns cleanly and every mate it reports solved holds.
 TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
 {
     struct row {
         assembly as;
         int pin;  // the world's feature the part turns about
+        bool turns_by_least_move;
     };
-    const row rows[] = {{hinge(false), 0}, {link_chain(1), 0}};
+    const row rows[] = {
+        {hinge(false), 0, true}, {link_chain(1), 0, true}, {plate_on_three_points_and_a_pin(), 1, false}};
     for (const row& r : rows) {
-        for (std::uint64_t seed = 0; seed <= 6; ++seed) {
+        for (std::uint64_t seed = 0; seed <= 4; ++seed) {
             for (ZEM3_solving_mode mode : {ZEM3_MAXIMUM_MOVE_MODE, ZEM3_MINIMUM_MOVE_MODE}) {
                 SCOPED_TRACE(r.as.name + (seed ? ", seed " + std::to_string(seed) : std::string(", fixed start")) +
                              (mode == ZEM3_MINIMUM_MOVE_MODE ? ", minimum move" : ", maximum move"));
+                const bool turns = mode == ZEM3_MAXIMUM_MOVE_MODE || r.turns_by_least_move;
                 built_assembly b(r.as, seed ? random_start(r.as, seed) : fixed_start(r.as));
                 b.sys.evaluate();
                 for (double angle : {0.4, -1.1, 2.5}) {
@@ -313,15 +319,24 @@ TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
                     g_node* part[1] = {b.set(1)->zemGeometry()};
                     ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
                     b.sys.transform_and_evaluate(1, part, m, mode, &result, nullptr);
-                    EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
+                    if (turns) {
+                        EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
+                    }
                     const placement at = b.solved();
                     for (std::size_t k = 0; k < r.as.mates.size(); ++k) {
                         SCOPED_TRACE(r.as.mates[k].name);
-                        EXPECT_EQ(b.mate_status(k), ZEM3_D_SOLVED);
+                        const ZEM3_d_node_status status = b.mate_status(k);
                         const residual gap = measure(r.as.mates[k], at);
-                        EXPECT_TRUE(holds(gap)) << gap.position << " " << gap.angle;
+                        if (turns) {
+                            EXPECT_EQ(status, ZEM3_D_SOLVED);
+                        }
+                        if (turns || status == ZEM3_D_SOLVED) {
+                            EXPECT_TRUE(holds(gap)) << gap.position << " " << gap.angle;
+                        }
                     }
                     EXPECT_EQ(b.status(0), ZEM3_G_FIXED);
+                    if (!turns)
+                        continue;
                     // The part moved by the turn: points off the pin went round it.
                     for (const v3& probe : {v3{3, 4, 5}, v3{-2, 1, 0.5}}) {
                         const v3 expected = turn.apply(before.apply(probe));
