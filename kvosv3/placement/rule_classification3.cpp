@@ -17,6 +17,7 @@
 #include "placement/rigid_fits3.h"
 #include "placement/strategy_chooser3.h"
 
+#include <unordered_set>
 #include <vector>
 
 int rule_first_pass3 = 0;
@@ -85,19 +86,23 @@ int rule_pass3::gather()
     // this set): it is no rule element while another member is tied to what
     // is known or placed, nor once a rule has placed the set (it follows the
     // set). A set tied to nothing else takes it.
+    // (Asked once a member: the answer walks the parts still to be placed.)
+    std::unordered_set<const g_node*> later;
+    for (g_node* m : members)
+        if (m->status() != 7 && m->is_active_member() && tied_only_to_parts_placed_later(m))
+            later.insert(m);
     bool ruled = false, tied_elsewhere = false;
     for (g_node* m : members) {
         if (m->stood_for())
             ruled = true;
-        if (m->status() != 7 && m->is_active_member() && member_tie_kind(m, nullptr) != 0 &&
-            !tied_only_to_parts_placed_later(m))
+        if (m->status() != 7 && m->is_active_member() && member_tie_kind(m, nullptr) != 0 && !later.count(m))
             tied_elsewhere = true;
     }
     const bool defer = ruled || tied_elsewhere;
     std::vector<g_node*> positional;
     for (g_node* m : members)
         if (m->status() != 7 && m->is_active_member() && member_tie_kind(m, nullptr) >= 2 &&
-            !(defer && tied_only_to_parts_placed_later(m)))
+            !(defer && later.count(m)))
             positional.push_back(m);
     for (std::size_t i = 0; i < positional.size() && positional.size() >= 3; ++i)
         for (std::size_t j = i + 1; j < positional.size(); ++j)
@@ -107,7 +112,7 @@ int rule_pass3::gather()
     for (g_node* m : members) {
         if (m->status() == 7 || !m->is_active_member())
             continue;
-        if (defer && tied_only_to_parts_placed_later(m))
+        if (defer && later.count(m))
             continue;
         // A member whose ties lead only to parts still to be placed and that
         // repeats a member tied to a part already placed waits too: taken as
@@ -593,6 +598,37 @@ bool tied_to_placed_part(g_node* member)
     return false;
 }
 
+// The set is tied to known geometry, itself or through parts still to be
+// placed (`own` left out): a chain of such parts reaches the known geometry
+// at its far end. The walk looks at the nearest parts only (it is asked for
+// every member of every set classified): a chain closed onto known geometry
+// through more parts reads as not reaching it.
+constexpr std::size_t parts_walked_to_known_geometry = 8;
+
+bool reaches_known_geometry_without(set_g_node3* set, const set_g_node3* own)
+{
+    std::vector<set_g_node3*> seen{set};
+    std::unordered_set<const set_g_node3*> met{set, own};
+    for (std::size_t i = 0; i < seen.size() && i < parts_walked_to_known_geometry; ++i) {
+        set_g_node3* s = seen[i];
+        if (tied_to_known_geometry(s))
+            return true;
+        s->members.for_each([&](node_link* l) {
+            g_node* m = static_cast<set_membership3*>(l)->member;
+            node_link3* first = m->incidence().first3();
+            for (node_link3* k = first; k; k = k->next3() == first ? nullptr : k->next3()) {
+                auto* e = static_cast<incidence_entry3*>(k);
+                if (e->constraint->common_active_set() || !d_node::far_end(e))
+                    continue;
+                set_g_node3* next = unplaced_part_across(e, s);
+                if (next && met.insert(next).second)
+                    seen.push_back(next);
+            }
+        });
+    }
+    return false;
+}
+
 }  // namespace
 
 int members_repeat(const g_node* a, const g_node* b)
@@ -623,7 +659,7 @@ int tied_only_to_parts_placed_later(g_node* member)
     const std::vector<incidence_entry3*> ties = outside_ties(member);
     for (incidence_entry3* e : ties) {
         set_g_node3* other = unplaced_part_across(e, own);
-        if (!other || tied_to_known_geometry(other))
+        if (!other || reaches_known_geometry_without(other, own))
             return 0;
     }
     return ties.empty() ? 0 : 1;

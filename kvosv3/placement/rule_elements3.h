@@ -48,8 +48,10 @@ int is_mode1_case(int letter);
 // held grouped constraint met inside a set.
 int member_tie_kind(g_node* member, d_node** grouped);
 // 1 when the member has attached ties outside its set and every one leads to
-// another set that is neither fixed nor placed and has no tie of its own to
-// geometry outside such sets (that set is to be placed from this one).
+// another set that is neither fixed nor placed and reaches no geometry
+// outside such sets, by a tie of its own or through further such sets (this
+// member's set left out; the nearest eight sets walked): that set is to be
+// placed from this one.
 int tied_only_to_parts_placed_later(g_node* member);
 // 1 when the member's attached ties outside its set all lead to other sets
 // still to be placed, and another active member of its set that repeats it

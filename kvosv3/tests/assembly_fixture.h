@@ -176,14 +176,8 @@ inline std::vector<case_row> typical_cases()
         {under_a_cover(plate_stack(3)), true, true, ""},
         {under_a_cover(plate_stack(4)), true, true, ""},
         {under_a_cover(link_chain(2)), true, true, ""},
-        {under_a_cover(link_chain(3)), false, false,
-         "over defined: the last link is placed from the cover alone first (its face on the cover repeats its "
-         "bottom face, whose tie to the middle link is left to that link), which leaves it its slide and turn; "
-         "the first and last links' mates then read over defined, the middle link's not changed, and no part "
-         "is moved (not changed)"},
-        {under_a_cover(link_chain(4)), false, false,
-         "over defined, as three links: the first and last links' mates over defined, the first link over "
-         "defined, the middle links' mates not changed (the second link not on the first), the cover solved"},
+        {under_a_cover(link_chain(3)), true, true, ""},
+        {under_a_cover(link_chain(4)), true, true, ""},
         {plate_off_the_table(), true, true, ""},
         {crossed_plates(), true, true, ""},
         {offset_block_with(true, false, false), true, true, ""},

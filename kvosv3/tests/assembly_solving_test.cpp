@@ -107,11 +107,13 @@ TEST_F(AssemblySolving3, TypicalAssembliesFromLargerRandomStarts)
 }
 
 // Parts on parts at the table's largest size (ten parts: the world and nine
-// plates or links, each on the one before), from larger random starts: every
-// part placed, every mate solved and holding.
+// plates or links, each on the one before, also closed back onto the world
+// by a cover on the last), from larger random starts: every part placed,
+// every mate solved and holding, the balance leaving what the parts keep.
 TEST_F(AssemblySolving3, LongStacksAndChainsFromRandomStarts)
 {
-    for (const assembly& as : {plate_stack(9), link_chain(9)}) {
+    for (const assembly& as :
+         {plate_stack(9), link_chain(9), under_a_cover(plate_stack(9)), under_a_cover(link_chain(9))}) {
         SCOPED_TRACE(as.name);
         const case_row row{as, true, true, ""};
         for (std::uint64_t seed : {31u, 32u, 33u, 34u, 35u}) {
@@ -119,6 +121,7 @@ TEST_F(AssemblySolving3, LongStacksAndChainsFromRandomStarts)
             built_assembly b(row.as, random_start(row.as, seed, 0.6, 1.0));
             b.sys.evaluate();
             expect_solved_as_stated(b, row);
+            EXPECT_EQ(balance_free(b.sys), as.free());
         }
     }
 }

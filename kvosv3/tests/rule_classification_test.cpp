@@ -265,22 +265,30 @@ TEST_F(RuleClassification3, ElementsAndTheirDuplicates)
 // below and a plate above): its face tied only to the part above is no rule
 // element while another face is tied to the world, as the part above is
 // placed from it. Once the part above is placed, when it is tied to the world
-// itself (nothing is placed from the other), or when nothing else ties the
-// part, that face counts.
+// itself or through a further part not placed yet (a chain of links whose far
+// end is on the world: nothing is placed from the other), or when nothing
+// else ties the part, that face counts. A further part tied back only to this
+// part leads nowhere known: the face still waits.
 TEST_F(RuleClassification3, MembersTiedOnlyToPartsPlacedLaterWait)
 {
+    enum further_part { none, on_the_world, back_to_this_part };
     struct row {
         const char* name;
         bool world_tie;     // the lower face tied to the world
         int above_status;   // the part above: 10 not placed, 7 placed
         bool above_on_world;
+        further_part beyond;  // a part not placed tied to the part above
         std::size_t elements, redundant;
         bool upper_is_element;  // else the lower face (members in list order)
     };
-    for (const row& r : {row{"part above not placed", true, 10, false, 1, 0, false},
-                         row{"part above placed", true, 7, false, 1, 1, true},
-                         row{"part above on the world too", true, 10, true, 1, 1, true},
-                         row{"tied to the part above only", false, 10, false, 1, 0, true}}) {
+    for (const row& r : {row{"part above not placed", true, 10, false, none, 1, 0, false},
+                         row{"part above placed", true, 7, false, none, 1, 1, true},
+                         row{"part above on the world too", true, 10, true, none, 1, 1, true},
+                         row{"part above on the world through a further part", true, 10, false, on_the_world, 1, 1,
+                             true},
+                         row{"a further part tied back to this one only", true, 10, false, back_to_this_part, 1, 0,
+                             false},
+                         row{"tied to the part above only", false, 10, false, none, 1, 0, true}}) {
         SCOPED_TRACE(r.name);
         set_g_node3* s = set();
         g_node* lower = in(s, plane({0, 0, 0}, {0, 0, -1}));
@@ -291,10 +299,18 @@ TEST_F(RuleClassification3, MembersTiedOnlyToPartsPlacedLaterWait)
         above->set_status(r.above_status);
         if (r.above_on_world)
             tie(in(above, point({0, 0, 2})), fixed_point({0, 0, 3}), ZEM3_DISTANCE, 1.0);
+        if (r.beyond != none) {
+            set_g_node3* further = set();
+            tie(in(above, point({0, 0, 2})), in(further, point({0, 0, 3})), ZEM3_DISTANCE, 1.0);
+            if (r.beyond == on_the_world)
+                tie(in(further, point({0, 0, 4})), fixed_point({0, 0, 5}), ZEM3_DISTANCE, 1.0);
+            else
+                tie(in(further, point({1, 0, 4})), in(s, point({1, 0, 0.5})), ZEM3_DISTANCE, 3.5);
+        }
         if (r.world_tie)
             tie(lower, grounded(plane({0, 0, 0}, {0, 0, 1})), ZEM3_COINCIDENT);
         tie(upper, face, ZEM3_COINCIDENT);
-        const bool waits = r.above_status == 10 && !r.above_on_world;
+        const bool waits = r.above_status == 10 && !r.above_on_world && r.beyond != on_the_world;
         EXPECT_EQ(tied_only_to_parts_placed_later(upper), waits ? 1 : 0);
         EXPECT_EQ(tied_only_to_parts_placed_later(lower), 0);
         elements x;
