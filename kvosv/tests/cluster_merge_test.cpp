@@ -391,6 +391,59 @@ TEST(cluster_merge, a_declined_pair_cut_is_undone_within_an_evaluation)
     }
 }
 
+struct henneberg_case {
+    unsigned seed;
+    int n;
+    int numeric_parts;
+};
+
+// Solves the Henneberg sketch of n points (seed, edge splits) and expects
+// it placed through standing pair cuts: each with one acting pair
+// constraint, at most numeric_parts numeric clusters (none: closed form),
+// no mark left, every distance within 1e-8 and solved, every free point
+// well defined.
+void expect_placed_through_pair_cuts(const henneberg_case& c)
+{
+    SCOPED_TRACE(c.seed);
+    point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+    f.scale(0.1);
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.solve_numerically(f, points, distances);
+    system_core& core = *s.system->core();
+    EXPECT_EQ(core.state_record()->mark_word, 0u);
+    int pairs = 0, numeric = 0;
+    core.work_lists[1].for_each([&](node_link* n) {
+        auto* g = static_cast<g_node*>(n);
+        if (auto* p = dynamic_cast<merged_pair_node*>(g)) {
+            ++pairs;
+            ASSERT_NE(p->twin(), nullptr);
+            EXPECT_EQ(p->pair->active + p->twin()->active, 1);
+        }
+        if (dynamic_cast<numeric_cluster_node*>(g))
+            ++numeric;
+    });
+    EXPECT_GT(pairs, 0);
+    EXPECT_LE(numeric, c.numeric_parts);
+    int off = 0, unsolved = 0, loose = 0;
+    for (std::size_t k = 0; k < f.links.size(); ++k) {
+        vector2 a, b;
+        points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
+        points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
+        if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
+            ++off;
+        if (SOLVstatusD(s.system, distances[k]) != D_SOLVED)
+            ++unsolved;
+    }
+    for (std::size_t i = 2; i < points.size(); ++i)
+        if (s.status(points[i]) != G_WELL_DEFINED)
+            ++loose;
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(unsolved, 0);
+    EXPECT_EQ(loose, 0);
+}
+
 // Henneberg sketches with edge splits whose last steps leave a part no
 // construction places above everything else, so that the resolving pass
 // stops and the merge cuts the waiting graph at a separation pair. The cut
@@ -403,50 +456,20 @@ TEST(cluster_merge, a_declined_pair_cut_is_undone_within_an_evaluation)
 // away from their distances.)
 TEST(cluster_merge, a_separation_pair_cut_below_an_unplaced_top_places_a_henneberg_sketch)
 {
-    struct henneberg_case {
-        unsigned seed;
-        int n;
-    };
-    for (const henneberg_case c : {henneberg_case{1, 600}, henneberg_case{12, 600}}) {
-        SCOPED_TRACE(c.seed);
-        point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
-        f.scale(0.1);
-        sketch_builder s;
-        std::vector<g_node*> points;
-        std::vector<d_node*> distances;
-        s.solve_numerically(f, points, distances);
-        system_core& core = *s.system->core();
-        EXPECT_EQ(core.state_record()->mark_word, 0u);
-        int pairs = 0, numeric = 0;
-        core.work_lists[1].for_each([&](node_link* n) {
-            auto* g = static_cast<g_node*>(n);
-            if (auto* p = dynamic_cast<merged_pair_node*>(g)) {
-                ++pairs;
-                ASSERT_NE(p->twin(), nullptr);
-                EXPECT_EQ(p->pair->active + p->twin()->active, 1);
-            }
-            if (dynamic_cast<numeric_cluster_node*>(g))
-                ++numeric;
-        });
-        EXPECT_GT(pairs, 0);
-        EXPECT_EQ(numeric, 0);
-        int off = 0, unsolved = 0, loose = 0;
-        for (std::size_t k = 0; k < f.links.size(); ++k) {
-            vector2 a, b;
-            points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
-            points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
-            if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
-                ++off;
-            if (SOLVstatusD(s.system, distances[k]) != D_SOLVED)
-                ++unsolved;
-        }
-        for (std::size_t i = 2; i < points.size(); ++i)
-            if (s.status(points[i]) != G_WELL_DEFINED)
-                ++loose;
-        EXPECT_EQ(off, 0);
-        EXPECT_EQ(unsolved, 0);
-        EXPECT_EQ(loose, 0);
-    }
+    for (const henneberg_case c : {henneberg_case{1, 600, 0}, henneberg_case{12, 600, 0}})
+        expect_placed_through_pair_cuts(c);
+}
+
+// Sketches whose pair cuts are declined by the requeue test while both pair
+// constraints act (each side then holds the pair's value itself, so neither
+// cut node can be placed): the commit orients the ring where the counts tell
+// which side gives the value, tests again, and the cut stands; one small
+// part that no cut splits is left to the numeric solve. (Declined, these
+// sketches left 382 of 596 distances, or 7, off or unsolved.)
+TEST(cluster_merge, a_pair_cut_declined_with_both_pair_constraints_acting_stands_once_its_ring_is_oriented)
+{
+    for (const henneberg_case c : {henneberg_case{16, 300, 1}, henneberg_case{26, 300, 1}})
+        expect_placed_through_pair_cuts(c);
 }
 
 }  // namespace

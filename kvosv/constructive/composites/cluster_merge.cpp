@@ -19,6 +19,7 @@
 #include "model/d_node_kinds.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
+#include "model/incidence.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -42,6 +43,10 @@ struct merge_run {
     // its own piece, so that its side reads the earlier pair's value before
     // it is measured.
     std::unordered_set<g_node*> cut_nodes;
+    // The waiting parts the count reads as over-defined, before any cut:
+    // a pair cut there is not oriented to pass its requeue test (which side
+    // gives the pair's value is not known from the counts).
+    std::unordered_set<g_node*> over_defined;
 
     void note_cut_nodes(merged_cluster_node* m)
     {
@@ -56,6 +61,24 @@ struct merge_run {
                     cut_nodes.insert(side->source_node());
                 }
         }
+    }
+
+    // Whether every constraint of a pair-cut piece joins its two cut nodes
+    // and they are not two lines: such a side has nothing to place of its
+    // own, and while its cut is kept the other cuts at the same pair see
+    // the rest without those constraints. (Two lines are cut with their
+    // direction pair.)
+    static int only_the_pairs_own(const cluster_piece& p)
+    {
+        if (p.first->kind() == ZEM_LINE && p.second->kind() == ZEM_LINE)
+            return 0;
+        for (incidence_entry* e : p.entries) {
+            g_node* a = e->node();
+            g_node* b = e->partner ? e->partner->node() : nullptr;
+            if (!((a == p.first && b == p.second) || (a == p.second && b == p.first)))
+                return 0;
+        }
+        return 1;
     }
 
     int at_cut_node(const cluster_piece& p) const { return cut_nodes.count(p.first) || cut_nodes.count(p.second); }
@@ -79,7 +102,8 @@ struct merge_run {
         if (pair_cuts)
             for (const cluster_decomposition& d : plans)
                 for (const cluster_piece& p : d.pieces)
-                    if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p))
+                    if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p) &&
+                        !only_the_pairs_own(p))
                         if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
                             // A cut node left on both sides would be placed
                             // by the pair constraint whose value it gives.
@@ -185,6 +209,9 @@ struct merge_run {
         while (!results.empty()) {
             merged_cluster_node* m = results.back();
             results.pop_back();
+            if (auto* pair = dynamic_cast<merged_pair_node*>(m))
+                if (pair->first_replicated && over_defined.count(pair->first->source_node()))
+                    pair->orient_retry = 0;
             if (m->commit(&main))
                 merged = 1;
             else
@@ -203,7 +230,9 @@ int merge_clusters(node_list& internal_d_nodes, node_list&, g_node_list& unresol
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}};
+    if (pair_cuts)
+        run.over_defined = over_defined_waiting_parts(unresolved);
     run.pass(0);
     run.pass(1);
     run.decide();

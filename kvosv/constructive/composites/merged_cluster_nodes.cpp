@@ -75,29 +75,37 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
     return replica;
 }
 
-// How the cut-off side reached from c and e stands without its pair
-// constraint: 1 rigid by itself (it gives the pair's value to the other
-// side), -1 short of exactly the pair's equations (it takes the value), 0
-// neither, or a side the count does not read (sets, curves, radii, nodes
-// already placed). Geometry placed as a dependent of the side is not
-// counted.
-int cut_off_balance(g_node* c, g_node* e, int pair_equations)
+namespace {
+
+// The count of the geometry reached from starts through constraints other
+// than pair constraints: free freedoms less the equations (and the three of
+// a rigid motion when no fixed geometry is reached). 0 in readable when a
+// node the count does not read is met (sets, curves, radii, placed nodes).
+// Geometry placed as a dependent of the side (a hidden entry leads to it)
+// is not counted. The nodes reached go to reached when asked.
+int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* reached)
 {
-    std::unordered_set<g_node*> seen{c, e};
+    std::unordered_set<g_node*> seen(todo.begin(), todo.end());
     std::unordered_set<d_node*> counted;
-    std::vector<g_node*> todo{c, e};
     int freedoms = 0;
     int equations = 0;
     int grounded = 0;
-    int readable = 1;
-    while (!todo.empty() && readable) {
+    readable = 1;
+    // Without reached the walk stops at the first node it does not read;
+    // with it, it goes on to reach the whole part.
+    while (!todo.empty() && (readable || reached)) {
         g_node* n = todo.back();
         todo.pop_back();
+        if (reached)
+            reached->push_back(n);
         const int k = n->kind();
         if (n->is_not_geometry() || n->member_list() || (k != ZEM_POINT && k != ZEM_LINE) ||
             n->status == 7 || n->status == 9) {
             readable = 0;
-            break;
+            if (!reached)
+                break;
+            if (n->is_not_geometry())
+                continue;
         }
         if (n->fixing != FIXING_FREE)
             grounded = 1;
@@ -124,14 +132,44 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations)
                 todo.push_back(f);
         });
     }
+    return freedoms - (grounded ? 0 : 3) - equations;
+}
+
+}  // namespace
+
+// How the cut-off side reached from c and e stands without its pair
+// constraint: 1 rigid by itself (it gives the pair's value to the other
+// side), -1 short of exactly the pair's equations (it takes the value), 0
+// neither, or a side the count does not read.
+int cut_off_balance(g_node* c, g_node* e, int pair_equations)
+{
+    int readable = 0;
+    const int left = side_count({c, e}, readable, nullptr);
     if (!readable)
         return 0;
-    const int left = freedoms - (grounded ? 0 : 3) - equations;
     if (left == 0)
         return 1;
     if (left == pair_equations)
         return -1;
     return 0;
+}
+
+std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting)
+{
+    std::unordered_set<g_node*> over;
+    std::unordered_set<g_node*> seen;
+    waiting.for_each([&](node_link* l) {
+        auto* g = static_cast<g_node*>(l);
+        if (g->is_not_geometry() || seen.count(g))
+            return;
+        int readable = 0;
+        std::vector<g_node*> reached;
+        const int left = side_count({g}, readable, &reached);
+        seen.insert(reached.begin(), reached.end());
+        if (readable && left < 0)
+            over.insert(reached.begin(), reached.end());
+    });
+    return over;
 }
 
 namespace {
@@ -337,11 +375,21 @@ int merged_pair_node::commit(g_node_list* main)
     if (!p1 || !p2 || !t1 || !t2)
         return 0;
     const int both_lines = p1->kind() == ZEM_LINE && p2->kind() == ZEM_LINE;
-    int b = both_lines;
-    if (first_replicated && !both_lines && p1 != t1)
-        b = requeue_test(p1, t1);
-    if (second_replicated && b != 1 && p2 != t2)
-        b = requeue_test(p2, t2);
+    auto requeue = [&] {
+        int b = both_lines;
+        if (first_replicated && !both_lines && p1 != t1)
+            b = requeue_test(p1, t1);
+        if (second_replicated && b != 1 && p2 != t2)
+            b = requeue_test(p2, t2);
+        return b;
+    };
+    int b = requeue();
+    // While both pair constraints act, each side holds the pair's value
+    // itself and no cut node can be placed: a cut the test declines is
+    // oriented, where the counts tell which side gives the value, and tested
+    // again as it will stand.
+    if (!b && orient_retry && pair->active && t->active && orient_ring(1))
+        b = requeue();
     if (!b) {
         const std::vector<g_node*> g1 = rigid_group(p1);
         const std::vector<g_node*> g2 = rigid_group(p2);
@@ -354,7 +402,7 @@ int merged_pair_node::commit(g_node_list* main)
             return (first_replicated && first != p1 && first != p2) ||
                    (second_replicated && second != p1 && second != p2);
     }
-    if (!orient_ring())
+    if (!orient_ring(0))
         return 0;
     if (first_replicated) {
         move_rigid_set(p1, main);
@@ -367,14 +415,77 @@ int merged_pair_node::commit(g_node_list* main)
     return 1;
 }
 
-int merged_pair_node::orient_ring()
+namespace {
+
+// Whether the side reached from a and b through constraints other than pair
+// constraints holds free geometry.
+int reaches_free_geometry(g_node* a, g_node* b)
+{
+    std::unordered_set<g_node*> seen{a, b};
+    std::vector<g_node*> todo{a, b};
+    while (!todo.empty()) {
+        g_node* n = todo.back();
+        todo.pop_back();
+        if (!n)
+            continue;
+        if (n->fixing == FIXING_FREE && !n->is_not_geometry())
+            return 1;
+        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
+            d_node* d = x->constraint ? x->constraint->as_d_node() : nullptr;
+            if (d && d->is_ring_member())
+                return;
+            g_node* f = far_node(x);
+            if (f && seen.insert(f).second)
+                todo.push_back(f);
+        });
+    }
+    return 0;
+}
+
+// Whether every constraint at a and b other than pair constraints joins a
+// and b.
+int only_between(g_node* a, g_node* b)
+{
+    int only = 1;
+    for (g_node* n : {a, b})
+        for (incidence_list* l : {n->incidence.get(), n->second_incidence.get()})
+            for_each_entry(l, [&](incidence_entry* x) {
+                d_node* d = x->constraint ? x->constraint->as_d_node() : nullptr;
+                if (d && d->is_ring_member())
+                    return;
+                g_node* f = far_node(x);
+                if (f != a && f != b)
+                    only = 0;
+            });
+    return only;
+}
+
+}  // namespace
+
+int merged_pair_node::orient_ring(int strict)
 {
     ring_d_node* t = twin();
     if (!pair || !t || !first_replicated || !second_replicated)
         return 0;
     if (pair->active != t->active)
         return 1;
-    const int balance = cut_off_balance(first, second, pair->freedom_count());
+    // A cut-off side that is only the pair's own constraints places
+    // nothing: it is not oriented to stand.
+    if (strict && only_between(first, second))
+        return 0;
+    int balance = cut_off_balance(first, second, pair->freedom_count());
+    if (strict) {
+        g_node* t1 = t->first_g_node();
+        g_node* t2 = t->second_g_node();
+        // Both sides rigid by themselves: the pair is over-defined, which
+        // the analysis of the whole reports; neither side takes the value.
+        if (balance > 0 && cut_off_balance(t1, t2, t->freedom_count()) > 0)
+            balance = 0;
+        // A side that would take the value from fixed geometry alone is the
+        // whole part again: the cut places nothing.
+        if (balance < 0 && !reaches_free_geometry(t1, t2))
+            balance = 0;
+    }
     if (balance > 0)
         t->retire();
     else if (balance < 0)
@@ -454,6 +565,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         ring_d_node* taking = m->pair->active ? t : m->pair;
         std::unordered_set<g_node*> seen;
         std::vector<char> taken(order.size(), 0);
+        std::size_t late = 0;
         std::vector<g_node*> todo;
         for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
             if (g && seen.insert(g).second)
@@ -466,6 +578,15 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                 continue;
             if (claimed.insert(order[h]).second)
                 taken[h] = 1;
+            // A member listed beside the cluster that solves it: the
+            // cluster goes with it (and the merged node after it).
+            if (n->composite) {
+                auto it = place.find(n->composite);
+                if (it != place.end() && !order[it->second]->is_merged() && claimed.insert(order[it->second]).second) {
+                    taken[it->second] = 1;
+                    late = std::max(late, it->second + 1);
+                }
+            }
             for (incidence_list* l : {n->incidence.get(), n->second_incidence.get()})
                 for_each_entry(l, [&](incidence_entry* e) {
                     d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
@@ -479,7 +600,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         // The taking side and the merged node go after the giving pair
         // constraint's ends (where the merged node stands, unless an end is
         // solved later); the rest keeps its place.
-        std::size_t after = at + 1;
+        std::size_t after = std::max(at + 1, late);
         ring_d_node* giving = taking == m->pair ? t : m->pair;
         for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
             const std::size_t h = g ? listed(g) : order.size();

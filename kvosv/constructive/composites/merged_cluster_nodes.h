@@ -10,6 +10,7 @@
 #include "model/g_node.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class d_node;
@@ -106,6 +107,9 @@ public:
     g_node* second;
     int first_replicated;
     int second_replicated;
+    // Whether a commit whose requeue test declines may orient the ring and
+    // test again (the merge clears it for cuts in an over-defined part).
+    int orient_retry = 1;
 
 private:
     void finish_cluster();
@@ -114,8 +118,11 @@ private:
     // side's); when the side is short of just the pair's equations, its own
     // pair constraint stops acting and measures the other side. 0 when
     // neither holds (or the count cannot read the side): the cut is then
-    // not kept, since no side is known to give the pair's value.
-    int orient_ring();
+    // not kept, since no side is known to give the pair's value. With
+    // strict, neither is it oriented when the other side is rigid by itself
+    // as well, nor when the cut-off side would take the value from fixed
+    // geometry alone.
+    int orient_ring(int strict);
 };
 
 // Cuts a pair-cut piece off at its separation pair: each cut node that may
@@ -136,6 +143,11 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries);
 // neither or a side the count does not read (sets, curves, radii, placed
 // nodes). Geometry placed as a dependent of the side is not counted.
 int cut_off_balance(g_node* c, g_node* e, int pair_equations);
+
+// The nodes of the parts of the waiting list that the count reads as
+// over-defined (more equations than freedoms, with the count of
+// cut_off_balance), before any cut is made.
+std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting);
 
 // The placed nodes in the order they are solved: list order (each merged
 // node after what the resolving placed once its cut was made, before the
