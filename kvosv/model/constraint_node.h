@@ -6,7 +6,9 @@
 
 #include "containers/node_link.h"
 #include "model/graph_walk.h"
+#include "model/record_pool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +25,9 @@ class v_node;
 
 class constraint_node : public node_link {
 public:
+    // From the graph's record storage (model/record_pool.h).
+    static void* operator new(std::size_t size) { return graph_records::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { graph_records::release(p, size); }
     // Status 12, linked at the front of list (none when null).
     explicit constraint_node(node_list* list, int d_type_ = 0);
     ~constraint_node() override;

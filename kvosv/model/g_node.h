@@ -10,8 +10,10 @@
 
 #include "containers/node_link.h"
 #include "model/graph_walk.h"
+#include "model/record_pool.h"
 #include "model/transform2.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -54,6 +56,9 @@ enum g_fixing { FIXING_FIXED = 0, FIXING_FROZEN = 1, FIXING_FREE = 2 };
 
 class g_node : public node_link {
 public:
+    // From the graph's record storage (model/record_pool.h).
+    static void* operator new(std::size_t size) { return graph_records::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { graph_records::release(p, size); }
     // Links the node at the front of owner (none when null) and initialises it.
     // source is the application geometry, or the geometry object to adopt or to
     // stand a proxy for.

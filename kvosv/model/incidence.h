@@ -5,6 +5,9 @@
 // node's degree but stays in place so that it can be shown again.
 
 #include "containers/node_link.h"
+#include "model/record_pool.h"
+
+#include <cstddef>
 
 class constraint_node;
 class g_node;
@@ -12,6 +15,9 @@ class incidence_entry;
 
 class incidence_list : public node_list {
 public:
+    // From the graph's record storage (model/record_pool.h).
+    static void* operator new(std::size_t size) { return graph_records::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { graph_records::release(p, size); }
     explicit incidence_list(g_node* owner_ = nullptr) : owner(owner_) {}
     // Deletes the entries still in the list.
     ~incidence_list();
@@ -23,6 +29,9 @@ public:
 
 class incidence_entry : public node_link {
 public:
+    // From the graph's record storage (model/record_pool.h).
+    static void* operator new(std::size_t size) { return graph_records::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { graph_records::release(p, size); }
     // Links the entry at the front of list, active.
     incidence_entry(incidence_list* list, constraint_node* constraint_);
     // When active, the list's active count goes down; then unlinked and deleted.

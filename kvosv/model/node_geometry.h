@@ -8,6 +8,9 @@
 
 #include "model/transform2.h"
 #include "model/vector2.h"
+#include "model/record_pool.h"
+
+#include <cstddef>
 
 // Type codes beside the public ZEM_g_type ones: 6 circle variant, 7 variable,
 // 8 and 9 engine nodes without geometry of their own.
@@ -23,6 +26,9 @@ constexpr double ellipse_period = 6.283185307179586;
 
 class node_geometry {
 public:
+    // From the graph's record storage (model/record_pool.h).
+    static void* operator new(std::size_t size) { return graph_records::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { graph_records::release(p, size); }
     explicit node_geometry(int type_ = geometry_type_none) : type(type_) {}
     virtual ~node_geometry() = default;
     node_geometry(const node_geometry&) = delete;

@@ -3,11 +3,13 @@
 #include "model/node_heap.h"
 #include "model/node_mark.h"
 #include "model/pointer_stack.h"
+#include "model/record_pool.h"
 #include "model/system_state.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <queue>
 #include <random>
@@ -249,6 +251,70 @@ TEST(g_node_list, list_heads_answer_their_kind)
         EXPECT_EQ(heads[i]->is_system_list(), expected[i][0]);
         EXPECT_EQ(heads[i]->is_member_list(), expected[i][1]);
     }
+}
+
+// Records of each size lie one after another in the order they were made,
+// whatever sizes are made between them; sizes share a class up to the granule.
+TEST(record_pool, records_of_a_size_lie_in_making_order)
+{
+    record_pool pool;
+    struct size_case {
+        std::size_t size;
+        std::size_t step;
+    };
+    const size_case sizes[] = {{1, 16}, {24, 32}, {64, 64}, {168, 176}, {224, 224}, {record_pool::largest, 512}};
+    std::vector<std::vector<char*>> made(std::size(sizes));
+    for (int i = 0; i < 200; ++i)
+        for (std::size_t k = 0; k < std::size(sizes); ++k)
+            made[k].push_back(static_cast<char*>(pool.allocate(sizes[k].size)));
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        SCOPED_TRACE(sizes[k].size);
+        int breaks = 0;
+        for (std::size_t i = 0; i < made[k].size(); ++i) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[k][i]) % record_pool::granule, 0u);
+            // Records of a cache line's size, or of whole lines, start on a line.
+            if (sizes[k].step % 64 == 0)
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[k][i]) % 64, 0u);
+            if (i && made[k][i] != made[k][i - 1] + sizes[k].step)
+                ++breaks;
+        }
+        // Only where one run ends and the next begins.
+        EXPECT_EQ(static_cast<std::size_t>(breaks) + 1, pool.runs(sizes[k].size));
+        EXPECT_EQ(pool.in_use(sizes[k].size), 200u);
+    }
+    EXPECT_EQ(pool.runs(1), 1u);
+    EXPECT_GT(pool.runs(record_pool::largest), 1u);
+    for (std::size_t k = 0; k < std::size(sizes); ++k)
+        for (char* p : made[k])
+            pool.release(p, sizes[k].size);
+}
+
+// A released record is the next one of its size; when the last one goes, the
+// runs shrink to the first and the next record is the first one made.
+TEST(record_pool, reuses_released_records_and_restarts_when_empty)
+{
+    record_pool pool;
+    std::vector<void*> made;
+    for (int i = 0; i < 1000; ++i)
+        made.push_back(pool.allocate(64));
+    ASSERT_GT(pool.runs(64), 1u);
+    pool.release(made[10], 64);
+    pool.release(made[500], 64);
+    EXPECT_EQ(pool.in_use(64), 998u);
+    EXPECT_EQ(pool.allocate(64), made[500]);
+    EXPECT_EQ(pool.allocate(64), made[10]);
+    // Another size is untouched by this one's releases.
+    void* other = pool.allocate(32);
+    for (void* p : made)
+        pool.release(p, 64);
+    EXPECT_EQ(pool.in_use(64), 0u);
+    EXPECT_EQ(pool.runs(64), 1u);
+    EXPECT_EQ(pool.allocate(64), made[0]);
+    EXPECT_EQ(pool.allocate(64), made[1]);
+    EXPECT_EQ(pool.in_use(32), 1u);
+    pool.release(other, 32);
+    pool.release(made[0], 64);
+    pool.release(made[1], 64);
 }
 
 }  // namespace
