@@ -257,6 +257,59 @@ TEST_F(analysis, a_near_rank_gap_runs_the_premove_and_the_rank_is_taken_again)
     EXPECT_DOUBLE_EQ(at.y, 1.0);
 }
 
+TEST_F(analysis, rows_dependent_only_where_the_move_off_special_places_lands_are_independent)
+{
+    // p at two distances from the fixed a and b: on the line through a and b
+    // the two rows are parallel. The analysis first moves p off special
+    // places (the box's turn and shift for the first member). Drawn where
+    // that move lands it on the line, p's rows read dependent only after the
+    // move; where p stands they are independent, so the part is well
+    // defined, as it is when p is drawn on the line and moved off it. With b
+    // on a the rows are dependent at every place and the part is not taken.
+    // Every way p is left where it was drawn.
+    g_node* a = fixed_point_at(0, 2);
+    g_node* b = fixed_point_at(10, 2);
+    g_node* on_a = fixed_point_at(0, 2);
+    // Two more boundary points fix the box at [0, 10] x [0, 10].
+    g_node* low = fixed_point_at(0, 0);
+    g_node* high = fixed_point_at(10, 10);
+    const vector2 on_line(5, 2);
+    auto drawn_for = [&](const vector2& landing) {
+        g_node* probe = point_at(landing.x, landing.y);
+        given_part& s = part({probe}, {distance(probe, a, 6.0), distance(probe, b, 6.0)}, {a, b, low, high});
+        s.measure_members();
+        transform2 move, back;
+        perturbation_transform(move, 5, 0.004, s.size, s.centre);
+        back.set_inverse(move);
+        vector2 at = landing;
+        return back.apply_to_point(at);
+    };
+    struct row {
+        const char* name;
+        vector2 drawn;
+        g_node* second;
+        int outcome;
+    };
+    const row rows[] = {
+        {"drawn off the line, moved onto it", drawn_for(on_line), b, 1},
+        {"drawn on the line, moved off it", on_line, b, 1},
+        {"both distances from one place", vector2(5, 6), on_a, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_node* p = point_at(r.drawn.x, r.drawn.y);
+        given_part& s =
+            part({p}, {distance(p, a, 6.0), distance(p, r.second, 6.0)}, {a, r.second, low, high});
+        int gap = 1;
+        double condition = 0.0;
+        EXPECT_EQ(s.analyse(&condition, 0, 1, 0, &gap), r.outcome);
+        vector2 at;
+        p->frustum()->position(at, 1);
+        EXPECT_DOUBLE_EQ(at.x, r.drawn.x);
+        EXPECT_DOUBLE_EQ(at.y, r.drawn.y);
+    }
+}
+
 TEST_F(analysis, more_rows_than_variables_need_over_definition_allowed)
 {
     g_node* a = fixed_point_at(0, 0);

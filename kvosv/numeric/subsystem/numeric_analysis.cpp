@@ -175,6 +175,26 @@ int direction_walk(g_node* r, d_node* came_by, std::uint32_t bit, std::vector<g_
 
 }  // namespace
 
+int numeric_subsystem::rank_where_drawn(int size, const rank_tolerances& tolerances, double& condition, int rank)
+{
+    for (numeric_geometry_entry& e : members)
+        if (e.node) {
+            e.node->reset_geometry_transform();
+            e.node->refresh_value();
+        }
+    num_matrix j(size, size);
+    num_vector limits(variable_count);
+    build_jacobian(j, limits);
+    std::vector<int> marks(static_cast<std::size_t>(size), 0);
+    double c = 0.0;
+    int gap = 0;
+    if (numerical_rank(j, &marks, &c, &gap, tolerances) != row_count)
+        return rank;
+    row_marks = marks;
+    condition = c;
+    return row_count;
+}
+
 int numeric_subsystem::analyse(double* condition, int allow_over_defined, int check_all, int numbering_mode,
                                int* near_rank)
 {
@@ -218,6 +238,7 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
             build_jacobian(j, limits);
             row_marks.assign(size, 0);
             double c = 0.0;
+            const int perturbed = g;
             int n = numerical_rank(j, &row_marks, &c, &g, tolerances);
             if (g && premove_for_rank()) {
                 num_matrix again(size, size);
@@ -225,6 +246,13 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                 build_jacobian(again, limits_again);
                 n = numerical_rank(again, &row_marks, &c, &g, tolerances);
             }
+            // The move off special places can itself land on one: a long
+            // part turned piece by piece about the box centre may read a
+            // dependency its rows do not have. Rows independent at the places
+            // as they stood are independent (a dependency of the rows shows at
+            // every place), so the part is read there once more.
+            if (perturbed && n != row_count && !(g && n + g == row_count))
+                n = rank_where_drawn(size, tolerances, c, n);
             // g is the non-positive offset numerical_rank writes: n + g counts
             // the singular values above the last moderate gap.
             if (n == row_count || (g && n + g == row_count)) {

@@ -24,6 +24,7 @@ class node_geometry;
 class term_list;
 class num_matrix;
 class num_vector;
+struct rank_tolerances;
 
 // Freedom states of a numeric_geometry_entry.
 enum freedom_state_code : int {
@@ -236,6 +237,10 @@ public:
     // null) perturbs the members first when nonzero and receives the rank
     // test's gap.
     int analyse(double* condition, int allow_over_defined, int check_all, int numbering_mode, int* near_rank);
+    // The rank of the rows with the members back where they stood before
+    // the analysis moved them: row_count (row_marks and condition written)
+    // when every row is independent there, else rank unchanged.
+    int rank_where_drawn(int size, const rank_tolerances& tolerances, double& condition, int rank);
     int must_leave();
     int requires_numeric();
     int only_angular_or_rigid();
