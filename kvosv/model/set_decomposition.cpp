@@ -263,8 +263,9 @@ void sort_into(member_group* groups, g_node* m, int internal_angles)
 
 // The relation between the groups, as a pattern code, with the two group
 // nodes it holds between.
-int relation(const member_group* groups, int internal_angles, g_node** a, g_node** b)
+int relation(const member_group* groups, int internal_angles, g_node** a, g_node** b, d_node** joint)
 {
+    *joint = nullptr;
     *a = groups[0].stays ? groups[0].stays : groups[0].members.front();
     *b = groups[1].stays ? groups[1].stays : groups[1].members.front();
     if (internal_angles && groups[0].copied() && groups[1].copied())
@@ -297,6 +298,7 @@ int relation(const member_group* groups, int internal_angles, g_node** a, g_node
             code = d->d_type;
             *a = g;
             *b = far;
+            *joint = d;
         });
         if (code >= 0)
             return code;
@@ -329,12 +331,8 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
         if (counts(m, internal_angles) && !groups[0].holds(m) && !groups[1].holds(m))
             return 0;
     g_node *a = nullptr, *b = nullptr;
-    const int code = relation(groups, internal_angles, &a, &b);
-    // A tangency between the groups is left to the set as a whole: the ring
-    // would join a circle copy of two freedoms, which no construction places
-    // a tangent line against.
-    if (code == ZEM_TANGENT)
-        return 0;
+    d_node* joint = nullptr;
+    const int code = relation(groups, internal_angles, &a, &b, &joint);
     decomposition d(set, core);
     g_node_list sources[2] = {g_node_list(core), g_node_list(core)};
     for (int i = 0; i < 2; ++i)
@@ -353,6 +351,9 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
     // sources are held parallel as the copies are.
     outer->add_implied_parallel(constraints, 1);
     inner->add_implied_parallel(constraints, 1);
+    // A tangency keeps the side it is drawn on, on both sides of the ring.
+    if (code == ZEM_TANGENT && joint)
+        outer->configuration = inner->configuration = joint->configuration;
     outer->link_into_ring(inner);
     d.copies_into_set();
     for (int i = 0; i < 2; ++i) {

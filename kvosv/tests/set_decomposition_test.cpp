@@ -643,60 +643,128 @@ TEST(set_decompositions, a_set_member_at_a_distance_from_a_fixed_circle_stays_on
 }
 
 // A set whose circle is concentric with a fixed circle and whose line, drawn
-// tangent to it, is parallel to a fixed line: the tangency joins the two
-// groups, so the set is left whole for the numeric step. With numerical
-// solving it is well defined on both roads, the circle on the fixed centre
-// and the line turned onto the fixed direction; without, nothing moves and
-// the set reads non algebraic (it needs the numeric step), never solved.
-TEST(set_decompositions, a_set_whose_groups_are_tangent_waits_whole_for_the_numeric_step)
+// tangent to it (above or below), is parallel to a fixed line: the tangency
+// joins the two groups, so a ring of two tangencies holds them, one between
+// the circle and the line that leave the set, one between their copies, each
+// keeping the side the line is drawn on. The circle is placed on the fixed
+// centre, the line parallel and tangent to it, and a merged pair node fits
+// the set onto them, in closed form with or without numerical solving. The
+// numeric road ends alike with numerical solving; without it nothing moves
+// and the set reads non algebraic (it needs the numeric step).
+TEST(set_decompositions, a_set_whose_groups_are_tangent_is_placed_through_a_tangent_ring)
 {
-    for (int numerical : {1, 0})
-        for (int numeric_path : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << (numerical ? "numerical solving" : "no numerical solving")
-                                            << (numeric_path ? ", numeric road" : ""));
-            sketch_builder s;
-            s.system->core()->skip_pass_end_composites = numeric_path;
-            SOLVuseNumericalSolving(s.system, numerical);
-            g_node* f = s.add_circle(0, 0, 1);
-            g_node* fl = s.add_line(0, 5, 1, 0);
-            s.fix(f);
-            s.fix(fl);
-            g_node* set = s.add_set();
-            const double turn = std::atan(0.05), c = std::cos(turn), sn = std::sin(turn);
-            g_node* circle = s.add_circle(0.3, -0.2, 2);
-            g_node* line = s.add_line(0.3 - 2 * sn, -0.2 + 2 * c, c, sn);
-            s.add_to_set(circle, set);
-            s.add_to_set(line, set);
-            const std::vector<d_node*> placing = {s.constrain(ZEM_CONCENTRIC, circle, f),
-                                                  s.constrain(ZEM_PARALLEL, line, fl)};
-            s.evaluate();
-            vector2 centre, p, d;
-            circle->frustum()->position(centre, 1);
-            line->frustum()->position(p, 1);
-            line->frustum()->direction(d, 1);
-            if (numerical) {
-                EXPECT_NEAR(centre.length(), 0.0, 1e-8);
-                EXPECT_NEAR(d.y, 0.0, 1e-8);
-                EXPECT_NEAR(std::fabs(d.cross(centre - p)), 2.0, 1e-8) << "still tangent";
-                for (g_node* g : {set, circle, line})
-                    EXPECT_EQ(s.status(g), G_WELL_DEFINED);
-                for (d_node* k : placing)
-                    EXPECT_EQ(s.status(k), D_SOLVED);
-            } else {
-                EXPECT_NEAR(centre.x, 0.3, 1e-12);
-                EXPECT_NEAR(centre.y, -0.2, 1e-12);
-                for (g_node* g : {set, circle, line})
-                    EXPECT_EQ(s.status(g), G_NON_ALGEBRAIC);
-                for (d_node* k : placing)
-                    EXPECT_EQ(s.status(k), D_NON_ALGEBRAIC);
+    for (double side : {1.0, -1.0})
+        for (int numerical : {1, 0}) {
+            std::vector<double> ends[2];
+            for (int numeric_path : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << (side > 0 ? "line above" : "line below")
+                                                << (numerical ? ", numerical solving" : ", no numerical solving")
+                                                << (numeric_path ? ", numeric road" : ""));
+                sketch_builder s;
+                s.system->core()->skip_pass_end_composites = numeric_path;
+                SOLVuseNumericalSolving(s.system, numerical);
+                g_node* f = s.add_circle(0, 0, 1);
+                g_node* fl = s.add_line(0, 5, 1, 0);
+                s.fix(f);
+                s.fix(fl);
+                g_node* set = s.add_set();
+                const double turn = std::atan(0.05), c = std::cos(turn), sn = std::sin(turn);
+                g_node* circle = s.add_circle(0.3, -0.2, 2);
+                g_node* line = s.add_line(0.3 - 2 * side * sn, -0.2 + 2 * side * c, c, sn);
+                s.add_to_set(circle, set);
+                s.add_to_set(line, set);
+                const std::vector<d_node*> placing = {s.constrain(ZEM_CONCENTRIC, circle, f),
+                                                      s.constrain(ZEM_PARALLEL, line, fl)};
+                system_core& core = *s.system->core();
+                const node_counts before = count_nodes(core);
+                s.evaluate();
+                vector2 centre, p, d;
+                circle->frustum()->position(centre, 1);
+                line->frustum()->position(p, 1);
+                line->frustum()->direction(d, 1);
+                ends[numeric_path] = {centre.x, centre.y, p.y - d.y / d.x * p.x, d.y / d.x};
+                if (numerical || !numeric_path) {
+                    EXPECT_NEAR(centre.length(), 0.0, 1e-8);
+                    EXPECT_NEAR(d.y, 0.0, 1e-8);
+                    EXPECT_NEAR(ends[numeric_path][2], 2.0 * side, 1e-8) << "tangent, on the side drawn";
+                    for (g_node* g : {set, circle, line})
+                        EXPECT_EQ(s.status(g), G_WELL_DEFINED);
+                    for (d_node* k : placing)
+                        EXPECT_EQ(s.status(k), D_SOLVED);
+                } else {
+                    EXPECT_NEAR(centre.x, 0.3, 1e-12);
+                    EXPECT_NEAR(centre.y, -0.2, 1e-12);
+                    for (g_node* g : {set, circle, line})
+                        EXPECT_EQ(s.status(g), G_NON_ALGEBRAIC);
+                    for (d_node* k : placing)
+                        EXPECT_EQ(s.status(k), D_NON_ALGEBRAIC);
+                }
+                EXPECT_EQ(placed_nodes<merged_pair_node>(s).size(), numeric_path ? 0u : 1u);
+                EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(s).empty() || numeric_path);
+                EXPECT_EQ(core.state_record()->mark_word, 0u);
+                core.undo_reductions();
+                EXPECT_TRUE(count_nodes(core) == before);
+                EXPECT_EQ(set->member_list()->count(), 2);
             }
-            EXPECT_TRUE(placed_nodes<merged_cluster_node>(s).empty());
-            EXPECT_EQ(s.system->core()->state_record()->mark_word, 0u);
+            if (numerical) {
+                for (std::size_t i = 0; i < ends[0].size(); ++i)
+                    EXPECT_NEAR(ends[0][i], ends[1][i], 1e-8) << i;
+            }
         }
 }
 
 }  // namespace
 namespace {
+
+// Two circles of radius 1 drawn touching in a set: A concentric with a fixed
+// circle, B at a distance from a fixed line. The tangency between them makes
+// the ring: A is placed on the fixed centre, B touching it at its distance
+// from the line, and the set is fitted onto both; alike on the numeric road.
+TEST(set_decompositions, touching_circles_of_a_set_are_placed_through_a_tangent_ring)
+{
+    std::vector<double> ends[2];
+    for (int numeric_path : {0, 1}) {
+        SCOPED_TRACE(numeric_path ? "numeric road" : "decomposition");
+        sketch_builder s;
+        s.system->core()->skip_pass_end_composites = numeric_path;
+        SOLVuseNumericalSolving(s.system, 1);
+        g_node* f = s.add_circle(0.1, 0.1, 0.5);
+        g_node* fl = s.add_line(4, -1, 1, 0.3);
+        s.fix(f);
+        s.fix(fl);
+        g_node* set = s.add_set();
+        g_node* a = s.add_circle(0, 0, 1);
+        g_node* b = s.add_circle(2, 0, 1);
+        s.add_to_set(a, set);
+        s.add_to_set(b, set);
+        const std::vector<d_node*> placing = {s.constrain(ZEM_CONCENTRIC, a, f), s.distance(b, fl, 0.8)};
+        system_core& core = *s.system->core();
+        const node_counts before = count_nodes(core);
+        s.evaluate();
+        vector2 ca, cb, p, d;
+        a->frustum()->position(ca, 1);
+        b->frustum()->position(cb, 1);
+        fl->frustum()->position(p, 1);
+        fl->frustum()->direction(d, 1);
+        ends[numeric_path] = {ca.x, ca.y, cb.x, cb.y};
+        EXPECT_NEAR((ca - vector2(0.1, 0.1)).length(), 0.0, 1e-8);
+        EXPECT_NEAR((cb - ca).length(), 2.0, 1e-8) << "still touching";
+        EXPECT_NEAR(std::fabs(d.cross(cb - p)) - 1.0, 0.8, 1e-8);
+        for (g_node* g : {set, a, b})
+            EXPECT_EQ(s.status(g), G_WELL_DEFINED);
+        for (d_node* k : placing)
+            EXPECT_EQ(s.status(k), D_SOLVED);
+        EXPECT_EQ(placed_nodes<merged_pair_node>(s).size(), numeric_path ? 0u : 1u);
+        if (!numeric_path) {
+            EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(s).empty());
+        }
+        EXPECT_EQ(core.state_record()->mark_word, 0u);
+        core.undo_reductions();
+        EXPECT_TRUE(count_nodes(core) == before);
+    }
+    for (std::size_t i = 0; i < ends[0].size(); ++i)
+        EXPECT_NEAR(ends[0][i], ends[1][i], 1e-8) << i;
+}
 
 // A set of three fixed lines, parallel (y = 0, 2, 4), and a point P (1, 1),
 // P held by one or two distances to fixed points, their values as drawn or
