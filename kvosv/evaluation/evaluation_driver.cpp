@@ -676,6 +676,26 @@ int stands_held(g_node* g)
     return top->fixing != FIXING_FREE || top->is_fixed_geometry() ? 1 : 0;
 }
 
+// The free geometry at a held end that nothing placed (a set its fixed
+// members hold, and its free members) reads not consistent with the
+// constraint that does not hold there, read again from that status.
+void mark_held_end_not_consistent(g_node* g)
+{
+    g_node* top = g && g->owner_node() ? g->owner_node() : g;
+    if (!top || top->fixing != FIXING_FREE || top->status != 1)
+        return;
+    auto mark = [](g_node* n) {
+        n->status = 5;
+        n->reported_status = G_UNKNOWN;
+    };
+    mark(top);
+    if (::member_list* members = top->member_list())
+        members->for_each_recursive([&](g_node* m) {
+            if (m->fixing == FIXING_FREE && m->status == 1)
+                mark(m);
+        });
+}
+
 }  // namespace
 
 int system_core::check_consistency()
@@ -697,8 +717,11 @@ int system_core::check_consistency()
             !d->check_satisfied(0, 0)) {
             if (g_node* a = d->first_g_node())
                 a->spread_not_changed(1, d->second_g_node());
-            if (between_held)
+            if (between_held) {
                 d->reported_status = D_UNKNOWN;  // over defined so far, read again
+                mark_held_end_not_consistent(d->first_g_node());
+                mark_held_end_not_consistent(d->second_g_node());
+            }
             if (rigid == 1 || retired_between_fixed || between_held)
                 d->status = 5;
             else

@@ -774,8 +774,9 @@ TEST(set_decompositions, touching_circles_of_a_set_are_placed_through_a_tangent_
 // the set the classification reaches the line-group code, with P first the
 // two-group code; neither is decomposed (that would slide the set along its
 // fixed lines) and the cluster merge takes the set as ground, not as a free
-// cluster to cut off at P. On both roads nothing moves, each distance reads
-// over defined where it holds as drawn and not consistent where it does not.
+// cluster to cut off at P. On both roads nothing moves; the distances, P and
+// the set read over defined where the distances hold as drawn and not
+// consistent where they do not.
 TEST(set_decompositions, a_set_its_fixed_parallel_lines_hold_counts_its_point_constraints_against_no_freedom)
 {
     struct row {
@@ -837,8 +838,9 @@ TEST(set_decompositions, a_set_its_fixed_parallel_lines_hold_counts_its_point_co
             }
             for (d_node* d : distances)
                 EXPECT_EQ(s.status(d), w.status);
-            EXPECT_EQ(s.status(set), G_OVER_DEFINED);
-            EXPECT_EQ(s.status(p), G_OVER_DEFINED);
+            const g_node_status held = w.status == D_OVER_DEFINED ? G_OVER_DEFINED : G_NOT_CONSISTENT;
+            EXPECT_EQ(s.status(set), held);
+            EXPECT_EQ(s.status(p), held);
             EXPECT_EQ(static_cast<set_g_node*>(set)->decompositions, 0);
             EXPECT_TRUE(placed_nodes<merged_cluster_node>(s).empty());
             EXPECT_EQ(c.state_record()->mark_word, 0u);
