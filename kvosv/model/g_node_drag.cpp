@@ -7,12 +7,14 @@
 // was carried out.
 
 #include "constructive/composites/composite_nodes.h"
+#include "constructive/composites/merged_cluster_nodes.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/dimension_end.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
+#include "model/node_mark.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
 #include "model/system_core.h"
@@ -166,7 +168,12 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
                     own->position(at->point, 0);
                     at->reset_active_transform();
                 }
-        if (staged && p && !(p->incidence && p->incidence->first_entry())) {
+        const bool partner_holds = p && p->incidence && p->incidence->first_entry();
+        g_node* s = drag_second_partner();
+        const bool direction_holds = s && s->incidence && s->incidence->first_entry();
+        if (staged && !partner_holds && !direction_holds && kind() != ZEM_SET && !owner_node()) {
+            spread_drag_move(*t);
+        } else if (staged && p && !partner_holds) {
             move_geometry(*t);
             moved = 1;
         } else if (!p || staged) {
@@ -193,6 +200,32 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
     set_drag_state(6);
     for (int i = 0; members && members[i]; ++i)
         members[i]->drag(drag_type, t, value);
+}
+
+// A staged node its releases left free of every hold moves what the analysis
+// placed as one piece with it: each placed free node it reaches through
+// rigid links and concentric constraints between points, lines and circles
+// (geometry held identical or concentric to it, in chains) takes the same
+// transform, so that it follows the node rather than being pulled after it.
+// The node itself always moves.
+void g_node::spread_drag_move(const transform2& t)
+{
+    std::vector<g_node*> reached;
+    node_mark mark;
+    if (mark.held()) {
+        spread_mark_by_level(this, mark.bit(), 0, &reached);
+        spread_mark_by_level(this, mark.bit(), 0, nullptr);
+        mark.release();
+    }
+    if (std::find(reached.begin(), reached.end(), this) == reached.end())
+        reached.insert(reached.begin(), this);
+    for (g_node* g : reached) {
+        if (g != this &&
+            (g->status != 7 || g->owner_node() || !(g->is_not_geometry() || !g->is_fixed() || g->drag_state() == 5)))
+            continue;
+        g->update_geometry(t);
+        g->moved = 1;
+    }
 }
 
 int g_node::apply_drag(int, const transform2& t)

@@ -751,6 +751,75 @@ TEST_F(drag, a_staged_set_follows_its_drag_as_far_as_its_constraints_allow)
         }
 }
 
+// A line and a circle dragged together by a turn with a shift, their holds
+// staged and released: the line, and the circle dragged after it, are left
+// with none, and each moves the geometry held identical to it (lines on the
+// line, circles concentric with the circle, in chains) by the same transform.
+// The chains end on the dragged geometry, the circles keep their radii,
+// what hangs from them by other constraints (a point on the last circle, a
+// point on the last line 2 from a point 1 from a fixed one) follows as those
+// allow, and every constraint holds, by the first form and by a general drag.
+TEST_F(drag, geometry_left_without_holds_carries_what_is_held_identical_to_it)
+{
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    auto turned = [&](double x, double y) { return std::make_pair(c * x + si * y + 1.0, -si * x + c * y + 2.0); };
+    for (bool general : {false, true}) {
+        SCOPED_TRACE(general ? "general" : "first form");
+        sketch_builder s;
+        const double drawn_x[3] = {0.0, 0.5, -1.0};
+        std::vector<g_node*> lines{s.add_line(drawn_x[0], 0.0, 1.0, 0.0), s.add_line(drawn_x[1], 0.0, 1.0, 0.0),
+                                   s.add_line(drawn_x[2], 0.0, -1.0, 0.0)};
+        std::vector<g_node*> circles{s.add_circle(0.0, 5.0, 1.0), s.add_circle(0.0, 5.0, 2.0),
+                                     s.add_circle(0.0, 5.0, 3.0)};
+        g_node* on_circle = s.add_point(3.0, 5.0);
+        g_node* on_line = s.add_point(2.0, 0.0);
+        std::vector<d_node*> ds{s.constrain(ZEM_COINCIDENT, lines[0], lines[1]),
+                                s.constrain(ZEM_COINCIDENT, lines[1], lines[2]),
+                                s.constrain(ZEM_CONCENTRIC, circles[0], circles[1]),
+                                s.constrain(ZEM_CONCENTRIC, circles[1], circles[2]),
+                                s.constrain(ZEM_COINCIDENT, on_circle, circles[2]),
+                                s.constrain(ZEM_COINCIDENT, on_line, lines[2])};
+        s.evaluate();
+        for (d_node* d : ds)
+            ASSERT_EQ(s.status(d), D_SOLVED);
+        turn_and_shift turn;
+        double (*both[2])[3] = {turn.m, turn.m};
+        g_node* dragged[2] = {lines[0], circles[0]};
+        const ZEM_drag_trans types[2] = {ZEM_DT_GENERAL, ZEM_DT_GENERAL};
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        if (general)
+            s.system->transform_and_evaluate3(2, dragged, both, nullptr, types, ZEM_DRAG_SPECIFIC, &result,
+                                              ZEM_MINIMUM_MOVE_SOLVE);
+        else
+            s.system->transform_and_evaluate(2, dragged, turn.m, nullptr, ZEM_DRAG_SPECIFIC, &result,
+                                             ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        const auto origin = turned(0.0, 0.0);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const line& l = s.record<line>(i);
+            EXPECT_NEAR(std::fabs(l.ux * c - l.uy * si), 1.0, 1e-12) << "turned with the drag";
+            EXPECT_NEAR((l.x - origin.first) * l.uy - (l.y - origin.second) * l.ux, 0.0, 1e-8) << "on the dragged line";
+            const auto base = turned(drawn_x[i], 0.0);
+            EXPECT_NEAR(l.x, base.first, 1e-8) << "moved with the line";
+            EXPECT_NEAR(l.y, base.second, 1e-8) << "moved with the line";
+            const circle& k = s.record<circle>(3 + i);
+            const auto centre = turned(0.0, 5.0);
+            EXPECT_NEAR(k.x, centre.first, 1e-8);
+            EXPECT_NEAR(k.y, centre.second, 1e-8);
+            EXPECT_NEAR(k.radius, 1.0 + i, 1e-12);
+        }
+        const circle& last = s.record<circle>(5);
+        const point& pc = s.record<point>(6);
+        EXPECT_NEAR(std::hypot(pc.x - last.x, pc.y - last.y), 3.0, 1e-8);
+        const line& l = s.record<line>(2);
+        const point& pl = s.record<point>(7);
+        EXPECT_NEAR((pl.x - l.x) * l.uy - (pl.y - l.y) * l.ux, 0.0, 1e-8);
+        for (d_node* d : ds)
+            EXPECT_EQ(s.status(d), D_SOLVED);
+    }
+}
+
 // A circle given a transform and a new radius is fixed for the analysis,
 // then held step by step: at its centre by a partner point (the concentric
 // hold, then a drag edge from a centre point of its own) and by its new
