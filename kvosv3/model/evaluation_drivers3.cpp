@@ -588,9 +588,13 @@ int system_core3::place_all()
         merged = false;
     }
     queue.drop_all();
-    // Nothing stays behind in the local lists.
-    for (node_list_holder3* local : {&ready_b, &ready_a, &ready_c, &held})
-        while (node_link3* f = local->first3())
+    // Nothing stays behind in the local lists, nor (when the loop stopped on
+    // its bound) in the list of nodes to place: what is left is unplaced, so
+    // the balance is not counted as though it were placed.
+    for (node_list3* left : {static_cast<node_list3*>(&ready_b), static_cast<node_list3*>(&ready_a),
+                             static_cast<node_list3*>(&ready_c), static_cast<node_list3*>(&held),
+                             static_cast<node_list3*>(&geometry)})
+        while (node_link3* f = left->first3())
             f->move(&unplaced, nullptr);
     return result;
 }

@@ -222,6 +222,51 @@ TEST_F(EvaluationDrivers3, TheBalanceCountsPartsAndCountsAgainAfterAnEdit)
 
 // A contradiction the analysis found keeps the count invalid through the
 // solving, though everything was placed.
+// A placement that answers success but hands its node back for another try
+// (into the list of nodes to place) never settles it: the placement loop
+// stops after a bounded number of tries (every node and constraint a few
+// times over, in each of the few runs of the loop), the call returns, what
+// was handed back is left unplaced and the balance is not counted (it was
+// counted as complete, the node left in the list of nodes to place). Also
+// when one node only behaves so.
+TEST_F(EvaluationDrivers3, APlacementThatHandsItsNodeBackEndsTheLoop)
+{
+    for (bool every_node : {true, false}) {
+        SCOPED_TRACE(every_node);
+        point_part assembly;
+        amCoincident mate(&assembly.p, &assembly.world, &assembly.sys);
+        placing_stand_in stand_in;
+        static int tries;
+        static bool all;
+        static node_base3* handed_back;
+        tries = 0;
+        all = every_node;
+        handed_back = assembly.part.zemGeometry();
+        rigid_solving_hooks().solve = [](node_base3* n, node_list_holder3* placed, node_list_holder3* geometry,
+                                         int*) {
+            if (all || n == handed_back) {
+                ++tries;
+                n->move(geometry, nullptr);
+            } else {
+                n->set_status(7);
+                n->move(placed, nullptr);
+            }
+            return 1;
+        };
+        assembly.sys.evaluate();
+        system_core3& c = core(assembly.sys);
+        // The loop's bound: every entry of the core's four lists.
+        const int nodes = static_cast<int>(c.geometry.snapshot().size() + c.unplaced.snapshot().size() +
+                                           c.placed.snapshot().size() + c.constraints.snapshot().size());
+        EXPECT_GT(tries, 1);
+        EXPECT_LE(tries, 3 * (17 + 8 * nodes));
+        EXPECT_TRUE(c.geometry.snapshot().empty());
+        EXPECT_EQ(assembly.part.zemGeometry()->list3(), &c.unplaced);
+        int a = sentinel, b = sentinel, cc = sentinel;
+        EXPECT_EQ(assembly.sys.zemSystem()->ZEM3_constraint_balance(&a, &b, &cc), ZEM3_CONSBAL_INCOMPLETE);
+    }
+}
+
 TEST_F(EvaluationDrivers3, AContradictionKeepsTheBalanceIncomplete)
 {
     for (int contradiction : {0, 1}) {

@@ -321,6 +321,32 @@ TEST_F(RuleClassification3, MembersTiedOnlyToPartsPlacedLaterWait)
     }
 }
 
+// How far the walk to known geometry looks: a chain of further parts not
+// placed yet whose last is on the world counts up to seven further parts
+// beyond the part above (eight parts walked); with eight further parts the
+// face waits as though the chain led nowhere known.
+TEST_F(RuleClassification3, TheWalkToKnownGeometryLooksAtEightParts)
+{
+    for (int further : {1, 7, 8, 12}) {
+        SCOPED_TRACE(further);
+        set_g_node3* s = set();
+        g_node* lower = in(s, plane({0, 0, 0}, {0, 0, -1}));
+        g_node* upper = in(s, plane({0, 0, 1}, {0, 0, 1}));
+        same_class({lower, upper});
+        tie(lower, grounded(plane({0, 0, 0}, {0, 0, 1})), ZEM3_COINCIDENT);
+        set_g_node3* above = set();
+        tie(upper, in(above, plane({0, 0, 1}, {0, 0, -1})), ZEM3_COINCIDENT);
+        set_g_node3* last = above;
+        for (int i = 1; i <= further; ++i) {
+            set_g_node3* next = set();
+            tie(in(last, point({0, 0, 1.0 + i})), in(next, point({0, 0, 2.0 + i})), ZEM3_DISTANCE, 1.0);
+            last = next;
+        }
+        tie(in(last, point({1, 0, 2.0 + further})), fixed_point({1, 0, 3.0 + further}), ZEM3_DISTANCE, 1.0);
+        EXPECT_EQ(tied_only_to_parts_placed_later(upper), further <= 7 ? 0 : 1);
+    }
+}
+
 // A part in the middle of a stack closed onto the world (a plate on the plate
 // below and under the plate above, which the world holds too): once the part
 // below is placed, the face on the part above repeats the face on the placed
