@@ -93,12 +93,45 @@ void spread(const std::vector<g_node*>& starts, const rigid_transform3& motion, 
         g->visit(nullptr, nullptr, filter.bit());
 }
 
+// Whether the node stands still: fixed, in a fixed set, or standing for such
+// a node.
+bool stands_still(g_node* g)
+{
+    for (int step = 0; g && step < 2; ++step) {
+        set_g_node3* s = g->owning_set();
+        if (g->is_fixed() || (s && s->is_fixed()))
+            return true;
+        node_base3* represented = g->represented_node();
+        g_node* next = represented ? represented->as_g_node() : nullptr;
+        g = next != g ? next : nullptr;
+    }
+    return false;
+}
+
+// Whether every tie of the node that leaves its set goes to geometry that
+// stays with it: geometry that stands still, or geometry the motion moved too.
+template <class Moved>
+bool held_where_it_moves(g_node* node, set_g_node3* s, const Moved& was_moved)
+{
+    node_link3* first = node->incidence().first3();
+    for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
+        g_node* far = d_node::far_end(static_cast<incidence_entry3*>(l));
+        if (!far || far->owning_set() == s || far->stood_for() == node || stands_still(far) || was_moved(far))
+            continue;
+        return false;
+    }
+    return true;
+}
+
 // A dragged set that moved takes along its own geometry that its proxies
-// stand for, wherever that geometry came in the placement order: the spread
-// moves only what was placed after the set, so a face placed before it would
-// stay behind, and the fit that carries the proxies onto such geometry would
-// read a turn the set has and the geometry lacks (turning the set back), or
-// the turn twice where the geometry has it too.
+// stand for, wherever that geometry came in the placement order, when the
+// geometry's ties leaving the set all go to geometry that stays with it: the
+// spread moves only what was placed after the set, so a face placed before it
+// would stay behind, and the fit that carries the proxies onto such geometry
+// would read a turn the set has and the geometry lacks (turning the set back),
+// or the turn twice where the geometry has it too. A face tied to geometry
+// that did not move (the bore of a link holding the next link's pin) stays,
+// as the spread left it.
 void follow_dragged_sets(std::vector<g_node*>& moved, const rigid_transform3& motion)
 {
     auto was_moved = [&](const g_node* g) { return std::find(moved.begin(), moved.end(), g) != moved.end(); };
@@ -110,7 +143,7 @@ void follow_dragged_sets(std::vector<g_node*>& moved, const rigid_transform3& mo
         for (node_list3_iterator it(s->members); it.current(); it.next()) {
             g_node* target = static_cast<set_membership3*>(it.current())->member->stood_for();
             if (!target || target->owning_set() != s || !target->is_settled() || target->is_fixed() ||
-                was_moved(target))
+                was_moved(target) || !held_where_it_moves(target, s, was_moved))
                 continue;
             target->apply_transform(motion);
             moved.push_back(target);

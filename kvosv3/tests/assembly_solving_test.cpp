@@ -283,13 +283,14 @@ TEST_F(AssemblySolving3, SolvingTwiceWritesTheSameJournal)
 // The hinge keeps exactly its turn about the pin: a group drag of the leaf by
 // a turn about the pin succeeds and leaves every mate solved and holding, and
 // the leaf has turned by exactly that angle. The same for a link on a pin of
-// the world and for the plate on three points and a pin, from the fixed and
-// from random starts, in both drag modes, three drags in a row (the later ones
-// reuse the first one's analysis and rebuild the sets' derived geometry). A
-// drag places in the evaluation's order, so the part's own faces come before
-// or after the part itself, as the start has it. The plate, which is solved
-// numerically, does not turn in the minimum-move mode: there each call still
-// returns cleanly and every mate it reports solved holds.
+// the world, the plate on three points and a pin, and the first link of a
+// chain of three (the others turn with it), from the fixed and from random
+// starts, in both drag modes, three drags in a row (the later ones reuse the
+// first one's analysis and rebuild the sets' derived geometry). A drag places
+// in the evaluation's order, so a part's own faces come before or after the
+// part itself, as the start has it. In the minimum-move mode the plate (solved
+// numerically) and the chain do not turn: there each call still returns
+// cleanly and every mate it reports solved holds.
 TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
 {
     struct row {
@@ -297,8 +298,10 @@ TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
         int pin;  // the world's feature the part turns about
         bool turns_by_least_move;
     };
-    const row rows[] = {
-        {hinge(false), 0, true}, {link_chain(1), 0, true}, {plate_on_three_points_and_a_pin(), 1, false}};
+    const row rows[] = {{hinge(false), 0, true},
+                        {link_chain(1), 0, true},
+                        {plate_on_three_points_and_a_pin(), 1, false},
+                        {link_chain(3), 0, false}};
     for (const row& r : rows) {
         for (std::uint64_t seed = 0; seed <= 4; ++seed) {
             for (ZEM3_solving_mode mode : {ZEM3_MAXIMUM_MOVE_MODE, ZEM3_MINIMUM_MOVE_MODE}) {
