@@ -37,12 +37,14 @@ std::vector<merged_class_node*> class_nodes(g_node_list& list)
 // lines: one corner on each (short of the two lines' offset), or with
 // `rigid` two corners on the first line and one on the second (it holds
 // the lines apart by itself); with `on_point` its third corner is held from
-// the strip's second point too.
+// the strip's second point too. With `third` the side meets the class
+// through three lines and no two of its nodes cut it off (three_line_side).
 struct class_sketch : cut_sketch {
     struct hang {
         int first, second;
         int rigid;
         int on_point;  // the third corner held from r[1] as well
+        int third = -1;
     };
     std::vector<g_node*> lines;
     std::vector<std::vector<g_node*>> hanging;
@@ -54,6 +56,29 @@ struct class_sketch : cut_sketch {
         a->frustum()->position(p, 1);
         b->frustum()->position(q, 1);
         s.distance(a, b, (p - q).length());
+    }
+    // A side on three lines that no pair of nodes cuts off: t0, t1 and t3 on
+    // the first, second and third line, c and d free, linked c-t0, c-t1,
+    // c-d, d-t1, d-t3, t3-t0 (each node meets three others), one freedom
+    // short of rigid on its lines (it slides along them): without the lines'
+    // offsets it is short of exactly two equations. `rigid` links t0-t1 too
+    // (it holds the lines apart), `on_point` links c to the strip's point.
+    // Answers t0, t1, c, t3, d.
+    std::vector<g_node*> three_line_side(const hang& h, double x, g_node* point)
+    {
+        const double y1 = 2.0 * h.first, y2 = 2.0 * h.second, y3 = 2.0 * h.third;
+        std::vector<g_node*> t{s.add_point(x, y1), s.add_point(x + 1, y2), s.add_point(x + 2, 0.5 * (y1 + y2) + 0.7),
+                               s.add_point(x + 1.3, y3), s.add_point(x + 2.6, y3 - 0.9)};
+        s.constrain(ZEM_DISTANCE, t[0], lines[static_cast<std::size_t>(h.first)], 0.0);
+        s.constrain(ZEM_DISTANCE, t[1], lines[static_cast<std::size_t>(h.second)], 0.0);
+        s.constrain(ZEM_DISTANCE, t[3], lines[static_cast<std::size_t>(h.third)], 0.0);
+        for (auto [a, b] : {std::pair<int, int>{2, 0}, {2, 1}, {2, 4}, {4, 1}, {4, 3}, {3, 0}})
+            link(t[static_cast<std::size_t>(a)], t[static_cast<std::size_t>(b)]);
+        if (h.rigid)
+            link(t[0], t[1]);
+        if (h.on_point)
+            link(t[2], point);
+        return t;
     }
     class_sketch(int line_count, const std::vector<hang>& hangs)
     {
@@ -76,6 +101,10 @@ struct class_sketch : cut_sketch {
             const hang& h = hangs[k];
             const double x = 6.0 + 4.0 * static_cast<double>(k);
             const double y1 = 2.0 * h.first, y2 = 2.0 * h.second;
+            if (h.third >= 0) {
+                hanging.push_back(three_line_side(h, x, r[1]));
+                continue;
+            }
             std::vector<g_node*> t{s.add_point(x, y1), s.add_point(x + 1, y2),
                                    s.add_point(x + 2, h.rigid ? y1 : 0.5 * (y1 + y2) + 0.7)};
             s.constrain(ZEM_DISTANCE, t[0], lines[static_cast<std::size_t>(h.first)], 0.0);
@@ -103,8 +132,18 @@ struct class_case {
     std::vector<int> cut;
 };
 
-// Each cut replicates its two lines once: two replicas and the merged node
-// more, the parallel and the two pair distances of the ring more; the
+// The line replicas of a class cut, the first line's first.
+std::vector<g_node*> line_replicas(merged_class_node* m)
+{
+    std::vector<g_node*> out{m->offset ? m->second : m->first, m->offset ? m->third : m->second};
+    for (const merged_class_node::further_line& f : m->further)
+        out.push_back(f.replica);
+    return out;
+}
+
+// Each cut replicates its lines once: two replicas and the merged node more,
+// the parallel and the two pair distances of the ring more (for a side on
+// three lines one replica, one parallel and one ring more); the
 // replicas take the triangle's constraints at the lines, the cut-off side's
 // pair distance takes its value (the other acts), and both sides go back to
 // the main list (checked by merge, with the mark word). Undoing each cut
@@ -120,6 +159,12 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
         {"the same, hung on a point as well", 2, {{0, 1, 1, 1}}, {0}},
         {"a line the cut would replicate twice", 3, {{0, 1, 0, 0}, {1, 2, 0, 0}}, {0, 0}},
         {"two sides on the same two lines", 2, {{0, 1, 0, 0}, {0, 1, 0, 0}}, {0, 0}},
+        {"a side meeting the class through three lines", 3, {{0, 1, 0, 0, 2}}, {1}},
+        {"three lines, the side hung on a point as well", 3, {{0, 1, 0, 1, 2}}, {1}},
+        {"three lines of a class of four", 4, {{0, 1, 0, 0, 2}}, {1}},
+        {"a side that holds three lines apart by itself", 3, {{0, 1, 1, 0, 2}}, {0}},
+        {"the same, hung on a point as well", 3, {{0, 1, 1, 1, 2}}, {0}},
+        {"a third line met by a second side as well", 3, {{0, 1, 0, 0, 2}, {2, 0, 0, 0}}, {0, 0}},
     };
     for (const class_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,12 +173,14 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
         const int constraints_before = t.all_constraints();
         // A cut at two lines makes two replicas and the merged node, the
         // parallel and one ring of two; at a point as well one replica and
-        // one ring more.
+        // one ring more; each further line one replica, one parallel and one
+        // ring more.
         int cuts = 0, nodes = 0, constraints = 0;
         for (std::size_t k = 0; k < c.cut.size(); ++k) {
+            const int further = c.hangs[k].third >= 0;
             cuts += c.cut[k];
-            nodes += c.cut[k] * (c.hangs[k].on_point ? 4 : 3);
-            constraints += c.cut[k] * (c.hangs[k].on_point ? 5 : 3);
+            nodes += c.cut[k] * ((c.hangs[k].on_point ? 4 : 3) + further);
+            constraints += c.cut[k] * ((c.hangs[k].on_point ? 5 : 3) + 3 * further);
         }
         EXPECT_EQ(t.merge(0), cuts ? 1 : 0);
         std::vector<merged_class_node*> made = class_nodes(t.core().work_lists[1]);
@@ -145,20 +192,16 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
             g_node* l1 = t.lines[static_cast<std::size_t>(c.hangs[k].first)];
             g_node* l2 = t.lines[static_cast<std::size_t>(c.hangs[k].second)];
             const std::vector<g_node*>& tri = t.hanging[k];
-            // The merged node whose replicas stand for the triangle's two
-            // lines, r1 and r2 the replicas of l1 and l2.
+            // The merged node whose replicas stand for the triangle's lines,
+            // r1 and r2 the replicas of l1 and l2.
             merged_class_node* m = nullptr;
-            g_node *r1 = nullptr, *r2 = nullptr;
+            std::vector<g_node*> reps;
             for (merged_class_node* x : made) {
-                // The line replicas: the pair's ends, or after the point's
-                // replica the pair's second end and the third node.
-                g_node* p = x->offset ? x->second : x->first;
-                g_node* q = x->offset ? x->third : x->second;
-                for (auto [a, b] : {std::pair<g_node*, g_node*>{p, q}, {q, p}})
-                    if (a->source_node() == l1 && b->source_node() == l2 && tri[0]->find_joining_constraint(a, 0)) {
+                const std::vector<g_node*> xs = line_replicas(x);
+                for (g_node* a : xs)
+                    if (a->source_node() == l1 && tri[0]->find_joining_constraint(a, 0)) {
                         m = x;
-                        r1 = a;
-                        r2 = b;
+                        reps = xs;
                     }
             }
             ASSERT_EQ(m != nullptr, c.cut[k] == 1);
@@ -167,12 +210,26 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
                 EXPECT_NE(tri[1]->find_joining_constraint(l2, 0), nullptr);
                 continue;
             }
+            auto replica_of = [&](g_node* l) -> g_node* {
+                for (g_node* a : reps)
+                    if (a->source_node() == l)
+                        return a;
+                return nullptr;
+            };
+            g_node* r1 = replica_of(l1);
+            g_node* r2 = replica_of(l2);
+            ASSERT_TRUE(r1 && r2);
+            ASSERT_EQ(reps.size(), c.hangs[k].third >= 0 ? 3u : 2u);
             EXPECT_TRUE(m->first_replicated && m->second_replicated);
             EXPECT_EQ(tri[0]->find_joining_constraint(l1, 0), nullptr);
             EXPECT_NE(tri[1]->find_joining_constraint(r2, 0), nullptr);
+            // Every line replica is kept parallel to the first one.
             ASSERT_NE(m->direction, nullptr);
             EXPECT_EQ(m->direction->d_type, ZEM_PARALLEL);
-            EXPECT_NE(r1->find_joining_constraint(r2, 0), nullptr);
+            EXPECT_EQ(m->direction->first_g_node(), reps[0]);
+            EXPECT_EQ(m->direction->second_g_node(), reps[1]);
+            for (std::size_t i = 1; i < reps.size(); ++i)
+                EXPECT_NE(reps[0]->find_joining_constraint(reps[i], 0), nullptr);
             ASSERT_NE(m->twin(), nullptr);
             EXPECT_EQ(m->pair->d_type, ZEM_DISTANCE);
             EXPECT_EQ(m->twin()->first_g_node(), m->first->source_node());
@@ -188,6 +245,24 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
                 EXPECT_EQ(m->offset->active, 0);
                 EXPECT_EQ(m->offset->next->active, 1);
             }
+            // A further line: its replica kept parallel to the first line's
+            // replica and at the offset the rest gives it from the first line;
+            // the third line's replica takes t3's constraint.
+            ASSERT_EQ(m->further.size(), c.hangs[k].third >= 0 ? 1u : 0u);
+            for (const merged_class_node::further_line& f : m->further) {
+                g_node* l3 = t.lines[static_cast<std::size_t>(c.hangs[k].third)];
+                ASSERT_TRUE(f.replica && f.direction && f.offset && f.offset->next);
+                EXPECT_NE(tri[3]->find_joining_constraint(replica_of(l3), 0), nullptr);
+                EXPECT_EQ(tri[3]->find_joining_constraint(l3, 0), nullptr);
+                EXPECT_EQ(f.direction->d_type, ZEM_PARALLEL);
+                EXPECT_EQ(f.direction->first_g_node(), reps[0]);
+                EXPECT_EQ(f.direction->second_g_node(), f.replica);
+                EXPECT_EQ(f.offset->d_type, ZEM_DISTANCE);
+                EXPECT_EQ(f.offset->active, 0);
+                EXPECT_EQ(f.offset->next->active, 1);
+                EXPECT_EQ(f.offset->next->first_g_node(), reps[0]->source_node());
+                EXPECT_EQ(f.offset->next->second_g_node(), f.replica->source_node());
+            }
         }
         for (merged_class_node* m : made)
             m->undo();
@@ -199,6 +274,11 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
                       nullptr);
             EXPECT_NE(t.hanging[k][1]->find_joining_constraint(t.lines[static_cast<std::size_t>(c.hangs[k].second)], 0),
                       nullptr);
+            if (c.hangs[k].third >= 0) {
+                EXPECT_NE(
+                    t.hanging[k][3]->find_joining_constraint(t.lines[static_cast<std::size_t>(c.hangs[k].third)], 0),
+                    nullptr);
+            }
         }
         for (g_node* l : t.lines)
             EXPECT_EQ(l->member_count(), 0);
@@ -206,11 +286,16 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
 }
 
 // A K3,3 framework on two fixed points (which only the numeric step places)
-// holds the class lines l1 (through a1 and a2) and l2 (through b1, kept
-// parallel to l1). A triangle hangs on b2 and on the two lines: t0 at a
-// distance from b2, t1 on l1, t2 on l2. With `holds_apart` a fourth point w
-// on l1, held from t1 and t2, makes the side hold the two lines apart by
-// itself (the sketch is then over defined).
+// holds the class lines l1 (through a1 and a2), l2 (through b1) and, with
+// `lines_met` 3, l3 (through a point c held from a1 and b1), the last two
+// kept parallel to l1. A triangle hangs on b2 and
+// on the first two lines: t0 at a distance from b2, t1 on l1, t2 on l2. With
+// `lines_met` 3 a point t3 on l3, held from t0 and from b2 (instead of t0
+// from b2), makes the side meet the class through three lines, no two of its
+// nodes cutting it off; with 1 the triangle's t2 lies on l1 instead of l2 (it
+// meets the class through l1 alone). With `holds_apart` a further point w on
+// l1, held from t1 and t2, makes the side hold the lines apart by itself (the
+// sketch is then over defined).
 struct class_framework {
     using spot = framework_spot;
     static double apart(spot a, spot b) { return spot_distance(a, b); }
@@ -219,7 +304,7 @@ struct class_framework {
     std::vector<g_node*> points;
     std::vector<g_node*> side;
 
-    class_framework(int skip, int holds_apart)
+    class_framework(int skip, int holds_apart, int lines_met = 2)
     {
         s.system->core()->skip_pass_end_composites = skip;
         SOLVuseNumericalSolving(s.system, 1);
@@ -236,20 +321,41 @@ struct class_framework {
         s.constrain(ZEM_DISTANCE, ga[2], l1, 0.0);
         s.constrain(ZEM_DISTANCE, gb[1], l2, 0.0);
         s.constrain(ZEM_PARALLEL, l1, l2);
+        g_node* l3 = nullptr;
+        const spot c3{2.0, 4.0};
+        if (lines_met == 3) {
+            g_node* gc = s.add_point(c3.x + 0.01, c3.y - 0.01);
+            s.distance(gc, ga[1], apart(c3, a[1]));
+            s.distance(gc, gb[1], apart(c3, b[1]));
+            l3 = s.add_line(c3.x + 0.01, c3.y, u.x - 0.02, u.y);
+            s.constrain(ZEM_DISTANCE, gc, l3, 0.0);
+            s.constrain(ZEM_PARALLEL, l1, l3);
+            points.push_back(gc);
+        }
         const spot t1{a[1].x + 1.5 * e.x, a[1].y + 1.5 * e.y};
-        const spot t2{b[1].x + 2.2 * e.x, b[1].y + 2.2 * e.y};
+        const spot t2 = lines_met == 1 ? spot{a[1].x + 2.6 * e.x, a[1].y + 2.6 * e.y}
+                                       : spot{b[1].x + 2.2 * e.x, b[1].y + 2.2 * e.y};
+        const spot t3{c3.x + 0.5 * e.x, c3.y + 0.5 * e.y};
         const spot t0{t1.x + 1.2, t1.y + 1.1};
         const spot w{a[1].x + 0.4 * e.x, a[1].y + 0.4 * e.y};
         g_node* g0 = s.add_point(t0.x + 0.01, t0.y - 0.012);
         g_node* g1 = s.add_point(t1.x - 0.01, t1.y + 0.01);
         g_node* g2 = s.add_point(t2.x + 0.012, t2.y + 0.01);
         s.constrain(ZEM_DISTANCE, g1, l1, 0.0);
-        s.constrain(ZEM_DISTANCE, g2, l2, 0.0);
-        s.distance(g0, gb[2], apart(t0, b[2]));
+        s.constrain(ZEM_DISTANCE, g2, lines_met == 1 ? l1 : l2, 0.0);
+        if (!l3)
+            s.distance(g0, gb[2], apart(t0, b[2]));
         s.distance(g0, g1, apart(t0, t1));
         s.distance(g1, g2, apart(t1, t2));
         s.distance(g2, g0, apart(t2, t0));
         side = {g0, g1, g2};
+        if (l3) {
+            g_node* g3 = s.add_point(t3.x - 0.012, t3.y + 0.01);
+            s.constrain(ZEM_DISTANCE, g3, l3, 0.0);
+            s.distance(g3, g0, apart(t3, t0));
+            s.distance(g3, gb[2], apart(t3, b[2]));
+            side.push_back(g3);
+        }
         if (holds_apart) {
             g_node* gw = s.add_point(w.x - 0.01, w.y + 0.01);
             s.constrain(ZEM_DISTANCE, gw, l1, 0.0);
@@ -266,6 +372,33 @@ struct class_framework {
         return p;
     }
 };
+
+// The two roads give the same geometry within 1e-8 and the same statuses
+// (every point well defined or fixed when asked); the side is in a numeric
+// cluster on the numeric road, and with closed_form in none on the other.
+void expect_roads_agree(class_framework& merged, class_framework& numeric, int well_defined, int closed_form)
+{
+    for (std::size_t i = 0; i < merged.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const vector2 p = merged.at(i), q = numeric.at(i);
+        EXPECT_NEAR(p.x, q.x, 1e-8);
+        EXPECT_NEAR(p.y, q.y, 1e-8);
+        const g_node_status st = merged.s.status(merged.points[i]);
+        EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
+        if (well_defined) {
+            EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
+        }
+    }
+    int side_numeric = 0, side_numeric_path = 0;
+    for (std::size_t i = 0; i < merged.side.size(); ++i) {
+        side_numeric += dynamic_cast<subsystem_cluster_node*>(merged.side[i]->composite) != nullptr;
+        side_numeric_path += dynamic_cast<subsystem_cluster_node*>(numeric.side[i]->composite) != nullptr;
+    }
+    if (closed_form) {
+        EXPECT_EQ(side_numeric, 0);
+    }
+    EXPECT_GT(side_numeric_path, 0);
+}
 
 // Through SOLV, with the merge and with the test switch that leaves the
 // framework and its side to the numeric step: the same geometry within 1e-8
@@ -294,26 +427,51 @@ TEST(class_cut, a_side_hung_on_a_point_and_two_lines_of_a_class_solves_alike_in_
             EXPECT_EQ(m->offset->active, 0);
             EXPECT_EQ(m->twin()->active, 1);
         }
-        for (std::size_t i = 0; i < merged.points.size(); ++i) {
-            SCOPED_TRACE(i);
-            const vector2 p = merged.at(i), q = numeric.at(i);
-            EXPECT_NEAR(p.x, q.x, 1e-8);
-            EXPECT_NEAR(p.y, q.y, 1e-8);
-            const g_node_status st = merged.s.status(merged.points[i]);
-            EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
-            if (!holds_apart) {
-                EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
-            }
+        expect_roads_agree(merged, numeric, !holds_apart, !holds_apart);
+    }
+}
+
+// The same through SOLV for a side hung on b2 and three lines of the class
+// (cut at the point and all three: four replicas, the side taking the point's
+// distance and both offsets) and for a side hung on b2 and l1 alone (a pair of
+// one point and one line, cut by the ordinary pair cut, so no cut at the
+// class is made): the same geometry within 1e-8 and the same statuses as the
+// numeric road, the side placed in closed form; a side holding the lines
+// apart (over defined) is cut at neither.
+TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_closed_form_and_numerically)
+{
+    struct framework_case {
+        const char* what;
+        int lines_met;
+        int holds_apart;
+        std::size_t class_cuts;
+        int closed_form;  // the side in no numeric cluster
+    };
+    const std::vector<framework_case> cases = {
+        {"three lines", 3, 0, 1, 1},
+        {"three lines, the side holding them apart", 3, 1, 0, 0},
+        {"one line", 1, 0, 0, 1},
+    };
+    for (const framework_case& fc : cases) {
+        SCOPED_TRACE(fc.what);
+        class_framework merged(0, fc.holds_apart, fc.lines_met), numeric(1, fc.holds_apart, fc.lines_met);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        system_core& c = *merged.s.system->core();
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
+        const std::vector<merged_class_node*> made = class_nodes(c.work_lists[1]);
+        ASSERT_EQ(made.size(), fc.class_cuts);
+        for (merged_class_node* m : made) {
+            ASSERT_TRUE(m->offset && m->third && m->twin());
+            EXPECT_EQ(m->first->source_node(), merged.points[5]);
+            ASSERT_EQ(m->further.size(), 1u);
+            EXPECT_EQ(m->further[0].replica->kind(), ZEM_LINE);
+            EXPECT_EQ(m->pair->active, 0);
+            EXPECT_EQ(m->offset->active, 0);
+            EXPECT_EQ(m->further[0].offset->active, 0);
+            EXPECT_EQ(m->further[0].offset->next->active, 1);
         }
-        int side_numeric = 0, side_numeric_path = 0;
-        for (std::size_t i = 0; i < merged.side.size(); ++i) {
-            side_numeric += dynamic_cast<subsystem_cluster_node*>(merged.side[i]->composite) != nullptr;
-            side_numeric_path += dynamic_cast<subsystem_cluster_node*>(numeric.side[i]->composite) != nullptr;
-        }
-        if (!holds_apart) {
-            EXPECT_EQ(side_numeric, 0);
-        }
-        EXPECT_GT(side_numeric_path, 0);
+        expect_roads_agree(merged, numeric, !fc.holds_apart, fc.closed_form);
     }
 }
 

@@ -555,11 +555,10 @@ std::vector<int> class_labels(const waiting_graph& part)
     return out;
 }
 
-// The class lines a part meets, each with the number of its arcs to it; more
-// than two lines are only flagged.
+// The class lines a part meets, each with the number of its arcs to it, in
+// the order they are first met.
 struct line_counts {
     std::vector<std::pair<g_node*, int>> lines;
-    int overflow = 0;
     void add(g_node* line, int count)
     {
         for (auto& [l, c] : lines)
@@ -567,14 +566,10 @@ struct line_counts {
                 c += count;
                 return;
             }
-        if (lines.size() >= 2)
-            overflow = 1;
-        else
-            lines.emplace_back(line, count);
+        lines.emplace_back(line, count);
     }
     void add(const line_counts& o)
     {
-        overflow |= o.overflow;
         for (const auto& [l, c] : o.lines)
             add(l, c);
     }
@@ -582,8 +577,8 @@ struct line_counts {
 
 // The cuts at a point together with the class vertex: within the staying
 // side (the graph without the class vertex), a part that hangs on one free
-// point of the side and meets the class through exactly two lines, each met
-// outside the part as well, is cut off at the point and the two lines. The
+// point of the side and meets the class through two or more lines, each met
+// outside the part as well, is cut off at the point and those lines. The
 // parts are read off the tree of the side's blocks, bottom up, so the search
 // is linear in the side's arcs.
 int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& side, int staying, g_node* start,
@@ -675,7 +670,7 @@ int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& s
     for (int b : order) {
         const int u = parent[static_cast<std::size_t>(b)];
         const line_counts& met = below[static_cast<std::size_t>(b)];
-        if (u == root || met.overflow || met.lines.size() != 2)
+        if (u == root || met.lines.size() < 2)
             continue;
         const int gu = global[static_cast<std::size_t>(u)];
         g_node* point = graph.vertices[static_cast<std::size_t>(gu)].node;
@@ -716,7 +711,8 @@ int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& s
         p.type = cluster_piece::polygon;
         p.first = point;
         p.second = met.lines[0].first;
-        p.class_lines = {met.lines[0].first, met.lines[1].first};
+        for (const auto& line : met.lines)
+            p.class_lines.push_back(line.first);
         p.first_mergeable = p.second_mergeable = 1;
         p.pair_code = ZEM_DISTANCE;
         p.accepted = 1;
@@ -730,8 +726,8 @@ int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& s
 // The cuts at the class vertex of graph (built with its special label):
 // the graph without the class vertex falls into connected sides; the side
 // of the ground (or of the start, else the largest) stays, and every other
-// side that meets the class through exactly two lines, both met by the
-// staying side and by no other side, is cut off at those two lines.
+// side that meets the class through two or more lines, each met by the
+// staying side and by no other side, is cut off at those lines.
 int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<cluster_piece>& out)
 {
     const int cv = graph.special_vertex;
@@ -823,7 +819,7 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
             if (!shared || line->fixing != FIXING_FREE || line->source_node() || !line->can_merge_single(0))
                 fits = 0;
         }
-        if (!fits || lines.size() != 2)
+        if (!fits || lines.size() < 2)
             continue;
         cluster_piece p;
         p.piece_class = cluster_piece::pair_cut;

@@ -37,9 +37,10 @@ struct cluster_piece {
     int accepted = 0;
     // The piece the cut is made against (-1 for the root piece).
     int neighbour = -1;
-    // For a cut at a parallel class: the label of the class and the two
-    // lines of it the cut replicates (with first, when first is a point, the
-    // point the side hangs on as well); 0 and none for every other cut.
+    // For a cut at a parallel class: the label of the class and the lines
+    // of it the cut replicates, two or more (with first, when first is a
+    // point, the point the side hangs on as well); 0 and none for every
+    // other cut.
     int class_label = 0;
     std::vector<g_node*> class_lines;
     // The constraint entries of the piece, each seen from its source vertex
@@ -76,11 +77,11 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
 
 // The cuts at the lines of a parallel class taken together (directional
 // constraints are no arcs): with the lines of one label as one vertex, a part
-// of the rest that meets the class through exactly two of its lines, each of
+// of the rest that meets the class through two or more of its lines, each of
 // them met by the rest of the graph as well and by no other such part, is
-// cut at those two lines; a part that hangs on one free point of the rest and
-// meets the class through exactly two lines, each met outside the part as
-// well, is cut at the point and the two lines (pair code ZEM_DISTANCE). No
+// cut at those lines; a part that hangs on one free point of the rest and
+// meets the class through two or more lines, each met outside the part as
+// well, is cut at the point and those lines (pair code ZEM_DISTANCE). No
 // cut is planned at a line that is fixed, a replica, or may not be merged,
 // nor where the class vertex holds other geometry. Answers the number of
 // cuts; nothing is changed and every mark is released.

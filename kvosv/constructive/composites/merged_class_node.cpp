@@ -10,6 +10,8 @@
 #include "model/incidence.h"
 #include "model/set_g_node.h"
 
+#include <algorithm>
+
 namespace {
 
 // A ring of two pair distances: one between a and b, one between their
@@ -37,22 +39,38 @@ merged_class_node::merged_class_node(ring_d_node* pair_, g_node* first_, g_node*
                                      g_node* third_, ring_d_node* offset_, g_node_list* list)
     : merged_pair_node(pair_, first_, 1, second_, 1, list, 0), direction(direction_), third(third_), offset(offset_)
 {
-    if (offset)
-        offset->owner = this;
-    if (offset && offset->next)
-        offset->next->owner = this;
+    own_ring(offset);
+}
+
+void merged_class_node::own_ring(ring_d_node* r)
+{
+    if (r)
+        r->owner = this;
+    if (r && r->next)
+        r->next->owner = this;
 }
 
 int merged_class_node::commit(g_node_list* main)
 {
-    if (!offset)
+    if (!offset && further.empty())
         return merged_pair_node::commit(main);
     ring_d_node* t = twin();
-    if (!pair || !t || !offset->next || offset->next == offset || !third)
+    if (!pair || !t || (offset && (!offset->next || offset->next == offset || !third)))
         return 0;
+    for (const further_line& f : further)
+        if (!f.replica || !f.offset || !f.offset->next || f.offset->next == f.offset)
+            return 0;
     pair->retire();
-    offset->retire();
-    for (g_node* g : {first, second, third})
+    if (offset)
+        offset->retire();
+    for (const further_line& f : further)
+        f.offset->retire();
+    std::vector<g_node*> replicas{first, second};
+    if (third)
+        replicas.push_back(third);
+    for (const further_line& f : further)
+        replicas.push_back(f.replica);
+    for (g_node* g : replicas)
         for (g_node* side : {g, g->source_node()})
             if (side)
                 for (g_node* n : rigid_group(side))
@@ -62,11 +80,23 @@ int merged_class_node::commit(g_node_list* main)
 
 void merged_class_node::undo()
 {
+    // Every constraint the cut made goes before a replica is folded back, so
+    // that folding moves only the piece's own constraints to its source.
+    for (further_line& f : further) {
+        if (f.direction)
+            f.direction->erase();
+        erase_ring(f.offset);
+    }
     if (direction)
         direction->erase();
     direction = nullptr;
     erase_ring(offset);
     offset = nullptr;
+    for (further_line& f : further)
+        if (f.replica)
+            if (g_node* source = f.replica->source_node())
+                f.replica->merge_into(source);
+    further.clear();
     if (third)
         if (g_node* source = third->source_node())
             third->merge_into(source);
@@ -76,34 +106,60 @@ void merged_class_node::undo()
 
 int taken_equations(merged_class_node* m)
 {
-    return (m->pair ? m->pair->freedom_count() : 0) + (m->offset ? m->offset->freedom_count() : 0);
+    int n = (m->pair ? m->pair->freedom_count() : 0) + (m->offset ? m->offset->freedom_count() : 0);
+    for (const merged_class_node::further_line& f : m->further)
+        n += f.offset ? f.offset->freedom_count() : 0;
+    return n;
 }
 
 merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed)
 {
     if (piece.piece_class != cluster_piece::pair_cut || !piece.accepted || !piece.class_label ||
-        piece.class_lines.size() != 2 || !piece.first || !constraints)
+        piece.class_lines.size() < 2 || !piece.first || !constraints)
         return nullptr;
-    g_node* l1 = piece.class_lines[0];
-    g_node* l2 = piece.class_lines[1];
+    const std::vector<g_node*>& lines = piece.class_lines;
     g_node* point = piece.first->kind() == ZEM_LINE ? nullptr : piece.first;
-    if (!l1 || !l2 || l1 == l2 || l1->kind() != ZEM_LINE || l2->kind() != ZEM_LINE ||
-        (point && point->kind() != ZEM_POINT))
+    if (point && point->kind() != ZEM_POINT)
         return nullptr;
-    const std::vector<incidence_entry*> at_1 = entries_at(piece, l1);
-    const std::vector<incidence_entry*> at_2 = entries_at(piece, l2);
+    // Every cut node a distinct line of the class (or the point), each with
+    // constraints of the piece to take over.
+    std::vector<std::vector<incidence_entry*>> at(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        g_node* l = lines[i];
+        if (!l || l->kind() != ZEM_LINE || std::find(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i), l) !=
+                                               lines.begin() + static_cast<std::ptrdiff_t>(i))
+            return nullptr;
+        at[i] = entries_at(piece, l);
+        if (at[i].empty())
+            return nullptr;
+    }
     const std::vector<incidence_entry*> at_p = point ? entries_at(piece, point) : std::vector<incidence_entry*>{};
-    if (at_1.empty() || at_2.empty() || (point && at_p.empty()))
+    if (point && at_p.empty())
         return nullptr;
-    g_node* r1 = replicate(l1, at_1);
-    g_node* r2 = replicate(l2, at_2);
-    auto* direction = new d_node(nullptr, r1, r2, constraints, ZEM_PARALLEL);
-    direction->reset();
-    if (!point)
-        return new merged_class_node(distance_ring(l1, l2, r1, r2, constraints), r1, r2, direction, nullptr, nullptr,
-                                     placed);
-    g_node* rp = replicate(point, at_p);
-    ring_d_node* offset = distance_ring(l1, l2, r1, r2, constraints);
-    return new merged_class_node(distance_ring(point, l1, rp, r1, constraints), rp, r1, direction, r2, offset,
-                                 placed);
+    std::vector<g_node*> r;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        r.push_back(replicate(lines[i], at[i]));
+    auto parallel = [&](g_node* a, g_node* b) {
+        auto* d = new d_node(nullptr, a, b, constraints, ZEM_PARALLEL);
+        d->reset();
+        return d;
+    };
+    d_node* direction = parallel(r[0], r[1]);
+    merged_class_node* m = nullptr;
+    if (!point) {
+        m = new merged_class_node(distance_ring(lines[0], lines[1], r[0], r[1], constraints), r[0], r[1], direction,
+                                  nullptr, nullptr, placed);
+    } else {
+        g_node* rp = replicate(point, at_p);
+        ring_d_node* offset = distance_ring(lines[0], lines[1], r[0], r[1], constraints);
+        m = new merged_class_node(distance_ring(point, lines[0], rp, r[0], constraints), rp, r[0], direction, r[1],
+                                  offset, placed);
+    }
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        merged_class_node::further_line f{r[i], parallel(r[0], r[i]),
+                                          distance_ring(lines[0], lines[i], r[0], r[i], constraints)};
+        m->own_ring(f.offset);
+        m->further.push_back(f);
+    }
+    return m;
 }

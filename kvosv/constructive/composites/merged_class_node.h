@@ -1,15 +1,18 @@
 #pragma once
 // The cuts at a parallel class. A side that meets the rest only through two
-// lines of one class is cut off at the two lines: it gets a replica of each,
-// kept parallel to each other (the class's direction) and at the offset the
-// rest gives them (a pair distance whose twin joins the two lines on the
-// other side). A side that meets the rest through one point and two lines of
-// a class is cut off at all three: the replica of the point also takes its
-// distance to the first line from the rest (a second ring). Once both sides
-// are placed, the side is moved so that each replica lies on its source. The
-// constraints the cut made belong to it and go with it.
+// or more lines of one class is cut off at those lines: it gets a replica of
+// each, kept parallel to the first (the class's direction) and at the offsets
+// the rest gives them (pair distances whose twins join the lines on the other
+// side: the first two lines' pair, then one ring from the first line to each
+// further one). A side that meets the rest through one point and two or more
+// lines of a class is cut off at all of them: the replica of the point also
+// takes its distance to the first line from the rest (the pair's ring). Once
+// both sides are placed, the side is moved so that each replica lies on its
+// source. The constraints the cut made belong to it and go with it.
 
 #include "constructive/composites/merged_cluster_nodes.h"
+
+#include <vector>
 
 class merged_class_node : public merged_pair_node {
 public:
@@ -21,21 +24,34 @@ public:
                       ring_d_node* offset_, g_node_list* list);
 
     // A cut at two lines commits as a pair node whose ends are two lines; a
-    // cut at a point and two lines lets its side take both values and
-    // requeues every replica with its source.
+    // cut at more lines, or at a point and lines, lets its side take every
+    // ring's value and requeues every replica with its source.
     int commit(g_node_list* main) override;
     // Erases the constraints the cut made and folds every replica back.
     void undo() override;
+    // Makes this node the owner of both members of ring r.
+    void own_ring(ring_d_node* r);
 
-    // The parallel constraint between the two line replicas.
+    // The parallel constraint between the first two line replicas.
     d_node* direction;
+    // For a cut at a point: the second line's replica, and the side's member
+    // of the ring of the first two lines' offset.
     g_node* third;
     ring_d_node* offset;
+    // Each class line after the second: its replica, the parallel from the
+    // first line's replica to it, and the side's member of the ring that
+    // carries its offset from the first line.
+    struct further_line {
+        g_node* replica;
+        d_node* direction;
+        ring_d_node* offset;
+    };
+    std::vector<further_line> further;
 };
 
-// Cuts a class piece (pair code ZEM_DISTANCE, class_lines the two lines;
+// Cuts a class piece (pair code ZEM_DISTANCE, class_lines two or more lines;
 // first the first line or the point) off at its cut nodes: every cut node is
-// replicated, the line replicas joined by the direction constraint, the
+// replicated, the line replicas joined by the direction constraints, the
 // rings made as above; the merged node is made in placed. Null when the
 // piece is no accepted class cut or a cut node has no entry of the piece.
 merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed);
