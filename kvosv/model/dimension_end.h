@@ -4,6 +4,7 @@
 // measured on curve-like or point-like ends. Help data is looked up by the
 // application geometry of an end, not by node.
 
+#include "model/record_pool.h"
 #include "model/vector2.h"
 
 #include <memory>
@@ -15,6 +16,9 @@ class node_geometry;
 
 class dimension_end {
 public:
+    // From the graph's record storage (model/record_pool.h).
+    static void* operator new(std::size_t size) { return graph_records::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { graph_records::release(p, size); }
     // Sign flag bits.
     static constexpr int reversed_sign = 1;
     static constexpr int first_side_flipped = 2;
