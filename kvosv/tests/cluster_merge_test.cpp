@@ -472,4 +472,19 @@ TEST(cluster_merge, a_pair_cut_declined_with_both_pair_constraints_acting_stands
         expect_placed_through_pair_cuts(c);
 }
 
+// Sketches whose first pass cuts a pair and whose second pass then finds a
+// single cut whose piece holds a replica the first pass made (a pair cut at
+// the fixed points, then a single cut at a point of its side through one of
+// the replicas). The single cut is not made: its merged node would move the
+// replica with its side while the pair node fits it onto its source, and the
+// side's distances at the cut point would end off their values, reported
+// solved. The sketches solve as on the numeric road: every distance holds
+// and is solved, every point well defined.
+TEST(cluster_merge, no_single_cut_takes_a_replica_an_earlier_pass_made)
+{
+    for (const henneberg_case c : {henneberg_case{2360, 50, 0}, henneberg_case{551, 50, 1},
+                                   henneberg_case{966, 50, 1}, henneberg_case{937, 80, 1}})
+        expect_placed_through_pair_cuts(c);
+}
+
 }  // namespace

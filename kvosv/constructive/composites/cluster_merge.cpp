@@ -83,6 +83,20 @@ struct merge_run {
 
     int at_cut_node(const cluster_piece& p) const { return cut_nodes.count(p.first) || cut_nodes.count(p.second); }
 
+    // Whether a piece's constraints end at a node or replica an earlier pass
+    // cut. A single cut of such a piece would move that node with its side
+    // while the earlier cut's merged node fits it onto its source: the side's
+    // constraints at the cut node would then end off their values.
+    int reaches_cut_node(const cluster_piece& p) const
+    {
+        for (incidence_entry* e : p.entries) {
+            incidence_list* own = e->owner_list();
+            if ((own && cut_nodes.count(own->owner)) || cut_nodes.count(e->other_node()))
+                return 1;
+        }
+        return 0;
+    }
+
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
     // after them. Answers how many merged nodes it made.
@@ -94,7 +108,8 @@ struct merge_run {
         int made = 0;
         for (const cluster_decomposition& d : plans)
             for (const cluster_piece& p : d.pieces)
-                if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p))
+                if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p) &&
+                    !reaches_cut_node(p))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
                         results.push_back(m);
                         ++made;
