@@ -299,6 +299,27 @@ TEST_F(journal, counter_advances_with_journalling_off)
     SOLVdeletedimsys(system);
 }
 
+// The return line of each drag says whether it went on from the analysis the
+// last one left: a second drag of the same point reads TRUE, a drag of
+// another point FALSE.
+TEST_F(journal, a_drag_that_reuses_the_analysis_returns_true)
+{
+    dimension_system* system = SOLVnewdimsys();
+    point p(1, 2), q(3, 4);
+    g_node* nodes[2] = {SOLVadd_g(system, &p), SOLVadd_g(system, &q)};
+    SOLVevaluate(system, 0, 0, nullptr);
+    ASSERT_EQ(SOLVjournal(system), 1);
+    double m[3][3] = {{1, 0, 0.5}, {0, 1, 0}, {0, 0, 1}};
+    for (int i : {0, 0, 1})
+        EXPECT_EQ(SOLVdrag(system, 0, 1, &nodes[i], nullptr, m), 1);
+    std::vector<std::string> returns;
+    for (const std::string& line : logical_lines())
+        if (line.find("transform_and_evaluate(") != std::string::npos && line.find(" ) : ") != std::string::npos)
+            returns.push_back(line.substr(line.rfind(" : ") + 3));
+    EXPECT_EQ(returns, (std::vector<std::string>{"FALSE", "TRUE", "FALSE"}));
+    SOLVdeletedimsys(system);
+}
+
 TEST_F(journal, evaluation_and_drag_lines_show_the_decoded_flags)
 {
     dimension_system* system = SOLVnewdimsys();
