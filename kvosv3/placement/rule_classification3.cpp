@@ -17,6 +17,8 @@
 #include "placement/rigid_fits3.h"
 #include "placement/strategy_chooser3.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,6 +43,7 @@ int triple_code(g_node* first, g_node* second, g_node* third)
 }
 
 std::vector<incidence_entry3*> outside_ties(g_node* member);
+int placed_later(g_node* member, std::unordered_map<const set_g_node3*, bool>* reach);
 
 // The rule flags of one pass.
 struct rule_pass3 {
@@ -88,8 +91,9 @@ int rule_pass3::gather()
     // set). A set tied to nothing else takes it.
     // (Asked once a member: the answer walks the parts still to be placed.)
     std::unordered_set<const g_node*> later;
+    std::unordered_map<const set_g_node3*, bool> reach;
     for (g_node* m : members)
-        if (m->status() != 7 && m->is_active_member() && tied_only_to_parts_placed_later(m))
+        if (m->status() != 7 && m->is_active_member() && placed_later(m, &reach))
             later.insert(m);
     bool ruled = false, tied_elsewhere = false;
     for (g_node* m : members) {
@@ -556,23 +560,6 @@ set_g_node3* unplaced_part_across(incidence_entry3* entry, const set_g_node3* ow
     return other;
 }
 
-// Some member of the set (placed, taken by a rule or not) is tied to geometry
-// that is not part of a part still to be placed.
-bool tied_to_known_geometry(set_g_node3* set)
-{
-    std::vector<g_node*> members;
-    set->members.for_each([&](node_link* l) { members.push_back(static_cast<set_membership3*>(l)->member); });
-    for (g_node* m : members) {
-        node_link3* first = m->incidence().first3();
-        for (node_link3* l = first; l; l = l->next3() == first ? nullptr : l->next3()) {
-            auto* e = static_cast<incidence_entry3*>(l);
-            if (!e->constraint->common_active_set() && d_node::far_end(e) && !unplaced_part_across(e, set))
-                return true;
-        }
-    }
-    return false;
-}
-
 // Some attached tie of the member outside its set leads to geometry that is
 // not part of a part still to be placed.
 bool member_tied_to_known_geometry(g_node* member)
@@ -607,26 +594,60 @@ constexpr std::size_t parts_walked_to_known_geometry = 8;
 
 bool reaches_known_geometry_without(set_g_node3* set, const set_g_node3* own)
 {
+    // (A walk of a few parts: a vector is searched faster than a hash set.)
     std::vector<set_g_node3*> seen{set};
-    std::unordered_set<const set_g_node3*> met{set, own};
+    auto met = [&](const set_g_node3* x) {
+        return x == own || std::find(seen.begin(), seen.end(), x) != seen.end();
+    };
     for (std::size_t i = 0; i < seen.size() && i < parts_walked_to_known_geometry; ++i) {
         set_g_node3* s = seen[i];
-        if (tied_to_known_geometry(s))
-            return true;
+        bool known = false;
         s->members.for_each([&](node_link* l) {
             g_node* m = static_cast<set_membership3*>(l)->member;
             node_link3* first = m->incidence().first3();
-            for (node_link3* k = first; k; k = k->next3() == first ? nullptr : k->next3()) {
+            for (node_link3* k = first; k && !known; k = k->next3() == first ? nullptr : k->next3()) {
                 auto* e = static_cast<incidence_entry3*>(k);
                 if (e->constraint->common_active_set() || !d_node::far_end(e))
                     continue;
+                // Any tie of any member (placed, taken by a rule or not)
+                // to geometry that is not part of a part still to be
+                // placed is a tie to known geometry.
                 set_g_node3* next = unplaced_part_across(e, s);
-                if (next && met.insert(next).second)
+                if (!next)
+                    known = true;
+                else if (!met(next))
                     seen.push_back(next);
             }
         });
+        if (known)
+            return true;
     }
     return false;
+}
+
+// tied_only_to_parts_placed_later with the answers for the parts across kept
+// for one classification (the graph does not change meanwhile).
+int placed_later(g_node* member, std::unordered_map<const set_g_node3*, bool>* reach)
+{
+    set_g_node3* own = member->owning_set();
+    const std::vector<incidence_entry3*> ties = outside_ties(member);
+    for (incidence_entry3* e : ties) {
+        set_g_node3* other = unplaced_part_across(e, own);
+        if (!other)
+            return 0;
+        bool reaches = false;
+        if (!reach) {
+            reaches = reaches_known_geometry_without(other, own);
+        } else if (auto it = reach->find(other); it != reach->end()) {
+            reaches = it->second;
+        } else {
+            reaches = reaches_known_geometry_without(other, own);
+            reach->emplace(other, reaches);
+        }
+        if (reaches)
+            return 0;
+    }
+    return ties.empty() ? 0 : 1;
 }
 
 }  // namespace
@@ -655,14 +676,7 @@ int repeats_a_member_on_a_placed_part(g_node* member)
 
 int tied_only_to_parts_placed_later(g_node* member)
 {
-    set_g_node3* own = member->owning_set();
-    const std::vector<incidence_entry3*> ties = outside_ties(member);
-    for (incidence_entry3* e : ties) {
-        set_g_node3* other = unplaced_part_across(e, own);
-        if (!other || reaches_known_geometry_without(other, own))
-            return 0;
-    }
-    return ties.empty() ? 0 : 1;
+    return placed_later(member, nullptr);
 }
 
 int elements_duplicate(const g_node* member, const g_node* element)
