@@ -293,9 +293,10 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
 // `lines_met` 3 a point t3 on l3, held from t0 and from b2 (instead of t0
 // from b2), makes the side meet the class through three lines, no two of its
 // nodes cutting it off; with 1 the triangle's t2 lies on l1 instead of l2 (it
-// meets the class through l1 alone). With `holds_apart` a further point w on
-// l1, held from t1 and t2, makes the side hold the lines apart by itself (the
-// sketch is then over defined).
+// meets the class through l1 alone). With `third_on_ground` l3 runs through
+// b0 instead and t3 is held from t2 instead of t0. With `holds_apart` a
+// further point w on l1, held from t1 and t2, makes the side hold the lines
+// apart by itself (the sketch is then over defined).
 struct class_framework {
     using spot = framework_spot;
     static double apart(spot a, spot b) { return spot_distance(a, b); }
@@ -303,8 +304,9 @@ struct class_framework {
     sketch_builder s;
     std::vector<g_node*> points;
     std::vector<g_node*> side;
+    std::vector<g_node*> lines;
 
-    class_framework(int skip, int holds_apart, int lines_met = 2)
+    class_framework(int skip, int holds_apart, int lines_met = 2, int third_on_ground = 0)
     {
         s.system->core()->skip_pass_end_composites = skip;
         SOLVuseNumericalSolving(s.system, 1);
@@ -321,9 +323,14 @@ struct class_framework {
         s.constrain(ZEM_DISTANCE, ga[2], l1, 0.0);
         s.constrain(ZEM_DISTANCE, gb[1], l2, 0.0);
         s.constrain(ZEM_PARALLEL, l1, l2);
+        lines = {l1, l2};
         g_node* l3 = nullptr;
         const spot c3{2.0, 4.0};
-        if (lines_met == 3) {
+        if (lines_met == 3 && third_on_ground) {
+            l3 = s.add_line(b[0].x + 0.01, b[0].y, u.x - 0.02, u.y);
+            s.constrain(ZEM_DISTANCE, gb[0], l3, 0.0);
+            s.constrain(ZEM_PARALLEL, l1, l3);
+        } else if (lines_met == 3) {
             g_node* gc = s.add_point(c3.x + 0.01, c3.y - 0.01);
             s.distance(gc, ga[1], apart(c3, a[1]));
             s.distance(gc, gb[1], apart(c3, b[1]));
@@ -332,10 +339,13 @@ struct class_framework {
             s.constrain(ZEM_PARALLEL, l1, l3);
             points.push_back(gc);
         }
+        if (l3)
+            lines.push_back(l3);
         const spot t1{a[1].x + 1.5 * e.x, a[1].y + 1.5 * e.y};
         const spot t2 = lines_met == 1 ? spot{a[1].x + 2.6 * e.x, a[1].y + 2.6 * e.y}
                                        : spot{b[1].x + 2.2 * e.x, b[1].y + 2.2 * e.y};
-        const spot t3{c3.x + 0.5 * e.x, c3.y + 0.5 * e.y};
+        const spot t3 = third_on_ground ? spot{b[0].x + 1.0 * e.x, b[0].y + 1.0 * e.y}
+                                        : spot{c3.x + 0.5 * e.x, c3.y + 0.5 * e.y};
         const spot t0{t1.x + 1.2, t1.y + 1.1};
         const spot w{a[1].x + 0.4 * e.x, a[1].y + 0.4 * e.y};
         g_node* g0 = s.add_point(t0.x + 0.01, t0.y - 0.012);
@@ -352,7 +362,10 @@ struct class_framework {
         if (l3) {
             g_node* g3 = s.add_point(t3.x - 0.012, t3.y + 0.01);
             s.constrain(ZEM_DISTANCE, g3, l3, 0.0);
-            s.distance(g3, g0, apart(t3, t0));
+            if (third_on_ground)
+                s.distance(g3, g2, apart(t3, t2));
+            else
+                s.distance(g3, g0, apart(t3, t0));
             s.distance(g3, gb[2], apart(t3, b[2]));
             side.push_back(g3);
         }
@@ -437,7 +450,8 @@ TEST(class_cut, a_side_hung_on_a_point_and_two_lines_of_a_class_solves_alike_in_
 // one point and one line, cut by the ordinary pair cut, so no cut at the
 // class is made): the same geometry within 1e-8 and the same statuses as the
 // numeric road, the side placed in closed form; a side holding the lines
-// apart (over defined) is cut at neither.
+// apart (over defined) is cut at neither, also where an earlier pair cut
+// (at t2 and l1) has left its pair constraint inside the part on the point.
 TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_closed_form_and_numerically)
 {
     struct framework_case {
@@ -446,15 +460,18 @@ TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_cl
         int holds_apart;
         std::size_t class_cuts;
         int closed_form;  // the side in no numeric cluster
+        int third_on_ground = 0;
     };
     const std::vector<framework_case> cases = {
         {"three lines", 3, 0, 1, 1},
         {"three lines, the side holding them apart", 3, 1, 0, 0},
         {"one line", 1, 0, 0, 1},
+        {"three lines, the third through a fixed point, the side holding them apart", 3, 1, 0, 0, 1},
     };
     for (const framework_case& fc : cases) {
         SCOPED_TRACE(fc.what);
-        class_framework merged(0, fc.holds_apart, fc.lines_met), numeric(1, fc.holds_apart, fc.lines_met);
+        class_framework merged(0, fc.holds_apart, fc.lines_met, fc.third_on_ground),
+            numeric(1, fc.holds_apart, fc.lines_met, fc.third_on_ground);
         merged.s.evaluate();
         numeric.s.evaluate();
         system_core& c = *merged.s.system->core();
@@ -470,6 +487,20 @@ TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_cl
             EXPECT_EQ(m->offset->active, 0);
             EXPECT_EQ(m->further[0].offset->active, 0);
             EXPECT_EQ(m->further[0].offset->next->active, 1);
+        }
+        // A side on a point and one line is cut at a point and that line,
+        // both replicated, by the ordinary pair cut.
+        int point_line_pairs = 0;
+        c.work_lists[1].for_each([&](node_link* n) {
+            auto* m = dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n));
+            if (!m || dynamic_cast<merged_class_node*>(m) || !m->first_replicated || !m->second_replicated)
+                return;
+            for (auto [a, b] : {std::pair<g_node*, g_node*>{m->first, m->second}, {m->second, m->first}})
+                if (a->kind() == ZEM_POINT && b->source_node() == merged.lines[0])
+                    ++point_line_pairs;
+        });
+        if (fc.lines_met == 1) {
+            EXPECT_GE(point_line_pairs, 1);
         }
         expect_roads_agree(merged, numeric, !fc.holds_apart, fc.closed_form);
     }

@@ -117,6 +117,11 @@ merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constra
     if (piece.piece_class != cluster_piece::pair_cut || !piece.accepted || !piece.class_label ||
         piece.class_lines.size() < 2 || !piece.first || !constraints)
         return nullptr;
+    // A side that holds the pair constraint of an earlier cut would take it
+    // along and count neither it nor that cut's other side: no cut.
+    for (incidence_entry* e : piece.entries)
+        if (d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr; d && d->is_ring_member())
+            return nullptr;
     const std::vector<g_node*>& lines = piece.class_lines;
     g_node* point = piece.first->kind() == ZEM_LINE ? nullptr : piece.first;
     if (point && point->kind() != ZEM_POINT)

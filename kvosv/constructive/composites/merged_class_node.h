@@ -53,7 +53,8 @@ public:
 // first the first line or the point) off at its cut nodes: every cut node is
 // replicated, the line replicas joined by the direction constraints, the
 // rings made as above; the merged node is made in placed. Null when the
-// piece is no accepted class cut or a cut node has no entry of the piece.
+// piece is no accepted class cut, a cut node has no entry of the piece, or
+// the piece holds a pair constraint of an earlier cut.
 merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed);
 
 // The equations the cut-off side of a class cut takes from the rest.
