@@ -327,6 +327,18 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
     // takes every member held from outside.
     if (!groups[0].opener || !groups[1].opener || (!groups[0].copied() && !groups[1].copied()))
         return 0;
+    // A line that stays in the set while it carries a distance (or another
+    // constraint that is not an angle) keeps that constraint inside the set:
+    // the set, turned only by its angles, then reads as one group of a line
+    // with internal angles, which nothing places in closed form (see
+    // one_group), so the rest of it would go to a numeric cluster and the
+    // source be placed from it afterwards, on the side its construction was
+    // drawn on rather than where solving the set whole takes it. Such a set
+    // waits whole.
+    if (internal_angles)
+        for (const member_group& g : groups)
+            if (g.stays && counts(g.stays, 1))
+                return 0;
     for (g_node* m : nodes)
         if (counts(m, internal_angles) && !groups[0].holds(m) && !groups[1].holds(m))
             return 0;

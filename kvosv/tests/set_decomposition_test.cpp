@@ -234,10 +234,15 @@ TEST(set_decompositions, a_decomposed_set_follows_a_drag_its_distance_allows)
 // them: P and Q held by one distance each with a line member at an angle to
 // a fixed line (decomposed keeping the angle inside the set; its sources
 // cannot be placed on their own, so at the end of the pass the ring between
-// the copies undoes the decomposition and the set is solved whole), and two
+// the copies undoes the decomposition and the set is solved whole), two
 // parallel lines with a point, each held by a distance (the two lines would
-// need two merged nodes, so the set is left whole): well defined, the sides
-// the lines' distances keep read from the lines themselves.
+// need two merged nodes, so the set is left whole), and (layout 2) a line L
+// and a point P held by distances to fixed points and an ellipse turned by an
+// angle to a fixed line (L would stay in the set with its distance, so the
+// set is left whole): well defined, the sides the lines' distances keep read
+// from the lines themselves. The ellipse's angle turns the set by about 0.05
+// rad (5.7) or by about -1.84 rad (1.1), where P's distance has its second
+// root nearer the drawn sketch than the root on P's drawn side.
 struct whole_set_sketch {
     sketch_builder s;
     g_node* set;
@@ -245,26 +250,33 @@ struct whole_set_sketch {
     std::vector<g_node*> fixed;
     std::vector<d_node*> constraints;
 
-    whole_set_sketch(int lines, int numeric_path)
+    whole_set_sketch(int lines, int numeric_path, double angle = 0.0)
     {
         s.system->core()->skip_pass_end_composites = numeric_path;
         SOLVuseNumericalSolving(s.system, 1);
         set = s.add_set();
-        if (lines) {
+        if (lines == 2) {
+            members = {s.add_line(0, 0, 1, 0), s.add_point(3, 1), s.add_ellipse(1, 2, 1, 0.2, 1.0, 0.5)};
+        } else if (lines) {
             members = {s.add_line(0, 0, 1, 0), s.add_line(0, 2, 1, 0), s.add_point(1, 1)};
         } else {
             members = {s.add_point(0, 0), s.add_point(4, 0), s.add_line(0, 1, 1, 0.1)};
         }
         for (g_node* m : members)
             s.add_to_set(m, set);
-        if (lines) {
+        if (lines == 2) {
+            fixed = {s.add_point(2, -3), s.add_point(5, 4), s.add_line(4, -2, 1, -0.6)};
+        } else if (lines) {
             fixed = {s.add_point(0, -2), s.add_point(3, 5), s.add_point(4, 1)};
         } else {
             fixed = {s.add_point(-1, 3), s.add_point(5, 3), s.add_line(0, -3, 1, 0.3)};
         }
         for (g_node* f : fixed)
             s.fix(f);
-        if (lines) {
+        if (lines == 2) {
+            constraints = {s.distance(members[0], fixed[0], 2.5), s.distance(members[1], fixed[1], 4.5),
+                           s.constrain(ZEM_ANGLE, members[2], fixed[2], angle)};
+        } else if (lines) {
             const double values[3] = {1.5, 2.5, 3.0};
             for (int i = 0; i < 3; ++i)
                 constraints.push_back(s.distance(members[i], fixed[i], values[i]));
@@ -292,17 +304,20 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
     struct row {
         const char* what;
         int lines;
+        double angle;
         int decompositions;
         g_node_status status;
         d_node_status constraint_status;
     };
     const row rows[] = {
-        {"two points and a turned line", 0, 1, G_WELL_DEFINED, D_SOLVED},
-        {"two parallel lines and a point", 1, 0, G_WELL_DEFINED, D_SOLVED},
+        {"two points and a turned line", 0, 0.0, 1, G_WELL_DEFINED, D_SOLVED},
+        {"two parallel lines and a point", 1, 0.0, 0, G_WELL_DEFINED, D_SOLVED},
+        {"a line, a point and an ellipse turned a little", 2, 5.7, 0, G_WELL_DEFINED, D_SOLVED},
+        {"a line, a point and an ellipse turned far", 2, 1.1, 0, G_WELL_DEFINED, D_SOLVED},
     };
     for (const row& w : rows) {
         SCOPED_TRACE(w.what);
-        whole_set_sketch merged(w.lines, 0), numeric(w.lines, 1);
+        whole_set_sketch merged(w.lines, 0, w.angle), numeric(w.lines, 1, w.angle);
         const node_counts before = count_nodes(*merged.s.system->core());
         merged.s.evaluate();
         numeric.s.evaluate();
@@ -317,7 +332,7 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
             EXPECT_EQ(numeric.s.status(numeric.constraints[i]), w.constraint_status) << i;
         }
         EXPECT_TRUE(placed_nodes<merged_cluster_node>(merged.s).empty());
-        if (w.lines)
+        if (w.lines == 1)
             for (whole_set_sketch* r : {&merged, &numeric}) {
                 // Each line keeps its fixed point on the side it is drawn on
                 // (below the first, above the second) at the distance asked.
