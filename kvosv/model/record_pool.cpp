@@ -5,9 +5,11 @@
 namespace {
 
 // The first run of a size holds this many bytes; each further run twice the
-// one before, up to the last size.
+// one before, up to the last size, which stays below the size from which the
+// heap maps fresh pages for a block (a sketch made again and again would
+// otherwise fault its pages in each time).
 constexpr std::size_t first_run_bytes = 16 * 1024;
-constexpr std::size_t last_run_bytes = 1024 * 1024;
+constexpr std::size_t last_run_bytes = 64 * 1024;
 // Runs start on a cache line and their records one line after the start, so
 // that records of a line's size (the incidence entries) take one line each.
 constexpr std::size_t line = 64;
@@ -41,16 +43,21 @@ record_pool::~record_pool()
 
 void record_pool::add_run(size_class& c)
 {
-    const std::size_t bytes = c.next_run_bytes ? c.next_run_bytes : first_run_bytes;
-    run* r = static_cast<run*>(::operator new(bytes, std::align_val_t(line)));
-    r->next = nullptr;
-    r->bytes = bytes;
-    if (c.last)
-        c.last->next = r;
-    else
-        c.first = r;
-    c.last = r;
-    c.next_run_bytes = bytes < last_run_bytes ? bytes * 2 : last_run_bytes;
+    if (c.last && c.last->next) {
+        // A run kept from before the size emptied: used again in order.
+        c.last = c.last->next;
+    } else {
+        const std::size_t bytes = c.next_run_bytes ? c.next_run_bytes : first_run_bytes;
+        run* r = static_cast<run*>(::operator new(bytes, std::align_val_t(line)));
+        r->next = nullptr;
+        r->bytes = bytes;
+        if (c.last)
+            c.last->next = r;
+        else
+            c.first = r;
+        c.last = r;
+        c.next_run_bytes = bytes < last_run_bytes ? bytes * 2 : last_run_bytes;
+    }
     c.top = reinterpret_cast<char*>(c.last) + line;
     c.end = reinterpret_cast<char*>(c.last) + c.last->bytes;
 }
@@ -82,18 +89,12 @@ void record_pool::release(void* p, std::size_t size) noexcept
 
 void record_pool::restart(size_class& c) noexcept
 {
-    run* r = c.first->next;
-    while (r) {
-        run* next = r->next;
-        ::operator delete(r, std::align_val_t(line));
-        r = next;
-    }
-    c.first->next = nullptr;
+    // The runs are kept, so that the next records of this size take the same
+    // memory in the same order.
     c.last = c.first;
     c.top = reinterpret_cast<char*>(c.first) + line;
     c.end = reinterpret_cast<char*>(c.first) + c.first->bytes;
     c.free = nullptr;
-    c.next_run_bytes = c.first->bytes < last_run_bytes ? c.first->bytes * 2 : last_run_bytes;
 }
 
 std::size_t record_pool::in_use(std::size_t size) const { return classes_[index_of(size)].in_use; }

@@ -7,9 +7,9 @@
 // same calls, and after a few sketches have come and gone, anywhere).
 //
 // A released record is the first one reused for the next record of its size.
-// When the last record of a size is released, its runs but the first are given
-// back and the next records start again at the beginning of the first run.
-// Records larger than `largest` come from the heap.
+// When the last record of a size is released, the next records start again at
+// the beginning of its first run and fill its runs in order; the runs are kept
+// until the pool goes. Records larger than `largest` come from the heap.
 
 #include <cstddef>
 

@@ -273,8 +273,9 @@ TEST(record_pool, records_of_a_size_lie_in_making_order)
         for (std::size_t i = 0; i < made[k].size(); ++i) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[k][i]) % record_pool::granule, 0u);
             // Records of a cache line's size, or of whole lines, start on a line.
-            if (sizes[k].step % 64 == 0)
+            if (sizes[k].step % 64 == 0) {
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[k][i]) % 64, 0u);
+            }
             if (i && made[k][i] != made[k][i - 1] + sizes[k].step)
                 ++breaks;
         }
@@ -290,14 +291,15 @@ TEST(record_pool, records_of_a_size_lie_in_making_order)
 }
 
 // A released record is the next one of its size; when the last one goes, the
-// runs shrink to the first and the next record is the first one made.
+// next records are made again in order from the first one, in the runs kept.
 TEST(record_pool, reuses_released_records_and_restarts_when_empty)
 {
     record_pool pool;
     std::vector<void*> made;
     for (int i = 0; i < 1000; ++i)
         made.push_back(pool.allocate(64));
-    ASSERT_GT(pool.runs(64), 1u);
+    const std::size_t runs = pool.runs(64);
+    ASSERT_GT(runs, 1u);
     pool.release(made[10], 64);
     pool.release(made[500], 64);
     EXPECT_EQ(pool.in_use(64), 998u);
@@ -308,13 +310,14 @@ TEST(record_pool, reuses_released_records_and_restarts_when_empty)
     for (void* p : made)
         pool.release(p, 64);
     EXPECT_EQ(pool.in_use(64), 0u);
-    EXPECT_EQ(pool.runs(64), 1u);
-    EXPECT_EQ(pool.allocate(64), made[0]);
-    EXPECT_EQ(pool.allocate(64), made[1]);
+    // Made again in the same places, across the kept runs, with no new run.
+    for (std::size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(pool.allocate(64), made[i]) << i;
+    EXPECT_EQ(pool.runs(64), runs);
     EXPECT_EQ(pool.in_use(32), 1u);
     pool.release(other, 32);
-    pool.release(made[0], 64);
-    pool.release(made[1], 64);
+    for (void* p : made)
+        pool.release(p, 64);
 }
 
 }  // namespace
