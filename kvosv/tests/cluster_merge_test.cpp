@@ -395,13 +395,14 @@ struct henneberg_case {
     unsigned seed;
     int n;
     int numeric_parts;
+    int pairs_at_least;
 };
 
 // Solves the Henneberg sketch of n points (seed, edge splits) and expects
 // it placed through standing pair cuts: each with one acting pair
-// constraint, at most numeric_parts numeric clusters (none: closed form),
-// no mark left, every distance within 1e-8 and solved, every free point
-// well defined.
+// constraint (at least pairs_at_least of them), at most numeric_parts
+// numeric clusters (none: closed form), no mark left, every distance within
+// 1e-8 and solved, every free point well defined.
 void expect_placed_through_pair_cuts(const henneberg_case& c)
 {
     SCOPED_TRACE(c.seed);
@@ -424,7 +425,7 @@ void expect_placed_through_pair_cuts(const henneberg_case& c)
         if (dynamic_cast<numeric_cluster_node*>(g))
             ++numeric;
     });
-    EXPECT_GT(pairs, 0);
+    EXPECT_GE(pairs, c.pairs_at_least);
     EXPECT_LE(numeric, c.numeric_parts);
     int off = 0, unsolved = 0, loose = 0;
     for (std::size_t k = 0; k < f.links.size(); ++k) {
@@ -456,7 +457,7 @@ void expect_placed_through_pair_cuts(const henneberg_case& c)
 // away from their distances.)
 TEST(cluster_merge, a_separation_pair_cut_below_an_unplaced_top_places_a_henneberg_sketch)
 {
-    for (const henneberg_case c : {henneberg_case{1, 600, 0}, henneberg_case{12, 600, 0}})
+    for (const henneberg_case c : {henneberg_case{1, 600, 0, 1}, henneberg_case{12, 600, 0, 1}})
         expect_placed_through_pair_cuts(c);
 }
 
@@ -468,7 +469,7 @@ TEST(cluster_merge, a_separation_pair_cut_below_an_unplaced_top_places_a_hennebe
 // sketches left 382 of 596 distances, or 7, off or unsolved.)
 TEST(cluster_merge, a_pair_cut_declined_with_both_pair_constraints_acting_stands_once_its_ring_is_oriented)
 {
-    for (const henneberg_case c : {henneberg_case{16, 300, 1}, henneberg_case{26, 300, 1}})
+    for (const henneberg_case c : {henneberg_case{16, 300, 1, 1}, henneberg_case{26, 300, 1, 1}})
         expect_placed_through_pair_cuts(c);
 }
 
@@ -482,9 +483,18 @@ TEST(cluster_merge, a_pair_cut_declined_with_both_pair_constraints_acting_stands
 // and is solved, every point well defined.
 TEST(cluster_merge, no_single_cut_takes_a_replica_an_earlier_pass_made)
 {
-    for (const henneberg_case c : {henneberg_case{2360, 50, 0}, henneberg_case{551, 50, 1},
-                                   henneberg_case{966, 50, 1}, henneberg_case{937, 80, 1}})
+    for (const henneberg_case c : {henneberg_case{2360, 50, 0, 1}, henneberg_case{551, 50, 1, 1},
+                                   henneberg_case{966, 50, 1, 1}, henneberg_case{937, 80, 1, 1}})
         expect_placed_through_pair_cuts(c);
+}
+
+// A declined pair cut at a fixed point and a free one is not oriented to
+// stand: with it, the side's copy of the fixed point was held by the pair
+// alone, and twelve points of the sketch read under defined although every
+// distance held. The sketch is solved as without it.
+TEST(cluster_merge, a_declined_pair_cut_at_fixed_geometry_is_not_oriented_to_stand)
+{
+    expect_placed_through_pair_cuts(henneberg_case{574, 80, 1, 0});
 }
 
 }  // namespace

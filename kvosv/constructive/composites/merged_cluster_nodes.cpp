@@ -469,14 +469,15 @@ int merged_pair_node::orient_ring(int strict)
         return 0;
     if (pair->active != t->active)
         return 1;
+    g_node* t1 = t->first_g_node();
+    g_node* t2 = t->second_g_node();
     // A cut-off side that is only the pair's own constraints places
-    // nothing: it is not oriented to stand.
-    if (strict && only_between(first, second))
+    // nothing, and a cut at fixed geometry leaves the side's copy of it to
+    // be read as held by the pair alone: neither is oriented to stand.
+    if (strict && (only_between(first, second) || !t1 || !t2 || t1->fixing != FIXING_FREE || t2->fixing != FIXING_FREE))
         return 0;
     int balance = cut_off_balance(first, second, pair->freedom_count());
     if (strict) {
-        g_node* t1 = t->first_g_node();
-        g_node* t2 = t->second_g_node();
         // Both sides rigid by themselves: the pair is over-defined, which
         // the analysis of the whole reports; neither side takes the value.
         if (balance > 0 && cut_off_balance(t1, t2, t->freedom_count()) > 0)
@@ -537,26 +538,47 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         if (auto* m = dynamic_cast<merged_pair_node*>(g))
             merged.push_back(m);
     });
+    if (merged.empty())
+        return order;
+    const std::size_t n = order.size();
+    // Each listed node keeps the number of its first place; where maps the
+    // numbers to the places they have now (only the stretch a merged node's
+    // side moves over is renumbered).
+    std::unordered_map<g_node*, std::size_t> id;
+    id.reserve(n);
+    std::vector<std::size_t> where(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        id.emplace(order[i], i);
+        where[i] = i;
+    }
+    auto place_of = [&](g_node* g) -> std::size_t {
+        auto it = id.find(g);
+        return it == id.end() ? n : where[it->second];
+    };
+    // The place of the listed node that solves g: g itself, or the cluster
+    // or set that holds it.
+    auto listed = [&](g_node* g) -> std::size_t {
+        for (int depth = 0; g && depth < 64; ++depth) {
+            const std::size_t h = place_of(g);
+            if (h < n)
+                return h;
+            g = g->composite ? g->composite : g->owner_node();
+        }
+        return n;
+    };
     // A node on the taking sides of two merged nodes goes with the first.
     std::unordered_set<g_node*> claimed;
+    std::vector<char> taken(n, 0);
+    std::vector<g_node*> moved;
     for (merged_pair_node* m : merged) {
         ring_d_node* t = m->twin();
         if (!m->pair || !t || m->pair->active == t->active)
             continue;
-        std::unordered_map<g_node*, std::size_t> place;
-        for (std::size_t i = 0; i < order.size(); ++i)
-            place.emplace(order[i], i);
-        const std::size_t at = place[m];
-        // The listed node that solves g: g itself, or the cluster or set
-        // that holds it.
-        auto listed = [&](g_node* g) -> std::size_t {
-            for (int depth = 0; g && depth < 64; ++depth) {
-                auto it = place.find(g);
-                if (it != place.end())
-                    return it->second;
-                g = g->composite ? g->composite : g->owner_node();
-            }
-            return order.size();
+        const std::size_t at = place_of(m);
+        std::size_t low = at;
+        auto take = [&](std::size_t h) {
+            taken[h] = 1;
+            low = std::min(low, h);
         };
         // The taking side: what is solved before the merged node and
         // reached from the taking pair constraint's ends without crossing a
@@ -564,30 +586,29 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         // geometry placed as a dependent of both sides, before the cut).
         ring_d_node* taking = m->pair->active ? t : m->pair;
         std::unordered_set<g_node*> seen;
-        std::vector<char> taken(order.size(), 0);
         std::size_t late = 0;
         std::vector<g_node*> todo;
         for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
             if (g && seen.insert(g).second)
                 todo.push_back(g);
         while (!todo.empty()) {
-            g_node* n = todo.back();
+            g_node* x = todo.back();
             todo.pop_back();
-            const std::size_t h = listed(n);
+            const std::size_t h = listed(x);
             if (h >= at || order[h]->is_merged())
                 continue;
             if (claimed.insert(order[h]).second)
-                taken[h] = 1;
+                take(h);
             // A member listed beside the cluster that solves it: the
             // cluster goes with it (and the merged node after it).
-            if (n->composite) {
-                auto it = place.find(n->composite);
-                if (it != place.end() && !order[it->second]->is_merged() && claimed.insert(order[it->second]).second) {
-                    taken[it->second] = 1;
-                    late = std::max(late, it->second + 1);
+            if (x->composite) {
+                const std::size_t c = place_of(x->composite);
+                if (c < n && !order[c]->is_merged() && claimed.insert(order[c]).second) {
+                    take(c);
+                    late = std::max(late, c + 1);
                 }
             }
-            for (incidence_list* l : {n->incidence.get(), n->second_incidence.get()})
+            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
                 for_each_entry(l, [&](incidence_entry* e) {
                     d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
                     if (d && d->is_ring_member())
@@ -603,21 +624,26 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         std::size_t after = std::max(at + 1, late);
         ring_d_node* giving = taking == m->pair ? t : m->pair;
         for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
-            const std::size_t h = g ? listed(g) : order.size();
-            if (h < order.size() && h + 1 > after)
+            const std::size_t h = g ? listed(g) : n;
+            if (h < n && h + 1 > after)
                 after = h + 1;
         }
-        taken[at] = 1;
-        std::vector<g_node*> next;
-        next.reserve(order.size());
-        for (std::size_t i = 0; i < after; ++i)
-            if (!taken[i])
-                next.push_back(order[i]);
-        for (std::size_t i = 0; i < after; ++i)
+        take(at);
+        // Over the stretch from the first taken place: the others keep
+        // their order, then the taken ones in theirs.
+        moved.clear();
+        std::size_t out = low;
+        for (std::size_t i = low; i < after; ++i) {
             if (taken[i])
-                next.push_back(order[i]);
-        next.insert(next.end(), order.begin() + static_cast<std::ptrdiff_t>(after), order.end());
-        order.swap(next);
+                moved.push_back(order[i]);
+            else
+                order[out++] = order[i];
+            taken[i] = 0;
+        }
+        for (g_node* g : moved)
+            order[out++] = g;
+        for (std::size_t i = low; i < after; ++i)
+            where[id[order[i]]] = i;
     }
     return order;
 }

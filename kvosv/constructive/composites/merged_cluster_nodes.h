@@ -120,8 +120,9 @@ private:
     // neither holds (or the count cannot read the side): the cut is then
     // not kept, since no side is known to give the pair's value. With
     // strict, neither is it oriented when the other side is rigid by itself
-    // as well, nor when the cut-off side would take the value from fixed
-    // geometry alone.
+    // as well, when the cut-off side would take the value from fixed
+    // geometry alone, when it is only the pair's own constraints, nor when
+    // a cut node is fixed.
     int orient_ring(int strict);
 };
 
