@@ -259,7 +259,15 @@ int ellipse_critical_angles(const vector2& p, const ellipse_values& e, double of
             if (!listed)
                 list[n++] = t;
         }
-        std::sort(list, list + n);
+        // Eight angles at most: an insertion sort in place (std::sort's unrolled
+        // threshold reads as out of bounds of the list to the compiler).
+        for (int i = 1; i < n; ++i) {
+            const double t = list[i];
+            int j = i;
+            for (; j > 0 && list[j - 1] > t; --j)
+                list[j] = list[j - 1];
+            list[j] = t;
+        }
     }
     count = n;
     if (n == 0)
