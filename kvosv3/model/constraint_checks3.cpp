@@ -234,13 +234,27 @@ int d_node::check_pair(g_node* p, g_node* q)
     return result;
 }
 
+// The geometry of an application's set member where the host sees it: its
+// own geometry through its set's motion. Within a pass a member's record can
+// stand apart from its set (moved by a rule of its own, or not yet taken
+// along), and the host reads only the set's motion.
+static geometry_cache3 where_the_host_sees(g_node* g)
+{
+    geometry_cache3 out = g->geometry;
+    set_g_node3* s = g->owning_set();
+    if (s && !g->is_engine_node() && !g->has_internal_geometry() && !s->is_engine_node() && !s->as_merged_set())
+        if (const rigid_transform3* t = s->geometry.current_transform())
+            out.set_transform(*t);
+    return out;
+}
+
 int d_node::check_satisfied()
 {
     dimension_cache3* d = dimension();
     if (skip_checks || is_drag() || !d)
         return 1;
-    const geometry_cache3& a = first_own()->geometry;
-    const geometry_cache3& b = second_own()->geometry;
+    const geometry_cache3 a = where_the_host_sees(first_own());
+    const geometry_cache3 b = where_the_host_sees(second_own());
     const double ang = res_angular3(), lin = res_linear3();
     const int k = kind();
     if (k == ZEM3_ANGLE) {

@@ -1036,12 +1036,34 @@ int system_core3::solve_drag(ZEM3_dragging_result* result)
     if (marks_refused())
         return abandon();
     drag_finish();
-    const int blocked = drag->is_ray() ? drag->as_ray_drag_set()->node_blocked()
-                                       : drag->as_group_drag_set()->any_blocked();
+    // A drag that leaves a constraint not holding has not succeeded, whatever
+    // became of the dragged geometry itself.
+    const int blocked = (drag->is_ray() ? drag->as_ray_drag_set()->node_blocked()
+                                        : drag->as_group_drag_set()->any_blocked()) ||
+                        drag_left_a_constraint_unsatisfied();
     if (result)
         *result = blocked ? ZEM3_DRAG_FAILED : ZEM3_DRAG_SUCCEEDED;
     // 1 when a kept result was dragged.
     return mode != 6 ? 1 : 0;
+}
+
+// An application constraint the last report found not holding.
+static bool reads_not_consistent(constraint_node3* c)
+{
+    d_node* d = c->as_d_node();
+    return d && !c->is_internal() && !d->is_drag() && c->public_status() == ZEM3_D_NOT_CONSISTENT;
+}
+
+bool system_core3::drag_left_a_constraint_unsatisfied()
+{
+    bool left = false;
+    each_constraint(constraints, [&](constraint_node3* c) {
+        if (left || !reads_not_consistent(c))
+            return;
+        left = std::find(inconsistent_before_drag_.begin(), inconsistent_before_drag_.end(),
+                         static_cast<const void*>(c)) == inconsistent_before_drag_.end();
+    });
+    return left;
 }
 
 int system_core3::drag_preparation(const line3* ray, g_node* g, int n, g_node** nodes, int drag_type)
@@ -1063,6 +1085,11 @@ int system_core3::drag_preparation(const line3* ray, g_node* g, int n, g_node** 
         rebuild_internal_geometry();
         return 1;
     }
+    inconsistent_before_drag_.clear();
+    each_constraint(constraints, [&](constraint_node3* c) {
+        if (reads_not_consistent(c))
+            inconsistent_before_drag_.push_back(c);
+    });
     // The evaluation reset clears the minimum-move flag; the drag being
     // prepared keeps the mode it was asked in (else a drag after an earlier
     // evaluation runs in the other mode and is never reused).

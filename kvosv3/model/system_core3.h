@@ -151,6 +151,12 @@ private:
     // and the application geometry among them.
     std::size_t pass_failures_ = 0;
     std::vector<node_base3*> failed_geometry_;
+    // The application's constraints that read not consistent when the
+    // current drag's analysis was made (compared by address only).
+    std::vector<const void*> inconsistent_before_drag_;
+    // Whether an application constraint reads not consistent after a drag
+    // that did not read so before it.
+    bool drag_left_a_constraint_unsatisfied();
 
     std::unordered_set<const void*> live_;
     std::unordered_set<const void*> live_variables_;

@@ -289,8 +289,11 @@ TEST_F(AssemblySolving3, SolvingTwiceWritesTheSameJournal)
 // first one's analysis and rebuild the sets' derived geometry). A drag places
 // in the evaluation's order, so a part's own faces come before or after the
 // part itself, as the start has it. In the minimum-move mode the plate (solved
-// numerically) and the chain do not turn: there each call still returns
-// cleanly and every mate it reports solved holds.
+// numerically) and the chain do not turn (the chain's link turns, the links
+// after it stay, their pins off the bores): there each call still returns
+// cleanly, answers failed, and every mate it reports solved holds. In every
+// row and mode a drag that answers succeeded leaves every mate solved and
+// holding.
 TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
 {
     struct row {
@@ -325,15 +328,13 @@ TEST_F(AssemblySolving3, AGroupDragTurnsTheHingeAboutItsPin)
                     g_node* part[1] = {b.set(1)->zemGeometry()};
                     ZEM3_dragging_result result = ZEM3_DRAG_FAILED;
                     b.sys.transform_and_evaluate(1, part, m, mode, &result, nullptr);
-                    if (turns) {
-                        EXPECT_EQ(result, ZEM3_DRAG_SUCCEEDED);
-                    }
+                    EXPECT_EQ(result, turns ? ZEM3_DRAG_SUCCEEDED : ZEM3_DRAG_FAILED);
                     const placement at = b.solved();
                     for (std::size_t k = 0; k < r.as.mates.size(); ++k) {
                         SCOPED_TRACE(r.as.mates[k].name);
                         const ZEM3_d_node_status status = b.mate_status(k);
                         const residual gap = measure(r.as.mates[k], at);
-                        if (turns) {
+                        if (turns || result == ZEM3_DRAG_SUCCEEDED) {
                             EXPECT_EQ(status, ZEM3_D_SOLVED);
                         }
                         if (turns || status == ZEM3_D_SOLVED) {

@@ -7,6 +7,8 @@
 #include "math/constants.h"
 #include "model/dimension_cache3.h"
 #include "model/node_factories3.h"
+#include "model/set_g_node3.h"
+#include "placement/rigid_transform3.h"
 #include "placement/derived_geometry3.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,68 @@ TEST_F(ConstraintChecks3, CheckPairThresholds)
     EXPECT_EQ(drag->check_pair(nullptr, nullptr), 0);
     d_node* pair = d_node_factory3::make(a, b, tangent_pair_type3, &constraints, 0, nullptr);
     EXPECT_EQ(pair->check_pair(nullptr, nullptr), 0);
+}
+
+// A set member is measured where the host sees it: its own geometry through
+// its set's motion, whatever its own record holds (a rule that moved only the
+// record, or a set not yet followed by its member). Geometry outside a set and
+// the engine's own members are measured on their records.
+TEST_F(ConstraintChecks3, CheckSatisfiedMeasuresAMemberThroughItsSet)
+{
+    struct motion {
+        vector3 shift;
+        double turn;  // about the z axis through the origin
+    };
+    struct row {
+        const char* name;
+        motion member, set;
+        int engine_member;
+        int expected;
+    };
+    const motion still{{0, 0, 0}, 0.0}, along{{3, 0, 0}, 0.0}, half_turn{{0, 0, 0}, kvo_pi};
+    const row rows[] = {
+        {"neither moved", still, still, 0, 1},
+        {"only the member's record moved off", along, still, 0, 1},
+        {"only the set moved off", still, along, 0, 0},
+        {"both moved off", along, along, 0, 0},
+        {"the set turned, the distance kept", still, half_turn, 0, 1},
+        {"the set turned, the record moved off", along, half_turn, 0, 1},
+        {"an engine member: its record moved off", along, still, 1, 0},
+        {"an engine member: only its set moved off", still, along, 1, 1},
+    };
+    auto as_transform = [](const motion& m) {
+        rigid_transform3 t;
+        if (m.turn != 0.0)
+            t.set_rotation_about(vector3(0, 0, 0), vector3(0, 0, 1), std::sin(m.turn), std::cos(m.turn));
+        else
+            t.set_translation(m.shift);
+        return t;
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        records.emplace_back(ZEM3_SET);
+        auto* s = new set_g_node3(&records.back(), &geometries, 0);
+        records.emplace_back(ZEM3_POINT, vector3(2, 0, 0));
+        g_node* m = r.engine_member ? new engine_g_node(&records.back(), &geometries)
+                                    : new g_node(&records.back(), &geometries, 0);
+        s->join_set(m);
+        g_node* origin = point({});
+        origin->toggle_fixed();
+        d_node* d = join(origin, m, ZEM3_DISTANCE, 2.0);
+        d->reset();
+        ASSERT_EQ(d->check_satisfied(), 1);
+        m->geometry.set_transform(as_transform(r.member));
+        s->geometry.set_transform(as_transform(r.set));
+        EXPECT_EQ(d->check_satisfied(), r.expected);
+    }
+    // Outside a set the record is the geometry.
+    g_node* a = point({});
+    g_node* b = point({2, 0, 0});
+    d_node* d = join(a, b, ZEM3_DISTANCE, 2.0);
+    d->reset();
+    EXPECT_EQ(d->check_satisfied(), 1);
+    b->geometry.set_transform(as_transform(along));
+    EXPECT_EQ(d->check_satisfied(), 0);
 }
 
 TEST_F(ConstraintChecks3, AnglesAndParallelsInCheckSatisfied)
