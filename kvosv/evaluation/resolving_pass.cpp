@@ -643,11 +643,17 @@ int system_core::end_resolving_pass(int pass, int* abort_out)
     if (work_lists[2].empty())
         return 0;
     debug_trace(*this, "End of resolving pass");
+    // The sets are gathered first: undoing one set's ring may move the
+    // list's next node into a member list, and a walk of the list in step
+    // with the calls would then go round that member list for ever.
     auto sets = [&](auto f) {
+        std::vector<g_node*> found;
         for_each_as<g_node>(work_lists[2], [&](g_node* g) {
             if (g->member_list())
-                f(g);
+                found.push_back(g);
         });
+        for (g_node* g : found)
+            f(g);
     };
     if (solve_mode == ZEM_RELAXATION_SOLVE || place_nothing) {
         sets([](g_node* g) { g->rebuild_member_patterns(); });

@@ -1344,4 +1344,87 @@ TEST_F(drag, a_drag_that_reaches_the_numeric_solver)
     EXPECT_LT(std::hypot(moved.x - tx, moved.y - ty), before);
 }
 
+// Two sets, one of a point and a circle, one of a point and a line, dragged
+// together by a turn with a shift, by each kind of drag and twice: free,
+// one inside the other, one with a fixed member, joined by a distance
+// between their points, or each held at a distance from a fixed point.
+// Every drag ends (the staged holds of sets joined by a distance once sent
+// the end of a resolving pass round a member list for ever), each set keeps
+// its shape and every distance holds; an evaluation afterwards finds the
+// same.
+TEST_F(drag, sets_dragged_together_keep_their_shapes_and_distances)
+{
+    turn_and_shift turn;
+    const char* names[] = {"free", "nested", "a fixed member", "joined", "each held"};
+    for (int scenario = 0; scenario < 5; ++scenario)
+        for (const ZEM_drag_trans type : {ZEM_DT_GENERAL, ZEM_DT_TRANSLATION, ZEM_drag_trans(7)}) {
+            SCOPED_TRACE(names[scenario]);
+            SCOPED_TRACE(type);
+            sketch_builder s;
+            g_node* set = s.add_set();
+            g_node* p = s.add_point(1.0, 0.0);
+            s.add_to_set(p, set);
+            s.add_to_set(s.add_circle(3.0, 0.0, 1.0), set);
+            g_node* other = s.add_set();
+            g_node* q = s.add_point(5.0, 5.0);
+            s.add_to_set(q, other);
+            s.add_to_set(s.add_line(5.0, 6.0, 1.0, 0.0), other);
+            g_node* f = s.add_point(0.0, 0.0);
+            s.fix(f);
+            struct held_distance {
+                d_node* d;
+                int a, b;  // the records of its ends
+                double value;
+            };
+            std::vector<held_distance> ds;
+            if (scenario == 1)
+                s.add_to_set(other, set);
+            if (scenario == 2)
+                s.fix(p);
+            if (scenario == 3)
+                ds.push_back({s.distance(q, p, std::hypot(4.0, 5.0)), 4, 1, std::hypot(4.0, 5.0)});
+            if (scenario == 4) {
+                ds.push_back({s.distance(f, p, 1.0), 6, 1, 1.0});
+                ds.push_back({s.distance(f, q, std::hypot(5.0, 5.0)), 6, 4, std::hypot(5.0, 5.0)});
+            }
+            s.evaluate();
+            g_node* both[2] = {set, other};
+            double (*ms[2])[3] = {turn.m, turn.m};
+            const ZEM_drag_trans types[2] = {type, type};
+            const int count = scenario == 1 ? 1 : 2;
+            auto expect_kept = [&]() {
+                const point& a = s.record<point>(1);
+                const circle& c = s.record<circle>(2);
+                const point& b = s.record<point>(4);
+                const line& l = s.record<line>(5);
+                EXPECT_NEAR(std::hypot(a.x - c.x, a.y - c.y), 2.0, 1e-8);
+                EXPECT_NEAR(std::fabs((b.x - l.x) * l.uy - (b.y - l.y) * l.ux), 1.0, 1e-8);
+                for (const held_distance& d : ds) {
+                    // A distance between members of two free sets reads non
+                    // algebraic after a plain evaluation too: only its value
+                    // is asked of the drags here.
+                    if (scenario != 3) {
+                        EXPECT_EQ(s.status(d.d), D_SOLVED);
+                    }
+                    const point& u = s.record<point>(d.a);
+                    const point& v = s.record<point>(d.b);
+                    EXPECT_NEAR(std::hypot(u.x - v.x, u.y - v.y), d.value, 1e-8);
+                }
+            };
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step);
+                ZEM_drag_res result = ZEM_DRAG_FAILED;
+                if (type == 7)
+                    s.system->transform_and_evaluate(count, both, turn.m, nullptr, ZEM_DRAG_POSSIBLE, &result,
+                                                     ZEM_MINIMUM_MOVE_SOLVE);
+                else
+                    s.system->transform_and_evaluate3(count, both, ms, nullptr, types, ZEM_DRAG_POSSIBLE, &result,
+                                                      ZEM_MINIMUM_MOVE_SOLVE);
+                expect_kept();
+            }
+            s.evaluate();
+            expect_kept();
+        }
+}
+
 }  // namespace
