@@ -200,6 +200,8 @@ public:
     int apply_set_drag_option(int drag_type, int first, g_node_list* list);
     // The move of a staged node left without holds, spread to what was placed around it.
     void spread_drag_move(const transform2& t);
+    // A direction line still holding the node turned to its moved direction.
+    void align_direction_line(const transform2& t);
     // The holds' constraints hidden (or a node the staging fixed freed), and
     // the node marked dragged (state 5, members too).
     void apply_drag_constraints(int drag_type);

@@ -171,6 +171,8 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
         const bool partner_holds = p && p->incidence && p->incidence->first_entry();
         g_node* s = drag_second_partner();
         const bool direction_holds = s && s->incidence && s->incidence->first_entry();
+        if (direction_holds && (staged || !p))
+            align_direction_line(*t);
         if (staged && !partner_holds && !direction_holds && kind() != ZEM_SET && !owner_node()) {
             spread_drag_move(*t);
         } else if (staged && p && !partner_holds) {
@@ -228,21 +230,59 @@ void g_node::spread_drag_move(const transform2& t)
     }
 }
 
-int g_node::apply_drag(int, const transform2& t)
+int g_node::apply_drag(int drag_type, const transform2& t)
 {
     if (g_node* p = drag_partner()) {
         auto* held = p->frustum() ? dynamic_cast<point_geometry*>(p->frustum()) : nullptr;
         frustum_geometry* own = frustum();
         if (!held || !own)
             return 0;
-        vector2 at;
-        own->position(at, 0);
-        t.apply_to_point(at);
-        held->point = at;
+        if (kind() == ZEM_LINE) {
+            // A line held through a point: the point goes to the moved line's
+            // point plus its direction; a translation moves it only across
+            // the line (along it, where it sits makes no difference).
+            vector2 at;
+            vector2 dir;
+            own->line_point(at, 0);
+            own->line_direction(dir, 0);
+            t.apply_to_point(at);
+            t.apply_to_direction(dir);
+            vector2 shift = at + dir - held->point;
+            if (drag_type == ZEM_DT_TRANSLATION) {
+                const vector2 normal{-dir.y, dir.x};
+                const double across = normal.dot(normal);
+                shift = across > 0.0 ? normal * (shift.dot(normal) / across) : vector2{};
+            }
+            held->point += shift;
+        } else {
+            vector2 at;
+            own->position(at, 0);
+            t.apply_to_point(at);
+            held->point = at;
+        }
     } else {
         move_geometry(t);
         moved = 1;
     }
     set_drag_state(6);
     return 1;
+}
+
+// The fixed direction line a drag keeps its node parallel to, while it still
+// holds, is turned to the node's moved direction, keeping its own sense.
+void g_node::align_direction_line(const transform2& t)
+{
+    g_node* s = drag_second_partner();
+    if (!s || !s->incidence || !s->incidence->first_entry() || kind() == ZEM_SET)
+        return;
+    auto* line = s->frustum() ? dynamic_cast<line_geometry*>(s->frustum()) : nullptr;
+    frustum_geometry* own = frustum();
+    if (!line || !own)
+        return;
+    vector2 dir;
+    own->direction(dir, 0);
+    t.apply_to_direction(dir);
+    if (dir.dot(dir) <= 0.0)
+        return;
+    line->dir = dir.dot(line->dir) < 0.0 ? -dir : dir;
 }

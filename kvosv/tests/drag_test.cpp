@@ -1165,6 +1165,86 @@ TEST_F(drag, geometry_of_several_kinds_dragged_together_reaches_each_target)
     }
 }
 
+// A line with a point held on it apart from a fixed point, dragged twice by
+// a general and by a full transform (the second time from where the first
+// left it), ends on the transformed line with the transformed direction and
+// sense; the point stays on it at its distance, every constraint kept.
+TEST_F(drag, a_line_holding_a_point_ends_where_the_transform_puts_it)
+{
+    const double c = std::cos(0.1), si = std::sin(0.1);
+    double m[3][3] = {{c, si, 0.5}, {-si, c, 1.0}, {0.0, 0.0, 1.0}};
+    double (*matrices[1])[3] = {m};
+    for (const ZEM_drag_trans type : {ZEM_DT_GENERAL, ZEM_drag_trans(7)}) {
+        SCOPED_TRACE(type);
+        sketch_builder s;
+        d_node* on = nullptr;
+        d_node* away = nullptr;
+        g_node* l = line_with_a_point_held_apart(s, on, away);
+        // The line's target after each step: a point on it and its direction.
+        double px = 0.0, py = 0.0, ux = 1.0, uy = 0.0;
+        for (int step = 1; step <= 2; ++step) {
+            SCOPED_TRACE(step);
+            const double x = c * px + si * py + 0.5, y = -si * px + c * py + 1.0;
+            const double vx = c * ux + si * uy, vy = -si * ux + c * uy;
+            px = x;
+            py = y;
+            ux = vx;
+            uy = vy;
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            s.system->transform_and_evaluate3(1, &l, matrices, nullptr, &type, ZEM_DRAG_SPECIFIC, &result,
+                                              ZEM_MINIMUM_MOVE_SOLVE);
+            EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+            const line& at = s.record<line>(1);
+            EXPECT_NEAR(at.ux * ux + at.uy * uy, 1.0, 1e-8) << "direction and sense";
+            EXPECT_NEAR((at.x - px) * at.uy - (at.y - py) * at.ux, 0.0, 1e-8) << "on the target line";
+            const point& q = s.record<point>(2);
+            EXPECT_NEAR((q.x - at.x) * at.uy - (q.y - at.y) * at.ux, 0.0, 1e-8) << "Q on the line";
+            EXPECT_NEAR(std::hypot(q.x - 2.0, q.y - 5.0), 5.0, 1e-8);
+            EXPECT_EQ(s.status(on), D_SOLVED);
+            EXPECT_EQ(s.status(away), D_SOLVED);
+        }
+    }
+}
+
+// An ellipse a numeric part places by its direction line's parallel (still
+// holding when the drag is solved): a translation, twice, keeps its
+// direction and sense; a general drag turns it by the drag's angle, sense
+// kept; each drag keeps every constraint.
+TEST_F(drag, a_direction_line_still_holding_gives_the_ellipse_its_direction)
+{
+  for (const ZEM_drag_trans type : {ZEM_DT_TRANSLATION, ZEM_DT_GENERAL}) {
+    SCOPED_TRACE(type);
+    sketch_builder s;
+    g_node* f = s.add_point(0.0, 0.0);
+    g_node* floor = s.add_line(0.0, -3.0, 1.0, 0.0);
+    s.fix(f);
+    s.fix(floor);
+    g_node* e = s.add_ellipse(1.0, 1.0, 1.0, 0.2, 3.0, 1.5);
+    std::vector<d_node*> constraints{s.distance(f, e, 0.5), s.constrain(ZEM_TANGENT, floor, e)};
+    SOLVuseNumericalSolving(s.system, 1);
+    s.evaluate();
+    double ux = s.record<ellipse>(2).ux, uy = s.record<ellipse>(2).uy;
+    turn_and_shift t;
+    for (int step = 0; step < (type == ZEM_DT_GENERAL ? 1 : 2); ++step) {
+        SCOPED_TRACE(step);
+        if (type == ZEM_DT_GENERAL) {
+            const double c = std::cos(0.3), si = std::sin(0.3);
+            const double vx = c * ux + si * uy, vy = -si * ux + c * uy;
+            ux = vx;
+            uy = vy;
+        }
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        s.system->transform_and_evaluate3(1, &e, t.matrices, nullptr, &type, ZEM_DRAG_POSSIBLE, &result,
+                                          ZEM_MINIMUM_MOVE_SOLVE);
+        const ellipse& at = s.record<ellipse>(2);
+        EXPECT_NEAR(at.ux, ux, 1e-8);
+        EXPECT_NEAR(at.uy, uy, 1e-8);
+        for (d_node* d : constraints)
+            EXPECT_EQ(s.status(d), D_SOLVED);
+    }
+  }
+}
+
 // A line through a fixed point turned by a general drag turns about the
 // point, and a point at a distance along it follows.
 TEST_F(drag, a_line_through_a_fixed_point_turns_about_it)
