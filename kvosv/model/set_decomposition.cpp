@@ -469,6 +469,29 @@ ring_d_node* as_ring(d_node* d) { return d && d->is_ring_member() ? static_cast<
 
 }  // namespace
 
+int set_g_node::places_whole_among_free_sets(int code, g_node_list* solved)
+{
+    system_core* core = solved ? solved->owner_core() : nullptr;
+    if (code != 8 || !core || fixing != FIXING_FREE || has_fixed_member || core->skip_pass_end_composites ||
+        core->place_nothing || may_decompose(this, core, 0))
+        return 0;
+    int partners = 0;
+    int other = 0;
+    members.for_each([&](node_link* n) {
+        for_unprotected(static_cast<g_node*>(n), [&](incidence_entry* e, d_node*) {
+            g_node* far = e->other_node();
+            g_node* top = far ? far->top_node() : nullptr;
+            auto* set = dynamic_cast<set_g_node*>(top);
+            if (!set || set == this || set->fixing != FIXING_FREE || set->has_fixed_member ||
+                set->list() == &core->work_lists[1] || may_decompose(set, core, 0))
+                other = 1;
+            else
+                ++partners;
+        });
+    });
+    return partners > 0 && !other;
+}
+
 int set_g_node::decompose(int code, g_node_list* solved, g_node_list* geometry_nodes, node_list* internal_d_nodes)
 {
     // The set may sit in a list of the pass's own; the placed list is the

@@ -348,8 +348,12 @@ int set_g_node::form_composites(g_node_list* solved, g_node_list* geometry_nodes
                                 int* next_number)
 {
     const int code = analyse_freedoms(nullptr, 1);
-    if (code != 4)
-        return code >= 8 && code <= 13 ? decompose(code, solved, geometry_nodes, internal_d_nodes) : 0;
+    if (code != 4) {
+        if (code >= 8 && code <= 13 && decompose(code, solved, geometry_nodes, internal_d_nodes))
+            return 1;
+        if (!places_whole_among_free_sets(code, solved))
+            return 0;
+    }
     solve_mark = 0;
     // Members with active constraints go to the front, in their order.
     const std::vector<g_node*> nodes = member_nodes();

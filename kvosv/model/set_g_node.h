@@ -66,6 +66,10 @@ protected:
     g_node* first_constrained_member(incidence_entry** entry);
     // The set decompositions, codes 8-13 (1 made).
     int decompose(int code, g_node_list* solved, g_node_list* geometry, node_list* internal_d_nodes);
+    // A free set held at one group whose constraints all end on members of
+    // other free sets that nothing holds either: no set of them can wait for
+    // another to be placed, so this one is placed where it stands (1).
+    int places_whole_among_free_sets(int code, g_node_list* solved);
     // A ring between set members: whether the merged node it belongs to
     // counts angular constraints as internal, whether it belongs to one, and
     // undoing that merged node (the set then goes to list).

@@ -1480,12 +1480,7 @@ TEST_F(drag, sets_dragged_together_keep_their_shapes_and_distances)
                 EXPECT_NEAR(std::hypot(a.x - c.x, a.y - c.y), 2.0, 1e-8);
                 EXPECT_NEAR(std::fabs((b.x - l.x) * l.uy - (b.y - l.y) * l.ux), 1.0, 1e-8);
                 for (const held_distance& d : ds) {
-                    // A distance between members of two free sets reads non
-                    // algebraic after a plain evaluation too: only its value
-                    // is asked of the drags here.
-                    if (scenario != 3) {
-                        EXPECT_EQ(s.status(d.d), D_SOLVED);
-                    }
+                    EXPECT_EQ(s.status(d.d), D_SOLVED);
                     const point& u = s.record<point>(d.a);
                     const point& v = s.record<point>(d.b);
                     EXPECT_NEAR(std::hypot(u.x - v.x, u.y - v.y), d.value, 1e-8);

@@ -728,7 +728,6 @@ TEST(set_decompositions, a_set_whose_groups_are_tangent_is_placed_through_a_tang
         }
 }
 
-}  // namespace
 namespace {
 
 // Two circles of radius 1 drawn touching in a set: A concentric with a fixed
@@ -863,6 +862,43 @@ TEST(set_decompositions, a_set_its_fixed_parallel_lines_hold_counts_its_point_co
             EXPECT_TRUE(count_nodes(c) == before);
             EXPECT_EQ(set->member_list()->count(), 4);
         }
+}
+
+}  // namespace
+
+// Two free sets of three points each, joined by one distance between a
+// point of each: the distance holds as drawn and reads solved, on the
+// plain evaluation and on the numeric one, and the sets and their members
+// keep the freedoms one distance leaves them.
+TEST(set_decompositions, two_free_sets_joined_by_a_distance_read_solved_and_under_defined)
+{
+    for (const int numerical : {0, 1}) {
+        SCOPED_TRACE(numerical);
+        sketch_builder s;
+        SOLVuseNumericalSolving(s.system, numerical);
+        const double drawn[2][3][2] = {{{0.0, 0.0}, {2.0, 0.0}, {1.0, 1.5}}, {{5.0, 1.0}, {7.0, 2.0}, {6.0, 3.0}}};
+        g_node* sets[2];
+        g_node* members[2][3];
+        for (int k = 0; k < 2; ++k) {
+            sets[k] = s.add_set();
+            for (int i = 0; i < 3; ++i) {
+                members[k][i] = s.add_point(drawn[k][i][0], drawn[k][i][1]);
+                s.add_to_set(members[k][i], sets[k]);
+            }
+        }
+        const double value = std::hypot(drawn[1][0][0] - drawn[0][1][0], drawn[1][0][1] - drawn[0][1][1]);
+        d_node* joint = s.distance(members[0][1], members[1][0], value);
+        s.evaluate();
+        EXPECT_EQ(s.status(joint), D_SOLVED);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(s.status(sets[k]), G_UNDER_DEFINED) << k;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(s.status(members[k][i]), G_UNDER_DEFINED) << k << i;
+        }
+        const point& a = s.record<point>(2);
+        const point& b = s.record<point>(5);
+        EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), value, 1e-8);
+    }
 }
 
 }  // namespace
