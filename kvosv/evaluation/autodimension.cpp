@@ -528,8 +528,7 @@ int system_core::begin_autodimension()
     pending_internal_r_node = nullptr;
     refresh_all_geometry();
     analysis_state = 2;
-    const int solved = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0) &&
-                       set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0);
+    const int solved = perturbed_and_real_passes();
     if (!solved) {
         abandon_evaluation();
         return 0;
@@ -602,9 +601,7 @@ int system_core::trial_evaluation()
     reset_system(0, 0, 0);
     set_node_transform_mode(1);
     rebuild_work_lists();
-    const int ok = analyse_and_resolve(0, nullptr, 0, 0) && set_node_transform_mode(2) >= 0 && clear_pass_marks() &&
-                   perturb(0) && solve_nodes(1, 0) && set_node_transform_mode(1) >= 0 && clear_pass_marks() &&
-                   solve_nodes(0, 0) && classify_definedness(2);
+    const int ok = analyse_and_resolve(0, nullptr, 0, 0) && perturbed_and_real_passes() && classify_definedness(2);
     if (!ok) {
         abandon_evaluation();
         return 0;

@@ -141,9 +141,8 @@ void system_core::evaluate(int count, g_node** moved, int mode)
     solve_mode = mode;
     deduction_stale = 1;
     int ok = begin_evaluation(1) && analyse_and_resolve(count, moved, 0, 0) && mark_moved_geometries(count, moved) &&
-             prepare_solving() && set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) &&
-             solve_nodes(1, 0) && set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0) &&
-             classify_definedness(2) && settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
+             prepare_solving() && perturbed_and_real_passes() && classify_definedness(2) &&
+             settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
     if (!ok) {
         abandon_evaluation();
         return;
@@ -166,9 +165,8 @@ int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
         // says: without the perturbed pass and the classification every
         // solved geometry would read well defined.
         int ok = analyse_and_resolve(count, moved, 0, 0) && mark_moved_geometries(count, moved) &&
-                 prepare_solving() && set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) &&
-                 solve_nodes(1, 0) && set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0) &&
-                 classify_definedness(2) && settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
+                 prepare_solving() && perturbed_and_real_passes() && classify_definedness(2) &&
+                 settle_moved_geometries(0, nullptr, 1) && finish_evaluation(nullptr);
         if (ok) {
             partial_evaluation = 0;
             settle_saved_values(0);
@@ -190,8 +188,7 @@ int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
     if (ok && !full && !keep_definedness())
         // A node whose last class was neither well nor under defined has no
         // class to keep: the perturbed pass tells it, as for a full pass.
-        ok = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0) &&
-             set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0) && classify_definedness(2);
+        ok = perturbed_and_real_passes() && classify_definedness(2);
     else if (ok && full)
         ok = classify_definedness(2);
     ok = ok && settle_moved_geometries(count, moved, 0) && finish_evaluation(nullptr);
@@ -400,6 +397,12 @@ int system_core::prepare_solving()
         n->remove_and_delete();
     }
     return 1;
+}
+
+int system_core::perturbed_and_real_passes()
+{
+    return set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0) &&
+           set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0);
 }
 
 int system_core::clear_pass_marks()

@@ -173,6 +173,9 @@ public:
     int perturb_free_nodes(double scale, int flag);
     void perturb_free_clusters(int step, double scale);
     int solve_nodes(int first_pass, int flag);
+    // The perturbed pass over the placed nodes, then the real pass from the
+    // present values (the pair that every classifying solve runs).
+    int perturbed_and_real_passes();
     int solve_node(g_node* g, int mark, int flag);
     int classify_definedness(int pass);
     int keep_definedness();
