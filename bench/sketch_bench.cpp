@@ -405,11 +405,10 @@ BENCHMARK(type1_re_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::k
 BENCHMARK(type1_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(henneberg_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 // With edge splits the resolving pass stops below an unplaced top from 3,704
-// points on (seed 11); the cluster merge's pair cuts then place the sketch.
-// At 10,000 points some of those cuts still leave the sketch wrong (so no
-// 10,000 here).
-BENCHMARK(henneberg_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(henneberg_re_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+// points on (seed 11); the cluster merge's pair cuts then place the sketch
+// (91 standing cuts at 10,000 points).
+BENCHMARK(henneberg_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(henneberg_re_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(henneberg_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -391,6 +392,49 @@ TEST(cluster_merge, a_declined_pair_cut_is_undone_within_an_evaluation)
     }
 }
 
+// The place in order of the listed node that solves g (g itself, or the
+// cluster or set holding it); order.size() when none does.
+std::size_t solved_at(const std::vector<g_node*>& order, g_node* g)
+{
+    for (int depth = 0; g && depth < 64; ++depth) {
+        const auto it = std::find(order.begin(), order.end(), g);
+        if (it != order.end())
+            return static_cast<std::size_t>(it - order.begin());
+        g = g->composite ? g->composite : g->owner_node();
+    }
+    return order.size();
+}
+
+// In the solving order of the placed list, each pair node with one acting
+// pair constraint comes after the four ends of its ring, and the giving pair
+// constraint's ends come before the taking one's (where they are solved by
+// different nodes).
+void expect_given_before_taken(g_node_list& placed)
+{
+    const std::vector<g_node*> order = solving_order(placed);
+    EXPECT_EQ(order.size(), placed.count());
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        auto* p = dynamic_cast<merged_pair_node*>(order[at]);
+        ring_d_node* t = p && p->pair ? p->twin() : nullptr;
+        if (!t || p->pair->active == t->active)
+            continue;
+        SCOPED_TRACE(at);
+        ring_d_node* giving = p->pair->active ? p->pair : t;
+        ring_d_node* taking = giving == t ? p->pair : t;
+        for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
+            const std::size_t from = solved_at(order, g);
+            EXPECT_LT(from, at);
+            for (g_node* h : {taking->first_g_node(), taking->second_g_node()}) {
+                const std::size_t to = solved_at(order, h);
+                EXPECT_LT(to, at);
+                if (to != from) {
+                    EXPECT_LT(from, to);
+                }
+            }
+        }
+    }
+}
+
 struct henneberg_case {
     unsigned seed;
     int n;
@@ -427,6 +471,7 @@ void expect_placed_through_pair_cuts(const henneberg_case& c)
     });
     EXPECT_GE(pairs, c.pairs_at_least);
     EXPECT_LE(numeric, c.numeric_parts);
+    expect_given_before_taken(core.work_lists[1]);
     int off = 0, unsolved = 0, loose = 0;
     for (std::size_t k = 0; k < f.links.size(); ++k) {
         vector2 a, b;
@@ -485,6 +530,20 @@ TEST(cluster_merge, no_single_cut_takes_a_replica_an_earlier_pass_made)
 {
     for (const henneberg_case c : {henneberg_case{2360, 50, 0, 1}, henneberg_case{551, 50, 1, 1},
                                    henneberg_case{966, 50, 1, 1}, henneberg_case{937, 80, 1, 1}})
+        expect_placed_through_pair_cuts(c);
+}
+
+// Sketches with several standing pair cuts where the giving ends of one cut
+// lie on the taking side of a cut listed after it: the solving order puts
+// each taking side after the ends that give it its value, and each merged
+// node after both its sides, whatever order the cuts are listed in. (When
+// the later cut's side was moved after its own giving ends, it carried the
+// earlier cut's giving ends past that cut's taking side, which then read a
+// pair value from unsolved geometry: 1,006 and 1,068 of 1,196 distances
+// ended off.)
+TEST(cluster_merge, a_taking_side_is_solved_after_the_giving_ends_a_later_cut_carries)
+{
+    for (const henneberg_case c : {henneberg_case{56, 600, 1, 6}, henneberg_case{267, 600, 2, 8}})
         expect_placed_through_pair_cuts(c);
 }
 

@@ -19,6 +19,8 @@
 #include "model/traversal_filters.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -531,29 +533,23 @@ void merged_pair_node::undo()
 std::vector<g_node*> solving_order(g_node_list& placed)
 {
     std::vector<g_node*> order;
-    std::vector<merged_pair_node*> merged;
-    placed.for_each([&](node_link* n) {
-        auto* g = static_cast<g_node*>(n);
+    std::vector<std::size_t> merged;
+    placed.for_each([&](node_link* l) {
+        auto* g = static_cast<g_node*>(l);
+        if (g->is_merged())
+            merged.push_back(order.size());
         order.push_back(g);
-        if (auto* m = dynamic_cast<merged_pair_node*>(g))
-            merged.push_back(m);
     });
     if (merged.empty())
         return order;
     const std::size_t n = order.size();
-    // Each listed node keeps the number of its first place; where maps the
-    // numbers to the places they have now (only the stretch a merged node's
-    // side moves over is renumbered).
     std::unordered_map<g_node*, std::size_t> id;
     id.reserve(n);
-    std::vector<std::size_t> where(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i)
         id.emplace(order[i], i);
-        where[i] = i;
-    }
     auto place_of = [&](g_node* g) -> std::size_t {
         auto it = id.find(g);
-        return it == id.end() ? n : where[it->second];
+        return it == id.end() ? n : it->second;
     };
     // The place of the listed node that solves g: g itself, or the cluster
     // or set that holds it.
@@ -566,46 +562,96 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         }
         return n;
     };
-    // A node on the taking sides of two merged nodes goes with the first.
-    std::unordered_set<g_node*> claimed;
-    std::vector<char> taken(n, 0);
-    std::vector<g_node*> moved;
-    for (merged_pair_node* m : merged) {
-        ring_d_node* t = m->twin();
-        if (!m->pair || !t || m->pair->active == t->active)
+    // Each node is solved after the nodes it is given to by (edges, from
+    // the giver's place to the taker's) and otherwise by its key: its own
+    // place, or for a node on a taking side the place of the first merged
+    // node whose side it is on, so that the side is solved just before its
+    // merged node.
+    std::vector<std::size_t> key(n);
+    for (std::size_t i = 0; i < n; ++i)
+        key[i] = i;
+    std::vector<std::pair<std::size_t, std::size_t>> edges;
+    auto give = [&](std::size_t from, std::size_t to) {
+        if (from < n && to < n && from != to)
+            edges.emplace_back(from, to);
+    };
+    std::vector<char> claimed(n, 0);
+    std::vector<std::size_t> side;
+    for (const std::size_t at : merged) {
+        g_node* m = order[at];
+        // A merged node places its sides from its replicas and their
+        // sources: both are solved before it.
+        if (auto* s = dynamic_cast<merged_single_node*>(m)) {
+            if (s->replica) {
+                give(listed(s->replica), at);
+                if (g_node* source = s->replica->source_node())
+                    give(listed(source), at);
+            }
             continue;
-        const std::size_t at = place_of(m);
-        std::size_t low = at;
-        auto take = [&](std::size_t h) {
-            taken[h] = 1;
-            low = std::min(low, h);
-        };
-        // The taking side: what is solved before the merged node and
-        // reached from the taking pair constraint's ends without crossing a
-        // pair constraint or geometry solved after the merged node (the
-        // geometry placed as a dependent of both sides, before the cut).
-        ring_d_node* taking = m->pair->active ? t : m->pair;
+        }
+        auto* p = dynamic_cast<merged_pair_node*>(m);
+        if (!p || !p->pair)
+            continue;
+        ring_d_node* t = p->twin();
+        std::size_t ends[4] = {n, n, n, n};
+        for (int k = 0; k < 4; ++k) {
+            ring_d_node* r = k < 2 ? p->pair : t;
+            g_node* g = !r ? nullptr : k % 2 ? r->second_g_node() : r->first_g_node();
+            if (g)
+                give(ends[k] = listed(g), at);
+        }
+        auto is_end = [&](std::size_t h) { return std::find(ends, ends + 4, h) != ends + 4; };
+        if (!t || p->pair->active == t->active)
+            continue;
+        // The taking side: what is listed before the merged node and reached
+        // from the taking pair constraint's ends without crossing a pair
+        // constraint or geometry listed after the merged node (the geometry
+        // placed as a dependent of both sides, before the cut). It is solved
+        // after the giving pair constraint's ends and before the merged
+        // node; the geometry listed after the merged node that hangs on it
+        // stays after it and after the merged node.
+        ring_d_node* taking = p->pair->active ? t : p->pair;
+        ring_d_node* giving = taking == p->pair ? t : p->pair;
         std::unordered_set<g_node*> seen;
-        std::size_t late = 0;
-        std::vector<g_node*> todo;
+        std::vector<std::pair<g_node*, std::size_t>> todo;
         for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
             if (g && seen.insert(g).second)
-                todo.push_back(g);
+                todo.emplace_back(g, n);
+        side.clear();
+        auto take = [&](std::size_t h) {
+            side.push_back(h);
+            if (!claimed[h]) {
+                claimed[h] = 1;
+                key[h] = at;
+            }
+        };
         while (!todo.empty()) {
-            g_node* x = todo.back();
+            auto [x, from] = todo.back();
             todo.pop_back();
             const std::size_t h = listed(x);
-            if (h >= at || order[h]->is_merged())
+            if (h >= n || order[h]->is_merged())
                 continue;
-            if (claimed.insert(order[h]).second)
-                take(h);
+            if (h > at) {
+                give(from, h);
+                if (!is_end(h))
+                    give(at, h);
+                continue;
+            }
+            take(h);
             // A member listed beside the cluster that solves it: the
             // cluster goes with it (and the merged node after it).
             if (x->composite) {
                 const std::size_t c = place_of(x->composite);
-                if (c < n && !order[c]->is_merged() && claimed.insert(order[c]).second) {
-                    take(c);
-                    late = std::max(late, c + 1);
+                if (c < n && !order[c]->is_merged()) {
+                    if (c < at) {
+                        take(c);
+                    } else {
+                        for (g_node* g : {giving->first_g_node(), giving->second_g_node()})
+                            if (g)
+                                give(listed(g), c);
+                        if (!is_end(c))
+                            give(at, c);
+                    }
                 }
             }
             for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
@@ -615,37 +661,70 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                         return;
                     g_node* f = far_node(e);
                     if (f && seen.insert(f).second)
-                        todo.push_back(f);
+                        todo.emplace_back(f, h);
                 });
         }
-        // The taking side and the merged node go after the giving pair
-        // constraint's ends (where the merged node stands, unless an end is
-        // solved later); the rest keeps its place.
-        std::size_t after = std::max(at + 1, late);
-        ring_d_node* giving = taking == m->pair ? t : m->pair;
         for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
-            const std::size_t h = g ? listed(g) : n;
-            if (h < n && h + 1 > after)
-                after = h + 1;
+            const std::size_t from = g ? listed(g) : n;
+            for (std::size_t h : side) {
+                give(from, h);
+                give(h, at);
+            }
         }
-        take(at);
-        // Over the stretch from the first taken place: the others keep
-        // their order, then the taken ones in theirs.
-        moved.clear();
-        std::size_t out = low;
-        for (std::size_t i = low; i < after; ++i) {
-            if (taken[i])
-                moved.push_back(order[i]);
-            else
-                order[out++] = order[i];
-            taken[i] = 0;
-        }
-        for (g_node* g : moved)
-            order[out++] = g;
-        for (std::size_t i = low; i < after; ++i)
-            where[id[order[i]]] = i;
     }
-    return order;
+    // Kahn's order over the edges, the smallest key (then place) first; a
+    // circle of edges (no node ready) is broken at the smallest key left.
+    std::vector<std::size_t> count(n, 0);
+    std::vector<std::size_t> start(n + 1, 0);
+    for (const auto& [from, to] : edges) {
+        ++start[from + 1];
+        ++count[to];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        start[i + 1] += start[i];
+    std::vector<std::size_t> next(edges.size());
+    {
+        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+        for (const auto& [from, to] : edges)
+            next[fill[from]++] = to;
+    }
+    using entry = std::pair<std::size_t, std::size_t>;
+    std::priority_queue<entry, std::vector<entry>, std::greater<entry>> ready;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!count[i])
+            ready.emplace(key[i], i);
+    std::vector<std::size_t> by_key;
+    std::size_t forced = 0;
+    std::vector<char> done(n, 0);
+    std::vector<g_node*> out;
+    out.reserve(n);
+    while (out.size() < n) {
+        std::size_t i = n;
+        while (!ready.empty() && i == n) {
+            const std::size_t r = ready.top().second;
+            ready.pop();
+            if (!done[r])
+                i = r;
+        }
+        if (i == n) {
+            if (by_key.empty()) {
+                by_key.resize(n);
+                for (std::size_t k = 0; k < n; ++k)
+                    by_key[k] = k;
+                std::sort(by_key.begin(), by_key.end(),
+                          [&](std::size_t a, std::size_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
+            }
+            while (done[by_key[forced]])
+                ++forced;
+            i = by_key[forced];
+        }
+        done[i] = 1;
+        out.push_back(order[i]);
+        for (std::size_t k = start[i]; k < start[i + 1]; ++k)
+            if (count[next[k]] && !--count[next[k]] && !done[next[k]])
+                ready.emplace(key[next[k]], next[k]);
+    }
+    return out;
 }
 
 g_node* merged_pair_node::reseed(d_node** partner)

@@ -152,14 +152,20 @@ std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting);
 
 // The placed nodes in the order they are solved: list order (each merged
 // node after what the resolving placed once its cut was made, before the
-// geometry placed earlier as a dependent of both sides), except that for
-// each pair node whose ring has one acting constraint, the value-taking
-// side (the nodes before it in the list reached from the taking pair
-// constraint's ends through constraints other than pair constraints, each
-// node with the first merged node that reaches it) and the merged node move
-// to after the giving pair constraint's ends. A side's pair constraint so
-// reads the other side once that side is solved, and a merged node joins
-// its sides once both are and before anything that hangs on both.
+// geometry placed earlier as a dependent of both sides), except where a node
+// must wait for what gives it its values. Each merged node comes after the
+// ends of its ring (its replicas and their sources); for each pair node whose
+// ring has one acting constraint, the value-taking side (the nodes listed
+// before it reached from the taking pair constraint's ends through
+// constraints other than pair constraints, each node keyed to the first
+// merged node that reaches it) comes after the giving pair constraint's ends
+// and before the merged node, and the geometry listed after the merged node
+// that hangs on that side after both. Among the nodes ready to solve, the
+// taking sides go just before their merged nodes and everything else keeps
+// list order, so a node that waits carries along what waits for it. A side's
+// pair constraint so reads the other side once that side is solved, and a
+// merged node joins its sides once both are and before anything that hangs
+// on both.
 std::vector<g_node*> solving_order(g_node_list& placed);
 
 // With stack: from node, pushes and marks every node not yet marked; without
