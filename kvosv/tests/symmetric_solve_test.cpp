@@ -652,6 +652,44 @@ void start_sense_sketch(sketch_builder& s, bool numeric, g_node*& reference, g_n
     s.fix(f);
 }
 
+// The statuses of the constraints and then of the radius dimensions.
+std::vector<d_node_status> constraint_statuses(sketch_builder& s, const std::vector<d_node*>& made,
+                                               const std::vector<r_node*>& radii)
+{
+    std::vector<d_node_status> out;
+    for (d_node* d : made)
+        out.push_back(d ? s.status(d) : D_UNKNOWN);
+    for (r_node* r : radii)
+        out.push_back(r ? s.status(r) : D_UNKNOWN);
+    return out;
+}
+
+// The fixed axis lines of a chain and its members (lines or ellipses), each
+// drawn near the image of the one before it (the first near a line through
+// (1, 3) at 20 degrees), member i + 1 against that image where bit i of
+// against is set, with a symmetry between each member and the next about
+// its axis (the symmetries go to made).
+void add_symmetric_chain(sketch_builder& s, int kind, const drawn_line* axis_lines, int symmetries, unsigned against,
+                         std::vector<g_node*>& members, std::vector<d_node*>& made)
+{
+    std::vector<g_node*> axes;
+    std::vector<drawn_line> images = {{1, 3, 0.94, 0.34}};
+    for (int i = 0; i < 3; ++i) {
+        const drawn_line& a = axis_lines[i];
+        axes.push_back(s.add_line(a.x, a.y, a.ux, a.uy));
+        s.fix(axes.back());
+        if (i < symmetries)
+            images.push_back(mirrored(images.back(), a));
+    }
+    for (int i = 0; i <= symmetries; ++i) {
+        const drawn_line& l = images[static_cast<std::size_t>(i)];
+        const double sense = i > 0 && ((against >> (i - 1)) & 1u) ? -1.0 : 1.0;
+        members.push_back(add_member(s, kind, l.x + 0.05 * i, l.y - 0.03 * i, sense * (l.ux + 0.02 * i), sense * l.uy));
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(symmetries); ++i)
+        made.push_back(s.symmetric(members[i], members[i + 1], axes[i]));
+}
+
 struct reversed_chain_case {
     const char* name;
     int kind;  // ZEM_LINE or ZEM_ELLIPSE members
@@ -706,27 +744,10 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
         sketch_builder s;
         g_node *reference = nullptr, *f = nullptr;
         start_sense_sketch(s, numeric, reference, f);
-        std::vector<g_node*> axes;
-        for (const drawn_line& a : c.axes) {
-            axes.push_back(s.add_line(a.x, a.y, a.ux, a.uy));
-            s.fix(axes.back());
-        }
-        // Near the images of a line through (1, 3) at 20 degrees.
-        std::vector<drawn_line> images = {{1, 3, 0.94, 0.34}};
-        for (int i = 0; i < c.symmetries; ++i)
-            images.push_back(mirrored(images.back(), c.axes[i]));
         std::vector<g_node*> members;
-        for (int i = 0; i <= c.symmetries; ++i) {
-            const drawn_line& l = images[static_cast<std::size_t>(i)];
-            const double sense = i > 0 && ((against >> (i - 1)) & 1u) ? -1.0 : 1.0;
-            members.push_back(
-                add_member(s, c.kind, l.x + 0.05 * i, l.y - 0.03 * i, sense * (l.ux + 0.02 * i), sense * l.uy));
-        }
         std::vector<d_node*> made;
         std::vector<r_node*> radii;
-        for (int i = 0; i < c.symmetries; ++i)
-            made.push_back(s.symmetric(members[static_cast<std::size_t>(i)], members[static_cast<std::size_t>(i) + 1],
-                                       axes[static_cast<std::size_t>(i)]));
+        add_symmetric_chain(s, c.kind, c.axes, c.symmetries, against, members, made);
         made.push_back(s.angle(reference, members[0], 0.4));
         add_placing_constraints(s, c.kind, members[0], members.back(), f, made, radii);
         s.evaluate();
@@ -741,10 +762,7 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
                 EXPECT_NEAR(s.record<ellipse>(5 + i).minor_radius, 1.5, 1e-8);
             }
         }
-        for (d_node* d : made)
-            out.constraints.push_back(d ? s.status(d) : D_UNKNOWN);
-        for (r_node* r : radii)
-            out.constraints.push_back(r ? s.status(r) : D_UNKNOWN);
+        out.constraints = constraint_statuses(s, made, radii);
         return out;
     };
     for (const reversed_chain_case& c : cases) {
@@ -778,6 +796,97 @@ TEST(symmetric_solve, a_line_chain_drawn_against_its_images_ends_at_the_same_lin
                 EXPECT_EQ(plain.constraints[k], D_SOLVED) << k;
                 EXPECT_EQ(along.constraints[k], D_SOLVED) << k;
             }
+        }
+    }
+}
+
+struct free_radius_chain_case {
+    const char* name;
+    bool parallel_axes;
+    int symmetries;
+    int radii;  // 0 free, 1 both dimensioned on the last member
+    unsigned against;
+};
+
+// Chains of ellipses whose radii the chain alone ties together: the angle from
+// the first member to the fixed line, the last centred on the fixed point, the
+// radii free or dimensioned on the last member. The chain makes the first
+// member parallel to the one two symmetries on, and the pass hands the last
+// members to a numeric cluster beside that parallel. Both roads end at the same
+// ellipses (1e-8), every constraint solved, each member and constraint with
+// the same status on both.
+TEST(symmetric_solve, an_ellipse_chain_with_radii_only_the_chain_ties_ends_as_on_the_numeric_road)
+{
+    const double h = std::sqrt(0.5);
+    const drawn_line perpendicular[3] = {{0, 0, 1, 0}, {0, 0, 0, 1}, {0, 0, h, h}};
+    const drawn_line parallel[3] = {{0, 0, 1, 0}, {0, 2, 1, 0}, {0, 0, h, h}};
+    const free_radius_chain_case cases[] = {
+        {"three, perpendicular axes, radii free", false, 3, 0, 0},
+        {"three, perpendicular axes, radii free, every one against", false, 3, 0, 7},
+        {"three, parallel axes, radii free", true, 3, 0, 0},
+        {"three, perpendicular axes, radii on the last", false, 3, 1, 0},
+        {"three, parallel axes, radii on the last, second against", true, 3, 1, 2},
+        {"two, perpendicular axes, radii on the last, both against", false, 2, 1, 3},
+    };
+    struct outcome {
+        std::vector<ellipse> members;
+        std::vector<g_node_status> statuses;
+        std::vector<d_node_status> constraints;
+    };
+    auto solve = [&](const free_radius_chain_case& c, bool numeric) {
+        sketch_builder s;
+        g_node *reference = nullptr, *f = nullptr;
+        start_sense_sketch(s, numeric, reference, f);
+        std::vector<g_node*> members;
+        std::vector<d_node*> made;
+        add_symmetric_chain(s, ZEM_ELLIPSE, c.parallel_axes ? parallel : perpendicular, c.symmetries, c.against, members,
+                            made);
+        made.push_back(s.angle(reference, members[0], 0.4));
+        made.push_back(s.constrain(ZEM_CONCENTRIC, members.back(), f));
+        std::vector<r_node*> radii;
+        if (c.radii == 1) {
+            radii.push_back(s.radius(members.back(), 2.5, ZEM_MAJOR_RADIUS));
+            radii.push_back(s.radius(members.back(), 1.5, ZEM_MINOR_RADIUS));
+        }
+        s.evaluate();
+        outcome out;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            out.members.push_back(s.record<ellipse>(5 + i));
+            out.statuses.push_back(s.status(members[i]));
+        }
+        out.constraints = constraint_statuses(s, made, radii);
+        return out;
+    };
+    for (const free_radius_chain_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const outcome placed = solve(c, false);
+        const outcome numeric = solve(c, true);
+        ASSERT_EQ(placed.members.size(), numeric.members.size());
+        for (std::size_t i = 0; i < placed.members.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ellipse& a = placed.members[i];
+            const ellipse& b = numeric.members[i];
+            EXPECT_NEAR(a.x, b.x, 1e-8);
+            EXPECT_NEAR(a.y, b.y, 1e-8);
+            EXPECT_NEAR(a.ux, b.ux, 1e-8);
+            EXPECT_NEAR(a.uy, b.uy, 1e-8);
+            EXPECT_NEAR(a.major_radius, b.major_radius, 1e-8);
+            EXPECT_NEAR(a.minor_radius, b.minor_radius, 1e-8);
+            if (c.radii == 1) {
+                EXPECT_NEAR(a.major_radius, 2.5, 1e-8);
+                EXPECT_NEAR(a.minor_radius, 1.5, 1e-8);
+            }
+            EXPECT_EQ(placed.statuses[i], numeric.statuses[i]);
+            EXPECT_EQ(placed.statuses[i], c.radii == 1 ? G_WELL_DEFINED : G_UNDER_DEFINED);
+        }
+        const ellipse& last = placed.members.back();
+        EXPECT_NEAR(last.x, -6.0, 1e-8);
+        EXPECT_NEAR(last.y, -7.0, 1e-8);
+        EXPECT_NEAR(std::fabs(placed.members[0].uy), std::sin(0.4), 1e-8);
+        ASSERT_EQ(placed.constraints.size(), numeric.constraints.size());
+        for (std::size_t k = 0; k < placed.constraints.size(); ++k) {
+            EXPECT_EQ(placed.constraints[k], D_SOLVED) << k;
+            EXPECT_EQ(numeric.constraints[k], D_SOLVED) << k;
         }
     }
 }

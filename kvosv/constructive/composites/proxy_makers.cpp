@@ -98,12 +98,20 @@ g_node* g_node::make_ellipse_radius_proxy(g_node_list* geometry_nodes, node_list
     move_entries(this, proxy, [&](incidence_entry* e) {
         return (D > 1 && is_directional(e)) || (K > 1 && has_type(e, 19)) || (L > 1 && has_type(e, 20));
     });
-    if (D > 1)
+    // A tied class is the source's own: the proxy carries its label, as the
+    // numeric solver shares a direction or a radius by label and writes no row
+    // for a parallel or an equal radius (without the label, a parallel the
+    // proxy took over would hold nowhere).
+    if (D > 1) {
         add_d(proxy, ZEM_PARALLEL, internal_d_nodes, nullptr, 0);
+        proxy->parallel_label = parallel_label;
+    }
     if (K > 1)
         proxy->tie = add_d(proxy, 19, internal_d_nodes, nullptr, 0);
-    if (L > 1)
+    if (L > 1) {
         add_d(proxy, 20, internal_d_nodes, nullptr, 0);
+        proxy->fifth_label = fifth_label;
+    }
     return proxy;
 }
 
