@@ -9,7 +9,9 @@
 #include "constructive/composites/merged_class_node.h"
 #include "model/d_node_kinds.h"
 #include "model/incidence.h"
+#include "model/dimension_end.h"
 #include "model/node_geometry.h"
+#include "model/r_node.h"
 #include "model/system_core.h"
 #include "constructive/composites/composite_nodes.h"
 
@@ -43,12 +45,18 @@ struct class_sketch : cut_sketch {
     struct hang {
         int first, second;
         int rigid;
-        int on_point;  // the third corner held from r[1] as well
+        int on_point;  // the third corner held from r[1] as well (2: from the strip's circle)
         int third = -1;
     };
+    // How the strip holds its circle's radius (a circle through r[0] and
+    // r[1]): by a radius dimension, by a third point on it (r[2]), or both.
+    enum { radius_by_dimension = 1, radius_by_geometry = 2, radius_held_twice = 3 };
     std::vector<g_node*> lines;
     std::vector<std::vector<g_node*>> hanging;
     g_node* hinge = nullptr;
+    g_node* circle = nullptr;
+    // The node a hanging side with on_point hangs on.
+    g_node* hinge_of(const hang& h) const { return h.on_point == 2 ? circle : hinge; }
 
     void link(g_node* a, g_node* b)
     {
@@ -80,7 +88,7 @@ struct class_sketch : cut_sketch {
             link(t[2], point);
         return t;
     }
-    class_sketch(int line_count, const std::vector<hang>& hangs)
+    class_sketch(int line_count, const std::vector<hang>& hangs, int circle_radius = radius_by_dimension)
     {
         std::vector<g_node*> r{s.add_point(0, 0), s.add_point(3, 0)};
         hinge = r[1];
@@ -97,12 +105,22 @@ struct class_sketch : cut_sketch {
         for (std::size_t i = 0; i < r.size(); ++i)
             for (std::size_t j = i + 1; j < r.size() && j <= i + 2; ++j)
                 link(r[i], r[j]);
+        for (const hang& h : hangs)
+            if (h.on_point == 2 && !circle) {
+                circle = s.add_circle(1.5, -1.0, 2.0);
+                s.distance(r[0], circle, 0.0);
+                s.distance(r[1], circle, 0.0);
+                if (circle_radius & radius_by_geometry)
+                    s.distance(r[2], circle, 0.0);
+                if (circle_radius & radius_by_dimension)
+                    s.radius(circle, 2.0);
+            }
         for (std::size_t k = 0; k < hangs.size(); ++k) {
             const hang& h = hangs[k];
             const double x = 6.0 + 4.0 * static_cast<double>(k);
             const double y1 = 2.0 * h.first, y2 = 2.0 * h.second;
             if (h.third >= 0) {
-                hanging.push_back(three_line_side(h, x, r[1]));
+                hanging.push_back(three_line_side(h, x, h.on_point == 2 ? circle : r[1]));
                 continue;
             }
             std::vector<g_node*> t{s.add_point(x, y1), s.add_point(x + 1, y2),
@@ -115,7 +133,7 @@ struct class_sketch : cut_sketch {
             link(t[1], t[2]);
             link(t[2], t[0]);
             if (h.on_point)
-                link(t[2], r[1]);
+                link(t[2], hinge_of(h));
             hanging.push_back(t);
         }
         wait();
@@ -130,6 +148,7 @@ struct class_case {
     std::vector<class_sketch::hang> hangs;
     // For each hanging triangle: whether it is cut off.
     std::vector<int> cut;
+    int circle_radius = class_sketch::radius_by_dimension;
 };
 
 // The line replicas of a class cut, the first line's first.
@@ -165,20 +184,27 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
         {"a side that holds three lines apart by itself", 3, {{0, 1, 1, 0, 2}}, {0}},
         {"the same, hung on a point as well", 3, {{0, 1, 1, 1, 2}}, {0}},
         {"a third line met by a second side as well", 3, {{0, 1, 0, 0, 2}, {2, 0, 0, 0}}, {0, 0}},
+        {"a side hung on a circle and two lines of the class", 2, {{0, 1, 0, 2}}, {1}},
+        {"three lines, the side hung on a circle", 3, {{0, 1, 0, 2, 2}}, {1}},
+        {"a side hung on a circle holds the lines apart by itself", 2, {{0, 1, 1, 2}}, {0}},
+        {"a circle whose radius the strip's geometry holds", 2, {{0, 1, 0, 2}}, {0}, class_sketch::radius_by_geometry},
+        {"a circle whose radius is held twice", 2, {{0, 1, 0, 2}}, {0}, class_sketch::radius_held_twice},
     };
     for (const class_case& c : cases) {
         SCOPED_TRACE(c.what);
-        class_sketch t(c.lines, c.hangs);
+        class_sketch t(c.lines, c.hangs, c.circle_radius);
         const int nodes_before = t.all_nodes();
         const int constraints_before = t.all_constraints();
+        const int radii_before = t.count(t.core().internal_r_node_list);
         // A cut at two lines makes two replicas and the merged node, the
         // parallel and one ring of two; at a point as well one replica and
         // one ring more; each further line one replica, one parallel and one
         // ring more.
-        int cuts = 0, nodes = 0, constraints = 0;
+        int cuts = 0, nodes = 0, constraints = 0, radii = 0;
         for (std::size_t k = 0; k < c.cut.size(); ++k) {
             const int further = c.hangs[k].third >= 0;
             cuts += c.cut[k];
+            radii += c.cut[k] * (c.hangs[k].on_point == 2);
             nodes += c.cut[k] * ((c.hangs[k].on_point ? 4 : 3) + further);
             constraints += c.cut[k] * ((c.hangs[k].on_point ? 5 : 3) + 3 * further);
         }
@@ -187,6 +213,7 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
         ASSERT_EQ(static_cast<int>(made.size()), cuts);
         EXPECT_EQ(t.all_nodes(), nodes_before + nodes);
         EXPECT_EQ(t.all_constraints(), constraints_before + constraints);
+        EXPECT_EQ(t.count(t.core().internal_r_node_list), radii_before + radii);
         for (std::size_t k = 0; k < c.hangs.size(); ++k) {
             SCOPED_TRACE(k);
             g_node* l1 = t.lines[static_cast<std::size_t>(c.hangs[k].first)];
@@ -236,14 +263,27 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
             EXPECT_EQ(m->twin()->second_g_node(), m->second->source_node());
             EXPECT_EQ(m->pair->active, 0);
             EXPECT_EQ(m->twin()->active, 1);
-            ASSERT_EQ(m->offset != nullptr, c.hangs[k].on_point == 1);
+            ASSERT_EQ(m->offset != nullptr, c.hangs[k].on_point != 0);
             if (m->offset) {
-                EXPECT_EQ(m->first->source_node(), t.hinge);
+                g_node* hinge = t.hinge_of(c.hangs[k]);
+                EXPECT_EQ(m->first->source_node(), hinge);
                 EXPECT_NE(tri[2]->find_joining_constraint(m->first, 0), nullptr);
-                EXPECT_EQ(tri[2]->find_joining_constraint(t.hinge, 0), nullptr);
+                EXPECT_EQ(tri[2]->find_joining_constraint(hinge, 0), nullptr);
                 EXPECT_EQ(m->offset->d_type, ZEM_DISTANCE);
                 EXPECT_EQ(m->offset->active, 0);
                 EXPECT_EQ(m->offset->next->active, 1);
+            }
+            // A circle and its replica stay circles (three freedoms): the
+            // strip keeps its radius dimension, the replica takes one of
+            // the same value.
+            ASSERT_EQ(m->radius != nullptr, c.hangs[k].on_point == 2);
+            if (m->radius) {
+                for (g_node* x : {m->first, t.circle}) {
+                    EXPECT_EQ(x->kind(), ZEM_CIRCLE);
+                    EXPECT_EQ(x->freedoms, 3);
+                }
+                EXPECT_EQ(m->radius->g_node_of(), m->first);
+                EXPECT_DOUBLE_EQ(m->radius->end_object->value(), 2.0);
             }
             // A further line: its replica kept parallel to the first line's
             // replica and at the offset the rest gives it from the first line;
@@ -268,7 +308,13 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
             m->undo();
         EXPECT_EQ(t.all_nodes(), nodes_before);
         EXPECT_EQ(t.all_constraints(), constraints_before);
+        EXPECT_EQ(t.count(t.core().internal_r_node_list), radii_before);
         EXPECT_EQ(t.mark_word(), 0u);
+        if (t.circle) {
+            EXPECT_EQ(t.circle->kind(), ZEM_CIRCLE);
+            EXPECT_EQ(t.circle->freedoms, 3);
+            EXPECT_EQ(t.circle->member_count(), 0);
+        }
         for (std::size_t k = 0; k < c.hangs.size(); ++k) {
             EXPECT_NE(t.hanging[k][0]->find_joining_constraint(t.lines[static_cast<std::size_t>(c.hangs[k].first)], 0),
                       nullptr);
@@ -296,7 +342,10 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
 // meets the class through l1 alone). With `third_on_ground` l3 runs through
 // b0 instead and t3 is held from t2 instead of t0. With `holds_apart` a
 // further point w on l1, held from t1 and t2, makes the side hold the lines
-// apart by itself (the sketch is then over defined).
+// apart by itself (the sketch is then over defined). With `circle_radius`
+// the side hangs on a circle through a2 and b2 instead of on b2 (t0, or t3,
+// at a distance from its rim), the circle's radius held as class_sketch's
+// is (b0 the third point on it); the circle is the last of the points.
 struct class_framework {
     using spot = framework_spot;
     static double apart(spot a, spot b) { return spot_distance(a, b); }
@@ -305,8 +354,9 @@ struct class_framework {
     std::vector<g_node*> points;
     std::vector<g_node*> side;
     std::vector<g_node*> lines;
+    g_node* circle = nullptr;
 
-    class_framework(int skip, int holds_apart, int lines_met = 2, int third_on_ground = 0)
+    class_framework(int skip, int holds_apart, int lines_met = 2, int third_on_ground = 0, int circle_radius = 0)
     {
         s.system->core()->skip_pass_end_composites = skip;
         SOLVuseNumericalSolving(s.system, 1);
@@ -341,6 +391,28 @@ struct class_framework {
         }
         if (l3)
             lines.push_back(l3);
+        // The node the side hangs on, and the distance of a spot from it.
+        g_node* hinge = gb[2];
+        spot centre = b[2];
+        double rim = 0.0;
+        if (circle_radius) {
+            // The circle through a2, b2 and b0.
+            const spot p = a[2], q = b[2], r = b[0];
+            const double d = 2 * (p.x * (q.y - r.y) + q.x * (r.y - p.y) + r.x * (p.y - q.y));
+            const double pp = p.x * p.x + p.y * p.y, qq = q.x * q.x + q.y * q.y, rr = r.x * r.x + r.y * r.y;
+            centre = {(pp * (q.y - r.y) + qq * (r.y - p.y) + rr * (p.y - q.y)) / d,
+                      (pp * (r.x - q.x) + qq * (p.x - r.x) + rr * (q.x - p.x)) / d};
+            rim = apart(centre, p);
+            circle = s.add_circle(centre.x + 0.01, centre.y - 0.01, rim + 0.02);
+            s.distance(ga[2], circle, 0.0);
+            s.distance(gb[2], circle, 0.0);
+            if (circle_radius & class_sketch::radius_by_geometry)
+                s.distance(gb[0], circle, 0.0);
+            if (circle_radius & class_sketch::radius_by_dimension)
+                s.radius(circle, rim);
+            hinge = circle;
+        }
+        auto from_hinge = [&](spot x) { return std::fabs(apart(x, centre) - rim); };
         const spot t1{a[1].x + 1.5 * e.x, a[1].y + 1.5 * e.y};
         const spot t2 = lines_met == 1 ? spot{a[1].x + 2.6 * e.x, a[1].y + 2.6 * e.y}
                                        : spot{b[1].x + 2.2 * e.x, b[1].y + 2.2 * e.y};
@@ -354,7 +426,7 @@ struct class_framework {
         s.constrain(ZEM_DISTANCE, g1, l1, 0.0);
         s.constrain(ZEM_DISTANCE, g2, lines_met == 1 ? l1 : l2, 0.0);
         if (!l3)
-            s.distance(g0, gb[2], apart(t0, b[2]));
+            s.distance(g0, hinge, from_hinge(t0));
         s.distance(g0, g1, apart(t0, t1));
         s.distance(g1, g2, apart(t1, t2));
         s.distance(g2, g0, apart(t2, t0));
@@ -366,7 +438,7 @@ struct class_framework {
                 s.distance(g3, g2, apart(t3, t2));
             else
                 s.distance(g3, g0, apart(t3, t0));
-            s.distance(g3, gb[2], apart(t3, b[2]));
+            s.distance(g3, hinge, from_hinge(t3));
             side.push_back(g3);
         }
         if (holds_apart) {
@@ -377,6 +449,8 @@ struct class_framework {
             side.push_back(gw);
         }
         points.insert(points.end(), side.begin(), side.end());
+        if (circle)
+            points.push_back(circle);
     }
     vector2 at(std::size_t i)
     {
@@ -396,6 +470,10 @@ void expect_roads_agree(class_framework& merged, class_framework& numeric, int w
         const vector2 p = merged.at(i), q = numeric.at(i);
         EXPECT_NEAR(p.x, q.x, 1e-8);
         EXPECT_NEAR(p.y, q.y, 1e-8);
+        if (merged.points[i]->kind() == ZEM_CIRCLE) {
+            EXPECT_NEAR(merged.points[i]->frustum()->circle_radius(1), numeric.points[i]->frustum()->circle_radius(1),
+                        1e-8);
+        }
         const g_node_status st = merged.s.status(merged.points[i]);
         EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
         if (well_defined) {
@@ -503,6 +581,58 @@ TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_cl
             EXPECT_GE(point_line_pairs, 1);
         }
         expect_roads_agree(merged, numeric, !fc.holds_apart, fc.closed_form);
+    }
+}
+
+// A side hung on a circle of the rest and two or three lines of the class,
+// through SOLV, with the merge and with the test switch: the same geometry
+// (the circle's centre and radius included) within 1e-8 and the same
+// statuses either way. Where the rest holds the circle's radius by a radius
+// dimension, the side is cut off at the circle and the lines (the circle's
+// replica a circle taking its centre's distance to the first line and a
+// radius dimension of the same value) and placed in closed form, none of its
+// points in a numeric cluster. Not cut: a side that holds the lines apart by
+// itself (over defined), a circle whose radius the rest's geometry holds
+// (its replica would take the radius only once the rest is solved), and one
+// whose radius is held twice (the rest over defined).
+TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_closed_form_and_numerically)
+{
+    struct circle_case {
+        const char* what;
+        int lines_met;
+        int holds_apart;
+        int circle_radius;
+        std::size_t class_cuts;
+        int well_defined;
+    };
+    const std::vector<circle_case> cases = {
+        {"two lines, the radius held by a dimension", 2, 0, class_sketch::radius_by_dimension, 1, 1},
+        {"three lines, the radius held by a dimension", 3, 0, class_sketch::radius_by_dimension, 1, 1},
+        {"two lines, the side holding them apart", 2, 1, class_sketch::radius_by_dimension, 0, 0},
+        {"the radius held by the rest's geometry", 2, 0, class_sketch::radius_by_geometry, 0, 1},
+        {"the radius held twice", 2, 0, class_sketch::radius_held_twice, 0, 0},
+    };
+    for (const circle_case& cc : cases) {
+        SCOPED_TRACE(cc.what);
+        class_framework merged(0, cc.holds_apart, cc.lines_met, 0, cc.circle_radius),
+            numeric(1, cc.holds_apart, cc.lines_met, 0, cc.circle_radius);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        system_core& c = *merged.s.system->core();
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
+        const std::vector<merged_class_node*> made = class_nodes(c.work_lists[1]);
+        ASSERT_EQ(made.size(), cc.class_cuts);
+        for (merged_class_node* m : made) {
+            ASSERT_TRUE(m->offset && m->third && m->twin() && m->radius);
+            EXPECT_EQ(m->first->source_node(), merged.circle);
+            EXPECT_EQ(m->first->kind(), ZEM_CIRCLE);
+            EXPECT_EQ(m->radius->g_node_of(), m->first);
+            EXPECT_EQ(m->further.size(), static_cast<std::size_t>(cc.lines_met - 2));
+            EXPECT_EQ(m->pair->active, 0);
+            EXPECT_EQ(m->offset->active, 0);
+            EXPECT_EQ(m->twin()->active, 1);
+        }
+        expect_roads_agree(merged, numeric, cc.well_defined, cc.class_cuts != 0);
     }
 }
 

@@ -577,10 +577,10 @@ struct line_counts {
 
 // The cuts at a point together with the class vertex: within the staying
 // side (the graph without the class vertex), a part that hangs on one free
-// point of the side and meets the class through two or more lines, each met
-// outside the part as well, is cut off at the point and those lines. The
-// parts are read off the tree of the side's blocks, bottom up, so the search
-// is linear in the side's arcs.
+// point or circle of the side and meets the class through two or more
+// lines, each met outside the part as well, is cut off at the point (or
+// circle) and those lines. The parts are read off the tree of the side's
+// blocks, bottom up, so the search is linear in the side's arcs.
 int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& side, int staying, g_node* start,
                            std::vector<cluster_piece>& out)
 {
@@ -674,7 +674,8 @@ int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& s
             continue;
         const int gu = global[static_cast<std::size_t>(u)];
         g_node* point = graph.vertices[static_cast<std::size_t>(gu)].node;
-        if (!point || graph.groups[static_cast<std::size_t>(gu)].size() != 1 || point->kind() != ZEM_POINT ||
+        if (!point || graph.groups[static_cast<std::size_t>(gu)].size() != 1 ||
+            (point->kind() != ZEM_POINT && point->kind() != ZEM_CIRCLE) ||
             point->fixing != FIXING_FREE || point->source_node() || !point->can_merge_single(1))
             continue;
         int fits = 1;

@@ -79,12 +79,12 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
 // constraints are no arcs): with the lines of one label as one vertex, a part
 // of the rest that meets the class through two or more of its lines, each of
 // them met by the rest of the graph as well and by no other such part, is
-// cut at those lines; a part that hangs on one free point of the rest and
-// meets the class through two or more lines, each met outside the part as
-// well, is cut at the point and those lines (pair code ZEM_DISTANCE). No
-// cut is planned at a line that is fixed, a replica, or may not be merged,
-// nor where the class vertex holds other geometry. Answers the number of
-// cuts; nothing is changed and every mark is released.
+// cut at those lines; a part that hangs on one free point or circle of the
+// rest and meets the class through two or more lines, each met outside the
+// part as well, is cut at the point (or circle) and those lines (pair code
+// ZEM_DISTANCE). No cut is planned at a line that is fixed, a replica, or
+// may not be merged, nor where the class vertex holds other geometry.
+// Answers the number of cuts; nothing is changed and every mark is released.
 int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out);
 
 // Whether the list holds free geometry to look at (the merge examines no

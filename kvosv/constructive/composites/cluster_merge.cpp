@@ -47,6 +47,8 @@ struct merge_run {
     // a pair cut there is not oriented to pass its requeue test (which side
     // gives the pair's value is not known from the counts).
     std::unordered_set<g_node*> over_defined;
+    // Where the radius dimensions of circle replicas are made.
+    node_list* radii = nullptr;
 
     void note_cut_nodes(merged_cluster_node* m)
     {
@@ -181,12 +183,15 @@ struct merge_run {
         std::vector<cluster_piece> pieces;
         if (!plan_class_vertex_cuts(waiting, pieces))
             return 0;
+        // In a part the count reads as over-defined the numeric step reports
+        // the whole part: a side cut off there would read well defined.
+        const std::unordered_set<g_node*> over = pair_cuts ? over_defined : over_defined_waiting_parts(waiting);
         int made = 0;
         for (const cluster_piece& p : pieces) {
-            if (cut.count(p.first) || std::any_of(p.class_lines.begin(), p.class_lines.end(),
+            if (over.count(p.first) || cut.count(p.first) || std::any_of(p.class_lines.begin(), p.class_lines.end(),
                                                    [&](g_node* l) { return cut.count(l) != 0; }))
                 continue;
-            merged_class_node* m = make_class_cut(p, &constraints, &placed);
+            merged_class_node* m = make_class_cut(p, &constraints, &placed, radii);
             if (!m)
                 continue;
             if (cut_off_balance(m->first, m->second, taken_equations(m)) != -1) {
@@ -240,12 +245,13 @@ struct merge_run {
 
 namespace solver_services {
 
-int merge_clusters(node_list& internal_d_nodes, node_list&, g_node_list& unresolved, g_node_list& geometry,
+int merge_clusters(node_list& internal_d_nodes, node_list& help, g_node_list& unresolved, g_node_list& geometry,
                    g_node_list& solved, g_node_list&, int pair_cuts)
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
     merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}};
+    run.radii = &help;
     if (pair_cuts)
         run.over_defined = over_defined_waiting_parts(unresolved);
     run.pass(0);

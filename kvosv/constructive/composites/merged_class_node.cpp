@@ -6,8 +6,12 @@
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/dimension_end.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
+#include "model/internal_dimension.h"
+#include "model/node_geometry.h"
+#include "model/r_node.h"
 #include "model/set_g_node.h"
 
 #include <algorithm>
@@ -22,6 +26,28 @@ ring_d_node* distance_ring(g_node* a, g_node* b, g_node* ra, g_node* rb, node_li
     auto* l = static_cast<ring_d_node*>(ra->add_pattern_d_node(ZEM_DISTANCE, rb, constraints));
     h->link_into_ring(l);
     return l;
+}
+
+// The one radius dimension of a circle that holds its radius (active, of
+// the application or the engine, no variable, no radius group link), when
+// the circle has no other radius link; else null.
+r_node* held_radius(g_node* circle)
+{
+    r_node* found = nullptr;
+    int others = 0;
+    for_each_entry(circle->second_incidence.get(), [&](incidence_entry* e) {
+        r_node* r = e->constraint ? e->constraint->as_r_node() : nullptr;
+        if (r && r->d_type == ZEM_RADIUS && !r->is_radius_member() && !r->variable_link && !e->hidden &&
+            r->status != 0 && r->status != 10 && !found)
+            found = r;
+        else
+            ++others;
+    });
+    for_each_entry(circle->incidence.get(), [&](incidence_entry* e) {
+        if (e->constraint && e->constraint->d_type == ZEM_EQUAL_RADIUS)
+            ++others;
+    });
+    return others ? nullptr : found;
 }
 
 void erase_ring(ring_d_node* r)
@@ -82,6 +108,9 @@ void merged_class_node::undo()
 {
     // Every constraint the cut made goes before a replica is folded back, so
     // that folding moves only the piece's own constraints to its source.
+    if (radius)
+        radius->erase();
+    radius = nullptr;
     for (further_line& f : further) {
         if (f.direction)
             f.direction->erase();
@@ -112,7 +141,8 @@ int taken_equations(merged_class_node* m)
     return n;
 }
 
-merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed)
+merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed,
+                                  node_list* radii)
 {
     if (piece.piece_class != cluster_piece::pair_cut || !piece.accepted || !piece.class_label ||
         piece.class_lines.size() < 2 || !piece.first || !constraints)
@@ -124,7 +154,13 @@ merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constra
             return nullptr;
     const std::vector<g_node*>& lines = piece.class_lines;
     g_node* point = piece.first->kind() == ZEM_LINE ? nullptr : piece.first;
-    if (point && point->kind() != ZEM_POINT)
+    if (point && point->kind() != ZEM_POINT && point->kind() != ZEM_CIRCLE)
+        return nullptr;
+    // A circle's replica takes the radius its dimension holds: a radius the
+    // rest places by its geometry would reach the replica only once the rest
+    // is solved, and one the side places would not reach the rest.
+    r_node* radius = point && point->kind() == ZEM_CIRCLE ? held_radius(point) : nullptr;
+    if (point && point->kind() == ZEM_CIRCLE && (!radius || !radii || !radius->end_object))
         return nullptr;
     // Every cut node a distinct line of the class (or the point), each with
     // constraints of the piece to take over.
@@ -156,9 +192,25 @@ merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constra
                                   nullptr, nullptr, placed);
     } else {
         g_node* rp = replicate(point, at_p);
+        if (radius) {
+            // A replica turns a circle and its copy into circle variants
+            // (their radius no freedom): both stay circles here, the rest
+            // keeping its radius dimension and the replica taking one of the
+            // same value.
+            for (g_node* c : {point, rp})
+                if (c->geometry && c->kind() != ZEM_CIRCLE) {
+                    c->geometry->type = ZEM_CIRCLE;
+                    c->set_freedoms();
+                }
+        }
         ring_d_node* offset = distance_ring(lines[0], lines[1], r[0], r[1], constraints);
         m = new merged_class_node(distance_ring(point, lines[0], rp, r[0], constraints), rp, r[0], direction, r[1],
                                   offset, placed);
+    }
+    if (radius) {
+        m->radius = new r_node(radii, m->first, ZEM_RADIUS, nullptr,
+                               new internal_dimension(ZEM_RADIUS, radius->end_object->value()));
+        m->radius->reset();
     }
     for (std::size_t i = 2; i < lines.size(); ++i) {
         merged_class_node::further_line f{r[i], parallel(r[0], r[i]),

@@ -6,13 +6,19 @@
 // side: the first two lines' pair, then one ring from the first line to each
 // further one). A side that meets the rest through one point and two or more
 // lines of a class is cut off at all of them: the replica of the point also
-// takes its distance to the first line from the rest (the pair's ring). Once
-// both sides are placed, the side is moved so that each replica lies on its
-// source. The constraints the cut made belong to it and go with it.
+// takes its distance to the first line from the rest (the pair's ring). A
+// side that meets the rest through a circle instead of a point is cut the
+// same way where the rest holds the circle's radius by a radius dimension:
+// the circle's replica takes its centre's distance to the first line from
+// the rest and a radius dimension of the same value. Once both sides are
+// placed, the side is moved so that each replica lies on its source. The
+// constraints the cut made belong to it and go with it.
 
 #include "constructive/composites/merged_cluster_nodes.h"
 
 #include <vector>
+
+class r_node;
 
 class merged_class_node : public merged_pair_node {
 public:
@@ -47,15 +53,21 @@ public:
         ring_d_node* offset;
     };
     std::vector<further_line> further;
+    // For a cut at a circle: the radius dimension of its replica (the value
+    // of the circle's own), which goes with the cut.
+    r_node* radius = nullptr;
 };
 
 // Cuts a class piece (pair code ZEM_DISTANCE, class_lines two or more lines;
-// first the first line or the point) off at its cut nodes: every cut node is
-// replicated, the line replicas joined by the direction constraints, the
-// rings made as above; the merged node is made in placed. Null when the
-// piece is no accepted class cut, a cut node has no entry of the piece, or
-// the piece holds a pair constraint of an earlier cut.
-merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed);
+// first the first line, the point or the circle) off at its cut nodes:
+// every cut node is replicated, the line replicas joined by the direction
+// constraints, the rings made as above (in constraints; a circle replica's
+// radius dimension in radii); the merged node is made in placed. Null when
+// the piece is no accepted class cut, a cut node has no entry of the piece,
+// the piece holds a pair constraint of an earlier cut, or its circle has
+// not exactly one radius dimension and no other radius link.
+merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed,
+                                  node_list* radii = nullptr);
 
 // The equations the cut-off side of a class cut takes from the rest.
 int taken_equations(merged_class_node* m);

@@ -15,6 +15,7 @@
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
+#include "model/r_node.h"
 #include "model/set_g_node.h"
 #include "model/traversal_filters.h"
 
@@ -82,13 +83,16 @@ namespace {
 // The count of the geometry reached from starts through constraints other
 // than pair constraints: free freedoms less the equations (and the three of
 // a rigid motion when no fixed geometry is reached). 0 in readable when a
-// node the count does not read is met (sets, curves, radii, placed nodes).
+// node the count does not read is met (sets, curves, circle variants, radius
+// links other than a circle's radius dimension, placed nodes). A circle
+// counts its three freedoms, its radius dimension one equation.
 // Geometry placed as a dependent of the side (a hidden entry leads to it)
 // is not counted. The nodes reached go to reached when asked.
 int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* reached)
 {
     std::unordered_set<g_node*> seen(todo.begin(), todo.end());
     std::unordered_set<d_node*> counted;
+    std::unordered_set<r_node*> counted_radii;
     int freedoms = 0;
     int equations = 0;
     int grounded = 0;
@@ -101,7 +105,7 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
         if (reached)
             reached->push_back(n);
         const int k = n->kind();
-        if (n->is_not_geometry() || n->member_list() || (k != ZEM_POINT && k != ZEM_LINE) ||
+        if (n->is_not_geometry() || n->member_list() || (k != ZEM_POINT && k != ZEM_LINE && k != ZEM_CIRCLE) ||
             n->status == 7 || n->status == 9) {
             readable = 0;
             if (!reached)
@@ -113,7 +117,18 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
             grounded = 1;
         else
             freedoms += n->freedoms;
-        for_each_entry(n->second_incidence.get(), [&](incidence_entry*) { readable = 0; });
+        // A circle's radius dimension takes its radius freedom; anything
+        // else on a second list (a radius group's link, a drag radius with
+        // a variable) is not read.
+        for_each_entry(n->second_incidence.get(), [&](incidence_entry* x) {
+            r_node* r = x->constraint ? x->constraint->as_r_node() : nullptr;
+            if (!r || k != ZEM_CIRCLE || r->d_type != ZEM_RADIUS || r->is_radius_member() || r->variable_link) {
+                readable = 0;
+                return;
+            }
+            if (!x->hidden && r->status != 0 && r->status != 10 && counted_radii.insert(r).second)
+                equations += r->freedom_count();
+        });
         for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
             d_node* d = x->constraint ? x->constraint->as_d_node() : nullptr;
             if (!d) {

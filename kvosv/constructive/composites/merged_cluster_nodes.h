@@ -141,8 +141,10 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries);
 
 // How the cut-off side reached from c and e stands without its pair
 // constraint: 1 rigid by itself, -1 short of exactly pair_equations, 0
-// neither or a side the count does not read (sets, curves, radii, placed
-// nodes). Geometry placed as a dependent of the side is not counted.
+// neither or a side the count does not read (sets, curves, circle
+// variants, radius links other than a circle's radius dimension, placed
+// nodes). A circle counts three freedoms and its radius dimension one
+// equation. Geometry placed as a dependent of the side is not counted.
 int cut_off_balance(g_node* c, g_node* e, int pair_equations);
 
 // The nodes of the parts of the waiting list that the count reads as
