@@ -798,6 +798,10 @@ int system_core::re_evaluate_stage()
     // Without the last solution the nodes that keep theirs have none to keep.
     if (incremental_state == 1 && !same_order(kept_solutions, order))
         incremental_state = 2;
+    // Nodes that keep the solution the last pass left them stand where the
+    // last evaluation checked them when that evaluation was this pass's
+    // predecessor.
+    const int reuses_last_pass = incremental_state == 1;
     if (incremental_state == 0 || incremental_state == 2) {
         set_flags(work_lists[1], 0);
         // The present values first: what every node solves to. The start
@@ -849,9 +853,25 @@ int system_core::re_evaluate_stage()
         kept_solutions.clear();
         return 0;
     }
+    finishes_incremental_pass = 1;
+    takes_held_checks = reuses_last_pass && held_evaluation != 0 && held_evaluation == finished_evaluations &&
+                        held_res_linear == res_linear() && held_res_angular == res_angular();
     if (incremental_flag && incremental_state == 3)
         incremental_state = 0;
     return 1;
+}
+
+int system_core::still_holds(d_node* d)
+{
+    if (!takes_held_checks || !d || d->d_type != ZEM_DISTANCE || d->change_level != 2 ||
+        d->reported_status != D_SOLVED || d->previous_reported_status != D_SOLVED)
+        return 0;
+    // Measured between the nodes themselves (not through a set), each a
+    // solved node that took its kept transform.
+    auto kept = [&](g_node* g) { return g && g->list() == &work_lists[1] && !g->incremental_flag && own_geometry(g); };
+    g_node* a = d->first_end_node();
+    g_node* b = d->second_end_node();
+    return a == d->first_g_node() && b == d->second_g_node() && kept(a) && kept(b) ? 1 : 0;
 }
 
 int system_core::re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* kept)

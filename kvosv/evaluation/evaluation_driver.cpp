@@ -27,6 +27,7 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
+#include <cstdint>
 #include <vector>
 
 using evaluation::append_all;
@@ -482,6 +483,9 @@ void system_core::perturb_free_clusters(int i, double scale)
 int system_core::solve_nodes(int first_pass, int flag)
 {
     incremental_flag = 1;
+    // Every node solved again: none keeps the place the last checks found.
+    takes_held_checks = 0;
+    finishes_incremental_pass = 0;
     int aborted = 0;
     auto solve = [&](g_node* g) {
         if (aborted)
@@ -620,20 +624,32 @@ void system_core::compute_statuses()
 
 int system_core::finish_evaluation(int* out)
 {
-    if (state->refused_marks != refused_marks_at_start)
+    const std::uint64_t this_evaluation = ++finished_evaluations;
+    const int incremental_pass = finishes_incremental_pass;
+    finishes_incremental_pass = 0;
+    held_evaluation = 0;
+    if (state->refused_marks != refused_marks_at_start) {
+        takes_held_checks = 0;
         return 0;
+    }
     check_radius_relations();
     compute_statuses();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (check_consistency()) {
             if (attempt == 0 && out)
                 *out = 0;
+            if (attempt == 0 && incremental_pass) {
+                held_evaluation = this_evaluation;
+                held_res_linear = active_settings().res_linear;
+                held_res_angular = active_settings().res_angular;
+            }
             break;
         }
         compute_statuses();
         if (out)
             *out = 1;
     }
+    takes_held_checks = 0;
     for (node_list* l : {&d_node_list, &internal_d_node_list})
         for_each_c(*l, [](constraint_node* c) {
             if (d_node* d = c->as_d_node())
@@ -706,7 +722,7 @@ int system_core::check_consistency()
     int all_hold = 1;
     for_each_c(d_node_list, [&](constraint_node* c) {
         d_node* d = c->as_d_node();
-        if (!d)
+        if (!d || still_holds(d))
             return;
         int rigid = d->rigid_class();
         // A dimension retired between fixed geometry (status 4) is checked

@@ -8,6 +8,7 @@
 #include "model/system_state.h"
 #include "model/transform2.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -338,6 +339,23 @@ public:
     // transform (seen from the geometry every kept-analysis evaluation starts
     // from); empty when unknown.
     std::vector<std::pair<g_node*, transform2>> kept_solutions;
+    // What the consistency checks of an incremental pass may take from the
+    // last finished evaluation: the count of finished evaluations; the one
+    // (0 none), finishing an incremental pass, whose checks found every
+    // constraint they examined holding, and the tolerances they checked by.
+    // Set by the incremental stage for the next finish only: that it finishes
+    // an incremental pass, and whether the nodes that kept their solutions
+    // stand where the held evaluation checked them.
+    std::uint64_t finished_evaluations = 0;
+    std::uint64_t held_evaluation = 0;
+    double held_res_linear = 0.0;
+    double held_res_angular = 0.0;
+    int finishes_incremental_pass = 0;
+    int takes_held_checks = 0;
+    // Whether d holds without measuring it again: a distance whose value and
+    // reported status stayed as they were, between two nodes that kept their
+    // solutions, in a pass that takes the last checks.
+    int still_holds(d_node* d);
     int saved_values_state = 0;
     int incremental_state = 0;
     node_heap* candidate_heap = nullptr;
