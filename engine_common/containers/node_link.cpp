@@ -19,12 +19,14 @@ void node_link::link(node_link* before)
 {
     if (before) {
         list_ = before->list_;
+        list_->note_change();
         next_ = before;
         prev_ = before->prev_;
         prev_->next_ = this;
         before->prev_ = this;
         return;
     }
+    list_->note_change();
     node_link* first = list_->first();
     if (!first) {
         next_ = prev_ = this;
@@ -39,6 +41,8 @@ void node_link::link(node_link* before)
 
 void node_link::unlink()
 {
+    if (list_)
+        list_->note_change();
     if (list_ && list_->first() == this)
         list_->set_first(next_ == this ? nullptr : next_);
     if (next_ && next_ != this) {

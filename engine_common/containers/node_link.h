@@ -58,8 +58,8 @@ private:
     node_link* prev_ = nullptr;
 };
 
-// One word: the first node of a ring (null when empty); the last node is
-// first->prev(). A node_list owns nothing.
+// The first node of a ring (null when empty; the last node is first->prev())
+// and a count of the links and unlinks made in it. A node_list owns nothing.
 class node_list {
 public:
     node_list() = default;
@@ -70,6 +70,10 @@ public:
     void set_first(node_link* node) { first_ = node; }
     node_link* last() const { return first_ ? first_->prev() : nullptr; }
     bool empty() const { return first_ == nullptr; }
+    // Goes up by one at every link or unlink of a node of this list: two equal
+    // readings mean the list holds the same nodes in the same order.
+    std::uint64_t changes() const { return changes_; }
+    void note_change() { ++changes_; }
 
     int count() const;
     void clear_ordinals();
@@ -101,4 +105,5 @@ public:
 
 private:
     node_link* first_ = nullptr;
+    std::uint64_t changes_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,46 @@ TEST(node_list, for_each_allows_unlinking_the_visited_node)
     EXPECT_EQ(names(f.list), "C");
     for (node_link* n : gone)
         delete n;
+}
+
+// Every operation that links or unlinks a node moves the list's change count
+// (a move between lists moves both); walks, marks and numbering leave it.
+TEST(node_list, change_count_follows_every_link_and_unlink)
+{
+    struct step {
+        const char* what;
+        void (*run)(list_fixture&, node_list&);
+        bool list_moves;
+        bool other_moves;
+    };
+    const step steps[] = {
+        {"walk", [](list_fixture& f, node_list&) { f.list.for_each([](node_link*) {}); }, false, false},
+        {"number", [](list_fixture& f, node_list&) { f.list.number(); }, false, false},
+        {"clear a mark", [](list_fixture& f, node_list&) { f.list.clear_mark(1); }, false, false},
+        {"count", [](list_fixture& f, node_list&) { (void)f.list.count(); }, false, false},
+        {"move to front", [](list_fixture& f, node_list&) { f.nodes[2]->move_to_front(); }, true, false},
+        {"move to back", [](list_fixture& f, node_list&) { f.nodes[0]->move_to_back(); }, true, false},
+        {"own list, no node", [](list_fixture& f, node_list&) { f.nodes[1]->move_to_list(&f.list, nullptr); }, false,
+         false},
+        {"to another list", [](list_fixture& f, node_list& o) { f.nodes[1]->move_to_list(&o, nullptr); }, true, true},
+        {"back again", [](list_fixture& f, node_list&) { f.nodes[1]->move_to_list(&f.list, f.nodes[3]); }, true,
+         true},
+        {"unlink and relink", [](list_fixture& f, node_list&) {
+             f.nodes[3]->unlink();
+             f.nodes[3]->link(nullptr);
+         }, true, false},
+    };
+    list_fixture f("ABCD");
+    node_list other;
+    for (const step& s : steps) {
+        const std::uint64_t list_before = f.list.changes();
+        const std::uint64_t other_before = other.changes();
+        s.run(f, other);
+        EXPECT_EQ(f.list.changes() != list_before, s.list_moves) << s.what;
+        EXPECT_EQ(other.changes() != other_before, s.other_moves) << s.what;
+    }
+    EXPECT_EQ(f.list.count(), 4);
+    EXPECT_TRUE(other.empty());
 }
 
 }  // namespace

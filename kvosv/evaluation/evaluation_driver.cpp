@@ -119,6 +119,39 @@ void update_help_data(const node_list& list)
     });
 }
 
+// Read-ahead of the records one node's solve reads (a hint; nothing changes).
+inline void fetch_lines(const void* p, std::size_t bytes)
+{
+    if (!p)
+        return;
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(c + at);
+}
+
+void fetch_node(g_node* g) { fetch_lines(g, sizeof(g_node)); }
+
+void fetch_node_parts(g_node* g)
+{
+    fetch_lines(g->geometry.get(), 128);
+    fetch_lines(g->incidence.get(), sizeof(incidence_list));
+}
+
+void fetch_entries(g_node* g)
+{
+    if (incidence_list* l = g->incidence.get())
+        fetch_lines(l->first(), sizeof(incidence_entry));
+}
+
+void fetch_constraints(g_node* g)
+{
+    for_each_active_entry(g->incidence.get(), [](incidence_entry* e) {
+        fetch_lines(e->constraint, 128);
+        if (e->partner)
+            fetch_lines(e->partner, sizeof(incidence_entry));
+    });
+}
+
 void clear_bit(g_node_list& list, std::uint32_t bit)
 {
     if (bit)
@@ -411,13 +444,13 @@ int system_core::clear_pass_marks()
     // One walk per list: the steps of a node touch fields of their own (its
     // transforms, its touched flag, its and its members' statuses), so doing
     // them node by node ends where doing them list by list does, and each
-    // node is read once.
-    work_lists[1].for_each_recursive([](g_node* g) {
+    // node is read once, in the order the nodes lie in memory.
+    work_lists[1].for_each_recursive_by_address([](g_node* g) {
         g->reset_geometry_transform();
         g->clear_touched();
         g->mark_well_defined();
     });
-    work_lists[2].for_each_recursive([](g_node* g) {
+    work_lists[2].for_each_recursive_by_address([](g_node* g) {
         g->reset_geometry_transform();
         g->clear_touched();
     });
@@ -503,8 +536,22 @@ int system_core::solve_nodes(int first_pass, int flag)
     };
     // The sides whose pair constraints read the other side of their cuts
     // come just before their merged nodes (solving_order).
-    for (g_node* g : solving_order(work_lists[1]))
-        solve(g);
+    const std::vector<g_node*> order = solving_order(work_lists[1]);
+    const std::size_t n = order.size();
+    for (std::size_t i = 0; i < n && !aborted; ++i) {
+        // The records of the nodes a few steps on are asked for while this
+        // one is solved, each stage reading only words the stage before
+        // brought in.
+        if (i + 12 < n)
+            fetch_node(order[i + 12]);
+        if (i + 8 < n)
+            fetch_node_parts(order[i + 8]);
+        if (i + 4 < n)
+            fetch_entries(order[i + 4]);
+        if (i + 2 < n)
+            fetch_constraints(order[i + 2]);
+        solve(order[i]);
+    }
     return aborted ? 0 : 1;
 }
 

@@ -4,6 +4,8 @@
 #include "model/d_node.h"
 #include "model/node_heap.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -25,6 +27,23 @@ void for_each_constraint(const node_list& list, F f)
 
 }  // namespace
 
+const std::vector<g_node*>* g_node_list::by_address() const
+{
+    const std::uint64_t now = changes();
+    if (by_address_changes_ == now)
+        return &by_address_;
+    // Short lists and lists that change between walks go in list order.
+    if (empty() || first()->next() == first() || last_walk_changes_ != now) {
+        last_walk_changes_ = now;
+        return nullptr;
+    }
+    by_address_.clear();
+    for_each([&](node_link* n) { by_address_.push_back(static_cast<g_node*>(n)); });
+    std::sort(by_address_.begin(), by_address_.end(), std::less<g_node*>());
+    by_address_changes_ = now;
+    return &by_address_;
+}
+
 void g_node_list::sort_by_key()
 {
     node_heap heap(key_above, free_keyed);
@@ -41,15 +60,15 @@ void g_node_list::sort_by_key()
 
 void g_node_list::set_mark_recursive(std::uint32_t bit)
 {
-    for_each_recursive([bit](g_node* g) { g->marks |= bit; });
+    for_each_recursive_by_address([bit](g_node* g) { g->marks |= bit; });
 }
 void g_node_list::clear_mark_recursive(std::uint32_t bit)
 {
-    for_each_recursive([bit](g_node* g) { g->marks &= ~bit; });
+    for_each_recursive_by_address([bit](g_node* g) { g->marks &= ~bit; });
 }
 void g_node_list::clear_ordinals_recursive()
 {
-    for_each_recursive([](g_node* g) { g->ordinal = 0; });
+    for_each_recursive_by_address([](g_node* g) { g->ordinal = 0; });
 }
 g_node* g_node_list::reset_for_evaluation()
 {
@@ -74,31 +93,31 @@ void g_node_list::prepare_members()
 }
 void g_node_list::clear_class_labels()
 {
-    for_each_recursive([](g_node* g) {
+    for_each_recursive_by_address([](g_node* g) {
         g->parallel_label = g->concentric_label = g->equal_radius_label = g->fifth_label = 0;
     });
 }
 void g_node_list::clear_all_labels()
 {
-    for_each_recursive([](g_node* g) {
+    for_each_recursive_by_address([](g_node* g) {
         g->identical_label = g->parallel_label = g->concentric_label = g->equal_radius_label = g->fifth_label = 0;
     });
 }
 void g_node_list::clear_identical_labels()
 {
-    for_each_recursive([](g_node* g) { g->identical_label = 0; });
+    for_each_recursive_by_address([](g_node* g) { g->identical_label = 0; });
 }
 void g_node_list::clear_touched()
 {
-    for_each_recursive([](g_node* g) { g->clear_touched(); });
+    for_each_recursive_by_address([](g_node* g) { g->clear_touched(); });
 }
 void g_node_list::reset_geometry_transforms()
 {
-    for_each_recursive([](g_node* g) { g->reset_geometry_transform(); });
+    for_each_recursive_by_address([](g_node* g) { g->reset_geometry_transform(); });
 }
 void g_node_list::update_transforms()
 {
-    for_each_recursive([](g_node* g) { g->update_transform(); });
+    for_each_recursive_by_address([](g_node* g) { g->update_transform(); });
 }
 void g_node_list::output_results()
 {
@@ -110,15 +129,15 @@ void g_node_list::report_status()
 }
 void g_node_list::mark_well_defined()
 {
-    for_each_recursive([](g_node* g) { g->mark_well_defined(); });
+    for_each_recursive_by_address([](g_node* g) { g->mark_well_defined(); });
 }
 void g_node_list::swap_status()
 {
-    for_each_recursive([](g_node* g) { g->swap_status(); });
+    for_each_recursive_by_address([](g_node* g) { g->swap_status(); });
 }
 void g_node_list::save_status()
 {
-    for_each_recursive([](g_node* g) { g->save_status(); });
+    for_each_recursive_by_address([](g_node* g) { g->save_status(); });
 }
 void g_node_list::notify_hide()
 {
@@ -138,7 +157,7 @@ void g_node_list::show_member_edges()
 }
 void g_node_list::set_moved_index(int value)
 {
-    for_each_recursive([value](g_node* g) { g->moved_index = value; });
+    for_each_recursive_by_address([value](g_node* g) { g->moved_index = value; });
 }
 void g_node_list::restore_change_level(int flag)
 {

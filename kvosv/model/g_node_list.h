@@ -5,6 +5,7 @@
 #include "containers/node_link.h"
 
 #include <cstdint>
+#include <vector>
 
 struct bounding_box;
 class system_core;
@@ -25,6 +26,13 @@ public:
     // member list when it has one.
     template <class F>
     void for_each_recursive(F f) const;
+    // The same visits in the order the nodes lie in memory (member lists
+    // still in list order), so that a long walk reads the records one after
+    // another; in list order while the list keeps changing between walks.
+    // Only for steps that touch the node's own fields, whose end is the same
+    // in any order; f must not link or unlink nodes.
+    template <class F>
+    void for_each_recursive_by_address(F f) const;
 
     // Reorders the list into descending sort_key order.
     void sort_by_key();
@@ -60,7 +68,14 @@ public:
     void finish();
 
 private:
+    // This list's nodes in address order; null when the list changed since
+    // the walk before (the order is made again only for a list that stays).
+    const std::vector<g_node*>* by_address() const;
+
     system_core* owner_;
+    mutable std::vector<g_node*> by_address_;
+    mutable std::uint64_t by_address_changes_ = ~std::uint64_t{0};
+    mutable std::uint64_t last_walk_changes_ = ~std::uint64_t{0};
 };
 
 class member_list : public g_node_list {
@@ -111,4 +126,19 @@ void g_node_list::for_each_recursive(F f) const
         if (::member_list* members = g->member_list())
             members->for_each_recursive(f);
     });
+}
+
+template <class F>
+void g_node_list::for_each_recursive_by_address(F f) const
+{
+    const std::vector<g_node*>* order = by_address();
+    if (!order) {
+        for_each_recursive(f);
+        return;
+    }
+    for (g_node* g : *order) {
+        f(g);
+        if (::member_list* members = g->member_list())
+            members->for_each_recursive(f);
+    }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <random>
 #include <vector>
@@ -251,6 +252,61 @@ TEST(g_node_list, list_heads_answer_their_kind)
         EXPECT_EQ(heads[i]->is_system_list(), expected[i][0]);
         EXPECT_EQ(heads[i]->is_member_list(), expected[i][1]);
     }
+}
+
+// The walks in address order visit what the list walk visits, members right
+// after their node; in address order once the list stands still between two
+// walks, in list order while it changes, and the changed list again.
+TEST(g_node_list, walks_by_address_visit_every_node_once_members_after_their_node)
+{
+    std::vector<std::unique_ptr<g_node>> nodes;
+    for (int i = 0; i < 12; ++i)
+        nodes.push_back(std::make_unique<g_node>());
+    std::vector<g_node*> linked;
+    for (auto& n : nodes)
+        linked.push_back(n.get());
+    std::mt19937 random(3);
+    std::shuffle(linked.begin(), linked.end(), random);
+    g_node_list list;
+    for (g_node* g : linked)
+        g->node_link::move_to_list(&list, list.first());
+    auto list_walk = [&] {
+        std::vector<g_node*> seen;
+        list.for_each_recursive([&](g_node* g) { seen.push_back(g); });
+        return seen;
+    };
+    auto address_walk = [&] {
+        std::vector<g_node*> seen;
+        list.for_each_recursive_by_address([&](g_node* g) { seen.push_back(g); });
+        return seen;
+    };
+    auto sorted = [](std::vector<g_node*> v) {
+        std::sort(v.begin(), v.end(), std::less<g_node*>());
+        return v;
+    };
+    // A list just made is walked in list order, then (standing still) by address.
+    EXPECT_EQ(address_walk(), list_walk());
+    EXPECT_EQ(address_walk(), sorted(list_walk()));
+    EXPECT_EQ(address_walk(), sorted(list_walk()));
+    // Changed: the node taken out is not visited, the order is the list's.
+    g_node* out = linked[5];
+    out->node_link::move_to_list(nullptr, nullptr);
+    linked[0]->move_to_back();
+    const std::vector<g_node*> changed = list_walk();
+    EXPECT_EQ(changed.size(), 11u);
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), out), 0);
+    EXPECT_EQ(address_walk(), changed);
+    EXPECT_EQ(address_walk(), sorted(changed));
+    // The order-free walkers reach every node: marks set and cleared.
+    list.set_mark_recursive(4);
+    for (g_node* g : changed)
+        EXPECT_EQ(g->marks & 4u, 4u);
+    EXPECT_EQ(out->marks & 4u, 0u);
+    list.clear_mark_recursive(4);
+    for (g_node* g : changed)
+        EXPECT_EQ(g->marks & 4u, 0u);
+    while (node_link* n = list.first())
+        n->unlink();
 }
 
 // Records of each size lie one after another in the order they were made,
