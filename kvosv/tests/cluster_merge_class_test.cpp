@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -460,6 +461,56 @@ struct class_framework {
     }
 };
 
+// In the solving order of the placed list, every class cut comes after the
+// ends of each of its rings (its pair distance, the point's or circle's
+// offset ring, each further line's ring), and each ring's giving ends (the
+// acting member's, on the rest) come before its taking ends (the cut-off
+// side's replicas) wherever other nodes solve them: the side reads every
+// offset from the rest once the rest is solved.
+void expect_rings_given_first(g_node_list& placed)
+{
+    const std::vector<g_node*> order = solving_order(placed);
+    std::unordered_map<g_node*, std::size_t> place;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        place.emplace(order[i], i);
+    // Where g is solved: its own place, or its cluster's or set's.
+    auto solved_at = [&](g_node* g) {
+        for (int up = 0; g && up < 64; ++up, g = g->composite ? g->composite : g->owner_node())
+            if (auto it = place.find(g); it != place.end())
+                return it->second;
+        return order.size();
+    };
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        auto* m = dynamic_cast<merged_class_node*>(order[at]);
+        if (!m)
+            continue;
+        std::vector<ring_d_node*> rings{m->pair, m->offset};
+        for (const merged_class_node::further_line& f : m->further)
+            rings.push_back(f.offset);
+        for (ring_d_node* r : rings) {
+            if (!r)
+                continue;
+            SCOPED_TRACE(at);
+            ASSERT_TRUE(r->next && r->next != r);
+            ring_d_node* giving = r->active ? r : r->next;
+            ring_d_node* taking = giving == r ? r->next : r;
+            EXPECT_EQ(giving->active, 1);
+            EXPECT_EQ(taking->active, 0);
+            for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
+                const std::size_t from = solved_at(g);
+                EXPECT_LT(from, at);
+                for (g_node* h : {taking->first_g_node(), taking->second_g_node()}) {
+                    const std::size_t to = solved_at(h);
+                    EXPECT_LT(to, at);
+                    if (to != from) {
+                        EXPECT_LT(from, to);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The two roads give the same geometry within 1e-8 and the same statuses
 // (every point well defined or fixed when asked); the side is in a numeric
 // cluster on the numeric road, and with closed_form in none on the other.
@@ -518,6 +569,7 @@ TEST(class_cut, a_side_hung_on_a_point_and_two_lines_of_a_class_solves_alike_in_
             EXPECT_EQ(m->offset->active, 0);
             EXPECT_EQ(m->twin()->active, 1);
         }
+        expect_rings_given_first(c.work_lists[1]);
         expect_roads_agree(merged, numeric, !holds_apart, !holds_apart);
     }
 }
@@ -580,6 +632,7 @@ TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_cl
         if (fc.lines_met == 1) {
             EXPECT_GE(point_line_pairs, 1);
         }
+        expect_rings_given_first(c.work_lists[1]);
         expect_roads_agree(merged, numeric, !fc.holds_apart, fc.closed_form);
     }
 }
@@ -632,8 +685,10 @@ TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_clo
             EXPECT_EQ(m->offset->active, 0);
             EXPECT_EQ(m->twin()->active, 1);
         }
+        expect_rings_given_first(c.work_lists[1]);
         expect_roads_agree(merged, numeric, cc.well_defined, cc.class_cuts != 0);
     }
 }
+
 
 }  // namespace
