@@ -345,8 +345,9 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
 // further point w on l1, held from t1 and t2, makes the side hold the lines
 // apart by itself (the sketch is then over defined). With `circle_radius`
 // the side hangs on a circle through a2 and b2 instead of on b2 (t0, or t3,
-// at a distance from its rim), the circle's radius held as class_sketch's
-// is (b0 the third point on it); the circle is the last of the points.
+// at a distance from its rim; with `on_rim` t0 on it), the circle's radius
+// held as class_sketch's is (b0 the third point on it); the circle is the
+// last of the points.
 struct class_framework {
     using spot = framework_spot;
     static double apart(spot a, spot b) { return spot_distance(a, b); }
@@ -357,7 +358,8 @@ struct class_framework {
     std::vector<g_node*> lines;
     g_node* circle = nullptr;
 
-    class_framework(int skip, int holds_apart, int lines_met = 2, int third_on_ground = 0, int circle_radius = 0)
+    class_framework(int skip, int holds_apart, int lines_met = 2, int third_on_ground = 0, int circle_radius = 0,
+                    int on_rim = 0)
     {
         s.system->core()->skip_pass_end_composites = skip;
         SOLVuseNumericalSolving(s.system, 1);
@@ -419,7 +421,12 @@ struct class_framework {
                                        : spot{b[1].x + 2.2 * e.x, b[1].y + 2.2 * e.y};
         const spot t3 = third_on_ground ? spot{b[0].x + 1.0 * e.x, b[0].y + 1.0 * e.y}
                                         : spot{c3.x + 0.5 * e.x, c3.y + 0.5 * e.y};
-        const spot t0{t1.x + 1.2, t1.y + 1.1};
+        spot t0{t1.x + 1.2, t1.y + 1.1};
+        if (on_rim) {
+            // t0 on the circle, toward where it would be drawn otherwise.
+            const double k = rim / apart(t0, centre);
+            t0 = {centre.x + k * (t0.x - centre.x), centre.y + k * (t0.y - centre.y)};
+        }
         const spot w{a[1].x + 0.4 * e.x, a[1].y + 0.4 * e.y};
         g_node* g0 = s.add_point(t0.x + 0.01, t0.y - 0.012);
         g_node* g1 = s.add_point(t1.x - 0.01, t1.y + 0.01);
@@ -637,8 +644,8 @@ TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_cl
     }
 }
 
-// A side hung on a circle of the rest and two or three lines of the class,
-// through SOLV, with the merge and with the test switch: the same geometry
+// A side hung on a circle of the rest (a point of it at a distance from the
+// rim, or on it) and two or three lines of the class, through SOLV, with the merge and with the test switch: the same geometry
 // (the circle's centre and radius included) within 1e-8 and the same
 // statuses either way. Where the rest holds the circle's radius by a radius
 // dimension, the side is cut off at the circle and the lines (the circle's
@@ -657,9 +664,11 @@ TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_clo
         int circle_radius;
         std::size_t class_cuts;
         int well_defined;
+        int on_rim = 0;
     };
     const std::vector<circle_case> cases = {
         {"two lines, the radius held by a dimension", 2, 0, class_sketch::radius_by_dimension, 1, 1},
+        {"two lines, a point of the side on the circle", 2, 0, class_sketch::radius_by_dimension, 1, 1, 1},
         {"three lines, the radius held by a dimension", 3, 0, class_sketch::radius_by_dimension, 1, 1},
         {"two lines, the side holding them apart", 2, 1, class_sketch::radius_by_dimension, 0, 0},
         {"the radius held by the rest's geometry", 2, 0, class_sketch::radius_by_geometry, 0, 1},
@@ -667,8 +676,8 @@ TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_clo
     };
     for (const circle_case& cc : cases) {
         SCOPED_TRACE(cc.what);
-        class_framework merged(0, cc.holds_apart, cc.lines_met, 0, cc.circle_radius),
-            numeric(1, cc.holds_apart, cc.lines_met, 0, cc.circle_radius);
+        class_framework merged(0, cc.holds_apart, cc.lines_met, 0, cc.circle_radius, cc.on_rim),
+            numeric(1, cc.holds_apart, cc.lines_met, 0, cc.circle_radius, cc.on_rim);
         merged.s.evaluate();
         numeric.s.evaluate();
         system_core& c = *merged.s.system->core();
