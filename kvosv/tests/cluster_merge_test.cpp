@@ -435,6 +435,29 @@ void expect_given_before_taken(g_node_list& placed)
     }
 }
 
+// Every distance of the sketch within 1e-8 and solved, every free point
+// (all but the two fixed ones) well defined.
+void expect_every_distance_solved(sketch_builder& s, const point_sketch& f, const std::vector<g_node*>& points,
+                                  const std::vector<d_node*>& distances)
+{
+    int off = 0, unsolved = 0, loose = 0;
+    for (std::size_t k = 0; k < f.links.size(); ++k) {
+        vector2 a, b;
+        points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
+        points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
+        if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
+            ++off;
+        if (SOLVstatusD(s.system, distances[k]) != D_SOLVED)
+            ++unsolved;
+    }
+    for (std::size_t i = 2; i < points.size(); ++i)
+        if (s.status(points[i]) != G_WELL_DEFINED)
+            ++loose;
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(unsolved, 0);
+    EXPECT_EQ(loose, 0);
+}
+
 struct henneberg_case {
     unsigned seed;
     int n;
@@ -472,22 +495,23 @@ void expect_placed_through_pair_cuts(const henneberg_case& c)
     EXPECT_GE(pairs, c.pairs_at_least);
     EXPECT_LE(numeric, c.numeric_parts);
     expect_given_before_taken(core.work_lists[1]);
-    int off = 0, unsolved = 0, loose = 0;
-    for (std::size_t k = 0; k < f.links.size(); ++k) {
-        vector2 a, b;
-        points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
-        points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
-        if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
-            ++off;
-        if (SOLVstatusD(s.system, distances[k]) != D_SOLVED)
-            ++unsolved;
-    }
-    for (std::size_t i = 2; i < points.size(); ++i)
-        if (s.status(points[i]) != G_WELL_DEFINED)
-            ++loose;
-    EXPECT_EQ(off, 0);
-    EXPECT_EQ(unsolved, 0);
-    EXPECT_EQ(loose, 0);
+    expect_every_distance_solved(s, f, points, distances);
+}
+
+// The same sketch on the numeric road (nothing placed before the numeric
+// step) ends the same way: every distance within 1e-8 and solved, every
+// free point well defined.
+void expect_solved_on_the_numeric_road(const henneberg_case& c)
+{
+    SCOPED_TRACE(c.seed);
+    point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+    f.scale(0.1);
+    sketch_builder s;
+    s.system->core()->place_nothing = 1;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.solve_numerically(f, points, distances);
+    expect_every_distance_solved(s, f, points, distances);
 }
 
 // Henneberg sketches with edge splits whose last steps leave a part no
@@ -554,6 +578,24 @@ TEST(cluster_merge, a_taking_side_is_solved_after_the_giving_ends_a_later_cut_ca
 TEST(cluster_merge, a_declined_pair_cut_at_fixed_geometry_is_not_oriented_to_stand)
 {
     expect_placed_through_pair_cuts(henneberg_case{574, 80, 1, 0});
+}
+
+// Sketches whose pass plans two pair cuts at one fixed point, the inner on
+// the outer's side (cuts at the fixed pair {p0, p1} and at {p1, p3}, {p0,
+// p3} or {p1, p4} below it). The inner cut is made first and declines at
+// commit; with the outer cut made as well, the inner's undo folded its
+// replica of the fixed point, which holds distances of the outer side, into
+// the fixed point instead of the outer cut's replica: those distances ended
+// about 4e-4 off and every point was left where drawn, not changed (in the
+// third, 3 distances ended off, reported solved). The outer cut is not made
+// and the sketches solve as on the numeric road.
+TEST(cluster_merge, no_pair_cut_is_made_at_a_fixed_point_a_cut_on_its_side_was_made_at)
+{
+    for (const henneberg_case c :
+         {henneberg_case{2033, 68, 0, 1}, henneberg_case{1242, 63, 1, 1}, henneberg_case{289, 106, 1, 0}}) {
+        expect_placed_through_pair_cuts(c);
+        expect_solved_on_the_numeric_road(c);
+    }
 }
 
 }  // namespace

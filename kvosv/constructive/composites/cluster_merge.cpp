@@ -99,6 +99,41 @@ struct merge_run {
         return 0;
     }
 
+    // Whether a pair cut this pass made in the decomposition (cut_here) lies
+    // on piece i's side (piece i is met on the way from its piece to the
+    // root piece) at one of piece i's cut nodes that is not free. The pieces
+    // are made deepest first, and piece i lists none of the inner piece's
+    // constraints: the inner cut's replica of that node holds them, and its
+    // ring ends at the node itself. Should the inner cut be undone once
+    // piece i is cut, its replica folds them into the node, outside piece
+    // i's side, while the side is fitted onto the node by piece i's own
+    // replica: the side's distances to the node end off their values. Piece
+    // i is then left uncut.
+    static int holds_cut_at_its_fixed_node(const cluster_decomposition& d, std::size_t i,
+                                           const std::vector<char>& cut_here)
+    {
+        const cluster_piece& outer = d.pieces[i];
+        const int count = static_cast<int>(d.pieces.size());
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!cut_here[j])
+                continue;
+            const cluster_piece& inner = d.pieces[j];
+            int shares = 0;
+            for (g_node* node : {inner.first, inner.second})
+                if ((node == outer.first || node == outer.second) && node->fixing != FIXING_FREE)
+                    shares = 1;
+            if (!shares)
+                continue;
+            int k = inner.neighbour;
+            for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
+                if (static_cast<std::size_t>(k) == i)
+                    return 1;
+                k = d.pieces[static_cast<std::size_t>(k)].neighbour;
+            }
+        }
+        return 0;
+    }
+
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
     // after them. Answers how many merged nodes it made.
@@ -117,10 +152,12 @@ struct merge_run {
                         ++made;
                     }
         if (pair_cuts)
-            for (const cluster_decomposition& d : plans)
-                for (const cluster_piece& p : d.pieces)
+            for (const cluster_decomposition& d : plans) {
+                std::vector<char> cut_here(d.pieces.size(), 0);
+                for (std::size_t i = 0; i < d.pieces.size(); ++i) {
+                    const cluster_piece& p = d.pieces[i];
                     if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p) &&
-                        !only_the_pairs_own(p))
+                        !only_the_pairs_own(p) && !holds_cut_at_its_fixed_node(d, i, cut_here))
                         if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
                             // A cut node left on both sides would be placed
                             // by the pair constraint whose value it gives.
@@ -128,9 +165,12 @@ struct merge_run {
                                 m->undo();
                                 continue;
                             }
+                            cut_here[i] = 1;
                             results.push_back(m);
                             ++made;
                         }
+                }
+            }
         // The pass's own cuts were all planned before any was made.
         for (auto it = results.end() - made; it != results.end(); ++it)
             note_cut_nodes(*it);
