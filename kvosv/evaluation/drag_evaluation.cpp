@@ -31,6 +31,7 @@
 #include "model/node_geometry.h"
 #include "model/r_node.h"
 #include "model/system_core.h"
+#include "model/system_state.h"
 #include "model/transform2.h"
 #include "model/vector2.h"
 
@@ -398,9 +399,26 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     }
 
     if (continuing) {
-        // The kept analysis, solved again as a re-evaluation solves it.
-        evaluation_state = 2;
-        ok = begin_evaluation(2);
+        // The kept analysis, solved again from where the last drag left the
+        // geometry: the statuses are kept for the report, the geometry read
+        // again from the application.
+        ok = !abort_poll(1);
+        if (ok) {
+            refused_marks_at_start = state->refused_marks;
+            for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+                l->save_status();
+            for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
+                constraint_list::save_status(*l);
+            refresh_all_geometry();
+            set_node_transform_mode(1);
+            work_lists[1].mark_well_defined();
+            for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
+                l->reset_reported_status();
+            for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list,
+                                 &e_node_list, &internal_e_node_list})
+                constraint_list::prepare(*l);
+            evaluation_state = 2;
+        }
         reused = ok;
     } else {
         ok = begin_evaluation(1);
