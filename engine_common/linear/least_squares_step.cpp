@@ -2,6 +2,7 @@
 
 #include "linear/linear_solver.h"
 
+#include <cmath>
 #include <vector>
 
 int solve_square_system(int n, const double* a, const double* b, double* x,
@@ -24,6 +25,66 @@ int solve_square_system(int n, const double* a, const double* b, double* x,
     return solver.solve();
 }
 
+namespace {
+
+// g = J J^T (m x m). A Jacobian row holds a few entries of its constraint's
+// variables: each entry of g is summed over the columns where both rows hold
+// an entry, in column order, which is the sum over every column (a skipped
+// product is a zero, and a sum that starts at +0 keeps its value when a zero
+// is added), and mirrored. A value that is not finite takes every column.
+void gram_rows(int m, int n, const double* J, double* g)
+{
+    std::vector<int> start(static_cast<size_t>(m) + 1, 0);
+    std::vector<int> column;
+    std::vector<double> value;
+    bool finite = true;
+    for (int i = 0; i < m && finite; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double v = J[static_cast<long>(i) * n + j];
+            if (!std::isfinite(v)) {
+                finite = false;
+                break;
+            }
+            if (v != 0.0) {
+                column.push_back(j);
+                value.push_back(v);
+            }
+        }
+        start[static_cast<size_t>(i) + 1] = static_cast<int>(column.size());
+    }
+    if (!finite) {
+        for (int i = 0; i < m; ++i)
+            for (int k = 0; k < m; ++k) {
+                double sum = 0.0;
+                for (int j = 0; j < n; ++j)
+                    sum += J[static_cast<long>(i) * n + j] * J[static_cast<long>(k) * n + j];
+                g[static_cast<size_t>(i) * m + k] = sum;
+            }
+        return;
+    }
+    for (int i = 0; i < m; ++i)
+        for (int k = i; k < m; ++k) {
+            double sum = 0.0;
+            int a = start[i];
+            int b = start[k];
+            while (a < start[i + 1] && b < start[k + 1]) {
+                if (column[a] < column[b]) {
+                    ++a;
+                } else if (column[b] < column[a]) {
+                    ++b;
+                } else {
+                    sum += value[a] * value[b];
+                    ++a;
+                    ++b;
+                }
+            }
+            g[static_cast<size_t>(i) * m + k] = sum;
+            g[static_cast<size_t>(k) * m + i] = sum;
+        }
+}
+
+}  // namespace
+
 int solve_least_squares_step(int m, int n, const double* J, const double* r, double* x,
                              tolerance_source zero)
 {
@@ -33,13 +94,7 @@ int solve_least_squares_step(int m, int n, const double* J, const double* r, dou
         return solve_square_system(m, J, r, x, zero);
 
     std::vector<double> g(static_cast<size_t>(m) * m);
-    for (int i = 0; i < m; ++i)
-        for (int k = 0; k < m; ++k) {
-            double sum = 0.0;
-            for (int j = 0; j < n; ++j)
-                sum += J[static_cast<long>(i) * n + j] * J[static_cast<long>(k) * n + j];
-            g[static_cast<size_t>(i) * m + k] = sum;
-        }
+    gram_rows(m, n, J, g.data());
     std::vector<double> y(m);
     if (!solve_square_system(m, g.data(), r, y.data(), zero))
         return 0;

@@ -142,6 +142,14 @@ int lu_decompose(double* lu, int* pivot, int n, double* scales, const tolerance_
         return 0;
     if (n <= 0)
         return 1;
+    // A row whose multiplier is zero is left as it stands: taking zero
+    // products of a finite pivot row away changes no entry of a matrix
+    // without negative zeros (no elimination step makes one). A sparse
+    // matrix (the normal matrix of a numbered part's rows) so costs its
+    // profile, not n^3.
+    bool no_negative_zero = true;
+    for (long i = 0; i < static_cast<long>(n) * n && no_negative_zero; ++i)
+        no_negative_zero = !(lu[i] == 0.0 && std::signbit(lu[i]));
     for (int k = 0; k + 1 < n; ++k) {
         const int p = lu_choose_pivot(lu, k, scales, n, zero);
         if (p < 0)
@@ -154,12 +162,17 @@ int lu_decompose(double* lu, int* pivot, int n, double* scales, const tolerance_
             std::swap(scales[k], scales[p]);
         }
         pivot[k] = p;
+        bool skip_zero_rows = no_negative_zero;
+        for (int j = k + 1; j < n && skip_zero_rows; ++j)
+            skip_zero_rows = std::isfinite(row_k[j]);
         for (int r = k + 1; r < n; ++r) {
             double* row_r = lu + static_cast<long>(r) * n;
             const double g = row_r[k] / row_k[k];
+            row_r[k] = g;
+            if (g == 0.0 && skip_zero_rows)
+                continue;
             for (int j = k + 1; j < n; ++j)
                 row_r[j] -= g * row_k[j];
-            row_r[k] = g;
         }
     }
     pivot[n - 1] = n - 1;

@@ -42,14 +42,16 @@ int cut_index(const num_vector& s, double large_gap, double moderate_gap, int st
     return cut;
 }
 
-// Decomposes J padded with zeros into the shape of u (u, w and v sized by the caller)
-// and leaves the singular values in descending order in sorted. False when the
-// decomposition fails or no singular value reaches the second tolerance.
-bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_matrix& v,
+// Decomposes J padded with zeros into the shape of u (u, w and v sized by the caller;
+// without v the right singular vectors are not formed) and leaves the singular values
+// in descending order in sorted. False when the decomposition fails or no singular
+// value reaches the second tolerance.
+bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_matrix* v,
                       num_vector& sorted, const rank_tolerances& tolerances)
 {
     u.add_block(j, 0, 0);
-    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
+    if (!(v ? svd_decompose(u, w, *v, tolerances.small_tolerance)
+            : svd_decompose_left(u, w, tolerances.small_tolerance)))
         return false;
     sorted.assign(w);
     sorted.sort_descending();
@@ -76,9 +78,8 @@ int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* con
 
     num_matrix u(n, n);
     num_vector w(n);
-    num_matrix v(n, n);
     num_vector s(n);
-    if (!decompose_padded(j, u, w, v, s, tolerances))
+    if (!decompose_padded(j, u, w, nullptr, s, tolerances))
         return 0;
 
     const bool many = j.cols() >= many_columns;
@@ -125,7 +126,7 @@ int pseudo_inverse_step(const num_matrix& j, const num_vector& r, num_vector& x,
     num_vector w(n);
     num_matrix v(n, n);
     num_vector s(n);
-    if (!decompose_padded(j, u, w, v, s, tolerances))
+    if (!decompose_padded(j, u, w, &v, s, tolerances))
         return 0;
 
     const double large_gap =

@@ -155,6 +155,9 @@ void accumulate_left(const matrix_view& a, int m, int n, const double* w)
     }
 }
 
+int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_negligibility test,
+              const tolerance_source& zero);
+
 }  // namespace
 
 int svd_decompose(num_matrix& a_matrix, num_vector& w_vector, num_matrix& v_matrix,
@@ -170,15 +173,38 @@ int svd_decompose(num_matrix& a_matrix, num_vector& w_vector, num_matrix& v_matr
 int svd_decompose(double* a_values, int m, int n, double* w, double* v_values,
                   svd_negligibility test, const tolerance_source& zero)
 {
-    if (n < 1 || m < n || !a_values || !w || !v_values)
+    if (!v_values)
+        return 0;
+    return decompose(a_values, m, n, w, v_values, test, zero);
+}
+
+int svd_decompose_left(num_matrix& a_matrix, num_vector& w_vector, const tolerance_source& zero)
+{
+    const int n = a_matrix.cols();
+    if (w_vector.count() != n)
+        return 0;
+    return decompose(a_matrix.data(), a_matrix.rows(), n, w_vector.data(), nullptr, svd_negligibility::relative,
+                     zero);
+}
+
+namespace {
+
+// The decomposition; without v_values V is not formed (U and w do not depend
+// on it: its rotations only follow theirs).
+int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_negligibility test,
+              const tolerance_source& zero)
+{
+    if (n < 1 || m < n || !a_values || !w)
         return 0;
 
     const matrix_view a{a_values, n};
     const matrix_view v{v_values, n};
+    const bool with_v = v_values != nullptr;
     std::vector<double> e(n, 0.0);
 
     const double norm = bidiagonalise(a, m, n, w, e.data());
-    accumulate_right(a, v, n, e.data());
+    if (with_v)
+        accumulate_right(a, v, n, e.data());
     accumulate_left(a, m, n, w);
 
     // Relative: against the zero threshold, read at each test. Absorbed: the value is
@@ -226,8 +252,9 @@ int svd_decompose(double* a_values, int m, int n, double* w, double* v_values,
             if (l == k) {
                 if (z < 0.0) {
                     w[k] = -z;
-                    for (int j = 0; j < n; ++j)
-                        v(j, k) = -v(j, k);
+                    if (with_v)
+                        for (int j = 0; j < n; ++j)
+                            v(j, k) = -v(j, k);
                 }
                 break;
             }
@@ -263,7 +290,8 @@ int svd_decompose(double* a_values, int m, int n, double* w, double* v_values,
                 g = g * c - x * s;
                 h = y * s;
                 y *= c;
-                rotate_columns(v, n, j, i, c, s);
+                if (with_v)
+                    rotate_columns(v, n, j, i, c, s);
                 z = safe_hypotenuse(f, h);
                 w[j] = z;
                 if (z != 0.0) {
@@ -281,3 +309,5 @@ int svd_decompose(double* a_values, int m, int n, double* w, double* v_values,
     }
     return 1;
 }
+
+}  // namespace

@@ -22,6 +22,11 @@
 
 int svd_decompose(num_matrix& a, num_vector& w, num_matrix& v, const tolerance_source& zero);
 
+// The same with the relative test, forming U and w only: their values are those
+// svd_decompose gives (V is not formed). Returns 0 and touches nothing when m < n,
+// n < 1 or w is not n.
+int svd_decompose_left(num_matrix& a, num_vector& w, const tolerance_source& zero);
+
 enum class svd_negligibility { relative, absorbed_by_norm };
 
 // The same on plain row-major arrays: a is m x n (row stride n), w has n entries and v

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +67,56 @@ TEST(LeastSquaresStep, AgreesWithLapackMinimumNorm)
             << m << " x " << n;
         EXPECT_LT(relative_difference(x, lapack_min_norm(j, r, m, n)), 1e-12) << m << " x " << n;
     }
+}
+
+// Sparse rows (four entries each, as the distance rows of a numbered part)
+// give the step of the normal matrix summed over every column, bit for bit,
+// and LAPACK's minimum-norm step; a row with an infinite entry gives what
+// the full sums give.
+TEST(LeastSquaresStep, SparseRowsGiveTheFullSumsStep)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto full_sums_step = [](int m, int n, const matrix& j, const std::vector<double>& r) {
+        std::vector<double> g(m * m), y(m), x(n, 0.0);
+        for (int i = 0; i < m; ++i)
+            for (int k = 0; k < m; ++k) {
+                double sum = 0.0;
+                for (int c = 0; c < n; ++c)
+                    sum += j[i * n + c] * j[k * n + c];
+                g[i * m + k] = sum;
+            }
+        if (!solve_square_system(m, g.data(), r.data(), y.data(), fixed_tolerance(1e-14)))
+            return std::vector<double>();
+        for (int c = 0; c < n; ++c)
+            for (int k = 0; k < m; ++k)
+                x[c] += y[k] * j[k * n + c];
+        return x;
+    };
+    for (const auto& shape : {std::pair<int, int>{3, 8}, {17, 20}, {45, 48}, {97, 100}}) {
+        const int m = shape.first, n = shape.second;
+        matrix j(m * n, 0.0);
+        for (int i = 0; i < m; ++i) {
+            const int a = (i * 2) % (n - 1), b = (a + 2 + i % 3) % (n - 1);
+            for (int c : {a, a + 1, b, b + 1})
+                j[i * n + c] = unit(rng);
+        }
+        const std::vector<double> r = random_vector(m, rng);
+        std::vector<double> x(n, untouched);
+        ASSERT_EQ(solve_least_squares_step(m, n, j.data(), r.data(), x.data(), fixed_tolerance(1e-14)), 1)
+            << m << " x " << n;
+        EXPECT_EQ(x, full_sums_step(m, n, j, r)) << m << " x " << n;
+#if KVO_HAVE_LAPACK
+        EXPECT_LT(relative_difference(x, lapack_min_norm(j, r, m, n)), 1e-10) << m << " x " << n;
+#endif
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    const double j[] = {1, 0, 0, 0, inf, 0};
+    const double r[] = {1, 1};
+    std::vector<double> x(3, untouched);
+    const int solved = solve_least_squares_step(2, 3, j, r, x.data(), fixed_tolerance(1e-12));
+    const std::vector<double> full = full_sums_step(2, 3, matrix(j, j + 6), {1, 1});
+    EXPECT_EQ(solved, full.empty() ? 0 : 1);
 }
 
 TEST(LeastSquaresStep, DependentRowsOrBadSizesFail)

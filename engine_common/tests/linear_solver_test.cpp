@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +180,79 @@ TEST(LuSolver, PivotingKeepsTheSolutionExact)
     ASSERT_EQ(lu_decompose(lu.data(), pivot, 3, scales, fixed_tolerance(1e-14)), 1);
     EXPECT_EQ(pivot[0], 1);  // the second row becomes the first pivot
     EXPECT_EQ(pivot[2], 2);
+}
+
+// The factors of sparse matrices (banded normal matrices, a few entries a
+// row) are those of the elimination over every row, bit for bit, pivots
+// included; so are those of matrices with negative zeros or entries that are
+// not finite, where a zero multiplier's row is not left out.
+TEST(LuSolver, SparseRowsFactorAsEveryRowEliminated)
+{
+    auto every_row = [](std::vector<double> a, int n, std::vector<int>& pivot) {
+        std::vector<double> scales(n);
+        lu_row_scales(a.data(), scales.data(), n, fixed_tolerance(1e-14));
+        for (int k = 0; k + 1 < n; ++k) {
+            const int p = lu_choose_pivot(a.data(), k, scales.data(), n, fixed_tolerance(1e-14));
+            if (p < 0)
+                break;
+            if (p != k) {
+                for (int j = 0; j < n; ++j)
+                    std::swap(a[k * n + j], a[p * n + j]);
+                std::swap(scales[k], scales[p]);
+            }
+            pivot[k] = p;
+            for (int r = k + 1; r < n; ++r) {
+                const double g = a[r * n + k] / a[k * n + k];
+                for (int j = k + 1; j < n; ++j)
+                    a[r * n + j] -= g * a[k * n + j];
+                a[r * n + k] = g;
+            }
+        }
+        return a;
+    };
+    auto same_bits = [](const std::vector<double>& x, const std::vector<double>& y) {
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](double a, double b) {
+                   return std::memcmp(&a, &b, sizeof a) == 0;
+               });
+    };
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<std::pair<int, std::vector<double>>> cases;
+    for (int n : {5, 30, 90}) {
+        // Banded, the band drawn sparse, the diagonal strong.
+        std::vector<double> a(n * n, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = std::max(0, i - 4); j <= std::min(n - 1, i + 4); ++j)
+                if (i == j || unit(rng) > 0.0)
+                    a[i * n + j] = i == j ? 4.0 + unit(rng) : unit(rng);
+        cases.emplace_back(n, a);
+        // Rows out of order (pivoting moves them), some entries negative zeros.
+        std::vector<double> b = a;
+        for (int i = 0; i + 1 < n; i += 2)
+            for (int j = 0; j < n; ++j)
+                std::swap(b[i * n + j], b[(i + 1) * n + j]);
+        cases.emplace_back(n, b);
+        for (double& x : b)
+            if (x == 0.0 && unit(rng) > 0.5)
+                x = -0.0;
+        cases.emplace_back(n, b);
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    cases.emplace_back(3, std::vector<double>{2, inf, 0, 0, 1, 0, 0, 0, 1});
+    // A not-a-number in the first pivot row (the row scales pass it by):
+    // the rows below it with zero multipliers take it as every row does.
+    cases.emplace_back(3, std::vector<double>{2, nan, 0, 0, 1, 0, 0, 0, 1});
+    for (const auto& [n, a] : cases) {
+        std::vector<double> lu = a;
+        std::vector<int> pivot(n, -1), wanted_pivot(n, -1);
+        std::vector<double> scales(n);
+        lu_decompose(lu.data(), pivot.data(), n, scales.data(), fixed_tolerance(1e-14));
+        const std::vector<double> wanted = every_row(a, n, wanted_pivot);
+        EXPECT_TRUE(same_bits(lu, wanted)) << n;
+        for (int k = 0; k + 1 < n; ++k)
+            EXPECT_EQ(pivot[k], wanted_pivot[k]) << n << " " << k;
+    }
 }
 
 TEST(LuSolver, DegenerateMatricesAreSingular)

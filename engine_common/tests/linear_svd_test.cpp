@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,6 +139,58 @@ TEST(Svd, RefusedShapesAreLeftUntouched)
     num_vector no_w;
     num_matrix no_v;
     EXPECT_EQ(svd_decompose(empty, no_w, no_v, fixed_tolerance(zero)), 0);
+}
+
+// Without V the decomposition gives U and w bit for bit as with it: random,
+// rank-deficient (padded with zero columns, as the rank test pads a Jacobian)
+// and sparse shapes, a negative diagonal; refused shapes stay untouched.
+TEST(Svd, LeftOnlyGivesTheSameUAndSingularValues)
+{
+    std::mt19937 rng(17);
+    auto same_left = [](const matrix& a, int m, int n) {
+        num_matrix u = to_num_matrix(a, m, n);
+        num_vector w(n);
+        num_matrix v(n, n);
+        ASSERT_EQ(svd_decompose(u, w, v, fixed_tolerance(zero)), 1) << m << " x " << n;
+        num_matrix left = to_num_matrix(a, m, n);
+        num_vector left_w(n);
+        ASSERT_EQ(svd_decompose_left(left, left_w, fixed_tolerance(zero)), 1) << m << " x " << n;
+        EXPECT_EQ(std::vector<double>(left.data(), left.data() + m * n),
+                  std::vector<double>(u.data(), u.data() + m * n))
+            << m << " x " << n;
+        EXPECT_EQ(std::vector<double>(left_w.data(), left_w.data() + n), std::vector<double>(w.data(), w.data() + n))
+            << m << " x " << n;
+    };
+    for (const auto& shape : {std::pair<int, int>{1, 1}, {3, 2}, {7, 7}, {12, 5}, {30, 30}}) {
+        same_left(random_vector(shape.first * shape.second, rng), shape.first, shape.second);
+        // The last third of the columns zero.
+        matrix padded = random_vector(shape.first * shape.second, rng);
+        for (int i = 0; i < shape.first; ++i)
+            for (int j = shape.second - shape.second / 3; j < shape.second; ++j)
+                padded[i * shape.second + j] = 0.0;
+        same_left(padded, shape.first, shape.second);
+    }
+    // Rows of four entries (distances between points of a chain).
+    const int m = 40, n = 40;
+    matrix sparse(m * n, 0.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < m - 3; ++i)
+        for (int k : {i, i + 1, i + 2, i + 3})
+            sparse[i * n + k] = unit(rng);
+    same_left(sparse, m, n);
+    same_left({-3, 0, 0, 0, 2, 0, 0, 0, -1}, 3, 3);
+
+    const double values[] = {1, 2, 3, 4, 5, 6};
+    num_matrix wide(values, 2, 3, 3);
+    num_vector w(3);
+    w.fill(9);
+    EXPECT_EQ(svd_decompose_left(wide, w, fixed_tolerance(zero)), 0);
+    EXPECT_EQ(std::vector<double>(wide.data(), wide.data() + 6), std::vector<double>(values, values + 6));
+    EXPECT_EQ(w.at(0), 9.0);
+    num_matrix tall(values, 3, 2, 2);
+    num_vector short_w(1);
+    EXPECT_EQ(svd_decompose_left(tall, short_w, fixed_tolerance(zero)), 0);
+    EXPECT_EQ(std::vector<double>(tall.data(), tall.data() + 6), std::vector<double>(values, values + 6));
 }
 
 TEST(SafeHypotenuse, NoOverflowOrUnderflow)
