@@ -5,6 +5,7 @@
 #include "constructive/composites/merged_cluster_nodes.h"
 
 #include "constructive/composites/cluster_cuts.h"
+#include "constructive/composites/merged_class_node.h"
 #include "constructive/composites/reduction_nodes.h"
 #include "constructive/resolve/resolve_analysis.h"
 #include "geometry/geometry_object_moves.h"
@@ -592,6 +593,8 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     };
     std::vector<char> claimed(n, 0);
     std::vector<std::size_t> side;
+    // Which merged node's taking side a place was last found on.
+    std::vector<std::size_t> side_of(n, n);
     for (const std::size_t at : merged) {
         g_node* m = order[at];
         // A merged node places its sides from its replicas and their
@@ -679,7 +682,27 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                         todo.emplace_back(f, h);
                 });
         }
-        for (g_node* g : {giving->first_g_node(), giving->second_g_node()}) {
+        // A cut at a parallel class has further rings (the offsets of its
+        // further lines, or of the second line for a cut at a point): the
+        // ends of each acting member give to the side as the pair does.
+        // (An acting member on the side itself gives nothing from outside.)
+        std::vector<g_node*> givers{giving->first_g_node(), giving->second_g_node()};
+        if (auto* c = dynamic_cast<merged_class_node*>(p)) {
+            for (std::size_t h : side)
+                side_of[h] = at;
+            std::vector<ring_d_node*> rings{c->offset};
+            for (const merged_class_node::further_line& f : c->further)
+                rings.push_back(f.offset);
+            for (ring_d_node* r : rings)
+                if (ring_d_node* a = r ? r->acting() : nullptr)
+                    for (g_node* g : {a->first_g_node(), a->second_g_node()}) {
+                        const std::size_t h = g ? listed(g) : n;
+                        give(h, at);
+                        if (h < n && side_of[h] != at)
+                            givers.push_back(g);
+                    }
+        }
+        for (g_node* g : givers) {
             const std::size_t from = g ? listed(g) : n;
             for (std::size_t h : side) {
                 give(from, h);
