@@ -872,8 +872,10 @@ int system_core::re_evaluate_stage()
         return 0;
     }
     finishes_incremental_pass = 1;
-    takes_held_checks = reuses_last_pass && held_evaluation != 0 && held_evaluation == finished_evaluations &&
-                        held_res_linear == res_linear() && held_res_angular == res_angular();
+    checks_take = reuses_last_pass && held_evaluation == finished_evaluations && held_res_linear == res_linear() &&
+                          held_res_angular == res_angular()
+                      ? held_evaluation
+                      : 0;
     if (incremental_flag && incremental_state == 3)
         incremental_state = 0;
     return 1;
@@ -881,15 +883,26 @@ int system_core::re_evaluate_stage()
 
 int system_core::still_holds(d_node* d)
 {
-    if (!takes_held_checks || !d || d->d_type != ZEM_DISTANCE || d->change_level != 2 ||
+    if (!checks_take || !d || d->held_between_kept != checks_take || d->change_level != 2 ||
         d->reported_status != D_SOLVED || d->previous_reported_status != D_SOLVED)
         return 0;
+    // The flags, lists and kept transforms are those of the evaluation that
+    // noted it, so its ends kept their solutions again.
+    d->held_between_kept = finished_evaluations;
+    return 1;
+}
+
+void system_core::note_held(d_node* d)
+{
+    if (!finishes_incremental_pass || d->d_type != ZEM_DISTANCE || d->change_level != 2)
+        return;
     // Measured between the nodes themselves (not through a set), each a
     // solved node that took its kept transform.
     auto kept = [&](g_node* g) { return g && g->list() == &work_lists[1] && !g->incremental_flag && own_geometry(g); };
     g_node* a = d->first_end_node();
     g_node* b = d->second_end_node();
-    return a == d->first_g_node() && b == d->second_g_node() && kept(a) && kept(b) ? 1 : 0;
+    if (a == d->first_g_node() && b == d->second_g_node() && kept(a) && kept(b))
+        d->held_between_kept = finished_evaluations;
 }
 
 int system_core::re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* kept)

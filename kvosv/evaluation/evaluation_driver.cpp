@@ -517,7 +517,7 @@ int system_core::solve_nodes(int first_pass, int flag)
 {
     incremental_flag = 1;
     // Every node solved again: none keeps the place the last checks found.
-    takes_held_checks = 0;
+    checks_take = 0;
     finishes_incremental_pass = 0;
     int aborted = 0;
     auto solve = [&](g_node* g) {
@@ -619,6 +619,9 @@ int system_core::keep_definedness()
 
 void system_core::propagate_dependence()
 {
+    // Without a dependence constraint no node is a driven end.
+    if (d_node::live_dependences() == 0)
+        return;
     for_each_g(work_lists[1], [](g_node* g) {
         if (!dependence_count(g))
             return;
@@ -672,11 +675,10 @@ void system_core::compute_statuses()
 int system_core::finish_evaluation(int* out)
 {
     const std::uint64_t this_evaluation = ++finished_evaluations;
-    const int incremental_pass = finishes_incremental_pass;
-    finishes_incremental_pass = 0;
     held_evaluation = 0;
     if (state->refused_marks != refused_marks_at_start) {
-        takes_held_checks = 0;
+        checks_take = 0;
+        finishes_incremental_pass = 0;
         return 0;
     }
     check_radius_relations();
@@ -685,7 +687,7 @@ int system_core::finish_evaluation(int* out)
         if (check_consistency()) {
             if (attempt == 0 && out)
                 *out = 0;
-            if (attempt == 0 && incremental_pass) {
+            if (attempt == 0 && finishes_incremental_pass) {
                 held_evaluation = this_evaluation;
                 held_res_linear = active_settings().res_linear;
                 held_res_angular = active_settings().res_angular;
@@ -696,7 +698,8 @@ int system_core::finish_evaluation(int* out)
         if (out)
             *out = 1;
     }
-    takes_held_checks = 0;
+    checks_take = 0;
+    finishes_incremental_pass = 0;
     for (node_list* l : {&d_node_list, &internal_d_node_list})
         for_each_c(*l, [](constraint_node* c) {
             if (d_node* d = c->as_d_node())
@@ -779,21 +782,24 @@ int system_core::check_consistency()
         // (a member of a set that a fixed member holds): it reads over
         // defined only while it holds.
         const int between_held = d->status == 1 && stands_held(d->first_g_node()) && stands_held(d->second_g_node());
-        if ((d->reported_status == D_SOLVED || rigid == 1 || retired_between_fixed || between_held) &&
-            !d->check_satisfied(0, 0)) {
-            if (g_node* a = d->first_g_node())
-                a->spread_not_changed(1, d->second_g_node());
-            if (between_held) {
-                d->reported_status = D_UNKNOWN;  // over defined so far, read again
-                mark_held_end_not_consistent(d->first_g_node());
-                mark_held_end_not_consistent(d->second_g_node());
-            }
-            if (rigid == 1 || retired_between_fixed || between_held)
-                d->status = 5;
-            else
-                d->lower_status(5);
-            all_hold = 0;
+        if (!(d->reported_status == D_SOLVED || rigid == 1 || retired_between_fixed || between_held))
+            return;
+        if (d->check_satisfied(0, 0)) {
+            note_held(d);
+            return;
         }
+        if (g_node* a = d->first_g_node())
+            a->spread_not_changed(1, d->second_g_node());
+        if (between_held) {
+            d->reported_status = D_UNKNOWN;  // over defined so far, read again
+            mark_held_end_not_consistent(d->first_g_node());
+            mark_held_end_not_consistent(d->second_g_node());
+        }
+        if (rigid == 1 || retired_between_fixed || between_held)
+            d->status = 5;
+        else
+            d->lower_status(5);
+        all_hold = 0;
     });
     for_each_c(r_node_list, [&](constraint_node* c) {
         r_node* r = c->as_r_node();

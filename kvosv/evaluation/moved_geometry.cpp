@@ -133,8 +133,10 @@ int system_core::settle_moved_geometries(int count, g_node** moved, int keep)
         mark_moved_geometries(count, moved);
     }
     // Settled moved geometry no longer stands where the last checks found it.
-    if (!moved_geometry_list.empty())
-        takes_held_checks = 0;
+    if (!moved_geometry_list.empty()) {
+        checks_take = 0;
+        finishes_incremental_pass = 0;
+    }
     moved_geometry_list.for_each([](node_link* n) { static_cast<moved_geometry_record*>(n)->settle(); });
     return 1;
 }

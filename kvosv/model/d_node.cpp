@@ -14,10 +14,22 @@
 #include "model/v_node.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<long> dependences_alive{0};
+
+}  // namespace
+
+long d_node::live_dependences() { return dependences_alive.load(std::memory_order_relaxed); }
+
 d_node::d_node(internal_dimension* internal, g_node* g1, g_node* g2, node_list* list, int d_type_,
                void* application)
-    : constraint_node(list, d_type_), first_node(g1), second_node(g2)
+    : constraint_node(list, d_type_), first_node(g1), second_node(g2), made_as_dependence(d_type_ == ZEM_DEPENDENCE)
 {
+    if (made_as_dependence)
+        dependences_alive.fetch_add(1, std::memory_order_relaxed);
     end_object = make_dimension_end(application, internal, d_type_, g1, g2);
     constraint_node::reset();
     auto* first = new d_node_entry(g1->incidence.get(), this);
@@ -31,6 +43,8 @@ d_node::d_node(internal_dimension* internal, g_node* g1, g_node* g2, node_list* 
 // The entries go with the node.
 d_node::~d_node()
 {
+    if (made_as_dependence)
+        dependences_alive.fetch_sub(1, std::memory_order_relaxed);
     if (first_entry) {
         incidence_entry* second = first_entry->partner;
         first_entry->remove_and_delete();

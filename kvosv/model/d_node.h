@@ -7,6 +7,8 @@
 #include "model/constraint_node.h"
 #include "model/vector2.h"
 
+#include <cstdint>
+
 class distance_group_node;
 class help_location;
 class internal_dimension;
@@ -21,6 +23,9 @@ public:
     d_node(internal_dimension* internal, g_node* g1, g_node* g2, node_list* list, int d_type_,
            void* application = nullptr);
     ~d_node() override;
+    // How many d_nodes made as ZEM_DEPENDENCE constraints live in this
+    // process (of any system; no other type ever turns into one).
+    static long live_dependences();
 
     void erase() override;
     void reset() override;
@@ -198,8 +203,13 @@ public:
     int attachment_class = 0;
     // The symmetry axis of the symmetric kind.
     g_node* axis = nullptr;
+    // The number of the last finished evaluation, an incremental pass, that
+    // found this distance holding between two nodes that kept their
+    // solutions (0 none).
+    std::uint64_t held_between_kept = 0;
 
 private:
+    bool made_as_dependence = false;
     // Whether a path of constraints accepting selector joins the ends (this
     // node left out); lowest then takes the lowest status on it.
     int path_status(int selector, int& lowest);

@@ -344,18 +344,23 @@ public:
     // (0 none), finishing an incremental pass, whose checks found every
     // constraint they examined holding, and the tolerances they checked by.
     // Set by the incremental stage for the next finish only: that it finishes
-    // an incremental pass, and whether the nodes that kept their solutions
-    // stand where the held evaluation checked them.
+    // an incremental pass (its checks note the distances that hold between
+    // nodes that kept their solutions), and the held evaluation whose noted
+    // distances hold still (0 none): this pass kept the same nodes' solutions.
     std::uint64_t finished_evaluations = 0;
     std::uint64_t held_evaluation = 0;
     double held_res_linear = 0.0;
     double held_res_angular = 0.0;
     int finishes_incremental_pass = 0;
-    int takes_held_checks = 0;
-    // Whether d holds without measuring it again: a distance whose value and
-    // reported status stayed as they were, between two nodes that kept their
-    // solutions, in a pass that takes the last checks.
+    std::uint64_t checks_take = 0;
+    // Whether d holds without measuring it again: a distance noted holding by
+    // the evaluation the checks take, whose value and reported status stayed
+    // as they were.
     int still_holds(d_node* d);
+    // Notes d, examined and found holding, when it is a distance between two
+    // solved nodes that took their kept transforms, in the finish of an
+    // incremental pass.
+    void note_held(d_node* d);
     int saved_values_state = 0;
     int incremental_state = 0;
     node_heap* candidate_heap = nullptr;
