@@ -598,4 +598,18 @@ TEST(cluster_merge, no_pair_cut_is_made_at_a_fixed_point_a_cut_on_its_side_was_m
     }
 }
 
+// Sketches with nested pair cuts: in 1387 a second merge call cuts inside
+// the side of the first call's cut (its replicas were once solved after its
+// merged node, and every point was left where drawn); in 1501 one call makes
+// three nested cuts and the outer two decline (every distance once ended
+// off). They are placed through their pair cuts with no numeric part, as on
+// the numeric road.
+TEST(cluster_merge, nested_pair_cuts_of_one_or_two_merge_calls_solve_as_on_the_numeric_road)
+{
+    for (const henneberg_case c : {henneberg_case{1387, 88, 0, 2}, henneberg_case{1501, 110, 0, 1}}) {
+        expect_placed_through_pair_cuts(c);
+        expect_solved_on_the_numeric_road(c);
+    }
+}
+
 }  // namespace
