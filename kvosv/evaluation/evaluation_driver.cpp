@@ -22,6 +22,7 @@
 #include "model/node_heap.h"
 #include "model/node_mark.h"
 #include "model/r_node.h"
+#include "model/read_ahead.h"
 #include "model/system_core.h"
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
@@ -52,6 +53,13 @@ template <class F>
 void for_each_g(const g_node_list& list, F f)
 {
     for_each_as<g_node>(list, f);
+}
+
+// In list order, reading ahead the records of the nodes a few places on.
+template <class F>
+void for_each_g_ahead(const g_node_list& list, read_ahead::reach r, F f)
+{
+    list.for_each_read_ahead(r, f);
 }
 
 template <class F>
@@ -116,39 +124,6 @@ void update_help_data(const node_list& list)
     for_each_c(list, [](constraint_node* c) {
         if (c->end_object)
             c->end_object->push_help_locations();
-    });
-}
-
-// Read-ahead of the records one node's solve reads (a hint; nothing changes).
-inline void fetch_lines(const void* p, std::size_t bytes)
-{
-    if (!p)
-        return;
-    const char* c = static_cast<const char*>(p);
-    for (std::size_t at = 0; at < bytes; at += 64)
-        __builtin_prefetch(c + at);
-}
-
-void fetch_node(g_node* g) { fetch_lines(g, sizeof(g_node)); }
-
-void fetch_node_parts(g_node* g)
-{
-    fetch_lines(g->geometry.get(), 128);
-    fetch_lines(g->incidence.get(), sizeof(incidence_list));
-}
-
-void fetch_entries(g_node* g)
-{
-    if (incidence_list* l = g->incidence.get())
-        fetch_lines(l->first(), sizeof(incidence_entry));
-}
-
-void fetch_constraints(g_node* g)
-{
-    for_each_active_entry(g->incidence.get(), [](incidence_entry* e) {
-        fetch_lines(e->constraint, 128);
-        if (e->partner)
-            fetch_lines(e->partner, sizeof(incidence_entry));
     });
 }
 
@@ -472,7 +447,7 @@ int system_core::perturb(int flag)
 int system_core::perturb_free_nodes(double scale, int flag)
 {
     int i = 1;
-    for_each_g(work_lists[1], [&](g_node* g) {
+    for_each_g_ahead(work_lists[1], read_ahead::reach::geometry, [&](g_node* g) {
         if (g->perturb(i * 0.1, scale, flag)) {
             if (++i > 10)
                 i = 1;
@@ -539,17 +514,7 @@ int system_core::solve_nodes(int first_pass, int flag)
     const std::vector<g_node*> order = solving_order(work_lists[1]);
     const std::size_t n = order.size();
     for (std::size_t i = 0; i < n && !aborted; ++i) {
-        // The records of the nodes a few steps on are asked for while this
-        // one is solved, each stage reading only words the stage before
-        // brought in.
-        if (i + 12 < n)
-            fetch_node(order[i + 12]);
-        if (i + 8 < n)
-            fetch_node_parts(order[i + 8]);
-        if (i + 4 < n)
-            fetch_entries(order[i + 4]);
-        if (i + 2 < n)
-            fetch_constraints(order[i + 2]);
+        read_ahead::before_step(order, i, read_ahead::reach::values);
         solve(order[i]);
     }
     return aborted ? 0 : 1;
@@ -576,7 +541,7 @@ int system_core::solve_node(g_node* g, int mark, int flag)
 
 int system_core::classify_definedness(int pass)
 {
-    for_each_g(work_lists[1], [&](g_node* g) {
+    for_each_g_ahead(work_lists[1], read_ahead::reach::geometry, [&](g_node* g) {
         if (is_application_node(g) && (g->status == 7 || g->status == 8 || g->status == 9))
             g->classify_definition(pass);
     });
@@ -596,7 +561,7 @@ int system_core::keep_definedness()
     int all_known = 1;
     auto check = [&](g_node* g) { all_known = all_known && known(g); };
     auto for_each_node = [&](auto&& f) {
-        for_each_g(work_lists[1], [&](g_node* g) {
+        for_each_g_ahead(work_lists[1], read_ahead::reach::geometry, [&](g_node* g) {
             if (!is_application_node(g))
                 return;
             f(g);
@@ -622,7 +587,7 @@ void system_core::propagate_dependence()
     // Without a dependence constraint no node is a driven end.
     if (d_node::live_dependences() == 0)
         return;
-    for_each_g(work_lists[1], [](g_node* g) {
+    for_each_g_ahead(work_lists[1], read_ahead::reach::constraints, [](g_node* g) {
         if (!dependence_count(g))
             return;
         int done = 0;
@@ -652,7 +617,7 @@ void system_core::compute_statuses()
     d_statuses(e_node_list);
     d_statuses(internal_e_node_list);
     auto g_statuses = [](g_node_list& l, int application) {
-        for_each_g(l, [&](g_node* g) {
+        for_each_g_ahead(l, read_ahead::reach::geometry, [&](g_node* g) {
             if (is_application_node(g) != application)
                 return;
             g->combine_reported_status(g->g_status());
@@ -666,7 +631,7 @@ void system_core::compute_statuses()
         for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
             g_statuses(*l, application);
     for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
-        for_each_g(*l, [](g_node* g) {
+        for_each_g_ahead(*l, read_ahead::reach::geometry, [](g_node* g) {
             if (g->member_list() && is_application_node(g))
                 g->pass_status_to_members();
         });

@@ -77,7 +77,7 @@ g_node* g_node_list::reset_for_evaluation()
 }
 void g_node_list::refresh_geometry()
 {
-    for_each_recursive([](g_node* g) { g->refresh_geometry(); });
+    for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) { g->refresh_geometry(); });
 }
 void g_node_list::count_statistics()
 {
@@ -85,7 +85,7 @@ void g_node_list::count_statistics()
 }
 void g_node_list::reset_reported_status()
 {
-    for_each_recursive([](g_node* g) { g->reset_reported_status(); });
+    for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) { g->reset_reported_status(); });
 }
 void g_node_list::prepare_members()
 {
@@ -121,11 +121,11 @@ void g_node_list::update_transforms()
 }
 void g_node_list::output_results()
 {
-    for_each_recursive([](g_node* g) { g->output_results(); });
+    for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) { g->output_results(); });
 }
 void g_node_list::report_status()
 {
-    for_each_recursive([](g_node* g) { g->report_status(); });
+    for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) { g->report_status(); });
 }
 void g_node_list::mark_well_defined()
 {
@@ -141,19 +141,19 @@ void g_node_list::save_status()
 }
 void g_node_list::notify_hide()
 {
-    for_each_recursive([](g_node* g) { g->notify_hide(); });
+    for_each_recursive_read_ahead(read_ahead::reach::constraints, [](g_node* g) { g->notify_hide(); });
 }
 void g_node_list::notify_show()
 {
-    for_each_recursive([](g_node* g) { g->notify_show(); });
+    for_each_recursive_read_ahead(read_ahead::reach::constraints, [](g_node* g) { g->notify_show(); });
 }
 void g_node_list::hide_member_edges()
 {
-    for_each_recursive([](g_node* g) { g->hide_member_edges(); });
+    for_each_recursive_read_ahead(read_ahead::reach::node, [](g_node* g) { g->hide_member_edges(); });
 }
 void g_node_list::show_member_edges()
 {
-    for_each_recursive([](g_node* g) { g->show_member_edges(); });
+    for_each_recursive_read_ahead(read_ahead::reach::node, [](g_node* g) { g->show_member_edges(); });
 }
 void g_node_list::set_moved_index(int value)
 {
@@ -161,7 +161,7 @@ void g_node_list::set_moved_index(int value)
 }
 void g_node_list::restore_change_level(int flag)
 {
-    for_each_recursive([flag](g_node* g) { g->restore_change_level(flag); });
+    for_each_recursive_by_address([flag](g_node* g) { g->restore_change_level(flag); });
 }
 void g_node_list::add_to_bounding_box(bounding_box& box)
 {

@@ -10,6 +10,9 @@
 struct bounding_box;
 class system_core;
 class g_node;
+namespace read_ahead {
+enum class reach;
+}
 
 class g_node_list : public node_list {
 public:
@@ -33,6 +36,14 @@ public:
     // in any order; f must not link or unlink nodes.
     template <class F>
     void for_each_recursive_by_address(F f) const;
+    // for_each and for_each_recursive (the same visits in the same order),
+    // asking for the records of the nodes a few places on while one is
+    // visited (model/read_ahead.h); from the order of the walk before while
+    // the list stays as it was. f may unlink the node it is given, no other.
+    template <class F>
+    void for_each_read_ahead(read_ahead::reach r, F f) const;
+    template <class F>
+    void for_each_recursive_read_ahead(read_ahead::reach r, F f) const;
 
     // Reorders the list into descending sort_key order.
     void sort_by_key();
@@ -76,6 +87,9 @@ private:
     mutable std::vector<g_node*> by_address_;
     mutable std::uint64_t by_address_changes_ = ~std::uint64_t{0};
     mutable std::uint64_t last_walk_changes_ = ~std::uint64_t{0};
+    // The list order of the last walk that left the list as it was.
+    mutable std::vector<g_node*> listed_;
+    mutable std::uint64_t listed_changes_ = ~std::uint64_t{0};
 };
 
 class member_list : public g_node_list {
@@ -116,6 +130,7 @@ public:
 };
 
 #include "model/g_node.h"
+#include "model/read_ahead.h"
 
 template <class F>
 void g_node_list::for_each_recursive(F f) const
@@ -141,4 +156,36 @@ void g_node_list::for_each_recursive_by_address(F f) const
         if (::member_list* members = g->member_list())
             members->for_each_recursive(f);
     }
+}
+
+template <class F>
+void g_node_list::for_each_read_ahead(read_ahead::reach r, F f) const
+{
+    if (listed_changes_ == changes()) {
+        // A copy: f may unlink its node, and a later walk then makes the order again.
+        const std::vector<g_node*> order = listed_;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            read_ahead::before_step(order, i, r);
+            f(order[i]);
+        }
+        return;
+    }
+    const std::uint64_t before = changes();
+    listed_.clear();
+    for_each([&](node_link* n) {
+        auto* g = static_cast<g_node*>(n);
+        listed_.push_back(g);
+        f(g);
+    });
+    listed_changes_ = changes() == before ? before : ~std::uint64_t{0};
+}
+
+template <class F>
+void g_node_list::for_each_recursive_read_ahead(read_ahead::reach r, F f) const
+{
+    for_each_read_ahead(r, [&](g_node* g) {
+        f(g);
+        if (::member_list* members = g->member_list())
+            members->for_each_recursive(f);
+    });
 }

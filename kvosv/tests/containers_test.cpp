@@ -254,27 +254,44 @@ TEST(g_node_list, list_heads_answer_their_kind)
     }
 }
 
+// Plain nodes linked into a list in a shuffled order.
+struct shuffled_list {
+    std::vector<std::unique_ptr<g_node>> nodes;
+    std::vector<g_node*> linked;
+    g_node_list list;
+    shuffled_list(int count, unsigned seed)
+    {
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(std::make_unique<g_node>());
+        for (auto& n : nodes)
+            linked.push_back(n.get());
+        std::mt19937 random(seed);
+        std::shuffle(linked.begin(), linked.end(), random);
+        for (g_node* g : linked)
+            g->node_link::move_to_list(&list, list.first());
+    }
+    ~shuffled_list()
+    {
+        while (node_link* n = list.first())
+            n->unlink();
+    }
+    std::vector<g_node*> list_walk() const
+    {
+        std::vector<g_node*> seen;
+        list.for_each_recursive([&](g_node* g) { seen.push_back(g); });
+        return seen;
+    }
+};
+
 // The walks in address order visit what the list walk visits, members right
 // after their node; in address order once the list stands still between two
 // walks, in list order while it changes, and the changed list again.
 TEST(g_node_list, walks_by_address_visit_every_node_once_members_after_their_node)
 {
-    std::vector<std::unique_ptr<g_node>> nodes;
-    for (int i = 0; i < 12; ++i)
-        nodes.push_back(std::make_unique<g_node>());
-    std::vector<g_node*> linked;
-    for (auto& n : nodes)
-        linked.push_back(n.get());
-    std::mt19937 random(3);
-    std::shuffle(linked.begin(), linked.end(), random);
-    g_node_list list;
-    for (g_node* g : linked)
-        g->node_link::move_to_list(&list, list.first());
-    auto list_walk = [&] {
-        std::vector<g_node*> seen;
-        list.for_each_recursive([&](g_node* g) { seen.push_back(g); });
-        return seen;
-    };
+    shuffled_list f(12, 3);
+    g_node_list& list = f.list;
+    std::vector<g_node*>& linked = f.linked;
+    auto list_walk = [&] { return f.list_walk(); };
     auto address_walk = [&] {
         std::vector<g_node*> seen;
         list.for_each_recursive_by_address([&](g_node* g) { seen.push_back(g); });
@@ -305,8 +322,41 @@ TEST(g_node_list, walks_by_address_visit_every_node_once_members_after_their_nod
     list.clear_mark_recursive(4);
     for (g_node* g : changed)
         EXPECT_EQ(g->marks & 4u, 0u);
-    while (node_link* n = list.first())
-        n->unlink();
+}
+
+// The walks that read ahead visit in list order, walk after walk, after the
+// list changed, and when the step unlinks the node it is given.
+TEST(g_node_list, walks_that_read_ahead_keep_the_list_order)
+{
+    shuffled_list f(40, 7);
+    g_node_list& list = f.list;
+    std::vector<g_node*>& linked = f.linked;
+    auto list_walk = [&] { return f.list_walk(); };
+    const read_ahead::reach reaches[] = {read_ahead::reach::node, read_ahead::reach::geometry,
+                                         read_ahead::reach::constraints, read_ahead::reach::values};
+    for (read_ahead::reach r : reaches) {
+        for (int walk = 0; walk < 3; ++walk) {
+            std::vector<g_node*> seen;
+            list.for_each_recursive_read_ahead(r, [&](g_node* g) { seen.push_back(g); });
+            EXPECT_EQ(seen, list_walk());
+        }
+        linked.back()->move_to_front();
+    }
+    // Every other node unlinked by the step itself: the rest stay, in order.
+    std::vector<g_node*> kept, visited;
+    int k = 0;
+    list.for_each_read_ahead(read_ahead::reach::constraints, [&](g_node* g) {
+        visited.push_back(g);
+        if (k++ % 2)
+            g->node_link::move_to_list(nullptr, nullptr);
+        else
+            kept.push_back(g);
+    });
+    EXPECT_EQ(visited.size(), 40u);
+    EXPECT_EQ(list_walk(), kept);
+    std::vector<g_node*> again;
+    list.for_each_read_ahead(read_ahead::reach::node, [&](g_node* g) { again.push_back(g); });
+    EXPECT_EQ(again, kept);
 }
 
 // Records of each size lie one after another in the order they were made,
