@@ -202,6 +202,9 @@ public:
     void spread_drag_move(const transform2& t);
     // A direction line still holding the node turned to its moved direction.
     void align_direction_line(const transform2& t);
+    // The node the direction line holds parallel (a set's oriented member,
+    // else this node), or null without a direction line that holds.
+    g_node* direction_held_node();
     // The holds' constraints hidden (or a node the staging fixed freed), and
     // the node marked dragged (state 5, members too).
     void apply_drag_constraints(int drag_type);

@@ -171,7 +171,7 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
         const bool partner_holds = p && p->incidence && p->incidence->first_entry();
         g_node* s = drag_second_partner();
         const bool direction_holds = s && s->incidence && s->incidence->first_entry();
-        if (direction_holds && (staged || !p))
+        if (direction_holds && (staged || !p || kind() == ZEM_SET))
             align_direction_line(*t);
         if (staged && !partner_holds && !direction_holds && kind() != ZEM_SET && !owner_node()) {
             spread_drag_move(*t);
@@ -269,14 +269,14 @@ int g_node::apply_drag(int drag_type, const transform2& t)
 }
 
 // The fixed direction line a drag keeps its node parallel to, while it still
-// holds, is turned to the node's moved direction, keeping its own sense.
+// holds, is turned to the node's moved direction, keeping its own sense. A
+// set's line holds its oriented member: the set's motion turns the member.
 void g_node::align_direction_line(const transform2& t)
 {
     g_node* s = drag_second_partner();
-    if (!s || !s->incidence || !s->incidence->first_entry() || kind() == ZEM_SET)
-        return;
-    auto* line = s->frustum() ? dynamic_cast<line_geometry*>(s->frustum()) : nullptr;
-    frustum_geometry* own = frustum();
+    g_node* aligned = direction_held_node();
+    auto* line = s && s->frustum() ? dynamic_cast<line_geometry*>(s->frustum()) : nullptr;
+    frustum_geometry* own = aligned ? aligned->frustum() : nullptr;
     if (!line || !own)
         return;
     vector2 dir;
@@ -285,4 +285,18 @@ void g_node::align_direction_line(const transform2& t)
     if (dir.dot(dir) <= 0.0)
         return;
     line->dir = dir.dot(line->dir) < 0.0 ? -dir : dir;
+}
+
+g_node* g_node::direction_held_node()
+{
+    g_node* s = drag_second_partner();
+    if (!s || !s->incidence)
+        return nullptr;
+    g_node* held = nullptr;
+    for_each_entry(s->incidence.get(), [&](incidence_entry* e) {
+        d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+        if (!held && d && d->d_type == ZEM_PARALLEL)
+            held = e->other_node();
+    });
+    return held;
 }

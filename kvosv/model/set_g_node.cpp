@@ -181,7 +181,7 @@ void set_g_node::classify_definition(int mode)
     members.for_each([mode](node_link* m) { static_cast<g_node*>(m)->classify_definition(mode); });
 }
 
-int set_g_node::apply_drag(int option, const transform2& t)
+int set_g_node::apply_drag(int, const transform2& t)
 {
     if (drag_state() != 5)
         return 0;
@@ -189,12 +189,9 @@ int set_g_node::apply_drag(int option, const transform2& t)
         move_geometry(t);
     } else {
         g_node* partner = drag_partner();
-        if (partner && drag_data->flag) {
+        // The direction line, while it holds, is turned by the drag itself.
+        if (partner && drag_data->flag)
             partner->update_geometry(t);
-            if (option == 0 || option == 7)
-                if (g_node* second = drag_second_partner())
-                    second->update_geometry(t);
-        }
         if (fixing == FIXING_FREE && !has_fixed_member && (drag_data->flag || !partner)) {
             for (g_node* m : member_nodes()) {
                 m->move_geometry(t);

@@ -99,6 +99,21 @@ protected:
         s.evaluate();
         return set;
     }
+    // The fixed point (0, 0) and a free set of the point (1, 0) and the line
+    // x = 2 (records 2 and 3), the point held 1 from the fixed one by d when
+    // held, evaluated.
+    static g_node* set_of_a_point_and_a_line(sketch_builder& s, bool held, d_node*& d)
+    {
+        g_node* f = s.add_point(0.0, 0.0);
+        s.fix(f);
+        g_node* set = s.add_set();
+        g_node* p = s.add_point(1.0, 0.0);
+        s.add_to_set(p, set);
+        s.add_to_set(s.add_line(2.0, 0.0, 0.0, 1.0), set);
+        d = held ? s.distance(f, p, 1.0) : nullptr;
+        s.evaluate();
+        return set;
+    }
     // The line y = 0 with a point Q (2, 0) on it 5 from the fixed F = (2, 5),
     // evaluated; on is Q's coincidence, away its distance.
     static g_node* line_with_a_point_held_apart(sketch_builder& s, d_node*& on, d_node*& away)
@@ -709,14 +724,8 @@ TEST_F(drag, a_staged_set_follows_its_drag_as_far_as_its_constraints_allow)
             SCOPED_TRACE(type);
             SCOPED_TRACE(held ? "held" : "free");
             sketch_builder s;
-            g_node* f = s.add_point(0.0, 0.0);
-            s.fix(f);
-            g_node* set = s.add_set();
-            g_node* p = s.add_point(1.0, 0.0);
-            s.add_to_set(p, set);
-            s.add_to_set(s.add_line(2.0, 0.0, 0.0, 1.0), set);
-            d_node* d = held ? s.distance(f, p, 1.0) : nullptr;
-            s.evaluate();
+            d_node* d = nullptr;
+            g_node* set = set_of_a_point_and_a_line(s, held, d);
             const point& at = s.record<point>(2);
             const line& l = s.record<line>(3);
             turn_and_shift turn;
@@ -1503,3 +1512,59 @@ TEST_F(drag, sets_dragged_together_keep_their_shapes_and_distances)
 }
 
 }  // namespace
+
+// A set of a point and a line dragged three times in a row by a general drag
+// (a turn with a shift): the line member turns by the drag's angle at every
+// drag, sense kept, from where the last one left it, whether the set is free
+// (it reaches the target exactly) or its point is held 1 from a fixed point
+// (the distance holds and the set keeps its shape). A translation keeps the
+// set's direction; the free set's fixed direction line, still there after
+// the drag, stays parallel to the line member with its sense.
+TEST_F(drag, a_set_turns_by_every_general_drag_and_keeps_its_direction_under_a_translation)
+{
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "free");
+        sketch_builder s;
+        d_node* d = nullptr;
+        g_node* set = set_of_a_point_and_a_line(s, held, d);
+        const point& at = s.record<point>(2);
+        const line& l = s.record<line>(3);
+        turn_and_shift turn;
+        const ZEM_drag_trans general = ZEM_DT_GENERAL;
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            const double ux = c * l.ux + si * l.uy, uy = -si * l.ux + c * l.uy;
+            const double tx = c * at.x + si * at.y + 1.0, ty = -si * at.x + c * at.y + 2.0;
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            s.system->transform_and_evaluate3(1, &set, turn.matrices, nullptr, &general, ZEM_DRAG_POSSIBLE, &result,
+                                              ZEM_MINIMUM_MOVE_SOLVE);
+            EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+            EXPECT_NEAR(l.ux, ux, 1e-9) << "turned by the drag, sense kept";
+            EXPECT_NEAR(l.uy, uy, 1e-9);
+            EXPECT_NEAR(std::fabs((at.x - l.x) * l.uy - (at.y - l.y) * l.ux), 1.0, 1e-8) << "the set's shape";
+            if (held) {
+                EXPECT_NEAR(std::hypot(at.x, at.y), 1.0, 1e-8);
+                EXPECT_EQ(s.status(d), D_SOLVED);
+            } else {
+                EXPECT_NEAR(at.x, tx, 1e-9);
+                EXPECT_NEAR(at.y, ty, 1e-9);
+            }
+        }
+        const ZEM_drag_trans translation_only = ZEM_DT_TRANSLATION;
+        const double ux = l.ux, uy = l.uy;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        s.system->transform_and_evaluate3(1, &set, turn.matrices, nullptr, &translation_only, ZEM_DRAG_POSSIBLE,
+                                          &result, ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        EXPECT_NEAR(l.ux, ux, 1e-9);
+        EXPECT_NEAR(l.uy, uy, 1e-9);
+        if (!held) {
+            g_node* direction = set->drag_second_partner();
+            ASSERT_NE(direction, nullptr);
+            vector2 v;
+            direction->frustum()->direction(v, 1);
+            EXPECT_NEAR(v.dot(vector2(ux, uy)) / std::hypot(ux, uy), 1.0, 1e-9) << "parallel, same sense";
+        }
+    }
+}
