@@ -700,4 +700,108 @@ TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_clo
 }
 
 
+// A rigid part T hangs on the points w1 and w2 of a K3,3 framework on two
+// fixed points (which only the numeric step places): w1 and w2 hold the
+// line l2, u holds l1 (kept parallel to l2), v and p are held from them. A
+// triangle hangs on p and the two lines. The merge cuts T off at {w1, w2}
+// first (T takes their distance), then the triangle at the class cut {p,
+// l2, l1}, whose sources lie on T. The class cut's merged node is solved
+// after the pair cut's, which moves T: its side is fitted onto where p, l1
+// and l2 end (solved first, the side was fitted onto them before T moved,
+// and w1 and w2 read not consistent). Both roads give the same geometry
+// within 1e-8 and the same statuses, every point well defined and every
+// distance solved.
+struct class_on_a_pair_side {
+    using spot = framework_spot;
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> constraints;
+
+    g_node* point(spot p, double dx, double dy)
+    {
+        g_node* g = s.add_point(p.x + dx, p.y + dy);
+        points.push_back(g);
+        return g;
+    }
+    void link(g_node* a, spot pa, g_node* b, spot pb) { constraints.push_back(s.distance(a, b, spot_distance(pa, pb))); }
+    explicit class_on_a_pair_side(int skip)
+    {
+        s.system->core()->skip_pass_end_composites = skip;
+        SOLVuseNumericalSolving(s.system, 1);
+        const spot a[3] = {{0, 0}, {1, 2}, {2, 0.3}};
+        const spot b[3] = {{3, 0}, {2.5, 2.5}, {4, 1.5}};
+        points = add_k33_framework(s, a, b);
+        g_node* a1 = points[1];
+        g_node* b1 = points[4];
+        const spot dir{1.0, 0.25};
+        const spot w1{1.5, 3.5}, w2{w1.x + 2 * dir.x, w1.y + 2 * dir.y};
+        const spot u{1.0, 4.8}, v{2.6, 5.3}, p{3.5, 4.4};
+        g_node* gw1 = point(w1, 0.01, -0.01);
+        g_node* gw2 = point(w2, -0.01, 0.012);
+        g_node* gu = point(u, 0.01, -0.01);
+        g_node* gv = point(v, 0.01, -0.01);
+        g_node* gp = point(p, 0.01, -0.01);
+        link(gw1, w1, a1, a[1]);
+        link(gw1, w1, b1, b[1]);
+        link(gw2, w2, b1, b[1]);
+        link(gw2, w2, gw1, w1);
+        link(gu, u, gw1, w1);
+        link(gu, u, gw2, w2);
+        link(gv, v, gu, u);
+        link(gv, v, gw2, w2);
+        link(gp, p, gv, v);
+        link(gp, p, gw2, w2);
+        g_node* l2 = s.add_line(w1.x, w1.y + 0.01, dir.x, dir.y + 0.02);
+        g_node* l1 = s.add_line(u.x + 0.01, u.y, dir.x + 0.02, dir.y);
+        constraints.push_back(s.constrain(ZEM_DISTANCE, gw1, l2, 0.0));
+        constraints.push_back(s.constrain(ZEM_DISTANCE, gw2, l2, 0.0));
+        constraints.push_back(s.constrain(ZEM_DISTANCE, gu, l1, 0.0));
+        constraints.push_back(s.constrain(ZEM_PARALLEL, l1, l2));
+        const double n = std::hypot(dir.x, dir.y);
+        const spot e{dir.x / n, dir.y / n};
+        const spot t1{u.x + 3.0 * e.x, u.y + 3.0 * e.y};
+        const spot t2{w2.x + 2.5 * e.x, w2.y + 2.5 * e.y};
+        const spot t0{t1.x + 1.3, t1.y - 0.4};
+        g_node* g0 = point(t0, 0.01, -0.01);
+        g_node* g1 = point(t1, -0.01, 0.01);
+        g_node* g2 = point(t2, 0.012, 0.01);
+        constraints.push_back(s.constrain(ZEM_DISTANCE, g1, l1, 0.0));
+        constraints.push_back(s.constrain(ZEM_DISTANCE, g2, l2, 0.0));
+        link(g0, t0, gp, p);
+        link(g0, t0, g1, t1);
+        link(g1, t1, g2, t2);
+        link(g2, t2, g0, t0);
+    }
+};
+
+TEST(class_cut, a_class_cut_on_a_pair_cuts_side_is_solved_after_it_and_solves_as_on_the_numeric_road)
+{
+    class_on_a_pair_side merged(0), numeric(1);
+    merged.s.evaluate();
+    numeric.s.evaluate();
+    system_core& c = *merged.s.system->core();
+    EXPECT_EQ(c.state_record()->mark_word, 0u);
+    EXPECT_EQ(class_nodes(c.work_lists[1]).size(), 1u);
+    int pair_cuts = 0;
+    c.work_lists[1].for_each([&](node_link* n) { pair_cuts += dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n)) != nullptr; });
+    EXPECT_GE(pair_cuts, 1);
+    expect_rings_given_first(c.work_lists[1]);
+    for (std::size_t i = 0; i < merged.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        vector2 p, q;
+        merged.points[i]->frustum()->position(p, 1);
+        numeric.points[i]->frustum()->position(q, 1);
+        EXPECT_NEAR(p.x, q.x, 1e-8);
+        EXPECT_NEAR(p.y, q.y, 1e-8);
+        const g_node_status st = merged.s.status(merged.points[i]);
+        EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
+        EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
+    }
+    for (std::size_t i = 0; i < merged.constraints.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(merged.s.status(merged.constraints[i]), D_SOLVED);
+        EXPECT_EQ(numeric.s.status(numeric.constraints[i]), D_SOLVED);
+    }
+}
+
 }  // namespace

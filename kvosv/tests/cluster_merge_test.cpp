@@ -571,6 +571,17 @@ TEST(cluster_merge, a_taking_side_is_solved_after_the_giving_ends_a_later_cut_ca
         expect_placed_through_pair_cuts(c);
 }
 
+// A sketch with a pair cut whose replicas' sources lie on the side another
+// cut's merged node moves (seed 966 at 127 points: cut {5, 7}, then {31, 29}
+// with p29 and p31 on the {5, 7} side): the fitting merged node is solved
+// after the mover, so its side is fitted onto where the sources end. (Solved
+// first, it fitted its side onto the sources before they moved, and six
+// distances at 29 and 31 ended up to 1e-3 off.)
+TEST(cluster_merge, a_merged_node_whose_sources_another_cut_moves_is_solved_after_it)
+{
+    expect_placed_through_pair_cuts(henneberg_case{966, 127, 1, 4});
+}
+
 // A declined pair cut at a fixed point and a free one is not oriented to
 // stand: with it, the side's copy of the fixed point was held by the pair
 // alone, and twelve points of the sketch read under defined although every

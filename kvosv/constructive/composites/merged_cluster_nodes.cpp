@@ -712,56 +712,175 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     }
     // Kahn's order over the edges, the smallest key (then place) first; a
     // circle of edges (no node ready) is broken at the smallest key left.
-    std::vector<std::size_t> count(n, 0);
-    std::vector<std::size_t> start(n + 1, 0);
-    for (const auto& [from, to] : edges) {
-        ++start[from + 1];
-        ++count[to];
+    auto kahn = [&](const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
+        std::vector<std::size_t> count(n, 0);
+        std::vector<std::size_t> start(n + 1, 0);
+        for (const auto& [from, to] : arcs) {
+            ++start[from + 1];
+            ++count[to];
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            start[i + 1] += start[i];
+        std::vector<std::size_t> next(arcs.size());
+        {
+            std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+            for (const auto& [from, to] : arcs)
+                next[fill[from]++] = to;
+        }
+        using entry = std::pair<std::size_t, std::size_t>;
+        std::priority_queue<entry, std::vector<entry>, std::greater<entry>> ready;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!count[i])
+                ready.emplace(key[i], i);
+        std::vector<std::size_t> by_key;
+        std::size_t forced = 0;
+        std::vector<char> done(n, 0);
+        std::vector<std::size_t> places;
+        places.reserve(n);
+        while (places.size() < n) {
+            std::size_t i = n;
+            while (!ready.empty() && i == n) {
+                const std::size_t r = ready.top().second;
+                ready.pop();
+                if (!done[r])
+                    i = r;
+            }
+            if (i == n) {
+                if (by_key.empty()) {
+                    by_key.resize(n);
+                    for (std::size_t k = 0; k < n; ++k)
+                        by_key[k] = k;
+                    std::sort(by_key.begin(), by_key.end(),
+                              [&](std::size_t a, std::size_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
+                }
+                while (done[by_key[forced]])
+                    ++forced;
+                i = by_key[forced];
+            }
+            done[i] = 1;
+            places.push_back(i);
+            for (std::size_t k = start[i]; k < start[i + 1]; ++k)
+                if (count[next[k]] && !--count[next[k]] && !done[next[k]])
+                    ready.emplace(key[next[k]], next[k]);
+        }
+        return places;
+    };
+    std::vector<std::size_t> places = kahn(edges);
+
+    // A merged node moves the side reached from its replicas (free geometry
+    // listed before it, without crossing a pair constraint or an entry
+    // hidden at both ends): a merged node whose replicas' sources lie on that
+    // side and that would be solved before the mover fits its own side onto
+    // them only once they are moved, so it goes after the mover, unless that
+    // closes a circle of what gives to what (the mover then waits for it).
+    auto replicas_of = [](g_node* m) {
+        std::vector<g_node*> out;
+        if (auto* single = dynamic_cast<merged_single_node*>(m)) {
+            out.push_back(single->replica);
+        } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
+            if (pair->first_replicated)
+                out.push_back(pair->first);
+            if (pair->second_replicated)
+                out.push_back(pair->second);
+            if (auto* c = dynamic_cast<merged_class_node*>(m)) {
+                out.push_back(c->third);
+                for (const merged_class_node::further_line& f : c->further)
+                    out.push_back(f.replica);
+            }
+        }
+        out.erase(std::remove(out.begin(), out.end(), nullptr), out.end());
+        return out;
+    };
+    std::vector<std::size_t> moved_by(n, n);
+    std::vector<std::pair<std::size_t, std::size_t>> after_mover;
+    for (const std::size_t at : merged) {
+        std::unordered_set<g_node*> seen;
+        std::vector<g_node*> todo;
+        for (g_node* r : replicas_of(order[at]))
+            if (seen.insert(r).second)
+                todo.push_back(r);
+        while (!todo.empty()) {
+            g_node* x = todo.back();
+            todo.pop_back();
+            const std::size_t h = listed(x);
+            if (h >= at || order[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
+                continue;
+            moved_by[h] = at;
+            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
+                for_each_entry(l, [&](incidence_entry* e) {
+                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                    if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
+                        return;
+                    g_node* f = far_node(e);
+                    if (f && seen.insert(f).second)
+                        todo.push_back(f);
+                });
+        }
+        for (const std::size_t other : merged)
+            if (other != at)
+                for (g_node* r : replicas_of(order[other]))
+                    if (g_node* source = r->source_node()) {
+                        const std::size_t h = listed(source);
+                        if (h < n && moved_by[h] == at)
+                            after_mover.emplace_back(at, other);
+                    }
     }
+    std::vector<std::size_t> position(n);
     for (std::size_t i = 0; i < n; ++i)
-        start[i + 1] += start[i];
-    std::vector<std::size_t> next(edges.size());
-    {
-        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-        for (const auto& [from, to] : edges)
-            next[fill[from]++] = to;
+        position[places[i]] = i;
+    std::vector<std::pair<std::size_t, std::size_t>> taken;
+    std::vector<std::size_t> first_arc;
+    std::vector<std::size_t> arc_to;
+    std::vector<std::size_t> reached;
+    std::size_t stamp = 0;
+    for (const auto& [mover, fitter] : after_mover) {
+        if (position[mover] < position[fitter])
+            continue;
+        if (first_arc.empty()) {
+            first_arc.assign(n + 1, 0);
+            for (const auto& arc : edges)
+                ++first_arc[arc.first + 1];
+            for (std::size_t i = 0; i < n; ++i)
+                first_arc[i + 1] += first_arc[i];
+            arc_to.resize(edges.size());
+            std::vector<std::size_t> fill(first_arc.begin(), first_arc.end() - 1);
+            for (const auto& arc : edges)
+                arc_to[fill[arc.first]++] = arc.second;
+            reached.assign(n, 0);
+        }
+        // Whether the mover already waits for the fitter: a walk over the
+        // edges (and the ones taken here) from the fitter.
+        ++stamp;
+        std::vector<std::size_t> walk{fitter};
+        reached[fitter] = stamp;
+        int circle = 0;
+        auto reach = [&](std::size_t to) {
+            if (reached[to] == stamp)
+                return;
+            reached[to] = stamp;
+            circle = circle || to == mover;
+            walk.push_back(to);
+        };
+        while (!walk.empty() && !circle) {
+            const std::size_t x = walk.back();
+            walk.pop_back();
+            for (std::size_t k = first_arc[x]; k < first_arc[x + 1]; ++k)
+                reach(arc_to[k]);
+            for (const auto& arc : taken)
+                if (arc.first == x)
+                    reach(arc.second);
+        }
+        if (!circle)
+            taken.emplace_back(mover, fitter);
     }
-    using entry = std::pair<std::size_t, std::size_t>;
-    std::priority_queue<entry, std::vector<entry>, std::greater<entry>> ready;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!count[i])
-            ready.emplace(key[i], i);
-    std::vector<std::size_t> by_key;
-    std::size_t forced = 0;
-    std::vector<char> done(n, 0);
+    if (!taken.empty()) {
+        edges.insert(edges.end(), taken.begin(), taken.end());
+        places = kahn(edges);
+    }
     std::vector<g_node*> out;
     out.reserve(n);
-    while (out.size() < n) {
-        std::size_t i = n;
-        while (!ready.empty() && i == n) {
-            const std::size_t r = ready.top().second;
-            ready.pop();
-            if (!done[r])
-                i = r;
-        }
-        if (i == n) {
-            if (by_key.empty()) {
-                by_key.resize(n);
-                for (std::size_t k = 0; k < n; ++k)
-                    by_key[k] = k;
-                std::sort(by_key.begin(), by_key.end(),
-                          [&](std::size_t a, std::size_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
-            }
-            while (done[by_key[forced]])
-                ++forced;
-            i = by_key[forced];
-        }
-        done[i] = 1;
+    for (const std::size_t i : places)
         out.push_back(order[i]);
-        for (std::size_t k = start[i]; k < start[i + 1]; ++k)
-            if (count[next[k]] && !--count[next[k]] && !done[next[k]])
-                ready.emplace(key[next[k]], next[k]);
-    }
     return out;
 }
 

@@ -163,7 +163,9 @@ std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting);
 // merged node that reaches it) comes after the giving pair constraint's ends
 // and before the merged node (after the acting ends of a class cut's further
 // rings as well), and the geometry listed after the merged node that hangs on
-// that side after both. Among the nodes ready to solve, the
+// that side after both; a merged node whose replicas' sources lie on the
+// side another merged node moves comes after that one (unless the mover
+// already waits for it). Among the nodes ready to solve, the
 // taking sides go just before their merged nodes and everything else keeps
 // list order, so a node that waits carries along what waits for it. A side's
 // pair constraint so reads the other side once that side is solved, and a
