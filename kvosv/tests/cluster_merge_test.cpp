@@ -623,4 +623,20 @@ TEST(cluster_merge, nested_pair_cuts_of_one_or_two_merge_calls_solve_as_on_the_n
     }
 }
 
+// Sketches where a pass leaves a kept piece uncut on the side of a pair cut
+// it makes (a piece of only its pair's own distance at {p155, p151} below
+// the cut at {p148, p151}, or pieces whose cut would replicate one node): the
+// piece's distances at the cut nodes once stayed there and held the cut-off
+// side to the rest, so the merged node could not fit it and every point was
+// left where drawn, not changed. The cut takes them along, and the sketches
+// solve as on the numeric road.
+TEST(cluster_merge, a_pair_cut_takes_the_uncut_pieces_on_its_side_along)
+{
+    const henneberg_case cases[] = {{258, 154, 1, 1}, {435, 161, 0, 1}, {979, 159, 1, 1}, {1016, 189, 0, 1}};
+    for (const henneberg_case& c : cases)
+        expect_placed_through_pair_cuts(c);
+    for (const henneberg_case& c : {cases[0], cases[1]})
+        expect_solved_on_the_numeric_road(c);
+}
+
 }  // namespace

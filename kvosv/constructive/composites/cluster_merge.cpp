@@ -134,6 +134,47 @@ struct merge_run {
         return 0;
     }
 
+    // Whether a pair cut of the piece replicates both its nodes with the
+    // piece's own constraints (only such a cut stands).
+    static int replicates_both(const cluster_piece& p)
+    {
+        return p.first_mergeable && p.second_mergeable && !entries_at(p, p.first).empty() &&
+               !entries_at(p, p.second).empty();
+    }
+
+    // Piece i with the constraints of the pieces on its side that the plan
+    // keeps but this pass does not cut (no piece between them and piece i
+    // cut either; a piece at piece i's own pair aside). The plan folds a
+    // piece it does not keep into its neighbour; one this pass leaves uncut
+    // (only the pair's own constraints, at a node cut before, not
+    // replicated) is folded the same way when piece i is cut, so that the
+    // cut takes its constraints at the cut nodes too: left at a cut node,
+    // they would hold the cut-off side to the rest, and the merged node
+    // could not fit it.
+    static cluster_piece with_uncut_pieces(const cluster_decomposition& d, std::size_t i, const std::vector<char>& cut)
+    {
+        cluster_piece q = d.pieces[i];
+        const int count = static_cast<int>(d.pieces.size());
+        for (std::size_t j = 0; j < i; ++j) {
+            const cluster_piece& inner = d.pieces[j];
+            const int same_pair = (inner.first == q.first && inner.second == q.second) ||
+                                  (inner.first == q.second && inner.second == q.first);
+            if (cut[j] || !inner.accepted || same_pair)
+                continue;
+            int k = inner.neighbour;
+            for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
+                if (static_cast<std::size_t>(k) == i) {
+                    q.entries.insert(q.entries.end(), inner.entries.begin(), inner.entries.end());
+                    break;
+                }
+                if (cut[static_cast<std::size_t>(k)])
+                    break;
+                k = d.pieces[static_cast<std::size_t>(k)].neighbour;
+            }
+        }
+        return q;
+    }
+
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
     // after them. Answers how many merged nodes it made.
@@ -143,22 +184,31 @@ struct merge_run {
         if (!plan_cluster_cuts(waiting, mode, plans))
             return 0;
         int made = 0;
-        for (const cluster_decomposition& d : plans)
-            for (const cluster_piece& p : d.pieces)
+        // Which pieces of each decomposition this pass cuts.
+        std::vector<std::vector<char>> cut(plans.size());
+        for (std::size_t k = 0; k < plans.size(); ++k)
+            cut[k].assign(plans[k].pieces.size(), 0);
+        for (std::size_t k = 0; k < plans.size(); ++k)
+            for (std::size_t i = 0; i < plans[k].pieces.size(); ++i) {
+                const cluster_piece& p = plans[k].pieces[i];
                 if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p) &&
                     !reaches_cut_node(p))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
+                        cut[k][i] = 1;
                         results.push_back(m);
                         ++made;
                     }
+            }
         if (pair_cuts)
-            for (const cluster_decomposition& d : plans) {
+            for (std::size_t k = 0; k < plans.size(); ++k) {
+                const cluster_decomposition& d = plans[k];
                 std::vector<char> cut_here(d.pieces.size(), 0);
                 for (std::size_t i = 0; i < d.pieces.size(); ++i) {
                     const cluster_piece& p = d.pieces[i];
                     if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p) &&
                         !only_the_pairs_own(p) && !holds_cut_at_its_fixed_node(d, i, cut_here))
-                        if (merged_pair_node* m = make_pair_cut(p, &constraints, &placed, mode)) {
+                        if (merged_pair_node* m = make_pair_cut(replicates_both(p) ? with_uncut_pieces(d, i, cut[k]) : p,
+                                                                &constraints, &placed, mode)) {
                             // A cut node left on both sides would be placed
                             // by the pair constraint whose value it gives.
                             if (!m->first_replicated || !m->second_replicated) {
@@ -166,6 +216,7 @@ struct merge_run {
                                 continue;
                             }
                             cut_here[i] = 1;
+                            cut[k][i] = 1;
                             results.push_back(m);
                             ++made;
                         }
