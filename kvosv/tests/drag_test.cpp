@@ -1215,6 +1215,35 @@ TEST_F(drag, a_line_holding_a_point_ends_where_the_transform_puts_it)
     }
 }
 
+// A translation of the line that would take it more than 5 from the fixed
+// point its point is held 5 from cannot be made: the line stays where it was
+// with its point, a specific drag reports it failed, a possible one that it
+// went as far as it could, and every constraint reads solved.
+TEST_F(drag, a_translation_a_held_point_forbids_leaves_the_line_where_it_was)
+{
+    for (ZEM_drag_opt option : {ZEM_DRAG_SPECIFIC, ZEM_DRAG_POSSIBLE}) {
+        SCOPED_TRACE(option);
+        sketch_builder s;
+        d_node* on = nullptr;
+        d_node* away = nullptr;
+        g_node* l = line_with_a_point_held_apart(s, on, away);
+        translation down(0.5, -1.0);
+        double (*matrices[1])[3] = {down.m};
+        const ZEM_drag_trans type = ZEM_DT_TRANSLATION;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        s.system->transform_and_evaluate3(1, &l, matrices, nullptr, &type, option, &result, ZEM_MINIMUM_MOVE_SOLVE);
+        EXPECT_EQ(result, option == ZEM_DRAG_SPECIFIC ? ZEM_DRAG_FAILED : ZEM_DRAG_SUCCEEDED);
+        const line& at = s.record<line>(1);
+        EXPECT_NEAR(at.uy, 0.0, 1e-12);
+        EXPECT_NEAR(at.y, 0.0, 1e-9) << "the line stays";
+        const point& q = s.record<point>(2);
+        EXPECT_NEAR(q.x, 2.0, 1e-9);
+        EXPECT_NEAR(q.y, 0.0, 1e-9);
+        EXPECT_EQ(s.status(on), D_SOLVED);
+        EXPECT_EQ(s.status(away), D_SOLVED);
+    }
+}
+
 // An ellipse a numeric part places by its direction line's parallel (still
 // holding when the drag is solved): a translation, twice, keeps its
 // direction and sense; a general drag turns it by the drag's angle, sense
