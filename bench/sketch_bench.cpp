@@ -38,6 +38,18 @@ namespace {
 
 enum family { strip, henneberg, henneberg_type1 };
 
+const char* family_name(family f)
+{
+    switch (f) {
+    case strip:
+        return "strip";
+    case henneberg:
+        return "henneberg";
+    default:
+        return "type1";
+    }
+}
+
 point_sketch scaled(point_sketch s, double f)
 {
     s.scale(f);
@@ -139,6 +151,16 @@ long minor_faults()
     return u.ru_minflt;
 }
 
+// Stops the case with the error, and says so on the error stream as well:
+// the library reports nothing for a case whose only run stops while it fits
+// the growth (one size of a family run alone).
+void stop_wrong(benchmark::State& state, const char* family, const std::string& wrong)
+{
+    std::fprintf(stderr, "sketch_bench: %s at N = %lld: %s\n", family, static_cast<long long>(state.range(0)),
+                 wrong.c_str());
+    state.SkipWithError(wrong.c_str());
+}
+
 void per_constraint(benchmark::State& state, const point_sketch& f)
 {
     state.counters["per_constraint"] = benchmark::Counter(
@@ -182,7 +204,7 @@ void evaluate_case(benchmark::State& state, family fam, int dense)
             wrong = same_positions(positions(b), constructive_positions);
         drop(b);
         if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
+            stop_wrong(state, family_name(fam), wrong);
             return;
         }
     }
@@ -219,12 +241,12 @@ void evaluate_case(benchmark::State& state, family fam, int dense)
 // changed until the next re-evaluation, and re-evaluated.
 // The sketch of the case built and evaluated; false (the case skipped with
 // the error) when the solve is wrong.
-bool evaluated_sketch(benchmark::State& state, const point_sketch& f, built_sketch& b)
+bool evaluated_sketch(benchmark::State& state, family fam, const point_sketch& f, built_sketch& b)
 {
     b.s->evaluate();
     if (const std::string wrong = check(b, f); !wrong.empty()) {
         drop(b);
-        state.SkipWithError(wrong.c_str());
+        stop_wrong(state, family_name(fam), wrong);
         return false;
     }
     return true;
@@ -234,7 +256,7 @@ void re_evaluate_case(benchmark::State& state, family fam)
 {
     const point_sketch f = make(fam, static_cast<int>(state.range(0)));
     built_sketch b = build(f, 0);
-    if (!evaluated_sketch(state, f, b))
+    if (!evaluated_sketch(state, fam, f, b))
         return;
     std::mt19937 random(5);
     std::uniform_int_distribution<std::size_t> pick(0, f.links.size() - 1);
@@ -258,7 +280,7 @@ void incremental_case(benchmark::State& state, family fam)
 {
     const point_sketch f = make(fam, static_cast<int>(state.range(0)));
     built_sketch b = build(f, 0);
-    if (!evaluated_sketch(state, f, b))
+    if (!evaluated_sketch(state, fam, f, b))
         return;
     const std::size_t k = f.links.size() - 1;
     int sign = 1;
@@ -375,7 +397,7 @@ void drag_case(benchmark::State& state, family fam, int differenced)
     }
     drop(b);
     if (!wrong.empty()) {
-        state.SkipWithError(wrong.c_str());
+        stop_wrong(state, family_name(fam), wrong);
         return;
     }
     per_constraint(state, f);
