@@ -724,7 +724,7 @@ struct class_on_a_pair_side {
         return g;
     }
     void link(g_node* a, spot pa, g_node* b, spot pb) { constraints.push_back(s.distance(a, b, spot_distance(pa, pb))); }
-    explicit class_on_a_pair_side(int skip)
+    explicit class_on_a_pair_side(int skip, int third_line = 0)
     {
         s.system->core()->skip_pass_end_composites = skip;
         SOLVuseNumericalSolving(s.system, 1);
@@ -769,38 +769,62 @@ struct class_on_a_pair_side {
         constraints.push_back(s.constrain(ZEM_DISTANCE, g2, l2, 0.0));
         link(g0, t0, gp, p);
         link(g0, t0, g1, t1);
-        link(g1, t1, g2, t2);
         link(g2, t2, g0, t0);
+        if (!third_line) {
+            link(g1, t1, g2, t2);
+        } else {
+            // l3 through v, parallel to l2, and g3 on it, held from g1 and
+            // g2 (in place of g1-g2): the side meets the class through
+            // three lines and no two of its nodes cut it off.
+            g_node* l3 = s.add_line(v.x - 0.01, v.y, dir.x, dir.y - 0.02);
+            constraints.push_back(s.constrain(ZEM_DISTANCE, gv, l3, 0.0));
+            constraints.push_back(s.constrain(ZEM_PARALLEL, l2, l3));
+            const spot t3{v.x + 2.0 * e.x, v.y + 2.0 * e.y};
+            g_node* g3 = point(t3, -0.012, 0.01);
+            constraints.push_back(s.constrain(ZEM_DISTANCE, g3, l3, 0.0));
+            link(g3, t3, g1, t1);
+            link(g3, t3, g2, t2);
+        }
     }
 };
 
+// With `third_line` the side meets the class through a third line l3 as
+// well (held in T through v): the class cut's further ring then takes its
+// offset from l3, another of the sources the pair node moves.
 TEST(class_cut, a_class_cut_on_a_pair_cuts_side_is_solved_after_it_and_solves_as_on_the_numeric_road)
 {
-    class_on_a_pair_side merged(0), numeric(1);
-    merged.s.evaluate();
-    numeric.s.evaluate();
-    system_core& c = *merged.s.system->core();
-    EXPECT_EQ(c.state_record()->mark_word, 0u);
-    EXPECT_EQ(class_nodes(c.work_lists[1]).size(), 1u);
-    int pair_cuts = 0;
-    c.work_lists[1].for_each([&](node_link* n) { pair_cuts += dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n)) != nullptr; });
-    EXPECT_GE(pair_cuts, 1);
-    expect_rings_given_first(c.work_lists[1]);
-    for (std::size_t i = 0; i < merged.points.size(); ++i) {
-        SCOPED_TRACE(i);
-        vector2 p, q;
-        merged.points[i]->frustum()->position(p, 1);
-        numeric.points[i]->frustum()->position(q, 1);
-        EXPECT_NEAR(p.x, q.x, 1e-8);
-        EXPECT_NEAR(p.y, q.y, 1e-8);
-        const g_node_status st = merged.s.status(merged.points[i]);
-        EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
-        EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
-    }
-    for (std::size_t i = 0; i < merged.constraints.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(merged.s.status(merged.constraints[i]), D_SOLVED);
-        EXPECT_EQ(numeric.s.status(numeric.constraints[i]), D_SOLVED);
+    for (int third_line : {0, 1}) {
+        SCOPED_TRACE(third_line ? "three lines" : "two lines");
+        class_on_a_pair_side merged(0, third_line), numeric(1, third_line);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        system_core& c = *merged.s.system->core();
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
+        const std::vector<merged_class_node*> made = class_nodes(c.work_lists[1]);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_TRUE(made[0]->offset != nullptr);
+        EXPECT_EQ(made[0]->further.size(), static_cast<std::size_t>(third_line));
+        int pair_cuts = 0;
+        c.work_lists[1].for_each(
+            [&](node_link* n) { pair_cuts += dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n)) != nullptr; });
+        EXPECT_GE(pair_cuts, 1);
+        expect_rings_given_first(c.work_lists[1]);
+        for (std::size_t i = 0; i < merged.points.size(); ++i) {
+            SCOPED_TRACE(i);
+            vector2 p, q;
+            merged.points[i]->frustum()->position(p, 1);
+            numeric.points[i]->frustum()->position(q, 1);
+            EXPECT_NEAR(p.x, q.x, 1e-8);
+            EXPECT_NEAR(p.y, q.y, 1e-8);
+            const g_node_status st = merged.s.status(merged.points[i]);
+            EXPECT_EQ(st, numeric.s.status(numeric.points[i]));
+            EXPECT_TRUE(st == G_WELL_DEFINED || st == G_FIXED) << st;
+        }
+        for (std::size_t i = 0; i < merged.constraints.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(merged.s.status(merged.constraints[i]), D_SOLVED);
+            EXPECT_EQ(numeric.s.status(numeric.constraints[i]), D_SOLVED);
+        }
     }
 }
 
