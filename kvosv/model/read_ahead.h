@@ -18,7 +18,7 @@ enum class reach {
     node,         // the node's own fields
     geometry,     // and its geometry object and incidence list
     constraints,  // and its active entries, their constraints and partner entries
-    values,       // and the constraints' dimension ends and application records
+    values,       // and the constraints' dimension ends, application records and far ends
 };
 
 inline void lines(const void* p, std::size_t bytes)
@@ -45,23 +45,37 @@ inline void before_step(const std::vector<g_node*>& order, std::size_t i, reach 
     }
     if (r == reach::geometry)
         return;
-    if (i + 8 < n)
-        if (incidence_list* l = order[i + 8]->incidence.get())
+    if (i + 9 < n)
+        if (incidence_list* l = order[i + 9]->incidence.get())
             lines(l->first(), sizeof(incidence_entry));
-    if (i + 6 < n)
-        for_each_active_entry(order[i + 6]->incidence.get(), [](incidence_entry* e) {
+    if (i + 7 < n)
+        for_each_active_entry(order[i + 7]->incidence.get(), [](incidence_entry* e) {
             lines(e->constraint, 128);
             lines(e->partner, sizeof(incidence_entry));
         });
     if (r == reach::constraints)
         return;
-    if (i + 4 < n)
-        for_each_active_entry(order[i + 4]->incidence.get(),
-                              [](incidence_entry* e) { lines(e->constraint->end_object, sizeof(dimension_end)); });
-    if (i + 2 < n)
-        for_each_active_entry(order[i + 2]->incidence.get(), [](incidence_entry* e) {
+    // The far ends: the partner entry's list, its node, the node's geometry.
+    if (i + 5 < n)
+        for_each_active_entry(order[i + 5]->incidence.get(), [](incidence_entry* e) {
+            lines(e->constraint->end_object, sizeof(dimension_end));
+            if (e->partner)
+                lines(e->partner->owner_list(), sizeof(incidence_list));
+        });
+    if (i + 3 < n)
+        for_each_active_entry(order[i + 3]->incidence.get(), [](incidence_entry* e) {
             if (dimension_end* d = e->constraint->end_object)
                 lines(d->application_dimension, 64);
+            if (e->partner)
+                if (incidence_list* l = e->partner->owner_list())
+                    lines(l->owner, sizeof(g_node));
+        });
+    if (i + 1 < n)
+        for_each_active_entry(order[i + 1]->incidence.get(), [](incidence_entry* e) {
+            if (e->partner)
+                if (incidence_list* l = e->partner->owner_list())
+                    if (l->owner)
+                        lines(l->owner->geometry.get(), 128);
         });
 }
 
