@@ -557,27 +557,40 @@ int system_core::classify_definedness(int pass)
 int system_core::keep_definedness()
 {
     auto solved = [](g_node* g) { return g->status == 7 || g->status == 8 || g->status == 9; };
-    auto known = [&](g_node* g) { return !solved(g) || g->previous_status == 8 || g->previous_status == 9; };
-    int all_known = 1;
-    auto check = [&](g_node* g) { all_known = all_known && known(g); };
-    auto for_each_node = [&](auto&& f) {
-        for_each_g_ahead(work_lists[1], read_ahead::reach::geometry, [&](g_node* g) {
-            if (!is_application_node(g))
-                return;
-            f(g);
-            if (::member_list* members = g->member_list())
-                members->for_each_recursive(f);
-        });
+    // One walk: each solved node takes its last class at once, its present
+    // status noted, so that a node with no class to keep gives every taken
+    // one back (in reverse, so a node met twice ends as it began).
+    struct taken_class {
+        g_node* node;
+        int status, underdefined;
     };
-    for_each_node(check);
-    if (!all_known)
-        return 0;
-    for_each_node([&](g_node* g) {
-        if (solved(g)) {
-            g->status = g->previous_status;
-            g->underdefined = g->previous_underdefined;
+    std::vector<taken_class> taken;
+    int all_known = 1;
+    auto take = [&](g_node* g) {
+        if (!all_known || !solved(g))
+            return;
+        if (g->previous_status != 8 && g->previous_status != 9) {
+            all_known = 0;
+            return;
         }
+        taken.push_back({g, g->status, g->underdefined});
+        g->status = g->previous_status;
+        g->underdefined = g->previous_underdefined;
+    };
+    for_each_g_ahead(work_lists[1], read_ahead::reach::geometry, [&](g_node* g) {
+        if (!all_known || !is_application_node(g))
+            return;
+        take(g);
+        if (::member_list* members = g->member_list())
+            members->for_each_recursive(take);
     });
+    if (!all_known) {
+        for (auto t = taken.rbegin(); t != taken.rend(); ++t) {
+            t->node->status = t->status;
+            t->node->underdefined = t->underdefined;
+        }
+        return 0;
+    }
     propagate_dependence();
     return 1;
 }
