@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -94,7 +95,9 @@ protected:
 
 // Every row: the sketch, the edited distance (counted from the end of the
 // family's distances), and the first point the edit reaches (the distances
-// between earlier points are the ones not measured again).
+// between earlier points are the ones not measured again); from the fourth
+// of six passes on a second distance is edited too (the pass that first
+// edits it searches again for what the edits reach, so it measures all).
 TEST_F(incremental_re_evaluation, ends_where_a_fresh_evaluation_of_the_same_edit_ends)
 {
     struct row {
@@ -107,28 +110,48 @@ TEST_F(incremental_re_evaluation, ends_where_a_fresh_evaluation_of_the_same_edit
         // every node moved by the trial offsets, so nearly all are solved
         // again.
         bool kept;
+        int second_from_end;  // 0: no second edit
+        // A distance more, between points i and i + 3 (-1 none), at its
+        // designed value: the part it over defines, which the second edit
+        // moves, reads as a fresh evaluation reads it (here too the search
+        // for what the edit reaches finds most nodes moved, so most are
+        // solved again).
+        int extra = -1;
     };
     const row rows[] = {
-        {"strip, far end", triangulated_strip(40, 0.1), false, 1, true},
-        {"strip, middle", triangulated_strip(40, 0.1), false, 41, true},
-        {"type I Henneberg sketch, far end", henneberg_sketch(40, 11, 0.0), false, 1, true},
-        {"type I Henneberg sketch, middle", henneberg_sketch(40, 11, 0.0), false, 30, true},
-        {"strip with two bodies, far end", triangulated_strip(30, 0.1), true, 1, false},
-        {"strip with two bodies, middle", triangulated_strip(30, 0.1), true, 25, false},
+        {"strip, far end, then the middle too", triangulated_strip(40, 0.1), false, 1, true, 41},
+        {"strip, middle", triangulated_strip(40, 0.1), false, 41, true, 0},
+        {"type I Henneberg sketch, far end, then the middle too", henneberg_sketch(40, 11, 0.0), false, 1, true, 30},
+        {"type I Henneberg sketch, middle, then the far end too", henneberg_sketch(40, 11, 0.0), false, 30, true, 1},
+        {"strip with two bodies, far end", triangulated_strip(30, 0.1), true, 1, false, 0},
+        {"strip with two bodies, middle, then the far end too", triangulated_strip(30, 0.1), true, 25, false, 2},
+        {"strip over defined past the middle, far end, then the middle too", triangulated_strip(40, 0.1), false, 1,
+         false, 41, 24},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        built ours(r.sketch, r.sets), fresh(r.sketch, r.sets);
+        point_sketch sketch = r.sketch;
+        if (r.extra >= 0)
+            sketch.link_points(r.extra + 3, r.extra);
+        built ours(sketch, r.sets), fresh(sketch, r.sets);
         ours.s.evaluate();
         fresh.s.evaluate();
         const std::size_t k = r.sketch.links.size() - r.from_end;
-        const int reached = r.sketch.links[k].a;
-        for (int pass = 1; pass <= 4; ++pass) {
+        const std::size_t k2 = r.sketch.links.size() - (r.second_from_end ? r.second_from_end : r.from_end);
+        int reached = r.sketch.links[k].a;
+        for (int pass = 1; pass <= 6; ++pass) {
             SCOPED_TRACE("pass " + std::to_string(pass));
             const double factor = pass % 2 ? 1.0 + 1e-3 * pass : 1.0 - 1e-3 * pass;
             for (built* b : {&ours, &fresh})
                 b->records[k]->value *= factor;
             SOLVchanged(ours.s.system, ours.distances[k], CHANGED_UNTIL_EVALUATE);
+            const bool second = r.second_from_end && pass >= 4;
+            if (second) {
+                for (built* b : {&ours, &fresh})
+                    b->records[k2]->value *= 2.0 - factor;
+                SOLVchanged(ours.s.system, ours.distances[k2], CHANGED_UNTIL_EVALUATE);
+                reached = std::min(reached, r.sketch.links[k2].a);
+            }
             reads.clear();
             EXPECT_EQ(ours.s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
             const std::map<void*, int> pass_reads = reads;
@@ -140,24 +163,26 @@ TEST_F(incremental_re_evaluation, ends_where_a_fresh_evaluation_of_the_same_edit
                 EXPECT_NEAR(a.y, b.y, 1e-12) << "point " << j;
                 const g_node_status expected = fresh.s.status(fresh.points[j]);
                 EXPECT_EQ(ours.s.status(ours.points[j]), expected) << "point " << j;
-                if (j >= 2 && j < r.sketch.drawn.size()) {
+                if (j >= 2 && j < r.sketch.drawn.size() && r.extra < 0) {
                     EXPECT_EQ(expected, G_WELL_DEFINED) << "point " << j;
                 }
             }
             for (std::size_t j = 0; j < ours.distances.size(); ++j) {
                 const d_node_status expected = fresh.s.status(fresh.distances[j]);
-                EXPECT_EQ(expected, D_SOLVED) << "distance " << j;
+                if (r.extra < 0) {
+                    EXPECT_EQ(expected, D_SOLVED) << "distance " << j;
+                }
                 EXPECT_EQ(ours.s.status(ours.distances[j]), expected) << "distance " << j;
             }
             // From the second pass on the previous one found every distance
             // holding: those between free points the edit does not reach
             // (and not through a body) are not measured again.
-            if (pass >= 2 && r.kept) {
+            if (pass >= 2 && !(r.second_from_end && pass == 4) && r.kept) {
                 for (std::size_t j = 0; j < r.sketch.links.size(); ++j) {
                     const point_sketch::link& l = r.sketch.links[j];
                     const auto it = pass_reads.find(ours.records[j]);
                     const int n = it == pass_reads.end() ? 0 : it->second;
-                    if (l.a < reached && l.b >= 2 && j != k) {
+                    if (l.a < reached && l.b >= 2 && j != k && !(second && j == k2)) {
                         EXPECT_EQ(n, 0) << "distance " << j << " read again";
                     }
                 }
