@@ -114,6 +114,10 @@ protected:
         release();
     }
     g_node* circle_at(double x, double y, double r) { return node(std::make_unique<circle>(x, y, r)); }
+    g_node* ellipse_at(double x, double y, double major, double minor)
+    {
+        return node(std::make_unique<ellipse>(x, y, 1.0, 0.0, major, minor));
+    }
     d_node* distance(g_node* a, g_node* b, double value)
     {
         auto record = std::make_unique<dimension>();

@@ -488,6 +488,33 @@ TEST_F(newton, radius_bounds)
     }
 }
 
+// An ellipse whose major radius is the smaller: a step that would take the
+// minor radius below zero is shortened as the smaller one's would be (the
+// geometry takes no radius that is not positive, so the step would be taken
+// without it and stepping back would not return), and stepping back half of
+// it returns half of the way.
+TEST_F(newton, a_step_keeps_both_radii_of_an_ellipse_positive)
+{
+    const double res = settings().res_linear;
+    g_node* e = ellipse_at(0, 0, 2.0, 3.0);
+    numeric_subsystem& s = number_by_hand({e}, 1);
+    ASSERT_EQ(s.variable_count, 5);
+    num_vector step(5);
+    step.at(0) = 1.0;
+    step.at(4) = -5.0;
+    ASSERT_EQ(s.bound_radius_step(step), 1);
+    const double scale = 0.8 * (10.0 * res - 3.0) / -5.0;
+    EXPECT_NEAR(step.at(0), scale, 1e-12);
+    EXPECT_NEAR(step.at(4), -5.0 * scale, 1e-12);
+    s.apply_step(step);
+    EXPECT_NEAR(e->frustum()->ellipse_minor_radius(1), 3.0 - 5.0 * scale, 1e-12);
+    EXPECT_NEAR(e->frustum()->ellipse_major_radius(1), 2.0, 1e-12);
+    step.scale(-0.5);
+    s.apply_step(step);
+    EXPECT_NEAR(e->frustum()->ellipse_minor_radius(1), 3.0 - 2.5 * scale, 1e-12);
+    drop();
+}
+
 // Restore after failure
 
 TEST_F(newton, a_failing_run_restores_every_member)

@@ -208,22 +208,35 @@ int numeric_subsystem::bound_radius_step(num_vector& step)
 {
     const double res = res_linear();
     double b = 2.0;
-    for (int i = 0; i < member_count(); ++i) {
-        double x = 0.0;
-        const int j = radius_in_play(*this, i, x, false);
-        if (j < 0)
-            continue;
+    auto bound = [&](int i, int j, double x) {
         const double s = step.at(members[i].codes[j]);
         // A radius the step leaves alone needs no bound (and must not be
         // divided by).
         if (s == 0.0)
-            continue;
+            return;
         if (x < 11.0 * res && x + s < 2.0 * res) {
             b = std::min(b, (2.0 * res - x) / s);
         } else if (x + s < 10.0 * res) {
             const double q = (10.0 * res - x) / s;
             if (q < b)
                 b = 0.8 * q;
+        }
+    };
+    for (int i = 0; i < member_count(); ++i) {
+        double x = 0.0;
+        const int j = radius_in_play(*this, i, x, false);
+        if (j < 0)
+            continue;
+        bound(i, j, x);
+        // The other radius of an ellipse may cross zero too: the geometry
+        // refuses a radius that is not positive, so such a step would be
+        // taken without it and the line search could not step back.
+        if (j == 3 || j == 4) {
+            const int other = 7 - j;
+            g_node* r = member_representative(i);
+            frustum_geometry* f = r ? r->frustum() : nullptr;
+            if (f && members[i].freedom_state(other) == freedom_free)
+                bound(i, other, other == 3 ? f->ellipse_major_radius(1) : f->ellipse_minor_radius(1));
         }
     }
     for_each_term(active_terms, [&](constraint_term* t) { b = std::min(b, t->step_limit(step)); });
