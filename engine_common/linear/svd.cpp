@@ -26,6 +26,28 @@ void rotate_columns(const matrix_view& a, int rows, int p, int q, double c, doub
     }
 }
 
+// Applies the plane rotation (c, s) to rows p and q of a matrix with `cols` columns:
+// rotate_columns on the transpose, the same arithmetic on contiguous storage.
+void rotate_rows(const matrix_view& a, int cols, int p, int q, double c, double s)
+{
+    double* const rp = &a(p, 0);
+    double* const rq = &a(q, 0);
+    for (int j = 0; j < cols; ++j) {
+        const double y = rp[j];
+        const double z = rq[j];
+        rp[j] = y * c + z * s;
+        rq[j] = z * c - y * s;
+    }
+}
+
+// Writes the transpose of the rows x cols matrix `from` into `to` (cols x rows).
+void transpose_into(const matrix_view& from, int rows, int cols, const matrix_view& to)
+{
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            to(j, i) = from(i, j);
+}
+
 // Householder reduction of A to bidiagonal form: diagonal into w, superdiagonal into e
 // (e[i] couples w[i - 1] and w[i]; e[0] = 0). Answers max_i(|w_i| + |e_i|).
 double bidiagonalise(const matrix_view& a, int m, int n, double* w, double* e)
@@ -206,6 +228,11 @@ int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_n
     if (with_v)
         accumulate_right(a, v, n, e.data());
     accumulate_left(a, m, n, w);
+    // The sweeps below turn pairs of U's columns: they run on U's transpose, whose
+    // columns are contiguous rows, and U is written back at the end.
+    std::vector<double> transposed(static_cast<std::size_t>(m) * n);
+    const matrix_view ut{transposed.data(), m};
+    transpose_into(a, m, n, ut);
 
     // Relative: against the zero threshold, read at each test. Absorbed: the value is
     // below the rounding unit of the bidiagonal norm. Either way an exact zero is
@@ -244,7 +271,7 @@ int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_n
                     w[i] = h;
                     c = g / h;
                     s = -f / h;
-                    rotate_columns(a, m, above, i, c, s);
+                    rotate_rows(ut, m, above, i, c, s);
                 }
             }
 
@@ -258,8 +285,10 @@ int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_n
                 }
                 break;
             }
-            if (pass >= 30)
+            if (pass >= 30) {
+                transpose_into(ut, n, m, a);
                 return 0;
+            }
 
             // Shift from the trailing 2 x 2 block, then one implicit QR sweep over l..k.
             double x = w[l];
@@ -300,13 +329,14 @@ int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_n
                 }
                 f = c * g + s * y;
                 x = c * y - s * g;
-                rotate_columns(a, m, j, i, c, s);
+                rotate_rows(ut, m, j, i, c, s);
             }
             e[l] = 0.0;
             e[k] = f;
             w[k] = x;
         }
     }
+    transpose_into(ut, n, m, a);
     return 1;
 }
 
