@@ -52,6 +52,7 @@ void transpose_into(const matrix_view& from, int rows, int cols, const matrix_vi
 // (e[i] couples w[i - 1] and w[i]; e[0] = 0). Answers max_i(|w_i| + |e_i|).
 double bidiagonalise(const matrix_view& a, int m, int n, double* w, double* e)
 {
+    std::vector<double> dots(static_cast<std::size_t>(n), 0.0);
     double g = 0.0;
     double scale = 0.0;
     double norm = 0.0;
@@ -72,13 +73,22 @@ double bidiagonalise(const matrix_view& a, int m, int n, double* w, double* e)
             g = -std::copysign(std::sqrt(s), f);
             const double h = f * g - s;
             a(i, i) = f - g;
-            for (int j = l; j < n; ++j) {
-                double dot = 0.0;
-                for (int k = i; k < m; ++k)
-                    dot += a(k, i) * a(k, j);
-                const double factor = dot / h;
-                for (int k = i; k < m; ++k)
-                    a(k, j) += factor * a(k, i);
+            // Row by row over the columns l..n: each column's dot product adds its
+            // terms in the same order (k upwards) as a column-by-column loop would.
+            std::fill(dots.begin() + l, dots.begin() + n, 0.0);
+            for (int k = i; k < m; ++k) {
+                const double u = a(k, i);
+                const double* const row = &a(k, 0);
+                for (int j = l; j < n; ++j)
+                    dots[j] += u * row[j];
+            }
+            for (int j = l; j < n; ++j)
+                dots[j] /= h;
+            for (int k = i; k < m; ++k) {
+                const double u = a(k, i);
+                double* const row = &a(k, 0);
+                for (int j = l; j < n; ++j)
+                    row[j] += dots[j] * u;
             }
             for (int k = i; k < m; ++k)
                 a(k, i) *= scale;
@@ -152,6 +162,7 @@ void accumulate_right(const matrix_view& a, const matrix_view& v, int n, const d
 // Turns A into U from the column transformations stored in its lower part.
 void accumulate_left(const matrix_view& a, int m, int n, const double* w)
 {
+    std::vector<double> dots(static_cast<std::size_t>(n), 0.0);
     for (int i = n - 1; i >= 0; --i) {
         const int l = i + 1;
         double g = w[i];
@@ -159,13 +170,21 @@ void accumulate_left(const matrix_view& a, int m, int n, const double* w)
             a(i, j) = 0.0;
         if (g != 0.0) {
             g = 1.0 / g;
-            for (int j = l; j < n; ++j) {
-                double dot = 0.0;
-                for (int k = l; k < m; ++k)
-                    dot += a(k, i) * a(k, j);
-                const double factor = (dot / a(i, i)) * g;
-                for (int k = i; k < m; ++k)
-                    a(k, j) += factor * a(k, i);
+            // Row by row as in bidiagonalise: the same sums in the same order.
+            std::fill(dots.begin() + l, dots.begin() + n, 0.0);
+            for (int k = l; k < m; ++k) {
+                const double u = a(k, i);
+                const double* const row = &a(k, 0);
+                for (int j = l; j < n; ++j)
+                    dots[j] += u * row[j];
+            }
+            for (int j = l; j < n; ++j)
+                dots[j] = (dots[j] / a(i, i)) * g;
+            for (int k = i; k < m; ++k) {
+                const double u = a(k, i);
+                double* const row = &a(k, 0);
+                for (int j = l; j < n; ++j)
+                    row[j] += dots[j] * u;
             }
             for (int j = i; j < m; ++j)
                 a(j, i) *= g;
