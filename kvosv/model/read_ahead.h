@@ -70,8 +70,12 @@ inline void before_step(const std::vector<g_node*>& order, std::size_t i, reach 
                 if (incidence_list* l = e->partner->owner_list())
                     lines(l->owner, sizeof(g_node));
         });
+    // Entries shown by the solves just before (a partner placed) are read
+    // here for the first time.
     if (i + 1 < n)
         for_each_active_entry(order[i + 1]->incidence.get(), [](incidence_entry* e) {
+            if (dimension_end* d = e->constraint->end_object)
+                lines(d->application_dimension, 64);
             if (e->partner)
                 if (incidence_list* l = e->partner->owner_list())
                     if (l->owner)
