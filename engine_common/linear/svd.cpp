@@ -48,6 +48,31 @@ void transpose_into(const matrix_view& from, int rows, int cols, const matrix_vi
             to(j, i) = from(i, j);
 }
 
+// dots[j] = sum over rows k = from..m-1 of a(k, i) * a(k, j), for columns j = l..n-1.
+// Runs row by row over contiguous storage; each column's sum still adds its terms in
+// the same order (k upwards) as a column-by-column loop, so the sums are the same.
+void column_dots(const matrix_view& a, int i, int from, int m, int l, int n, std::vector<double>& dots)
+{
+    std::fill(dots.begin() + l, dots.begin() + n, 0.0);
+    for (int k = from; k < m; ++k) {
+        const double u = a(k, i);
+        const double* const row = &a(k, 0);
+        for (int j = l; j < n; ++j)
+            dots[j] += u * row[j];
+    }
+}
+
+// a(k, j) += dots[j] * a(k, i) for rows k = i..m-1 and columns j = l..n-1 (l > i).
+void add_column_multiples(const matrix_view& a, int i, int m, int l, int n, const std::vector<double>& dots)
+{
+    for (int k = i; k < m; ++k) {
+        const double u = a(k, i);
+        double* const row = &a(k, 0);
+        for (int j = l; j < n; ++j)
+            row[j] += dots[j] * u;
+    }
+}
+
 // Householder reduction of A to bidiagonal form: diagonal into w, superdiagonal into e
 // (e[i] couples w[i - 1] and w[i]; e[0] = 0). Answers max_i(|w_i| + |e_i|).
 double bidiagonalise(const matrix_view& a, int m, int n, double* w, double* e)
@@ -73,23 +98,10 @@ double bidiagonalise(const matrix_view& a, int m, int n, double* w, double* e)
             g = -std::copysign(std::sqrt(s), f);
             const double h = f * g - s;
             a(i, i) = f - g;
-            // Row by row over the columns l..n: each column's dot product adds its
-            // terms in the same order (k upwards) as a column-by-column loop would.
-            std::fill(dots.begin() + l, dots.begin() + n, 0.0);
-            for (int k = i; k < m; ++k) {
-                const double u = a(k, i);
-                const double* const row = &a(k, 0);
-                for (int j = l; j < n; ++j)
-                    dots[j] += u * row[j];
-            }
+            column_dots(a, i, i, m, l, n, dots);
             for (int j = l; j < n; ++j)
                 dots[j] /= h;
-            for (int k = i; k < m; ++k) {
-                const double u = a(k, i);
-                double* const row = &a(k, 0);
-                for (int j = l; j < n; ++j)
-                    row[j] += dots[j] * u;
-            }
+            add_column_multiples(a, i, m, l, n, dots);
             for (int k = i; k < m; ++k)
                 a(k, i) *= scale;
         }
@@ -170,22 +182,10 @@ void accumulate_left(const matrix_view& a, int m, int n, const double* w)
             a(i, j) = 0.0;
         if (g != 0.0) {
             g = 1.0 / g;
-            // Row by row as in bidiagonalise: the same sums in the same order.
-            std::fill(dots.begin() + l, dots.begin() + n, 0.0);
-            for (int k = l; k < m; ++k) {
-                const double u = a(k, i);
-                const double* const row = &a(k, 0);
-                for (int j = l; j < n; ++j)
-                    dots[j] += u * row[j];
-            }
+            column_dots(a, i, l, m, l, n, dots);
             for (int j = l; j < n; ++j)
                 dots[j] = (dots[j] / a(i, i)) * g;
-            for (int k = i; k < m; ++k) {
-                const double u = a(k, i);
-                double* const row = &a(k, 0);
-                for (int j = l; j < n; ++j)
-                    row[j] += dots[j] * u;
-            }
+            add_column_multiples(a, i, m, l, n, dots);
             for (int j = i; j < m; ++j)
                 a(j, i) *= g;
         } else {
