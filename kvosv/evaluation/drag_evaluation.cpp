@@ -506,7 +506,10 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     int failed = 0;
     for (int i = 0; i < count && !failed; ++i) {
         g_node* n = nodes[i];
-        if (n->drag_state() == 4 || (n->status != 7 && n->status < 9 && !n->drag_partner()) ||
+        // A part whose solve failed leaves its geometry not consistent (5),
+        // held by a partner or not: its constraints do not hold, so neither
+        // did the drag.
+        if (n->drag_state() == 4 || n->status == 5 || (n->status != 7 && n->status < 9 && !n->drag_partner()) ||
             (!n->drag_partner() && n->drag_chain_blocked(types[i])))
             failed = 1;
         transform2 t;

@@ -152,6 +152,26 @@ protected:
             EXPECT_FALSE(p->is_fixed()) << "no hold left it fixed";
         }
     }
+    // The fixed point F (0, 0), the fixed floor y = -3 and wall x = -6, and
+    // an ellipse (record 3, both radii free) 0.5 from F and tangent to the
+    // lines the bits of tangents name (1 the floor, 2 the wall), placed by
+    // the numeric solver and evaluated; constraints gets the distance, then
+    // the tangencies.
+    static g_node* numeric_ellipse(sketch_builder& s, int tangents, std::vector<d_node*>& constraints)
+    {
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* lines[2] = {s.add_line(0.0, -3.0, 1.0, 0.0), s.add_line(-6.0, 0.0, 0.0, 1.0)};
+        for (g_node* g : {f, lines[0], lines[1]})
+            s.fix(g);
+        g_node* e = s.add_ellipse(1.0, 1.0, 1.0, 0.2, 3.0, 1.5);
+        constraints = {s.distance(f, e, 0.5)};
+        for (int i = 0; i < 2; ++i)
+            if (tangents & (1 << i))
+                constraints.push_back(s.constrain(ZEM_TANGENT, lines[i], e));
+        SOLVuseNumericalSolving(s.system, 1);
+        s.evaluate();
+        return e;
+    }
     // The first form through the dimension system: whether the analysis was re-used.
     int reused_drag(sketch_builder& s, g_node* g, double dx, double dy)
     {
@@ -911,17 +931,8 @@ TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
     for (int tangents = 1; tangents <= 3; ++tangents) {
         SCOPED_TRACE(tangents);
         sketch_builder s;
-        g_node* f = s.add_point(0.0, 0.0);
-        g_node* lines[2] = {s.add_line(0.0, -3.0, 1.0, 0.0), s.add_line(-6.0, 0.0, 0.0, 1.0)};
-        for (g_node* g : {f, lines[0], lines[1]})
-            s.fix(g);
-        g_node* e = s.add_ellipse(1.0, 1.0, 1.0, 0.2, 3.0, 1.5);
-        std::vector<d_node*> constraints{s.distance(f, e, 0.5)};
-        for (int i = 0; i < 2; ++i)
-            if (tangents & (1 << i))
-                constraints.push_back(s.constrain(ZEM_TANGENT, lines[i], e));
-        SOLVuseNumericalSolving(s.system, 1);
-        s.evaluate();
+        std::vector<d_node*> constraints;
+        g_node* e = numeric_ellipse(s, tangents, constraints);
         for (d_node* d : constraints)
             ASSERT_EQ(s.status(d), D_SOLVED);
         turn_and_shift t;
@@ -938,6 +949,63 @@ TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
                 EXPECT_EQ(s.status(d), D_SOLVED);
         }
     }
+}
+
+// That ellipse (both radii free, placed by a numeric part) turned by 0.1
+// about the fixed point by a general drag, through SOLVdrag and through the
+// third form: the answer follows the constraints. Where the part cannot
+// solve from the turned start (one tangent, the turn one way) its
+// constraints end not consistent, the drag answers failed and the ellipse
+// stays where it was; every other turn succeeds with every constraint solved.
+TEST_F(drag, a_turned_numeric_ellipse_answers_as_its_constraints_end)
+{
+    struct turn_case {
+        double angle;  // as the host's matrix gives it
+        int tangents;  // bit 0 the floor, bit 1 the wall
+        int answer;
+    };
+    for (const turn_case& k : {turn_case{0.1, 0, 1}, turn_case{0.1, 1, 0}, turn_case{0.1, 2, 1},
+                               turn_case{0.1, 3, 1}, turn_case{-0.1, 0, 1}, turn_case{-0.1, 1, 1},
+                               turn_case{-0.1, 2, 1}, turn_case{-0.1, 3, 1}})
+        for (const bool third_form : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.angle << " tangents " << k.tangents << " third form " << third_form);
+            sketch_builder s;
+            std::vector<d_node*> constraints;
+            g_node* e = numeric_ellipse(s, k.tangents, constraints);
+            for (d_node* d : constraints)
+                ASSERT_EQ(s.status(d), D_SOLVED);
+            const ellipse before = s.record<ellipse>(3);
+            const double c = std::cos(k.angle), si = std::sin(k.angle);
+            double m[3][3] = {{c, si, 0.0}, {-si, c, 0.0}, {0.0, 0.0, 1.0}};
+            int answer = 0;
+            if (third_form) {
+                double (*matrices[1])[3] = {m};
+                const ZEM_drag_trans general = ZEM_DT_GENERAL;
+                ZEM_drag_res result = ZEM_DRAG_SUCCEEDED;
+                s.system->transform_and_evaluate3(1, &e, matrices, nullptr, &general, ZEM_DRAG_POSSIBLE, &result,
+                                                  ZEM_MINIMUM_MOVE_SOLVE);
+                answer = result == ZEM_DRAG_SUCCEEDED ? 1 : 0;
+            } else {
+                answer = SOLVdrag(s.system, 0, 1, &e, nullptr, m);
+            }
+            EXPECT_EQ(answer, k.answer);
+            int solved = 0;
+            for (d_node* d : constraints)
+                solved += s.status(d) == D_SOLVED;
+            if (answer) {
+                EXPECT_EQ(solved, static_cast<int>(constraints.size()));
+                EXPECT_EQ(s.status(e), G_UNDER_DEFINED);
+            } else {
+                EXPECT_LT(solved, static_cast<int>(constraints.size()));
+                EXPECT_EQ(s.status(e), G_NOT_CONSISTENT);
+                const ellipse& at = s.record<ellipse>(3);
+                for (const auto& [now, was] : {std::pair{at.x, before.x}, std::pair{at.y, before.y},
+                                               std::pair{at.ux, before.ux}, std::pair{at.uy, before.uy},
+                                               std::pair{at.major_radius, before.major_radius},
+                                               std::pair{at.minor_radius, before.minor_radius}})
+                    EXPECT_EQ(now, was) << "a failed drag leaves the ellipse where it was";
+            }
+        }
 }
 
 // A circle given a transform is held at its centre by a partner, the
