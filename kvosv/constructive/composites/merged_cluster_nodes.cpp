@@ -833,7 +833,9 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     std::vector<std::size_t> arc_to;
     std::vector<std::size_t> reached;
     std::size_t stamp = 0;
-    for (const auto& [mover, fitter] : after_mover) {
+    for (const auto& arc_pair : after_mover) {
+        const std::size_t mover = arc_pair.first;
+        const std::size_t fitter = arc_pair.second;
         if (position[mover] < position[fitter])
             continue;
         if (first_arc.empty()) {
