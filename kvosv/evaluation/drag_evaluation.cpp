@@ -409,15 +409,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                 l->save_status();
             for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
                 constraint_list::save_status(*l);
-            refresh_all_geometry();
-            set_node_transform_mode(1);
-            work_lists[1].mark_well_defined();
-            for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
-                l->reset_reported_status();
-            for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list,
-                                 &e_node_list, &internal_e_node_list})
-                constraint_list::prepare(*l);
-            evaluation_state = 2;
+            restart_kept_analysis();
         }
         reused = ok;
     } else {

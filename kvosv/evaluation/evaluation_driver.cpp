@@ -252,15 +252,7 @@ int system_core::begin_evaluation(int mode)
                 constraint_list::swap_status(*l);
             swap_help_data(d_node_list);
         }
-        refresh_all_geometry();
-        set_node_transform_mode(1);
-        work_lists[1].mark_well_defined();
-        for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
-            l->reset_reported_status();
-        for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
-                             &internal_e_node_list})
-            constraint_list::prepare(*l);
-        evaluation_state = 2;
+        restart_kept_analysis();
         return 1;
     }
     reset_system(0, 0, 0);
@@ -270,6 +262,19 @@ int system_core::begin_evaluation(int mode)
         rebuild_work_lists();
     }
     return 1;
+}
+
+void system_core::restart_kept_analysis()
+{
+    refresh_all_geometry();
+    set_node_transform_mode(1);
+    work_lists[1].mark_well_defined();
+    for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
+        l->reset_reported_status();
+    for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
+                         &internal_e_node_list})
+        constraint_list::prepare(*l);
+    evaluation_state = 2;
 }
 
 void system_core::keep_and_output_previous()

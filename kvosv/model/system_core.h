@@ -161,6 +161,9 @@ public:
     // The evaluation driver's stages (evaluation/evaluation_driver.cpp): each
     // answers 1 to go on with the chain or 0 to stop it.
     int begin_evaluation(int mode);
+    // Starts a pass on the kept analysis: the geometry read again from the
+    // application, every node's and constraint's report made ready anew.
+    void restart_kept_analysis();
     void keep_and_output_previous();
     void rebuild_work_lists();
     void measure_model();

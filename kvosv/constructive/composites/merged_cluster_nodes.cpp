@@ -712,21 +712,29 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     }
     // Kahn's order over the edges, the smallest key (then place) first; a
     // circle of edges (no node ready) is broken at the smallest key left.
+    // The arcs grouped by where they start: those from i are
+    // next[start[i]] .. next[start[i + 1] - 1].
+    struct arcs_from {
+        std::vector<std::size_t> start, next;
+    };
+    auto group_arcs = [&](const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
+        arcs_from out{std::vector<std::size_t>(n + 1, 0), std::vector<std::size_t>(arcs.size())};
+        for (const auto& arc : arcs)
+            ++out.start[arc.first + 1];
+        for (std::size_t i = 0; i < n; ++i)
+            out.start[i + 1] += out.start[i];
+        std::vector<std::size_t> fill(out.start.begin(), out.start.end() - 1);
+        for (const auto& arc : arcs)
+            out.next[fill[arc.first]++] = arc.second;
+        return out;
+    };
     auto kahn = [&](const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
         std::vector<std::size_t> count(n, 0);
-        std::vector<std::size_t> start(n + 1, 0);
-        for (const auto& [from, to] : arcs) {
-            ++start[from + 1];
-            ++count[to];
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            start[i + 1] += start[i];
-        std::vector<std::size_t> next(arcs.size());
-        {
-            std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-            for (const auto& [from, to] : arcs)
-                next[fill[from]++] = to;
-        }
+        for (const auto& arc : arcs)
+            ++count[arc.second];
+        const arcs_from grouped = group_arcs(arcs);
+        const std::vector<std::size_t>& start = grouped.start;
+        const std::vector<std::size_t>& next = grouped.next;
         using entry = std::pair<std::size_t, std::size_t>;
         std::priority_queue<entry, std::vector<entry>, std::greater<entry>> ready;
         for (std::size_t i = 0; i < n; ++i)
@@ -829,8 +837,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     for (std::size_t i = 0; i < n; ++i)
         position[places[i]] = i;
     std::vector<std::pair<std::size_t, std::size_t>> taken;
-    std::vector<std::size_t> first_arc;
-    std::vector<std::size_t> arc_to;
+    arcs_from grouped;
     std::vector<std::size_t> reached;
     std::size_t stamp = 0;
     for (const auto& arc_pair : after_mover) {
@@ -838,16 +845,8 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         const std::size_t fitter = arc_pair.second;
         if (position[mover] < position[fitter])
             continue;
-        if (first_arc.empty()) {
-            first_arc.assign(n + 1, 0);
-            for (const auto& arc : edges)
-                ++first_arc[arc.first + 1];
-            for (std::size_t i = 0; i < n; ++i)
-                first_arc[i + 1] += first_arc[i];
-            arc_to.resize(edges.size());
-            std::vector<std::size_t> fill(first_arc.begin(), first_arc.end() - 1);
-            for (const auto& arc : edges)
-                arc_to[fill[arc.first]++] = arc.second;
+        if (grouped.start.empty()) {
+            grouped = group_arcs(edges);
             reached.assign(n, 0);
         }
         // Whether the mover already waits for the fitter: a walk over the
@@ -866,8 +865,8 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         while (!walk.empty() && !circle) {
             const std::size_t x = walk.back();
             walk.pop_back();
-            for (std::size_t k = first_arc[x]; k < first_arc[x + 1]; ++k)
-                reach(arc_to[k]);
+            for (std::size_t k = grouped.start[x]; k < grouped.start[x + 1]; ++k)
+                reach(grouped.next[k]);
             for (const auto& arc : taken)
                 if (arc.first == x)
                     reach(arc.second);
