@@ -130,7 +130,7 @@ int r_node::check_satisfied(int, int)
 {
     if (is_radius_member())
         return 1;
-    double v = end_object ? std::fabs(end_object->value()) : 0.0;
+    double v = std::fabs(value());
     double m = 0.0;
     if (!measure(&m))
         return 0;
@@ -167,9 +167,11 @@ int r_node::target(int* type, double* value)
     if (type)
         *type = end_object ? end_object->d_type : d_type;
     if (value)
-        *value = end_object ? end_object->value() : 0.0;
+        *value = this->value();
     return 1;
 }
+
+double r_node::value() { return end_object ? end_object->value() : 0.0; }
 
 void r_node::release(g_node_list* queue)
 {

@@ -50,6 +50,8 @@ public:
     virtual void clear_member_marks() {}
     virtual int set_holder_value(double v);
     virtual int counts(int) { return 1; }
+    // The value the constraint holds its geometry to (the dimension end's).
+    virtual double value();
 
     g_node* g_node_of() const;
     // In its system's r_node list.

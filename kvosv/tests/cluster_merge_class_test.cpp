@@ -8,6 +8,7 @@
 
 #include "constructive/composites/merged_class_node.h"
 #include "model/d_node_kinds.h"
+#include "model/help_point_node.h"
 #include "model/incidence.h"
 #include "model/dimension_end.h"
 #include "model/node_geometry.h"
@@ -188,7 +189,9 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
         {"a side hung on a circle and two lines of the class", 2, {{0, 1, 0, 2}}, {1}},
         {"three lines, the side hung on a circle", 3, {{0, 1, 0, 2, 2}}, {1}},
         {"a side hung on a circle holds the lines apart by itself", 2, {{0, 1, 1, 2}}, {0}},
-        {"a circle whose radius the strip's geometry holds", 2, {{0, 1, 0, 2}}, {0}, class_sketch::radius_by_geometry},
+        {"a circle whose radius the strip's geometry holds", 2, {{0, 1, 0, 2}}, {1}, class_sketch::radius_by_geometry},
+        {"three lines, the circle's radius held by the strip's geometry", 3, {{0, 1, 0, 2, 2}}, {1},
+         class_sketch::radius_by_geometry},
         {"a circle whose radius is held twice", 2, {{0, 1, 0, 2}}, {0}, class_sketch::radius_held_twice},
     };
     for (const class_case& c : cases) {
@@ -275,8 +278,10 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
                 EXPECT_EQ(m->offset->next->active, 1);
             }
             // A circle and its replica stay circles (three freedoms): the
-            // strip keeps its radius dimension, the replica takes one of
-            // the same value.
+            // strip holds its radius as before (by its dimension or its
+            // points), the replica takes it through a help r_node whose help
+            // point refers to the strip's circle, the value following that
+            // circle's radius whenever it is read.
             ASSERT_EQ(m->radius != nullptr, c.hangs[k].on_point == 2);
             if (m->radius) {
                 for (g_node* x : {m->first, t.circle}) {
@@ -284,7 +289,18 @@ TEST(class_cut, a_side_meeting_the_rest_through_two_lines_of_a_class_is_cut_off_
                     EXPECT_EQ(x->freedoms, 3);
                 }
                 EXPECT_EQ(m->radius->g_node_of(), m->first);
+                EXPECT_EQ(m->radius->d_type, ZEM_RADIUS);
                 EXPECT_DOUBLE_EQ(m->radius->end_object->value(), 2.0);
+                auto* help = dynamic_cast<help_r_node*>(m->radius);
+                ASSERT_TRUE(help && help->help_point);
+                EXPECT_EQ(help->help_point->circle, t.circle);
+                EXPECT_EQ(help->help_point->kind(), geometry_type_none);
+                EXPECT_EQ(help->help_point->list(), nullptr);
+                t.circle->frustum()->set_circle_radius(2.5);
+                EXPECT_DOUBLE_EQ(m->radius->value(), 2.5);
+                EXPECT_DOUBLE_EQ(m->radius->end_object->value(), 2.5);
+                t.circle->frustum()->set_circle_radius(2.0);
+                EXPECT_DOUBLE_EQ(m->radius->value(), 2.0);
             }
             // A further line: its replica kept parallel to the first line's
             // replica and at the offset the rest gives it from the first line;
@@ -645,16 +661,18 @@ TEST(class_cut, a_side_hung_on_a_point_and_three_lines_or_one_solves_alike_in_cl
 }
 
 // A side hung on a circle of the rest (a point of it at a distance from the
-// rim, or on it) and two or three lines of the class, through SOLV, with the merge and with the test switch: the same geometry
-// (the circle's centre and radius included) within 1e-8 and the same
-// statuses either way. Where the rest holds the circle's radius by a radius
-// dimension, the side is cut off at the circle and the lines (the circle's
-// replica a circle taking its centre's distance to the first line and a
-// radius dimension of the same value) and placed in closed form, none of its
-// points in a numeric cluster. Not cut: a side that holds the lines apart by
-// itself (over defined), a circle whose radius the rest's geometry holds
-// (its replica would take the radius only once the rest is solved), and one
-// whose radius is held twice (the rest over defined).
+// rim, or on it) and two or three lines of the class, through SOLV, with the
+// merge and with the test switch: the same geometry (the circle's centre and
+// radius included) within 1e-8 and the same statuses either way. Where the
+// rest holds the circle's radius, by a radius dimension or by its geometry
+// (the circle through a third point of the framework), the side is cut off
+// at the circle and the lines (the circle's replica a circle taking its
+// centre's distance to the first line and, through its help r_node, the
+// radius the rest gives the circle: the circle is drawn off that radius, so
+// a replica reading it before the rest is solved would miss) and placed in
+// closed form, none of its points in a numeric cluster. Not cut: a side that
+// holds the lines apart by itself (over defined) and a circle whose radius
+// is held twice (the rest over defined).
 TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_closed_form_and_numerically)
 {
     struct circle_case {
@@ -671,7 +689,10 @@ TEST(class_cut, a_side_hung_on_a_circle_and_lines_of_a_class_solves_alike_in_clo
         {"two lines, a point of the side on the circle", 2, 0, class_sketch::radius_by_dimension, 1, 1, 1},
         {"three lines, the radius held by a dimension", 3, 0, class_sketch::radius_by_dimension, 1, 1},
         {"two lines, the side holding them apart", 2, 1, class_sketch::radius_by_dimension, 0, 0},
-        {"the radius held by the rest's geometry", 2, 0, class_sketch::radius_by_geometry, 0, 1},
+        {"two lines, the radius held by the rest's geometry", 2, 0, class_sketch::radius_by_geometry, 1, 1},
+        {"three lines, the radius held by the rest's geometry", 3, 0, class_sketch::radius_by_geometry, 1, 1},
+        {"a point of the side on a circle the rest's geometry holds", 2, 0, class_sketch::radius_by_geometry, 1, 1,
+         1},
         {"the radius held twice", 2, 0, class_sketch::radius_held_twice, 0, 0},
     };
     for (const circle_case& cc : cases) {

@@ -47,7 +47,7 @@ struct merge_run {
     // a pair cut there is not oriented to pass its requeue test (which side
     // gives the pair's value is not known from the counts).
     std::unordered_set<g_node*> over_defined;
-    // Where the radius dimensions of circle replicas are made.
+    // Where the help r_nodes of circle replicas are made.
     node_list* radii = nullptr;
 
     void note_cut_nodes(merged_cluster_node* m)

@@ -18,6 +18,7 @@
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/pointer_stack.h"
+#include "model/r_node.h"
 #include "model/system_core.h"
 
 #include <cmath>
@@ -139,7 +140,8 @@ int apply_radius_dimensions(g_node* g)
         if (k != 2 || radii.size() != 1 || radii[0]->status != 7)
             return 1;
         constraint_node* r = radii[0];
-        const double value = r->end_object ? r->end_object->value() : 0.0;
+        r_node* radius = r->as_r_node();
+        const double value = radius ? radius->value() : r->end_object ? r->end_object->value() : 0.0;
         if (value < lin) {
             r->status = 5;
             return 0;

@@ -8,8 +8,8 @@
 #include "model/d_node_kinds.h"
 #include "model/dimension_end.h"
 #include "model/g_node_list.h"
+#include "model/help_point_node.h"
 #include "model/incidence.h"
-#include "model/internal_dimension.h"
 #include "model/node_geometry.h"
 #include "model/r_node.h"
 #include "model/set_g_node.h"
@@ -28,18 +28,20 @@ ring_d_node* distance_ring(g_node* a, g_node* b, g_node* ra, g_node* rb, node_li
     return l;
 }
 
-// The one radius dimension of a circle that holds its radius (active, of
-// the application or the engine, no variable, no radius group link), when
-// the circle has no other radius link; else null.
-r_node* held_radius(g_node* circle)
+// Whether the rest alone holds the circle's radius as far as its radius links
+// go: at most one radius dimension (active, of the application or the
+// engine, no variable, no radius group link) and no other radius link (an
+// equal radius, a radius group, a variable). The radius may also be held by
+// the rest's geometry, with no dimension at all.
+int radius_free_of_links(g_node* circle)
 {
-    r_node* found = nullptr;
+    int dimensions = 0;
     int others = 0;
     for_each_entry(circle->second_incidence.get(), [&](incidence_entry* e) {
         r_node* r = e->constraint ? e->constraint->as_r_node() : nullptr;
         if (r && r->d_type == ZEM_RADIUS && !r->is_radius_member() && !r->variable_link && !e->hidden &&
-            r->status != 0 && r->status != 10 && !found)
-            found = r;
+            r->status != 0 && r->status != 10 && !dimensions)
+            ++dimensions;
         else
             ++others;
     });
@@ -47,7 +49,7 @@ r_node* held_radius(g_node* circle)
         if (e->constraint && e->constraint->d_type == ZEM_EQUAL_RADIUS)
             ++others;
     });
-    return others ? nullptr : found;
+    return others ? 0 : 1;
 }
 
 void erase_ring(ring_d_node* r)
@@ -156,11 +158,12 @@ merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constra
     g_node* point = piece.first->kind() == ZEM_LINE ? nullptr : piece.first;
     if (point && point->kind() != ZEM_POINT && point->kind() != ZEM_CIRCLE)
         return nullptr;
-    // A circle's replica takes the radius its dimension holds: a radius the
-    // rest places by its geometry would reach the replica only once the rest
-    // is solved, and one the side places would not reach the rest.
-    r_node* radius = point && point->kind() == ZEM_CIRCLE ? held_radius(point) : nullptr;
-    if (point && point->kind() == ZEM_CIRCLE && (!radius || !radii || !radius->end_object))
+    // A circle's replica takes the radius the rest gives the circle, read
+    // from the circle once the rest is solved (the circle is an end of the
+    // pair's acting member, so the rest is solved before the side). A radius
+    // the side would hold as well is caught by the side's count.
+    const int circle = point && point->kind() == ZEM_CIRCLE;
+    if (circle && (!radii || !radius_free_of_links(point)))
         return nullptr;
     // Every cut node a distinct line of the class (or the point), each with
     // constraints of the piece to take over.
@@ -192,11 +195,11 @@ merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constra
                                   nullptr, nullptr, placed);
     } else {
         g_node* rp = replicate(point, at_p);
-        if (radius) {
+        if (circle) {
             // A replica turns a circle and its copy into circle variants
             // (their radius no freedom): both stay circles here, the rest
-            // keeping its radius dimension and the replica taking one of the
-            // same value.
+            // holding its radius as before and the replica taking it through
+            // its help r_node.
             for (g_node* c : {point, rp})
                 if (c->geometry && c->kind() != ZEM_CIRCLE) {
                     c->geometry->type = ZEM_CIRCLE;
@@ -207,11 +210,8 @@ merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constra
         m = new merged_class_node(distance_ring(point, lines[0], rp, r[0], constraints), rp, r[0], direction, r[1],
                                   offset, placed);
     }
-    if (radius) {
-        m->radius = new r_node(radii, m->first, ZEM_RADIUS, nullptr,
-                               new internal_dimension(ZEM_RADIUS, radius->end_object->value()));
-        m->radius->reset();
-    }
+    if (circle)
+        m->radius = new help_r_node(radii, m->first, make_help_point(point));
     for (std::size_t i = 2; i < lines.size(); ++i) {
         merged_class_node::further_line f{r[i], parallel(r[0], r[i]),
                                           distance_ring(lines[0], lines[i], r[0], r[i], constraints)};

@@ -8,9 +8,10 @@
 // lines of a class is cut off at all of them: the replica of the point also
 // takes its distance to the first line from the rest (the pair's ring). A
 // side that meets the rest through a circle instead of a point is cut the
-// same way where the rest holds the circle's radius by a radius dimension:
-// the circle's replica takes its centre's distance to the first line from
-// the rest and a radius dimension of the same value. Once both sides are
+// same way: the circle's replica takes its centre's distance to the first
+// line from the rest, and its radius from the circle through a help point
+// and a help r_node (whether a radius dimension or the rest's geometry holds
+// it). Once both sides are
 // placed, the side is moved so that each replica lies on its source. The
 // constraints the cut made belong to it and go with it.
 
@@ -53,8 +54,8 @@ public:
         ring_d_node* offset;
     };
     std::vector<further_line> further;
-    // For a cut at a circle: the radius dimension of its replica (the value
-    // of the circle's own), which goes with the cut.
+    // For a cut at a circle: the help r_node of its replica (the circle's
+    // radius), which goes with the cut.
     r_node* radius = nullptr;
 };
 
@@ -62,10 +63,11 @@ public:
 // first the first line, the point or the circle) off at its cut nodes:
 // every cut node is replicated, the line replicas joined by the direction
 // constraints, the rings made as above (in constraints; a circle replica's
-// radius dimension in radii); the merged node is made in placed. Null when
-// the piece is no accepted class cut, a cut node has no entry of the piece,
-// the piece holds a pair constraint of an earlier cut, or its circle has
-// not exactly one radius dimension and no other radius link.
+// help r_node in radii); the merged node is made in placed. Null when the
+// piece is no accepted class cut, a cut node has no entry of the piece, the
+// piece holds a pair constraint of an earlier cut, or its circle has a
+// radius link other than one radius dimension (a radius group, an equal
+// radius, a variable).
 merged_class_node* make_class_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed,
                                   node_list* radii = nullptr);
 
