@@ -113,6 +113,25 @@ bool moves_itself(g_node* n)
     return !p || (n->drag_data && n->drag_data->staged && !(p->incidence && p->incidence->first_entry()));
 }
 
+// Whether a dragged member of a set is held by a partner of its own, the
+// set moved with it through the member: a free point member of a free set
+// that is no member itself and holds no fixed member. Any other member moves
+// only with its set, which takes the drag.
+bool held_as_member(g_node* n)
+{
+    g_node* set = n->owner_node();
+    if (!set || set->kind() != ZEM_SET || set->owner_node() || n->kind() != ZEM_POINT || n->is_fixed() ||
+        n->is_frozen() || set->is_fixed() || set->is_frozen())
+        return false;
+    bool fixed_member = false;
+    if (::member_list* members = set->member_list())
+        members->for_each([&](node_link* m) {
+            if (static_cast<g_node*>(m)->is_fixed())
+                fixed_member = true;
+        });
+    return !fixed_member;
+}
+
 // The requested transform of geometry i, or false without one.
 bool requested(double (**matrices)[3], int i, transform2& out)
 {
@@ -262,11 +281,15 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     for (int i = 0; i < count; ++i)
         if (!nodes || !nodes[i])
             return 0;
-    // A member of a rigid set moves only with its set: the set takes the
-    // drag (the same rigid motion takes the member where it was asked).
+    // A point member of a free set is held at its target by a partner of
+    // its own, so that the set follows the point as far as the set's
+    // constraints allow. Any other member of a rigid set moves only with its
+    // set: the set takes the drag (the same rigid motion takes the member
+    // where it was asked).
     std::vector<g_node*> dragged(nodes, nodes + (count > 0 ? count : 0));
     for (int i = 0; i < count; ++i)
-        if (types[i] == type_general || types[i] == type_translation || types[i] == type_transform)
+        if ((types[i] == type_general || types[i] == type_translation || types[i] == type_transform) &&
+            !held_as_member(dragged[i]))
             for (g_node* o = dragged[i]->owner_node(); o && o->kind() == ZEM_SET; o = o->owner_node())
                 dragged[i] = o;
     nodes = dragged.data();
@@ -332,7 +355,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                 staged_fixing_guard.nodes.push_back(n);
                 continue;
             }
-            if (n->is_fixed() || n->owner_node() || unheld[i])
+            if (n->is_fixed() || (n->owner_node() && !held_as_member(n)) || unheld[i])
                 continue;
             if (is_transform_type(types[i]) &&
                 (k == ZEM_POINT ||
@@ -498,10 +521,11 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     int failed = 0;
     for (int i = 0; i < count && !failed; ++i) {
         g_node* n = nodes[i];
-        // A part whose solve failed leaves its geometry not consistent (5),
-        // held by a partner or not: its constraints do not hold, so neither
-        // did the drag.
-        if (n->drag_state() == 4 || n->status == 5 || (n->status != 7 && n->status < 9 && !n->drag_partner()) ||
+        // A part whose solve failed leaves its geometry not consistent (5)
+        // or unsolved (6), held by a partner or not: its constraints do not
+        // hold, so neither did the drag.
+        if (n->drag_state() == 4 || n->status == 5 || n->status == 6 ||
+            (n->status != 7 && n->status < 9 && !n->drag_partner()) ||
             (!n->drag_partner() && n->drag_chain_blocked(types[i])))
             failed = 1;
         transform2 t;

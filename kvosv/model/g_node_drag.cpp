@@ -173,7 +173,14 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
         const bool direction_holds = s && s->incidence && s->incidence->first_entry();
         if (direction_holds && (staged || !p || kind() == ZEM_SET))
             align_direction_line(*t);
-        if (staged && !partner_holds && !direction_holds && kind() != ZEM_SET && !owner_node()) {
+        // A node in a set's member list (a member, or the copy a member
+        // left in its set) is placed with the set: it moves only through a
+        // partner of its own, which the set then follows. Moved itself, it
+        // would part from the set's other members.
+        if (owner_node()) {
+            if (p && (staged || !partner_holds))
+                apply_drag(drag_type, *t);
+        } else if (staged && !partner_holds && !direction_holds && kind() != ZEM_SET) {
             spread_drag_move(*t);
         } else if (staged && p && !partner_holds) {
             move_geometry(*t);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -1662,6 +1663,130 @@ TEST_F(drag, a_set_turns_by_every_general_drag_and_keeps_its_direction_under_a_t
             vector2 v;
             direction->frustum()->direction(v, 1);
             EXPECT_NEAR(v.dot(vector2(ux, uy)) / std::hypot(ux, uy), 1.0, 1e-9) << "parallel, same sense";
+        }
+    }
+}
+
+// A point member of a set of two points and a line, dragged through SOLVdrag
+// by a translation and by a turn with a shift, twice in a row: it is held at
+// its target by a partner of its own and the set follows it. In a free set
+// the point reaches its target and the set is shifted with it (a point
+// carries no direction, so the set does not turn); both drag options answer
+// 1. With p held 1 from a fixed point, a dragged p ends on the ray from the
+// fixed point towards its target, a dragged q comes nearer its target with
+// the set turning about p; the distance holds, a possible drag answers 1, a
+// specific one 0. The set keeps its shape throughout.
+TEST_F(drag, a_dragged_point_member_is_held_by_its_own_partner_and_its_set_follows)
+{
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    struct row {
+        const char* name;
+        bool held;
+        int member;  // 0 p, 1 q
+        bool turn;
+    };
+    const row rows[] = {
+        {"free, p shifted", false, 0, false}, {"free, p turned", false, 0, true},
+        {"free, q shifted", false, 1, false}, {"free, q turned", false, 1, true},
+        {"held, p shifted", true, 0, false},  {"held, p turned", true, 0, true},
+        {"held, q shifted", true, 1, false},  {"held, q turned", true, 1, true},
+    };
+    for (const row& r : rows)
+        for (int flags : {0, drag_specific}) {
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(flags);
+            sketch_builder s;
+            g_node* f = s.add_point(0.0, 0.0);
+            s.fix(f);
+            g_node* set = s.add_set();
+            g_node* members[2] = {s.add_point(1.0, 0.0), s.add_point(2.0, 0.0)};
+            g_node* l = s.add_line(3.0, 0.0, 0.0, 1.0);
+            for (g_node* g : {members[0], members[1], l})
+                s.add_to_set(g, set);
+            d_node* d = r.held ? s.distance(f, members[0], 1.0) : nullptr;
+            s.evaluate();
+            const point* at[2] = {&s.record<point>(2), &s.record<point>(3)};
+            const line& ln = s.record<line>(4);
+            double m[3][3] = {{1.0, 0.0, 0.5}, {0.0, 1.0, 0.25}, {0.0, 0.0, 1.0}};
+            if (r.turn) {
+                const double turned[3][3] = {{c, si, 1.0}, {-si, c, 2.0}, {0.0, 0.0, 1.0}};
+                std::memcpy(m, turned, sizeof m);
+            }
+            g_node* dragged = members[r.member];
+            const point& moved = *at[r.member];
+            const point& other = *at[1 - r.member];
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step);
+                const double x0 = moved.x, y0 = moved.y, ox0 = other.x, oy0 = other.y, ux0 = ln.ux, uy0 = ln.uy;
+                const double tx = m[0][0] * x0 + m[0][1] * y0 + m[0][2];
+                const double ty = m[1][0] * x0 + m[1][1] * y0 + m[1][2];
+                const double before = std::hypot(tx - x0, ty - y0);
+                EXPECT_EQ(SOLVdrag(s.system, flags, 1, &dragged, nullptr, m), r.held && flags ? 0 : 1);
+                // The set's shape: p and q 1 apart, the line square to them,
+                // 1 beyond q.
+                const point& p = *at[0];
+                const point& q = *at[1];
+                EXPECT_NEAR(std::hypot(q.x - p.x, q.y - p.y), 1.0, 1e-8);
+                EXPECT_NEAR(ln.ux * (q.x - p.x) + ln.uy * (q.y - p.y), 0.0, 1e-8);
+                EXPECT_NEAR(std::fabs((q.x - ln.x) * ln.uy - (q.y - ln.y) * ln.ux), 1.0, 1e-8);
+                EXPECT_NEAR(std::fabs((p.x - ln.x) * ln.uy - (p.y - ln.y) * ln.ux), 2.0, 1e-8);
+                EXPECT_EQ(s.status(set), G_UNDER_DEFINED);
+                if (!r.held) {
+                    EXPECT_NEAR(moved.x, tx, 1e-9);
+                    EXPECT_NEAR(moved.y, ty, 1e-9);
+                    EXPECT_NEAR(other.x, ox0 + tx - x0, 1e-9) << "shifted with it";
+                    EXPECT_NEAR(other.y, oy0 + ty - y0, 1e-9);
+                    EXPECT_NEAR(ln.ux, ux0, 1e-9) << "not turned";
+                    EXPECT_NEAR(ln.uy, uy0, 1e-9);
+                    continue;
+                }
+                EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-8);
+                EXPECT_EQ(s.status(d), D_SOLVED);
+                EXPECT_LT(std::hypot(tx - moved.x, ty - moved.y), before);
+                if (r.member == 0) {
+                    const double to = std::hypot(tx, ty);
+                    EXPECT_NEAR(p.x, tx / to, 1e-8) << "on the ray towards the target";
+                    EXPECT_NEAR(p.y, ty / to, 1e-8);
+                }
+            }
+        }
+}
+
+// A four-bar linkage (p 1 from the fixed f, q 1 from p and 3 from the fixed
+// h) with q dragged along x: the constructions place q from h and its
+// partner first and cannot place p after it, so q's part is left unsolved.
+// The call answers what happened: 1 only when every distance holds and q
+// came nearer its target, else 0 with the points where they were (it read
+// 1 while q was left unsolved and every distance not consistent).
+TEST_F(drag, a_drag_whose_dragged_point_is_left_unsolved_answers_failed)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* p = s.add_point(1.0, 0.0);
+        g_node* q = s.add_point(2.0, 0.0);
+        g_node* h = s.add_point(2.0, 3.0);
+        s.fix(f);
+        s.fix(h);
+        d_node* ds[3] = {s.distance(f, p, 1.0), s.distance(p, q, 1.0), s.distance(h, q, 3.0)};
+        s.evaluate();
+        const point& a = s.record<point>(1);
+        const point& b = s.record<point>(2);
+        const int answer = drag_by(s, q, 0.5, 0.0, flags);
+        const bool held = std::fabs(std::hypot(a.x, a.y) - 1.0) < 1e-8 &&
+                          std::fabs(std::hypot(b.x - a.x, b.y - a.y) - 1.0) < 1e-8 &&
+                          std::fabs(std::hypot(b.x - 2.0, b.y - 3.0) - 3.0) < 1e-8;
+        if (answer) {
+            EXPECT_TRUE(held);
+            EXPECT_LT(std::hypot(2.5 - b.x, b.y), 0.5);
+            for (d_node* d : ds)
+                EXPECT_EQ(s.status(d), D_SOLVED);
+        } else {
+            EXPECT_NEAR(a.x, 1.0, 1e-12);
+            EXPECT_NEAR(a.y, 0.0, 1e-12);
+            EXPECT_NEAR(b.x, 2.0, 1e-12);
+            EXPECT_NEAR(b.y, 0.0, 1e-12);
         }
     }
 }
