@@ -322,6 +322,12 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     // A hold that over-defines its geometry (a point or radius already fixed
     // by its constraints) is left out, and the drag analysed again without it.
     std::vector<char> unheld(partners.size(), 0), held(partners.size(), 0), staged(partners.size(), 0);
+    // A continued drag keeps the holds its analysis staged, so that its
+    // direction line turns with the drag as at the first one; not where a
+    // composite keeps the centre exactly by the concentric hold (turned, that
+    // part may have no solution at the target: it keeps its direction).
+    for (int i = 0; continuing && i < count; ++i)
+        staged[i] = nodes[i]->drag_data && nodes[i]->drag_data->staged && !nodes[i]->centre_hold_inside_composite();
     // The staging may fix a dragged geometry for the analysis; its releases
     // free it again, and whatever way the drag ends, none stays fixed.
     struct staged_fixing {

@@ -1609,6 +1609,40 @@ TEST_F(drag, sets_dragged_together_keep_their_shapes_and_distances)
         }
 }
 
+// The ellipse a numeric part places, tangent to the floor and the wall,
+// dragged three times by the first form's turn with a shift: from the
+// second drag on the analysis is re-used, and every drag turns the ellipse
+// and its direction line by the drag's angle, sense kept, with every
+// constraint solved.
+TEST_F(drag, a_drag_that_reuses_the_analysis_turns_the_direction_line)
+{
+    sketch_builder s;
+    std::vector<d_node*> constraints;
+    g_node* e = numeric_ellipse(s, 3, constraints);
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    const ellipse& at = s.record<ellipse>(3);
+    turn_and_shift t;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const double ux = c * at.ux + si * at.uy, uy = -si * at.ux + c * at.uy;
+        ZEM_drag_res result = ZEM_DRAG_FAILED;
+        EXPECT_EQ(s.system->transform_and_evaluate(1, &e, t.m, nullptr, ZEM_DRAG_POSSIBLE, &result,
+                                                   ZEM_MINIMUM_MOVE_SOLVE),
+                  step > 0 ? 1 : 0);
+        EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+        EXPECT_NEAR(at.ux, ux, 1e-8) << "turned by the drag, sense kept";
+        EXPECT_NEAR(at.uy, uy, 1e-8);
+        g_node* direction = e->drag_second_partner();
+        ASSERT_NE(direction, nullptr);
+        vector2 d;
+        direction->frustum()->direction(d, 1);
+        EXPECT_NEAR(d.cross(vector2(ux, uy)), 0.0, 1e-8) << "the direction line turned with it";
+        for (d_node* k : constraints)
+            EXPECT_EQ(s.status(k), D_SOLVED);
+    }
+}
+
+
 }  // namespace
 
 // A set of a point and a line dragged three times in a row by a general drag
