@@ -187,8 +187,6 @@ void g_node::assign_order_number()
         geometry->order_number = ++core->geometry_order_counter;
 }
 
-int g_node::kind() const { return geometry ? geometry->type : geometry_type_none; }
-
 int g_node::is_not_geometry() const
 {
     int k = kind();
@@ -197,8 +195,6 @@ int g_node::is_not_geometry() const
 
 int g_node::is_fixed() const { return !is_not_geometry() && fixing == FIXING_FIXED; }
 int g_node::is_frozen() const { return !is_not_geometry() && fixing == FIXING_FROZEN; }
-
-frustum_geometry* g_node::frustum() const { return geometry ? geometry->as_frustum() : nullptr; }
 
 // Geometry refresh
 

@@ -10,6 +10,7 @@
 
 #include "containers/node_link.h"
 #include "model/graph_walk.h"
+#include "model/node_geometry.h"
 #include "model/record_pool.h"
 #include "model/transform2.h"
 
@@ -25,8 +26,6 @@ class incidence_entry;
 class incidence_list;
 class g_node_list;
 class member_list;
-class node_geometry;
-class frustum_geometry;
 class system_core;
 class traversal_filter;
 class pointer_stack;
@@ -226,14 +225,14 @@ public:
     int centre_hold_inside_composite();
 
     // Kinds: the geometry type code.
-    int kind() const;
+    int kind() const { return geometry.kind(); }
     // Kinds 7, 8 and 9.
     int is_not_geometry() const;
     // A geometry node (kinds 0-6) with fixing 0 / 1.
     int is_fixed() const;
     int is_frozen() const;
     // The geometry as an accessor object; null for kinds without one.
-    frustum_geometry* frustum() const;
+    frustum_geometry* frustum() const { return geometry.frustum(); }
 
     // Geometry refresh.
     void refresh_geometry();
@@ -531,6 +530,9 @@ public:
     void spread_not_consistent_pair(g_node* other);
     void spread_not_consistent_from(pointer_stack& entries);
 
+    // The fields the walks read most come first, beside the list links: the
+    // geometry with its type code, the statuses, the labels and the lists.
+    owned_geometry geometry;
     int status = 12;
     int previous_status = 12;
     int solve_mark = 0;
@@ -543,10 +545,10 @@ public:
     int fifth_label = 0;
     std::unique_ptr<incidence_list> incidence;
     std::unique_ptr<incidence_list> second_incidence;
-    std::unique_ptr<node_geometry> geometry;
     g_node** members = nullptr;
     double resolve_weight = 0.0;
     int level = -1;
+    int node_id = 0;
     void* merge_visit = nullptr;
     int solve_state = 0;
     int solve_state_data = 0;
@@ -560,7 +562,6 @@ public:
     int sequence = 0;
     int moved = 0;
     int change_level = 2;
-    int node_id = 0;
     // Both owned by the node: freed when the evaluation resets or releases them.
     std::unique_ptr<drag_record> drag_data;
     // The drag record's fields; 0 or null without one, and the setters do

@@ -11,6 +11,7 @@
 #include "model/record_pool.h"
 
 #include <cstddef>
+#include <memory>
 
 // Type codes beside the public ZEM_g_type ones: 6 circle variant, 7 variable,
 // 8 and 9 engine nodes without geometry of their own.
@@ -23,6 +24,37 @@ enum node_geometry_type {
 
 // 2π, the period of an ellipse.
 constexpr double ellipse_period = 6.283185307179586;
+
+// A geometry object's type code. The node that owns the object keeps a copy
+// of the code among its own fields (owned_geometry below), so that the walks
+// that only ask a node's kind leave the object unread; every write of the
+// code writes that copy too.
+class geometry_type_code {
+public:
+    geometry_type_code(int value) : value_(value) {}
+    // A copied code feeds no copy of its own.
+    geometry_type_code(const geometry_type_code& other) : value_(other.value_) {}
+    geometry_type_code& operator=(const geometry_type_code& other) { return *this = other.value_; }
+    geometry_type_code& operator=(int value)
+    {
+        value_ = value;
+        if (copy_)
+            *copy_ = value;
+        return *this;
+    }
+    operator int() const { return value_; }
+    // copy (null: none) takes the code now and at every later write.
+    void keep_copy_in(int* copy)
+    {
+        copy_ = copy;
+        if (copy)
+            *copy = value_;
+    }
+
+private:
+    int value_;
+    int* copy_ = nullptr;
+};
 
 class node_geometry {
 public:
@@ -43,7 +75,7 @@ public:
     class app_geometry* as_app();
     class frustum_geometry* as_frustum();
 
-    int type;
+    geometry_type_code type;
     // Creation order of the geometry in its system (0: not numbered).
     int order_number = 0;
 
@@ -316,3 +348,45 @@ private:
 
 // 9 for a null pointer, else the application's answer to ZEM_g_identify.
 int identify_geometry(void* application);
+
+// The geometry object a node owns, with the copy of its type code
+// (geometry_type_none when there is no object) and whether the object is a
+// frustum_geometry (fixed when the object is made).
+class owned_geometry {
+public:
+    owned_geometry() = default;
+    ~owned_geometry() { reset(); }
+    owned_geometry(const owned_geometry&) = delete;
+    owned_geometry& operator=(const owned_geometry&) = delete;
+    template <class T>
+    owned_geometry& operator=(std::unique_ptr<T>&& g)
+    {
+        reset(g.release());
+        return *this;
+    }
+
+    void reset(node_geometry* g = nullptr)
+    {
+        node_geometry* old = object_;
+        object_ = g;
+        kind_ = geometry_type_none;
+        is_frustum_ = g && g->as_frustum();
+        if (g)
+            g->type.keep_copy_in(&kind_);
+        if (old && old != g) {
+            old->type.keep_copy_in(nullptr);
+            delete old;
+        }
+    }
+    node_geometry* get() const { return object_; }
+    node_geometry* operator->() const { return object_; }
+    node_geometry& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    int kind() const { return kind_; }
+    frustum_geometry* frustum() const { return is_frustum_ ? static_cast<frustum_geometry*>(object_) : nullptr; }
+
+private:
+    node_geometry* object_ = nullptr;
+    int kind_ = geometry_type_none;
+    int is_frustum_ = 0;
+};

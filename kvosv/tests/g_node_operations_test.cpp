@@ -192,6 +192,53 @@ TEST_F(operations, compare_order_of_geometries_is_by_their_values)
     EXPECT_EQ(a->compare_order(b), compare_geometries(a->geometry.get(), b->geometry.get()));
 }
 
+// A node answers its kind and its accessor object without reading the
+// geometry object: the answers follow every write of the object's type code
+// and every object the node takes, and a copy of the object, written, leaves
+// the node's kind alone.
+TEST_F(operations, kind_and_accessor_follow_the_geometry_and_its_type_code)
+{
+    circle c(0, 0, 2);
+    g_node* n = core()->add_g(&c);
+    EXPECT_EQ(n->kind(), ZEM_CIRCLE);
+    EXPECT_EQ(n->frustum(), n->geometry->as_frustum());
+    n->frustum()->type = geometry_type_circle_variant;
+    EXPECT_EQ(n->kind(), geometry_type_circle_variant);
+    frustum_geometry copy(*n->frustum());
+    EXPECT_EQ(copy.type, geometry_type_circle_variant);
+    copy.type = ZEM_LINE;
+    EXPECT_EQ(n->kind(), geometry_type_circle_variant);
+    EXPECT_EQ(n->geometry->type, geometry_type_circle_variant);
+
+    struct step {
+        node_geometry* geometry;  // what the node takes (null: none)
+        int kind;
+        bool accessor;  // whether the node has an accessor object
+    };
+    const step steps[] = {
+        {new point_geometry(vector2(1, 2)), ZEM_POINT, true},
+        {new node_geometry(geometry_type_internal), geometry_type_internal, false},
+        {nullptr, geometry_type_none, false},
+        {new circle_geometry(&c), ZEM_CIRCLE, true},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.kind);
+        n->geometry.reset(s.geometry);
+        EXPECT_EQ(n->kind(), s.kind);
+        EXPECT_EQ(n->frustum() != nullptr, s.accessor);
+        EXPECT_EQ(n->is_not_geometry(), s.kind == geometry_type_internal || s.kind == geometry_type_none);
+        if (s.geometry) {
+            s.geometry->type = geometry_type_variable;
+            EXPECT_EQ(n->kind(), geometry_type_variable);
+            s.geometry->type = s.kind;
+        }
+    }
+    n->geometry = std::make_unique<line_geometry>(vector2(0, 0), vector2(1, 0));
+    EXPECT_EQ(n->kind(), ZEM_LINE);
+    n->geometry = std::make_unique<circle_geometry>(&c);
+    EXPECT_EQ(n->kind(), ZEM_CIRCLE);
+}
+
 TEST_F(operations, centre_points_and_radius_groups)
 {
     circle c(2, 3, 1);
