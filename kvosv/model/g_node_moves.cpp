@@ -1,6 +1,7 @@
 // The g_node operations that move or measure its geometry: the perturbation
 // off special positions, one numerical freedom step, the model extent.
 
+#include "constructive/composites/composite_nodes.h"
 #include "geometry/geometry_object_moves.h"
 #include "geometry/geometry_reports.h"
 #include "model/g_node.h"
@@ -15,6 +16,12 @@ int g_node::perturb(double step, double scale, int)
     // A rigid set node perturbs its group as a whole.
     if (composite && composite->composite_kind() == 5)
         return 0;
+    // So does a numeric cluster that keeps its shape; the member still
+    // counts as perturbed, so the steps of the nodes after it stay as they
+    // are.
+    if (composite && composite->composite_kind() == 3 &&
+        static_cast<numeric_cluster_node*>(composite)->perturbs_members())
+        return 1;
     perturb_geometry(*g, step, scale);
     return 1;
 }

@@ -84,6 +84,17 @@ class numeric_cluster_node : public subsystem_cluster_node {
 public:
     numeric_cluster_node(numeric_subsystem* s, g_node_list* placed);
     int composite_kind() override { return 3; }
+    // A part that keeps its shape wherever it is put (the analysis's
+    // keeps_its_shape) is moved off its place as one whole by the trial
+    // pass: every member by the perturbation of this step, so that the trial
+    // solve starts from the shape the real solve starts from and ends on the
+    // same solution of the part's rows, only moved (on its own, one solve
+    // could end on the other of two nearby solutions, and the move between
+    // them would read as a freedom). Answers 0: the members keep the step
+    // counter going as before (g_node::perturb).
+    int perturb(double step, double scale, int mode) override;
+    // Whether perturb moves the members (the subsystem keeps its shape).
+    int perturbs_members() const;
     // Solves the subsystem once while the status is 7: 1 solved or nothing to
     // do (also when the iteration asks for relaxation), 0 failed.
     int solve_cluster(int report, int not_minimum_move, int moved_request) override;

@@ -3,6 +3,7 @@
 // are marked when it is made.
 
 #include "constructive/composites/composite_nodes.h"
+#include "geometry/geometry_object_moves.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
@@ -73,6 +74,19 @@ numeric_cluster_node::numeric_cluster_node(numeric_subsystem* s, g_node_list* pl
 {
     own_members();
     status = 7;
+}
+
+int numeric_cluster_node::perturbs_members() const { return subsystem && subsystem->keeps_its_shape; }
+
+int numeric_cluster_node::perturb(double step, double scale, int)
+{
+    if (!perturbs_members())
+        return 0;
+    for (numeric_geometry_entry& e : subsystem->members)
+        if (e.node && !e.node->is_not_geometry())
+            if (frustum_geometry* g = e.node->frustum())
+                perturb_geometry(*g, step, scale);
+    return 0;
 }
 
 int numeric_cluster_node::solve_cluster(int report, int not_minimum_move, int moved_request)

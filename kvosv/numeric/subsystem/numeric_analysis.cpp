@@ -260,6 +260,7 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                     if (condition)
                         *condition = c;
                     outcome = 1;
+                    keeps_its_shape = rigid_when_floating(m);
                 }
             } else {
                 int s = 0;
@@ -343,6 +344,35 @@ int numeric_subsystem::only_angular_or_rigid()
             return 0;
     }
     return 1;
+}
+
+int numeric_subsystem::rigid_when_floating(int numbering_mode)
+{
+    if (boundary_count() || variant || members.empty())
+        return 0;
+    int points = 0, lines = 0;
+    for (numeric_geometry_entry& e : members) {
+        if (!e.node)
+            return 0;
+        const int kind = e.node->kind();
+        if (kind == ZEM_POINT)
+            ++points;
+        else if (kind == ZEM_LINE)
+            ++lines;
+        else
+            return 0;
+    }
+    // Points and lines have no radius for the scale hold to take: the scale
+    // is held exactly when the rows fix it (no gauge row was added).
+    if (!hold_scale())
+        return 0;
+    for (term_list* list : {&variable_terms, &inequality_terms, &objective_list})
+        if (!list->empty())
+            return 0;
+    // Numbering mode 0 held a point's position and a line's turn.
+    const int translations = numbering_mode == 0 && points ? 0 : 2;
+    const int turns = numbering_mode == 0 && lines ? 0 : 1;
+    return variable_count - row_count == translations + turns;
 }
 
 int numeric_subsystem::too_few_variables()

@@ -247,6 +247,12 @@ public:
     // The floating-motion test: 1 when the variables cannot also absorb the
     // free rigid motions of the part.
     int too_few_variables();
+    // After the numbering of an analysis whose rows are all independent: 1
+    // when the part has no boundary, holds only points and lines, its rows
+    // fix its scale and its variables exceed its rows by exactly the rigid
+    // motions the numbering left free, so that nothing but a rigid motion of
+    // the whole can move it (numbering_mode as the analysis's).
+    int rigid_when_floating(int numbering_mode);
     int ring_on_direction_cycle();
     int classify_dependent();
     void spread_over_definition();
@@ -342,6 +348,9 @@ public:
     // Set by the analysis when every member and constraint takes part in the
     // rows' dependency (the part has no independent rest).
     int dependent_throughout = 0;
+    // Set by the analysis when rigid_when_floating holds: the part keeps its
+    // shape wherever it is put, and its trial pass moves it as one whole.
+    int keeps_its_shape = 0;
     // Set by the over-defined cluster while it solves: a part with more rows
     // than variables, or with dependent rows, is iterated with least-squares
     // steps (the damped normal equations) instead of judged where it starts.

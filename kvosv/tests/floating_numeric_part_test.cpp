@@ -1,0 +1,136 @@
+// Numeric parts with no fixed or placed geometry of their own (floating
+// parts), solved through the SOLV exports: a side the cluster merge cuts off
+// and fits into place afterwards, and a sketch with nothing fixed. Such a part
+// whose rows leave it nothing but its rigid motions keeps its shape in the
+// trial pass, which moves it as one whole; a part with a freedom of its own,
+// or one that nothing puts in place, still reads under defined.
+
+#include "constructive/composites/composite_nodes.h"
+#include "interface/solv.h"
+#include "interface/zem_codes.h"
+#include "model/node_geometry.h"
+#include "model/system_core.h"
+#include "numeric/subsystem/numeric_subsystem.h"
+#include "sketch_builder.h"
+#include "sketch_families.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct floating_case {
+    unsigned seed;
+    int n;
+};
+
+int floating_numeric_clusters(sketch_builder& s)
+{
+    int count = 0;
+    s.system->core()->work_lists[1].for_each([&](node_link* l) {
+        if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
+            count += c->subsystem && c->subsystem->boundary_count() == 0;
+    });
+    return count;
+}
+
+// Counts of the distances off their values by 1e-8 or more, of those not
+// solved, and of the points whose status is not the expected one (points 0
+// and 1 left out when they are fixed).
+struct status_counts {
+    int off = 0;
+    int unsolved = 0;
+    int other = 0;
+};
+
+status_counts count_statuses(sketch_builder& s, const point_sketch& f, const std::vector<g_node*>& points,
+                             const std::vector<d_node*>& distances, std::size_t first_free, g_node_status expected)
+{
+    status_counts c;
+    for (std::size_t k = 0; k < distances.size(); ++k) {
+        vector2 a, b;
+        points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
+        points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
+        if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
+            ++c.off;
+        if (s.status(distances[k]) != D_SOLVED)
+            ++c.unsolved;
+    }
+    for (std::size_t i = first_free; i < points.size(); ++i)
+        if (s.status(points[i]) != expected)
+            ++c.other;
+    return c;
+}
+
+}  // namespace
+
+// Henneberg sketches with edge splits (seed, points) in which the merge cuts
+// off a side at a separation pair; the side is solved by a floating numeric
+// cluster and fitted onto the pair. Its real solution lies close to a fold of
+// its rows, where a second solution of the same rows lies near: a trial solve
+// from members perturbed one by one ended there (the rigidity determinant of
+// the part with the opposite sign), and the points of that block, with
+// everything placed from them, read under defined (5, 42, 3 and 142 points).
+// Moved as one whole, the part starts from the real solve's shape: every
+// distance holds and is solved, and every free point is well defined.
+TEST(floating_numeric_part, a_side_fitted_onto_its_pair_reads_well_defined_beside_a_nearby_second_solution)
+{
+    for (const floating_case c : {floating_case{2200, 188}, floating_case{94, 200}, floating_case{359, 254},
+                                  floating_case{94, 300}}) {
+        SCOPED_TRACE(testing::Message() << c.seed << "/" << c.n);
+        point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+        f.scale(0.1);
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        s.solve_numerically(f, points, distances);
+        EXPECT_GE(floating_numeric_clusters(s), 1);
+        const status_counts counts = count_statuses(s, f, points, distances, 2, G_WELL_DEFINED);
+        EXPECT_EQ(counts.off, 0);
+        EXPECT_EQ(counts.unsolved, 0);
+        EXPECT_EQ(counts.other, 0);
+    }
+}
+
+// The same kind of sketch with nothing fixed: rigid as a whole (the distance
+// between points 0 and 1 added) on the constructive road and on the numeric
+// road (one floating cluster for the whole sketch), and with that distance
+// left out (a freedom of its own beside the free motion). Every distance holds
+// and is solved, and every point reads under defined: the whole moved by the
+// trial pass stays moved.
+TEST(floating_numeric_part, a_part_nothing_puts_in_place_or_with_a_freedom_of_its_own_reads_under_defined)
+{
+    struct row {
+        const char* name;
+        unsigned seed;
+        int n;
+        bool rigid;
+        int place_nothing;
+    };
+    for (const row r : {row{"rigid, constructive road", 2200, 188, true, 0}, row{"rigid, numeric road", 3, 40, true, 1},
+                        row{"one freedom, numeric road", 3, 40, false, 1}}) {
+        SCOPED_TRACE(r.name);
+        point_sketch f = henneberg_sketch(r.n, r.seed, 0.2);
+        f.scale(0.1);
+        if (r.rigid)
+            f.link_points(0, 1);
+        sketch_builder s;
+        SOLVuseNumericalSolving(s.system, 1);
+        s.system->core()->place_nothing = r.place_nothing;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        for (const family_point& p : f.drawn)
+            points.push_back(s.add_point(p.x, p.y));
+        for (const point_sketch::link& l : f.links)
+            distances.push_back(s.distance_record(points[static_cast<std::size_t>(l.a)],
+                                                  points[static_cast<std::size_t>(l.b)], l.value));
+        s.evaluate();
+        EXPECT_GE(floating_numeric_clusters(s), 1);
+        const status_counts counts = count_statuses(s, f, points, distances, 0, G_UNDER_DEFINED);
+        EXPECT_EQ(counts.off, 0);
+        EXPECT_EQ(counts.unsolved, 0);
+        EXPECT_EQ(counts.other, 0);
+    }
+}
