@@ -639,4 +639,30 @@ TEST(cluster_merge, a_pair_cut_takes_the_uncut_pieces_on_its_side_along)
         expect_solved_on_the_numeric_road(c);
 }
 
+// A sketch whose second merge call finds a pair cut ({p339, p343}) of a
+// side that holds the replicas of a standing cut ({p332, p336}, whose value
+// the side takes): both merged nodes would move that side, each onto its
+// own sources, so the one solved last undid the other's fit. The cut is not
+// made, and the side joins the part it hangs on. (Made, the side took both
+// pair values while the count read it short of one: its numeric part failed
+// and 10 distances ended off; once the count read the taken value, the
+// side gave the second value, and 4 distances ended off, read solved.)
+TEST(cluster_merge, no_pair_cut_is_made_of_a_side_that_holds_a_standing_cuts_replicas)
+{
+    expect_placed_through_pair_cuts(henneberg_case{140, 511, 1, 7});
+}
+
+// Sketches where a pair cut is oriented while a cut at one of its nodes
+// holds its side small (seed 2189: the side of {p200, p194} reads four
+// nodes short of the pair's value while the cut at {p200, p202} stands),
+// and that second cut is then declined and undone: the side now reaches
+// everything behind p202 and is no longer short of exactly the pair's
+// value. The first cut is undone as well, and the sketches are placed
+// through the cuts that still hold. (Kept, every distance ended off.)
+TEST(cluster_merge, a_pair_cut_whose_side_an_undone_cut_enlarges_is_undone_too)
+{
+    for (const henneberg_case c : {henneberg_case{2189, 284, 0, 1}, henneberg_case{1915, 346, 0, 1}})
+        expect_placed_through_pair_cuts(c);
+}
+
 }  // namespace

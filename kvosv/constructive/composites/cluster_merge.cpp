@@ -99,6 +99,21 @@ struct merge_run {
         return 0;
     }
 
+    // Whether a piece's constraints end, away from its own cut nodes, at a
+    // replica a standing cut made: that cut's merged node moves the piece's
+    // side onto its sources, and a pair cut of the piece would move the
+    // side again, onto the sources of its own replicas, undoing the first
+    // fit (the side's distances at the first cut's replicas would end off
+    // their values, read solved).
+    static int holds_standing_replica(const cluster_piece& p)
+    {
+        for (incidence_entry* e : p.entries)
+            for (g_node* n : {e->node(), e->other_node()})
+                if (n && n != p.first && n != p.second && n->source_node())
+                    return 1;
+        return 0;
+    }
+
     // Whether a pair cut this pass made in the decomposition (cut_here) lies
     // on piece i's side (piece i is met on the way from its piece to the
     // root piece) at one of piece i's cut nodes that is not free. The pieces
@@ -206,7 +221,8 @@ struct merge_run {
                 for (std::size_t i = 0; i < d.pieces.size(); ++i) {
                     const cluster_piece& p = d.pieces[i];
                     if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p) &&
-                        !only_the_pairs_own(p) && !holds_cut_at_its_fixed_node(d, i, cut_here))
+                        !only_the_pairs_own(p) && !holds_cut_at_its_fixed_node(d, i, cut_here) &&
+                        !holds_standing_replica(p))
                         if (merged_pair_node* m = make_pair_cut(replicates_both(p) ? with_uncut_pieces(d, i, cut[k]) : p,
                                                                 &constraints, &placed, mode)) {
                             // A cut node left on both sides would be placed
@@ -313,20 +329,46 @@ struct merge_run {
     }
 
     // Commits the kept cuts, the newest first; a cut whose commit declines
-    // is undone. Answers 1 when any cut stands.
+    // is undone. A pair cut is oriented by what its side reaches when it is
+    // committed; once a cut committed after it is undone at the side's
+    // border, the side may reach more: a standing pair cut whose side is no
+    // longer exactly rigid with the pair values it takes is undone too, until
+    // every standing one holds, and only then are the pair cuts' sides
+    // requeued. Answers 1 when any cut stands.
     int commit()
     {
         int merged = 0;
+        std::vector<merged_pair_node*> pairs;
         while (!results.empty()) {
             merged_cluster_node* m = results.back();
             results.pop_back();
-            if (auto* pair = dynamic_cast<merged_pair_node*>(m))
-                if (pair->first_replicated && over_defined.count(pair->first->source_node()))
-                    pair->orient_retry = 0;
-            if (m->commit(&main))
-                merged = 1;
-            else
+            auto* pair = dynamic_cast<merged_pair_node*>(m);
+            if (pair && pair->first_replicated && over_defined.count(pair->first->source_node()))
+                pair->orient_retry = 0;
+            // A class cut requeues its sides as it commits.
+            const int later = pair && !dynamic_cast<merged_class_node*>(m);
+            if (!m->commit(later ? nullptr : &main)) {
                 m->undo();
+                continue;
+            }
+            if (later)
+                pairs.push_back(pair);
+            else
+                merged = 1;
+        }
+        for (int changed = 1; changed;) {
+            changed = 0;
+            for (auto it = pairs.begin(); it != pairs.end(); ++it)
+                if (!(*it)->orientation_holds()) {
+                    (*it)->undo();
+                    pairs.erase(it);
+                    changed = 1;
+                    break;
+                }
+        }
+        for (merged_pair_node* pair : pairs) {
+            pair->requeue_sides(&main);
+            merged = 1;
         }
         return merged;
     }

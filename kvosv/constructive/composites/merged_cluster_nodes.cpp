@@ -81,6 +81,15 @@ g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
 
 namespace {
 
+// Whether d is the pair constraint of a standing cut on the side that takes
+// its value: it acts here as one more constraint of its value, measured on
+// the other side.
+int takes_ring_value(d_node* d)
+{
+    auto* r = dynamic_cast<ring_d_node*>(d);
+    return r && !r->active && r->acting() != nullptr;
+}
+
 // The count of the geometry reached from starts through constraints other
 // than pair constraints: free freedoms less the equations (and the three of
 // a rigid motion when no fixed geometry is reached). 0 in readable when a
@@ -136,7 +145,7 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
                 readable = 0;
                 return;
             }
-            if (d->is_ring_member() || d->status == 0 || d->status == 10)
+            if (d->status == 0 || d->status == 10 || (d->is_ring_member() && !takes_ring_value(d)))
                 return;
             // A hidden entry leads to geometry the resolving placed as a
             // dependent of this side (it hangs on the side and is placed
@@ -422,15 +431,28 @@ int merged_pair_node::commit(g_node_list* main)
     }
     if (!orient_ring(0))
         return 0;
-    if (first_replicated) {
+    if (main)
+        requeue_sides(main);
+    return 1;
+}
+
+void merged_pair_node::requeue_sides(g_node_list* main)
+{
+    ring_d_node* t = twin();
+    if (!pair || !t)
+        return;
+    g_node* p1 = pair->first_g_node();
+    g_node* p2 = pair->second_g_node();
+    g_node* t1 = t->first_g_node();
+    g_node* t2 = t->second_g_node();
+    if (first_replicated && p1 && t1) {
         move_rigid_set(p1, main);
         move_rigid_set(t1, main);
     }
-    if (second_replicated) {
+    if (second_replicated && p2 && t2) {
         move_rigid_set(p2, main);
         move_rigid_set(t2, main);
     }
-    return 1;
 }
 
 namespace {
@@ -510,6 +532,15 @@ int merged_pair_node::orient_ring(int strict)
     else if (balance < 0)
         pair->retire();
     return balance != 0;
+}
+
+int merged_pair_node::orientation_holds()
+{
+    if (!pair || !twin() || !first || !second)
+        return 1;
+    int readable = 0;
+    const int left = side_count({first, second}, readable, nullptr);
+    return !readable || left == 0;
 }
 
 int merged_pair_node::decide()

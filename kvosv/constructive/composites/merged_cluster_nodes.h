@@ -94,13 +94,23 @@ public:
     void spread_not_changed(int clear, g_node* other) override;
 
     int place(int mode_flag, int moved_request) override;
+    // Tests the cut and orients its ring; with main, requeues both sides
+    // there once the cut stays (without, requeue_sides does it later).
     int commit(g_node_list* main) override;
+    void requeue_sides(g_node_list* main);
     int decide() override;
     void undo() override;
     g_node* reseed(d_node** partner) override;
 
     // The other side's pair constraint (null when the ring is gone).
     ring_d_node* twin() const;
+    // Whether the cut-off side, counted as it stands now with the pair
+    // constraints that act on it (its own when it takes the value, those of
+    // the other cuts whose values it takes), is still exactly rigid: 0 when
+    // the count reads more or fewer freedoms than equations, 1 when it does
+    // not read the side. A later cut undone at the side's border changes
+    // what the side reaches after this cut was oriented.
+    int orientation_holds();
 
     ring_d_node* pair;
     g_node* first;
