@@ -160,6 +160,26 @@ struct decomposition {
         }
     }
 
+    // A ring of an earlier decomposition between a source and a member left
+    // in the set (a line that stayed itself at code 11, and a copy) keeps
+    // joining two members: its end moves to the source's copy, so that the
+    // set's shape gives it and the ring's other member, between the
+    // sources, takes it.
+    void keep_rings_between_members()
+    {
+        for (const member_copy& p : made) {
+            std::vector<incidence_entry*> entries;
+            for_each_entry(p.source->incidence.get(), [&](incidence_entry* e) {
+                d_node* d = d_at(e);
+                g_node* far = end_node_of(e->partner);
+                if (d && d->is_ring_member() && far && far->owner_node() == set)
+                    entries.push_back(e);
+            });
+            for (incidence_entry* e : entries)
+                e->move_to(p.copy);
+        }
+    }
+
     void copies_into_set()
     {
         for (const member_copy& p : made)
@@ -189,12 +209,12 @@ int one_group(set_g_node* set, system_core* core, int internal_angles, g_node_li
     });
     if (chosen.empty())
         return 0;
-    // With the angles inside, a line leaving the set would be held parallel
-    // to its copy before the set has turned, and nothing places it: such a
-    // set waits whole.
+    // With the angles inside, a line that leaves the set is held parallel to
+    // its copy (below): one fixed or frozen would turn the set besides its
+    // angles, so such a set waits whole.
     if (internal_angles)
         for (g_node* m : chosen)
-            if (is_line(m))
+            if (is_line(m) && (m->is_fixed() || m->fixing != FIXING_FREE))
                 return 0;
     decomposition d(set, core);
     g_node_list sources(core);
@@ -204,8 +224,16 @@ int one_group(set_g_node* set, system_core* core, int internal_angles, g_node_li
         order.push_back(m);
     }
     d.rewire();
+    d.keep_rings_between_members();
     d.copies_into_set();
     decomposition::join(order, constraints);
+    // With the angles inside, the set turns by them and a line leaving it
+    // takes its direction from its copy (the set is solved before the line,
+    // solving_order).
+    if (internal_angles)
+        for (const member_copy& p : d.made)
+            if (is_line(p.source))
+                p.source->add_d(p.copy, ZEM_PARALLEL, constraints, nullptr, 0);
     for (g_node* s : order)
         s->move_to_list(main);
     set->prepare_members();
@@ -327,17 +355,13 @@ int two_groups(set_g_node* set, system_core* core, int internal_angles, g_node_l
     // takes every member held from outside.
     if (!groups[0].opener || !groups[1].opener || (!groups[0].copied() && !groups[1].copied()))
         return 0;
-    // A line that stays in the set while it carries a distance (or another
-    // constraint that is not an angle) keeps that constraint inside the set:
-    // the set, turned only by its angles, then reads as one group of a line
-    // with internal angles, which nothing places in closed form (see
-    // one_group), so the rest of it would go to a numeric cluster and the
-    // source be placed from it afterwards, on the side its construction was
-    // drawn on rather than where solving the set whole takes it. Such a set
-    // waits whole.
+    // A line that stays in the set fixed (or frozen) holds the set's turn
+    // besides its angles: such a set waits whole. A free one that carries a
+    // distance leaves the set at the next decomposition (code 9), held
+    // parallel to its copy.
     if (internal_angles)
         for (const member_group& g : groups)
-            if (g.stays && counts(g.stays, 1))
+            if (g.stays && (g.stays->is_fixed() || g.stays->fixing != FIXING_FREE))
                 return 0;
     for (g_node* m : nodes)
         if (counts(m, internal_angles) && !groups[0].holds(m) && !groups[1].holds(m))

@@ -234,15 +234,13 @@ TEST(set_decompositions, a_decomposed_set_follows_a_drag_its_distance_allows)
 // them: P and Q held by one distance each with a line member at an angle to
 // a fixed line (decomposed keeping the angle inside the set; its sources
 // cannot be placed on their own, so at the end of the pass the ring between
-// the copies undoes the decomposition and the set is solved whole), two
+// the copies undoes the decomposition and the set is solved whole), and two
 // parallel lines with a point, each held by a distance (the two lines would
-// need two merged nodes, so the set is left whole), and (layout 2) a line L
-// and a point P held by distances to fixed points and an ellipse turned by an
-// angle to a fixed line (L would stay in the set with its distance, so the
-// set is left whole): well defined, the sides the lines' distances keep read
-// from the lines themselves. The ellipse's angle turns the set by about 0.05
-// rad (5.7) or by about -1.84 rad (1.1), where P's distance has its second
-// root nearer the drawn sketch than the root on P's drawn side.
+// need two merged nodes, so the set is left whole): well defined, the sides
+// the lines' distances keep read from the lines themselves. Layout 2 (a line
+// L and a point P held by distances to fixed points and an ellipse turned by
+// an angle to a fixed line) is decomposed: see
+// a_set_whose_staying_line_carries_a_distance_is_placed_in_closed_form.
 struct whole_set_sketch {
     sketch_builder s;
     g_node* set;
@@ -312,8 +310,6 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
     const row rows[] = {
         {"two points and a turned line", 0, 0.0, 1, G_WELL_DEFINED, D_SOLVED},
         {"two parallel lines and a point", 1, 0.0, 0, G_WELL_DEFINED, D_SOLVED},
-        {"a line, a point and an ellipse turned a little", 2, 5.7, 0, G_WELL_DEFINED, D_SOLVED},
-        {"a line, a point and an ellipse turned far", 2, 1.1, 0, G_WELL_DEFINED, D_SOLVED},
     };
     for (const row& w : rows) {
         SCOPED_TRACE(w.what);
@@ -353,6 +349,91 @@ TEST(set_decompositions, sets_no_decomposition_places_end_as_on_the_numeric_road
         c.undo_reductions();
         EXPECT_TRUE(count_nodes(c) == before);
         EXPECT_EQ(merged.set->member_list()->count(), 3);
+    }
+}
+
+// Layout 2 of whole_set_sketch: the set {L, P, E} is decomposed twice. At
+// code 11 L stays in the set and P leaves it (a ring holds P's distance from
+// L on both sides); the set, turned only by E's angle, then reads one group
+// of L with internal angles (code 9): L leaves it too, held parallel to its
+// copy, and the ring between L and P's copy follows L's copy, so that the
+// set's shape gives P's distance from L. The set turns by E's angle first,
+// L takes its direction (and sense) from its copy and its offset from its
+// distance, P its place from its two distances, and the merged nodes fit the
+// set onto L and P: well defined, every constraint solved, no numeric
+// cluster, and undoing the analysis gives back the nodes and constraints.
+// Turned a little (E's angle 5.7, about 0.05 rad), the set ends where the
+// numeric road puts it, within 1e-8 (L compared as a line). Turned far (1.1,
+// about -1.84 rad), L and E's direction end as on the numeric road, and P
+// keeps the side along L it is drawn on (before f1's foot on P's line, in the
+// set's frame); the numeric road's Newton, from the drawn sketch, lands on
+// P's other root there, so P and E's place differ between the roads.
+TEST(set_decompositions, a_set_whose_staying_line_carries_a_distance_is_placed_in_closed_form)
+{
+    // A line as its direction and its signed distance from the origin.
+    auto line_of = [](g_node* l) {
+        vector2 p, d;
+        l->frustum()->position(p, 1);
+        l->frustum()->direction(d, 1);
+        return std::vector<double>{d.x, d.y, d.cross(vector2(0, 0) - p)};
+    };
+    auto place_of = [](g_node* g) {
+        vector2 p;
+        g->frustum()->position(p, 1);
+        return p;
+    };
+    for (const int far : {0, 1}) {
+        SCOPED_TRACE(far ? "turned far" : "turned a little");
+        const double angle = far ? 1.1 : 5.7;
+        whole_set_sketch merged(2, 0, angle), numeric(2, 1, angle);
+        system_core& c = *merged.s.system->core();
+        const node_counts before = count_nodes(c);
+        merged.s.evaluate();
+        numeric.s.evaluate();
+        for (whole_set_sketch* r : {&merged, &numeric}) {
+            EXPECT_EQ(r->s.status(r->set), G_WELL_DEFINED);
+            for (g_node* m : r->members)
+                EXPECT_EQ(r->s.status(m), G_WELL_DEFINED);
+            for (d_node* d : r->constraints)
+                EXPECT_EQ(r->s.status(d), D_SOLVED);
+            EXPECT_EQ(r->s.system->core()->state_record()->mark_word, 0u);
+        }
+        EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, 2);
+        EXPECT_EQ(placed_nodes<merged_single_node>(merged.s).size(), 1u);
+        EXPECT_EQ(placed_nodes<merged_pair_node>(merged.s).size(), 1u);
+        EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(merged.s).empty());
+        EXPECT_FALSE(placed_nodes<subsystem_cluster_node>(numeric.s).empty());
+        const std::vector<double> la = line_of(merged.members[0]), lb = line_of(numeric.members[0]);
+        for (std::size_t i = 0; i < la.size(); ++i)
+            EXPECT_NEAR(la[i], lb[i], 1e-8) << i;
+        vector2 ea, eb;
+        merged.members[2]->frustum()->direction(ea, 1);
+        numeric.members[2]->frustum()->direction(eb, 1);
+        EXPECT_NEAR(ea.x, eb.x, 1e-8);
+        EXPECT_NEAR(ea.y, eb.y, 1e-8);
+        const vector2 d(la[0], la[1]);
+        const vector2 p = place_of(merged.members[1]), f1 = place_of(merged.fixed[1]);
+        // P at its distance from f1 and, as drawn, 1 from L on its left.
+        EXPECT_NEAR((p - f1).length(), 4.5, 1e-8);
+        EXPECT_NEAR(d.cross(p - place_of(merged.members[0])), 1.0, 1e-8);
+        if (!far) {
+            for (int i : {1, 2}) {
+                const vector2 a = place_of(merged.members[static_cast<std::size_t>(i)]),
+                              b = place_of(numeric.members[static_cast<std::size_t>(i)]);
+                EXPECT_NEAR(a.x, b.x, 1e-8) << i;
+                EXPECT_NEAR(a.y, b.y, 1e-8) << i;
+            }
+        } else {
+            // Drawn, P lies 2 before f1's foot along L; the closed form keeps
+            // that side, the numeric road's P lies after it.
+            EXPECT_LT(d.dot(p - f1), 0.0);
+            vector2 dn(lb[0], lb[1]);
+            EXPECT_GT(dn.dot(place_of(numeric.members[1]) - place_of(numeric.fixed[1])), 0.0);
+        }
+        c.undo_reductions();
+        EXPECT_TRUE(count_nodes(c) == before);
+        EXPECT_EQ(merged.set->member_list()->count(), 3);
+        EXPECT_EQ(c.state_record()->mark_word, 0u);
     }
 }
 
@@ -566,11 +647,13 @@ TEST(set_decompositions, a_set_held_by_an_angle_is_turned_and_fitted_onto_its_pl
 }
 
 // A set of a line L (through the origin along x) and an ellipse: L held by a
-// distance to a fixed point, the ellipse by an angle to a fixed line. The
-// line would leave the set held only parallel to its copy, which nothing
-// places before the set turns, so the set waits whole: on both roads L ends
-// at the same place, every constraint solved, the set free to slide along L.
-TEST(set_decompositions, a_line_held_beside_an_angle_leaves_the_set_whole_alike_on_both_roads)
+// distance to a fixed point, the ellipse by an angle to a fixed line. L
+// leaves the set held parallel to its copy (one group with the angle inside,
+// code 9); the set turns by the angle first, L takes its copy's direction
+// and sense and its offset from its distance, and a merged single node fits
+// the set onto L: on both roads L ends at the same place, every constraint
+// solved, the set free to slide along L, and no numeric cluster is made.
+TEST(set_decompositions, a_line_held_beside_an_angle_leaves_the_set_alike_on_both_roads)
 {
     struct road {
         sketch_builder s;
@@ -613,8 +696,12 @@ TEST(set_decompositions, a_line_held_beside_an_angle_leaves_the_set_whole_alike_
     const std::vector<double> a = merged.line(), b = numeric.line();
     for (std::size_t i = 0; i < a.size(); ++i)
         EXPECT_NEAR(a[i], b[i], 1e-8) << i;
-    EXPECT_TRUE(placed_nodes<merged_cluster_node>(merged.s).empty());
-    EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, 0);
+    const std::vector<merged_single_node*> singles = placed_nodes<merged_single_node>(merged.s);
+    ASSERT_EQ(singles.size(), 1u);
+    EXPECT_EQ(singles.front()->replica->source_node(), merged.l);
+    EXPECT_EQ(singles.front()->replica->owner_node(), merged.set);
+    EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, 1);
+    EXPECT_TRUE(placed_nodes<subsystem_cluster_node>(merged.s).empty());
 }
 
 // A member P of a set (beside a second point Q) at a distance from a fixed
@@ -902,3 +989,58 @@ TEST(set_decompositions, two_free_sets_joined_by_a_distance_read_solved_and_unde
 }
 
 }  // namespace
+
+// A set whose line L is fixed, beside an ellipse held by an angle to a fixed
+// line (and, with `point`, a point P held by a distance to a fixed point):
+// L's direction and E's angle would both turn the set, so no decomposition
+// lets L stay in the set or leave it held parallel to its copy; the set
+// waits whole, and both roads read it alike (the same statuses and places).
+TEST(set_decompositions, a_set_with_a_fixed_line_and_an_inner_angle_waits_whole_alike_on_both_roads)
+{
+    struct road {
+        sketch_builder s;
+        g_node *set, *l, *e, *p = nullptr;
+        std::vector<d_node*> constraints;
+        road(int point, int numeric_path)
+        {
+            s.system->core()->skip_pass_end_composites = numeric_path;
+            SOLVuseNumericalSolving(s.system, 1);
+            set = s.add_set();
+            l = s.add_line(0, 0, 1, 0);
+            e = s.add_ellipse(1, 2, 1, 0.2, 1.0, 0.5);
+            s.add_to_set(l, set);
+            s.add_to_set(e, set);
+            s.fix(l);
+            g_node* f = s.add_line(4, -2, 1, -0.6);
+            s.fix(f);
+            constraints = {s.constrain(ZEM_ANGLE, e, f, 1.1)};
+            if (point) {
+                p = s.add_point(3, 1);
+                s.add_to_set(p, set);
+                g_node* a = s.add_point(5, 4);
+                s.fix(a);
+                constraints.push_back(s.distance(p, a, 4.5));
+            }
+            s.evaluate();
+        }
+    };
+    for (int point : {1, 0}) {
+        SCOPED_TRACE(point ? "a line, a point and an ellipse" : "a line and an ellipse");
+        road merged(point, 0), numeric(point, 1);
+        EXPECT_EQ(static_cast<set_g_node*>(merged.set)->decompositions, 0);
+        EXPECT_TRUE(placed_nodes<merged_cluster_node>(merged.s).empty());
+        for (g_node* road::*g : {&road::set, &road::e, &road::p}) {
+            if (!(merged.*g))
+                continue;
+            EXPECT_EQ(merged.s.status(merged.*g), numeric.s.status(numeric.*g));
+            vector2 a, b;
+            (merged.*g)->frustum()->position(a, 1);
+            (numeric.*g)->frustum()->position(b, 1);
+            EXPECT_NEAR(a.x, b.x, 1e-8);
+            EXPECT_NEAR(a.y, b.y, 1e-8);
+        }
+        for (std::size_t i = 0; i < merged.constraints.size(); ++i)
+            EXPECT_EQ(merged.s.status(merged.constraints[i]), numeric.s.status(numeric.constraints[i])) << i;
+        EXPECT_EQ(merged.s.system->core()->state_record()->mark_word, 0u);
+    }
+}

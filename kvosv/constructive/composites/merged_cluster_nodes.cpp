@@ -254,8 +254,17 @@ int merged_single_node::place(int mode_flag, int moved_request)
     transform2 t;
     fit_transform(t, *gq, *gr, nullptr, nullptr, 1);
     if (!t.is_rigid_identity()) {
+        // The side is fitted onto the source, which stays: a constraint that
+        // joins the replica to its source (a line held parallel to its copy)
+        // does not carry the move over to the source's side.
         move_solved_filter move(t, mode, nullptr, mode_flag == 0);
+        const std::uint32_t bit = move.mark.bit();
+        const int source_marked = bit && !(r->marks & bit);
+        if (source_marked)
+            r->marks |= bit;
         q->traverse(&move, nullptr, 0);
+        if (source_marked)
+            r->marks &= ~bit;
         q->end_traversal(&move);
         if (moved_request)
             moved = 1;
@@ -633,8 +642,20 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         if (auto* s = dynamic_cast<merged_single_node*>(m)) {
             if (s->replica) {
                 give(listed(s->replica), at);
-                if (g_node* source = s->replica->source_node())
+                if (g_node* source = s->replica->source_node()) {
                     give(listed(source), at);
+                    // A line that left a set held parallel to its copy takes
+                    // its direction from the set, once the set has turned.
+                    int held = 0;
+                    if (source->kind() == ZEM_LINE && s->replica->owner_node())
+                        for_each_entry(source->incidence.get(), [&](incidence_entry* e) {
+                            incidence_list* far = e->partner ? e->partner->owner_list() : nullptr;
+                            held = held || (e->constraint && e->constraint->d_type == ZEM_PARALLEL && far &&
+                                             far->owner == s->replica);
+                        });
+                    if (held)
+                        give(listed(s->replica), listed(source));
+                }
             }
             continue;
         }

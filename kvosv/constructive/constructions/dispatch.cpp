@@ -97,6 +97,13 @@ int constraint_value(incidence_entry* e, double& out, node_geometry* moving = nu
             return 0;
         const double base = d->d_type == ZEM_PERPENDICULAR ? pi / 2 : 0.0;
         out = base + pi * std::round((now - base) / pi);
+        // A line held parallel to its own copy keeps the copy's sense: the
+        // copy has turned with its set, and the line turns with it, however
+        // far (its distances keep their sides in the set's frame).
+        g_node* a = d->first_end_node();
+        g_node* b = d->second_end_node();
+        if (d->d_type == ZEM_PARALLEL && a && b && (a->source_node() == b || b->source_node() == a))
+            out = 2 * pi * std::round(now / (2 * pi));
         return 1;
     }
     // The value to reach under the constraint's configuration code: for
