@@ -369,8 +369,13 @@ int numeric_subsystem::rigid_when_floating(int numbering_mode)
     for (term_list* list : {&variable_terms, &inequality_terms, &objective_list})
         if (!list->empty())
             return 0;
+    // Without two points the rigid motions need not all move the variables
+    // (lines of one direction do not move along it), and fewer free motions
+    // than counted would let a freedom of the part pass for one of them.
+    if (points < 2)
+        return 0;
     // Numbering mode 0 held a point's position and a line's turn.
-    const int translations = numbering_mode == 0 && points ? 0 : 2;
+    const int translations = numbering_mode == 0 ? 0 : 2;
     const int turns = numbering_mode == 0 && lines ? 0 : 1;
     return variable_count - row_count == translations + turns;
 }

@@ -248,10 +248,11 @@ public:
     // free rigid motions of the part.
     int too_few_variables();
     // After the numbering of an analysis whose rows are all independent: 1
-    // when the part has no boundary, holds only points and lines, its rows
-    // fix its scale and its variables exceed its rows by exactly the rigid
-    // motions the numbering left free, so that nothing but a rigid motion of
-    // the whole can move it (numbering_mode as the analysis's).
+    // when the part has no boundary, holds only points (two at least) and
+    // lines, its rows fix its scale and its variables exceed its rows by
+    // exactly the rigid motions the numbering left free, so that nothing but
+    // a rigid motion of the whole can move it (numbering_mode as the
+    // analysis's).
     int rigid_when_floating(int numbering_mode);
     int ring_on_direction_cycle();
     int classify_dependent();
