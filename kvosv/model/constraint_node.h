@@ -96,22 +96,24 @@ public:
     void clear_mark_region(std::uint32_t bits) { traverse_ends(nullptr, bits); }
     void end_traversal(traversal_filter* filter);
 
+    // The fields the walks over constraints read most come first, in the
+    // first cache line of the record beside the list links.
     int status = 12;
-    int previous_status = 12;
-    dimension_end* end_object = nullptr;
+    int d_type;
     incidence_entry* first_entry = nullptr;
-    int saved_status = 0;
     incidence_entry* variable_link = nullptr;
-    void* numeric_link = nullptr;
+    int previous_status = 12;
+    int saved_status = 0;
     int change_level = 2;
     int solver_flag = 0;
     // Set by the reset of a constraint kind that stands for a driven
     // dimension; such a constraint takes no first step and leaves the local
     // freedom count undecided.
     int hold_word = 0;
-    int d_type;
     int reported_status = 0;
     int previous_reported_status = 0;
+    dimension_end* end_object = nullptr;
+    void* numeric_link = nullptr;
 
 protected:
     // The change notice of a dimension: the level kept, the end reports the

@@ -124,7 +124,7 @@ void g_node::init(void* source, int type, int adopt, int proxy)
     make_geometry(source, type, adopt, proxy);
     freedoms = type_freedoms_of(type);
     fixing = FIXING_FREE;
-    incidence = std::make_unique<incidence_list>(this);
+    incidence.start(this);
     assign_order_number();
 }
 

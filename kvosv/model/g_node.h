@@ -10,6 +10,7 @@
 
 #include "containers/node_link.h"
 #include "model/graph_walk.h"
+#include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/record_pool.h"
 #include "model/transform2.h"
@@ -530,21 +531,23 @@ public:
     void spread_not_consistent_pair(g_node* other);
     void spread_not_consistent_from(pointer_stack& entries);
 
-    // The fields the walks read most come first, beside the list links: the
-    // geometry with its type code, the statuses, the labels and the lists.
+    // The fields the walks read most come first, beside the list links (the
+    // first two cache lines of the node's record): the incidence list, the
+    // geometry with its type code, the statuses and the labels.
+    node_incidence incidence;
     owned_geometry geometry;
     int status = 12;
-    int previous_status = 12;
-    int solve_mark = 0;
     int freedoms = 0;
     int fixing = FIXING_FREE;
     int identical_label = 0;
     int parallel_label = 0;
     int concentric_label = 0;
+    std::unique_ptr<incidence_list> second_incidence;
+    g_node* composite = nullptr;
+    int previous_status = 12;
+    int solve_mark = 0;
     int equal_radius_label = 0;
     int fifth_label = 0;
-    std::unique_ptr<incidence_list> incidence;
-    std::unique_ptr<incidence_list> second_incidence;
     g_node** members = nullptr;
     double resolve_weight = 0.0;
     int level = -1;
@@ -553,7 +556,6 @@ public:
     int solve_state = 0;
     int solve_state_data = 0;
     void* numeric_entry = nullptr;
-    g_node* composite = nullptr;
     int incremental_flag = 0;
     int moved_index = -1;
     // The configuration answer chosen when the node was committed (-1 none),

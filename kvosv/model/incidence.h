@@ -66,6 +66,33 @@ public:
     incidence_entry* partner = nullptr;
 };
 
+// A node's own incidence list, kept inside the node, so that the step from an
+// entry to its node reads the list's owner beside the node's list links. It
+// answers as an owning pointer would: null before start() and after reset().
+class node_incidence {
+public:
+    node_incidence() = default;
+    node_incidence(const node_incidence&) = delete;
+    node_incidence& operator=(const node_incidence&) = delete;
+
+    // The list, empty, owned by owner.
+    void start(g_node* owner) { list_.owner = owner; }
+    // Deletes the entries; the list is gone.
+    void reset()
+    {
+        while (incidence_entry* e = list_.first_entry())
+            e->remove_and_delete();
+        list_.owner = nullptr;
+    }
+    incidence_list* get() const { return list_.owner ? &list_ : nullptr; }
+    incidence_list* operator->() const { return get(); }
+    incidence_list& operator*() const { return *get(); }
+    explicit operator bool() const { return list_.owner != nullptr; }
+
+private:
+    mutable incidence_list list_;
+};
+
 // Each end of a d_node, in the end g_node's incidence list.
 class d_node_entry : public incidence_entry {
 public:

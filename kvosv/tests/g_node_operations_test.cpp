@@ -239,6 +239,33 @@ TEST_F(operations, kind_and_accessor_follow_the_geometry_and_its_type_code)
     EXPECT_EQ(n->kind(), ZEM_CIRCLE);
 }
 
+// A node's incidence list lives inside the node and answers as an owning
+// pointer: null until started, its entries deleted and null again at reset.
+TEST_F(operations, a_nodes_incidence_list_is_there_from_start_to_reset)
+{
+    point p(0, 0);
+    g_node* g = core()->add_g(&p);
+    ASSERT_TRUE(g->incidence);
+    EXPECT_EQ(g->incidence->owner, g);
+    EXPECT_EQ(g->incidence->active_count, 0);
+
+    node_incidence list;
+    EXPECT_FALSE(list);
+    EXPECT_EQ(list.get(), nullptr);
+    list.start(g);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->owner, g);
+    // Entries link into the list, which owns them.
+    new incidence_entry(list.get(), nullptr);
+    (new incidence_entry(list.get(), nullptr))->hide();
+    EXPECT_EQ(list->active_count, 1);
+    EXPECT_EQ(list->count(), 2);
+    list.reset();
+    EXPECT_FALSE(list);
+    EXPECT_EQ(list.get(), nullptr);
+    EXPECT_TRUE((*g->incidence).empty());
+}
+
 TEST_F(operations, centre_points_and_radius_groups)
 {
     circle c(2, 3, 1);
