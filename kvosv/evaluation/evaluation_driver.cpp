@@ -279,12 +279,22 @@ void system_core::restart_kept_analysis()
 
 void system_core::keep_and_output_previous()
 {
+    // One walk per list: a node's transform turned back and its statuses
+    // kept touch its own fields only, as do a constraint's help data
+    // exchanged and its statuses kept (each constraint owns its end object),
+    // so each record is read once and the results are those of a walk per
+    // step.
     for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
-        l->update_transforms();
-    swap_help_data(d_node_list);
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
-        l->save_status();
-    for (node_list* l : {&d_node_list, &r_node_list, &e_node_list})
+        l->for_each_recursive_by_address([](g_node* g) {
+            g->update_transform();
+            g->save_status();
+        });
+    for_each_c(d_node_list, [](constraint_node* c) {
+        if (c->end_object)
+            c->end_object->swap_help_locations();
+        c->save_status();
+    });
+    for (node_list* l : {&r_node_list, &e_node_list})
         constraint_list::save_status(*l);
     analysis_state = 2;
     update_help_data(d_node_list);
@@ -624,35 +634,53 @@ void system_core::propagate_dependence()
 
 void system_core::compute_statuses()
 {
+    // The application d_nodes are merged again after the internal ones, for
+    // the kinds whose merge reads the internal nodes they stand for; a plain
+    // constraint's second merge of its own status changes nothing (the
+    // winning status is kept), so only those kinds are visited again.
+    std::vector<constraint_node*> merged_again;
+    for_each_c(d_node_list, [&](constraint_node* c) {
+        c->merge_reported_status(c->external_status());
+        if (c->merges_other_statuses())
+            merged_again.push_back(c);
+    });
     auto d_statuses = [](node_list& l) {
         for_each_c(l, [](constraint_node* c) { c->merge_reported_status(c->external_status()); });
     };
-    d_statuses(d_node_list);
     d_statuses(internal_d_node_list);
-    d_statuses(d_node_list);
+    for (constraint_node* c : merged_again)
+        c->merge_reported_status(c->external_status());
     d_statuses(r_node_list);
     d_statuses(internal_r_node_list);
     d_statuses(e_node_list);
     d_statuses(internal_e_node_list);
-    auto g_statuses = [](g_node_list& l, int application) {
-        for_each_g_ahead(l, read_ahead::reach::geometry, [&](g_node* g) {
-            if (is_application_node(g) != application)
-                return;
-            g->combine_reported_status(g->g_status());
-            if (::member_list* members = g->member_list())
-                members->for_each_recursive([](g_node* m) { m->combine_reported_status(m->g_status()); });
-        });
+    auto g_status = [](g_node* g) {
+        g->combine_reported_status(g->g_status());
+        if (::member_list* members = g->member_list())
+            members->for_each_recursive([](g_node* m) { m->combine_reported_status(m->g_status()); });
     };
     // The nodes left over by the resolving passes are results too: their
-    // statuses are computed and reported with the unresolved ones.
-    for (int application : {1, 0})
-        for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
-            g_statuses(*l, application);
+    // statuses are computed and reported with the unresolved ones. The
+    // application nodes go first, then the others, then the sets pass their
+    // statuses to their members, each in list order; one walk of the lists
+    // finds the others and the sets, which the later steps then visit alone
+    // (nothing here changes a node's lists, geometry or members).
+    std::vector<g_node*> others;
+    std::vector<g_node*> sets;
     for (g_node_list* l : {&work_lists[2], &fourth_work_list, &work_lists[1]})
-        for_each_g_ahead(*l, read_ahead::reach::geometry, [](g_node* g) {
-            if (g->member_list() && is_application_node(g))
-                g->pass_status_to_members();
+        for_each_g_ahead(*l, read_ahead::reach::geometry, [&](g_node* g) {
+            if (!is_application_node(g)) {
+                others.push_back(g);
+                return;
+            }
+            g_status(g);
+            if (g->member_list())
+                sets.push_back(g);
         });
+    for (g_node* g : others)
+        g_status(g);
+    for (g_node* g : sets)
+        g->pass_status_to_members();
 }
 
 int system_core::finish_evaluation(int* out)

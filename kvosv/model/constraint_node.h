@@ -37,6 +37,10 @@ public:
     virtual dimension_end* end() { return end_object; }
     virtual void lower_status(int code);
     virtual int merge_reported_status(int code);
+    // Whether merge_reported_status reads statuses beyond this constraint's
+    // own (the constraints it stands for, its group or symmetry node): only
+    // such a merge can change when it is run again after theirs.
+    virtual int merges_other_statuses() const { return 0; }
     virtual void reset();
     virtual void restore_ends() {}
     virtual void mark_dependent() {}

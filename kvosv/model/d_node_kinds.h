@@ -17,6 +17,7 @@ public:
     void restore_ends() override;
     // Its own status and the group's g status translated.
     int merge_reported_status(int code) override;
+    int merges_other_statuses() const override { return 1; }
     g_node* third_node() override { return third; }
     g_node* fourth_node() override { return fourth; }
     int rigid_class() override;
@@ -69,6 +70,7 @@ public:
     int activate() override;
     // Its own status, the symmetry node's and the equal-radius constraints'.
     int merge_reported_status(int code) override;
+    int merges_other_statuses() const override { return 1; }
 
     g_node* symmetry = nullptr;
     d_node* equal_radius_1 = nullptr;
@@ -83,6 +85,7 @@ public:
     void restore_ends() override;
     // Its own status and its symmetry's.
     int merge_reported_status(int code) override;
+    int merges_other_statuses() const override { return 1; }
     g_node* midpoint_node() override { return midpoint; }
     int rigid_class() override;
 
@@ -97,6 +100,7 @@ public:
     copy_d_node(d_node* source_, g_node* first, g_node* second, node_list* list);
 
     int merge_reported_status(int code) override { return source->merge_reported_status(code); }
+    int merges_other_statuses() const override { return 1; }
     d_node* source_node() override { return source; }
 
     d_node* source;
@@ -120,6 +124,7 @@ public:
     int update_help_locations() override;
     // Reports through the replaced dimension; a failure also marks its ends.
     int merge_reported_status(int code) override;
+    int merges_other_statuses() const override { return 1; }
 
     d_node* replaced;
     help_attachment_d_node* first_attachment = nullptr;
