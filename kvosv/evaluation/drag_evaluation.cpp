@@ -91,7 +91,7 @@ bool radius_is_free(g_node* c)
 // Whether a drag of n by type stages its holds: geometry the released holds
 // below do not take (a line moved by more than a translation, an ellipse, a
 // parametric curve, a circle given a transform).
-bool stages_holds(g_node* n, int type)
+bool stages_holds(g_node* n, int type, int translated_lines)
 {
     if (type == type_transform_and_radius && is_circle_kind(n->kind()))
         return true;
@@ -101,8 +101,30 @@ bool stages_holds(g_node* n, int type)
     if (k == ZEM_SET)
         return true;
     if (k == ZEM_LINE)
-        return type != type_translation;
+        return type != type_translation || (translated_lines && !n->owner_node());
     return k == ZEM_ELLIPSE || k == ZEM_PARAMETRIC || is_circle_kind(k);
+}
+
+// A translated line placed first is staged as by a general drag: fixed for
+// the analysis, then held by a line partner released in turn; its transform
+// stays the translation, so it keeps its direction.
+int staging_type(g_node* n, int type, int translated_lines)
+{
+    return translated_lines && type == type_translation && n->kind() == ZEM_LINE && !n->owner_node() ? type_general
+                                                                                                     : type;
+}
+
+// Whether any geometry of the lists is left not consistent (a part whose
+// solve failed).
+bool any_not_consistent(std::initializer_list<g_node_list*> lists)
+{
+    bool found = false;
+    for (g_node_list* l : lists)
+        l->for_each_recursive([&](g_node* g) {
+            if (g->status == 5)
+                found = true;
+        });
+    return found;
 }
 
 // Whether a drag moves n itself: it has no partner, or its staged holds left
@@ -272,6 +294,23 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
                 if (!g->geometry_is_fixed() && g->g_status() == G_WELL_DEFINED)
                     well_defined.push_back(g);
             });
+    // A translated line is first placed before what hangs on it, at its
+    // target; where the rest cannot follow it there, the drag is made again
+    // with the line moving itself, and its constraints place it as near as
+    // they allow (where it was, when they hold it there).
+    int again = 0;
+    const int reused =
+        drag_pass(count, nodes, matrices, values, types, option, result, mode, key, 1, well_defined, &again);
+    if (!again)
+        return reused;
+    drag_key = -1;
+    return drag_pass(count, nodes, matrices, values, types, option, result, mode, key, 0, well_defined, nullptr);
+}
+
+int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types,
+                           int option, ZEM_drag_res* result, int mode, int key, int translated_lines,
+                           const std::vector<g_node*>& well_defined, int* again_without)
+{
     if (mode != solve_mode)
         reset_system(0, 0, 1);
     solve_mode = mode;
@@ -341,6 +380,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     } staged_fixing_guard;
     std::vector<g_node*> directions(partners.size(), nullptr);
     int reused = 0;
+    bool placed_first = false;
     int ok = 1;
     for (int attempt = 0;; ++attempt) {
     if (!continuing) {
@@ -356,7 +396,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         for (int i = 0; i < count; ++i) {
             g_node* n = nodes[i];
             const int k = n->kind();
-            if (!n->is_fixed() && !n->is_frozen() && !unheld[i] && stages_holds(n, types[i])) {
+            if (!n->is_fixed() && !n->is_frozen() && !unheld[i] && stages_holds(n, types[i], translated_lines)) {
                 staged[i] = 1;
                 staged_fixing_guard.nodes.push_back(n);
                 continue;
@@ -403,6 +443,7 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
             n->ensure_drag_data(types[i]);
             n->set_drag_state(n->is_fixed() ? 4 : 3);
             n->drag_data->staged = staged[i];
+            n->drag_data->translated_first = staged[i] && staging_type(n, types[i], translated_lines) != types[i];
             if (g_node* partner = partners[i]) {
                 partner->ensure_drag_data(types[i]);
                 partner->set_drag_count(2);
@@ -454,7 +495,8 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     drag_options = new int[count];
     for (int i = 0; i < count; ++i) {
         drag_nodes[i] = nodes[i];
-        drag_options[i] = types[i];
+        drag_options[i] = staged[i] ? staging_type(nodes[i], types[i], translated_lines) : types[i];
+        placed_first = placed_first || drag_options[i] != types[i];
     }
     if (ok && !continuing) {
         ok = analyse_and_resolve(count, drag_nodes, option == ZEM_DRAG_GENERAL ? 0 : count, 0);
@@ -518,6 +560,14 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
         }
         ok = solve_nodes(0, 0);
     }
+    if (ok && placed_first && again_without &&
+        any_not_consistent({&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list})) {
+        // What hangs on a translated line placed first could not follow it
+        // to its target: the caller drags again without placing it first.
+        reset_system(0, 1, 1);
+        *again_without = 1;
+        return 0;
+    }
     if (!ok) {
         // The holds go with the abandoned analysis; every status is unknown.
         abandon_evaluation();
@@ -569,7 +619,8 @@ void system_core::stage_drags(int after_prune)
         if (after_prune)
             n->stage_drag_freedoms(drag_options[i]);
         else
-            n->prepare_drag(drag_options[i], drag_key == 1 ? 1 : 2);
+            n->prepare_drag(n->drag_data->translated_first ? type_translation : drag_options[i],
+                            drag_key == 1 ? 1 : 2);
     }
 }
 

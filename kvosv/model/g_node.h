@@ -50,6 +50,9 @@ struct drag_record {
     int staged = 0;
     // The centre point a staged release made for its drag edge.
     class g_node* centre = nullptr;
+    // A translated line staged as by a general drag, so that the analysis
+    // places it first; it keeps its fixed direction line.
+    int translated_first = 0;
 };
 
 enum g_fixing { FIXING_FIXED = 0, FIXING_FROZEN = 1, FIXING_FREE = 2 };

@@ -252,6 +252,12 @@ public:
     // ran on the analysis of an earlier drag of the same geometry.
     int drag_and_evaluate(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types,
                           int option, ZEM_drag_res* result, int mode, int key);
+    // One pass of that drag; translated_lines: a translated line is placed
+    // first (staged as by a general drag); again_without (when given) is set,
+    // and the pass left, when what hangs on such a line could not follow it.
+    int drag_pass(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types, int option,
+                  ZEM_drag_res* result, int mode, int key, int translated_lines,
+                  const std::vector<g_node*>& well_defined, int* again_without);
     int start_move(int count, g_node** nodes, double (**matrices)[3], double* first, double* second);
     void refresh_unmoved();
     // The incremental pass: every node whose incremental flag is set solved

@@ -1313,6 +1313,45 @@ TEST_F(drag, a_translation_a_held_point_forbids_leaves_the_line_where_it_was)
     }
 }
 
+// A translation of that line its point can follow (up by 1 or 4, a shift
+// along it too) is made: the line ends on its target, keeping its direction
+// by its fixed direction line, the point follows it at its distance, and
+// both drag options answer succeeded (the line had stayed where it was,
+// reported succeeded by a possible drag and failed by a specific one).
+TEST_F(drag, a_translation_a_held_point_allows_moves_the_line_there)
+{
+    for (ZEM_drag_opt option : {ZEM_DRAG_POSSIBLE, ZEM_DRAG_SPECIFIC})
+        for (double dy : {1.0, 4.0}) {
+            SCOPED_TRACE(testing::Message() << option << " up " << dy);
+            sketch_builder s;
+            d_node* on = nullptr;
+            d_node* away = nullptr;
+            g_node* l = line_with_a_point_held_apart(s, on, away);
+            translation up(0.5, dy);
+            double (*matrices[1])[3] = {up.m};
+            const ZEM_drag_trans type = ZEM_DT_TRANSLATION;
+            ZEM_drag_res result = ZEM_DRAG_FAILED;
+            s.system->transform_and_evaluate3(1, &l, matrices, nullptr, &type, option, &result,
+                                              ZEM_MINIMUM_MOVE_SOLVE);
+            EXPECT_EQ(result, ZEM_DRAG_SUCCEEDED);
+            const line& at = s.record<line>(1);
+            EXPECT_NEAR(at.ux, 1.0, 1e-12);
+            EXPECT_NEAR(at.uy, 0.0, 1e-12);
+            EXPECT_NEAR(at.y, dy, 1e-9) << "on its target";
+            const point& q = s.record<point>(2);
+            EXPECT_NEAR(q.y, dy, 1e-9) << "Q on the line";
+            EXPECT_NEAR(std::hypot(q.x - 2.0, q.y - 5.0), 5.0, 1e-9);
+            EXPECT_EQ(s.status(on), D_SOLVED);
+            EXPECT_EQ(s.status(away), D_SOLVED);
+            g_node* direction = l->drag_second_partner();
+            ASSERT_NE(direction, nullptr);
+            vector2 d;
+            direction->frustum()->direction(d, 1);
+            EXPECT_NEAR(d.cross(vector2(1.0, 0.0)), 0.0, 1e-12);
+            EXPECT_FALSE(l->is_fixed());
+        }
+}
+
 // An ellipse a numeric part places by its direction line's parallel (still
 // holding when the drag is solved): a translation, twice, keeps its
 // direction and sense; a general drag turns it by the drag's angle, sense
