@@ -532,6 +532,8 @@ int system_core::solve_nodes(int first_pass, int flag)
         read_ahead::before_step(order, i, read_ahead::reach::values);
         solve(order[i]);
     }
+    if (!aborted && first_pass == 0 && report_parted_replicas(order))
+        incremental_flag = 0;
     return aborted ? 0 : 1;
 }
 

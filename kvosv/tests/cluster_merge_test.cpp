@@ -665,4 +665,34 @@ TEST(cluster_merge, a_pair_cut_whose_side_an_undone_cut_enlarges_is_undone_too)
         expect_placed_through_pair_cuts(c);
 }
 
+// A sketch whose pair node fits its side onto two sources that another
+// merged node, solved after it, moves with its own side (seed 1016 at 226
+// points: the side at {p184, p182} is fitted before the cut at {p179,
+// p176} moves p182 and p184). The replicas no longer lie on their sources
+// as the solve ends: the pair node reports its constraints not consistent,
+// and no distance reads solved while it is off its value. (Five distances
+// at p182 and p184 ended about 3e-4 off, read solved.)
+TEST(cluster_merge, a_pair_node_whose_replicas_end_off_their_sources_reports_them_not_consistent)
+{
+    point_sketch f = henneberg_sketch(226, 1016, 0.2);
+    f.scale(0.1);
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.solve_numerically(f, points, distances);
+    int off = 0, off_and_solved = 0;
+    for (std::size_t k = 0; k < f.links.size(); ++k) {
+        vector2 a, b;
+        points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
+        points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
+        if (std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8)
+            continue;
+        ++off;
+        if (SOLVstatusD(s.system, distances[k]) == D_SOLVED)
+            ++off_and_solved;
+    }
+    EXPECT_EQ(off_and_solved, 0);
+    EXPECT_LE(off, 5);
+}
+
 }  // namespace

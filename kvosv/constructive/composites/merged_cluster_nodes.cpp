@@ -12,6 +12,7 @@
 #include "geometry/geometry_object_predicates.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/engine_settings.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -541,6 +542,32 @@ int merged_pair_node::orient_ring(int strict)
     else if (balance < 0)
         pair->retire();
     return balance != 0;
+}
+
+int merged_pair_node::replicas_on_sources()
+{
+    if (!pair)
+        return 1;
+    for (auto [side, replicated] : {std::pair<g_node*, int>{first, first_replicated}, {second, second_replicated}}) {
+        g_node* source = replicated && side ? side->source_node() : nullptr;
+        frustum_geometry* g = source ? side->frustum() : nullptr;
+        frustum_geometry* s = source ? source->frustum() : nullptr;
+        if (g && s && !geometries_identical(*g, *s, active_settings().res_linear, active_settings().res_angular))
+            return 0;
+    }
+    return 1;
+}
+
+int report_parted_replicas(const std::vector<g_node*>& order)
+{
+    int parted = 0;
+    for (g_node* g : order)
+        if (auto* p = dynamic_cast<merged_pair_node*>(g))
+            if (p->status == 9 && !dynamic_cast<merged_class_node*>(p) && !p->replicas_on_sources()) {
+                p->spread_not_consistent();
+                ++parted;
+            }
+    return parted;
 }
 
 int merged_pair_node::orientation_holds()

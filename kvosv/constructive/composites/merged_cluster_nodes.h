@@ -98,6 +98,9 @@ public:
     // there once the cut stays (without, requeue_sides does it later).
     int commit(g_node_list* main) override;
     void requeue_sides(g_node_list* main);
+    // Whether each replica lies on its source as the solve ends (a later
+    // move of a source's side, or of the replica's, parts them).
+    int replicas_on_sources();
     int decide() override;
     void undo() override;
     g_node* reseed(d_node** partner) override;
@@ -182,6 +185,11 @@ std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting);
 // merged node joins its sides once both are and before anything that hangs
 // on both.
 std::vector<g_node*> solving_order(g_node_list& placed);
+
+// Once every node of the order is solved: the pair nodes that placed their
+// sides but whose replicas no longer lie on their sources report their
+// constraints not consistent. Answers how many did.
+int report_parted_replicas(const std::vector<g_node*>& order);
 
 // With stack: from node, pushes and marks every node not yet marked; without
 // it clears the mark from every marked node. The spread follows every entry
