@@ -24,6 +24,7 @@ namespace {
 struct floating_case {
     unsigned seed;
     int n;
+    double split;
 };
 
 int floating_numeric_clusters(sketch_builder& s)
@@ -66,21 +67,23 @@ status_counts count_statuses(sketch_builder& s, const point_sketch& f, const std
 
 }  // namespace
 
-// Henneberg sketches with edge splits (seed, points) in which the merge cuts
-// off a side at a separation pair; the side is solved by a floating numeric
-// cluster and fitted onto the pair. Its real solution lies close to a fold of
-// its rows, where a second solution of the same rows lies near: a trial solve
-// from members perturbed one by one ended there (the rigidity determinant of
-// the part with the opposite sign), and the points of that block, with
-// everything placed from them, read under defined (5, 42, 3 and 142 points).
-// Moved as one whole, the part starts from the real solve's shape: every
-// distance holds and is solved, and every free point is well defined.
+// Henneberg sketches with edge splits (seed, points, share of splits) in which
+// the merge cuts off a side at a separation pair; the side is solved by a
+// floating numeric cluster and fitted onto the pair. Its real solution lies
+// close to a fold of its rows, where a second solution of the same rows lies
+// near: a trial solve from members perturbed one by one ended there (the
+// rigidity determinant of the part with the opposite sign), and the points of
+// that block, with everything placed from them, read under defined (5, 42, 3,
+// 142 and 36 points). Moved as one whole, the part starts from the real
+// solve's shape: every distance holds and is solved, and every free point is
+// well defined.
 TEST(floating_numeric_part, a_side_fitted_onto_its_pair_reads_well_defined_beside_a_nearby_second_solution)
 {
-    for (const floating_case c : {floating_case{2200, 188}, floating_case{94, 200}, floating_case{359, 254},
-                                  floating_case{94, 300}}) {
-        SCOPED_TRACE(testing::Message() << c.seed << "/" << c.n);
-        point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+    for (const floating_case c : {floating_case{2200, 188, 0.2}, floating_case{94, 200, 0.2},
+                                  floating_case{359, 254, 0.2}, floating_case{94, 300, 0.2},
+                                  floating_case{74, 150, 0.6}}) {
+        SCOPED_TRACE(testing::Message() << c.seed << "/" << c.n << "/" << c.split);
+        point_sketch f = henneberg_sketch(c.n, c.seed, c.split);
         f.scale(0.1);
         sketch_builder s;
         std::vector<g_node*> points;
