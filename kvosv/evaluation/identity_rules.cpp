@@ -871,6 +871,13 @@ void clear_bucket_ordinals(g_node_list* buckets, int from, int to)
 
 }  // namespace
 
+int is_tangency_cycle_group(const g_node* first, std::size_t nodes, int j)
+{
+    if (nodes < 2 || !first)
+        return 0;
+    return (first->kind() == ZEM_LINE || first->kind() == ZEM_ELLIPSE) && first->parallel_label == j ? 0 : 1;
+}
+
 void hide_tangency_cycles(system_core& core, g_node_list* buckets, int count)
 {
     if (!buckets || count < 3)
@@ -879,11 +886,8 @@ void hide_tangency_cycles(system_core& core, g_node_list* buckets, int count)
     std::vector<char> flags(static_cast<std::size_t>(m), 0);
     int flagged = 0;
     for (int j = 1; j < m; ++j) {
-        std::vector<g_node*> nodes = nodes_of(buckets[j]);
-        if (nodes.size() < 2)
-            continue;
-        const g_node* first = nodes.front();
-        if ((first->kind() == ZEM_LINE || first->kind() == ZEM_ELLIPSE) && first->parallel_label == j)
+        if (!is_tangency_cycle_group(static_cast<const g_node*>(buckets[j].first()),
+                                     static_cast<std::size_t>(buckets[j].count()), j))
             continue;
         flags[static_cast<std::size_t>(j)] = 1;
         ++flagged;

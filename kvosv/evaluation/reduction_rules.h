@@ -5,6 +5,8 @@
 // lists: the first goes back to the internal d_node list unchanged, the second
 // with its constraints' ends hidden.
 
+#include <cstddef>
+
 class system_core;
 class g_node_list;
 class node_list;
@@ -50,6 +52,14 @@ void hide_mutual_tangencies(system_core& core);
 void hide_circle_polygon_incidences(system_core& core);
 // buckets[0 .. count-1]: the nodes grouped by direction (or centre) label.
 void hide_tangency_cycles(system_core& core, g_node_list* buckets, int count);
+// The geometry list ordered by direction (or centre) label groups 0 ..
+// count-1, list order within a group, the last group first; the tangency
+// cycle rule applied to the groups.
+void group_by_direction_labels(system_core& core, int count);
+// Whether the group of label j (0 < j <= count / 2) that holds nodes nodes,
+// first the first of them, is one hide_tangency_cycles looks for cycles in;
+// with fewer than two such groups it changes nothing.
+int is_tangency_cycle_group(const g_node* first, std::size_t nodes, int j);
 void hide_symmetry_implied_constraints(system_core& core, node_list& set_aside_b);
 void prune_symmetries(system_core& core);
 void break_parallel_symmetry_cycles(system_core& core);

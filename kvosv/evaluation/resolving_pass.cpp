@@ -5,6 +5,7 @@
 
 #include "evaluation/evaluation_lists.h"
 #include "evaluation/reduction_rules.h"
+#include "evaluation/reduction_support.h"
 #include "evaluation/solver_services.h"
 #include "geometry/geometry_predicates.h"
 #include "interface/zem_codes.h"
@@ -362,6 +363,59 @@ void system_core::retire_fixed_constraints()
     walk_r(internal_r_node_list);
 }
 
+namespace {
+
+// The group of a geometry node by label: its parallel label, else its
+// concentric label, a negative one counted down from count.
+int label_group(const g_node* g, int count)
+{
+    int l = g->parallel_label != 0 ? g->parallel_label : g->concentric_label;
+    if (l < 0)
+        l += count;
+    return l < 0 || l >= count ? 0 : l;
+}
+
+}  // namespace
+
+void reduction::group_by_direction_labels(system_core& core, int count)
+{
+    g_node_list& geometry_list = core.geometry_list;
+    // The nodes grouped by label (list order within a group), found by
+    // counting; the groups become lists of their own only when the tangency
+    // cycle rule has two groups to look at.
+    std::vector<g_node*> nodes = reduction::nodes_of(geometry_list);
+    std::vector<std::size_t> start(static_cast<std::size_t>(count) + 1, 0);
+    for (g_node* g : nodes)
+        ++start[static_cast<std::size_t>(label_group(g, count)) + 1];
+    for (std::size_t j = 1; j < start.size(); ++j)
+        start[j] += start[j - 1];
+    std::vector<g_node*> grouped(nodes.size());
+    std::vector<std::size_t> at(start.begin(), start.end() - 1);
+    for (g_node* g : nodes)
+        grouped[at[static_cast<std::size_t>(label_group(g, count))]++] = g;
+    int cycle_groups = 0;
+    for (int j = 1; count >= 3 && j < count / 2 + 1 && cycle_groups < 2; ++j) {
+        const std::size_t n = start[static_cast<std::size_t>(j) + 1] - start[static_cast<std::size_t>(j)];
+        if (n && reduction::is_tangency_cycle_group(grouped[start[static_cast<std::size_t>(j)]], n, j))
+            ++cycle_groups;
+    }
+    if (cycle_groups < 2) {
+        // The groups one after another, each node taken to the front: the
+        // list ends in the reverse order, as when the group lists are
+        // emptied into it.
+        for (g_node* g : grouped)
+            g->move_to_front();
+        return;
+    }
+    std::vector<work_list> buckets(static_cast<std::size_t>(count));
+    for (g_node* g : nodes)
+        move_to_back(g, buckets[static_cast<std::size_t>(label_group(g, count))]);
+    reduction::hide_tangency_cycles(core, buckets.data(), count);
+    for (work_list& b : buckets)
+        while (node_link* n = b.first())
+            n->move_to_list(&geometry_list, nullptr);
+}
+
 void system_core::prune_graph(int prune)
 {
     node_list set_aside_a;
@@ -419,21 +473,7 @@ void system_core::prune_graph(int prune)
         reduction::hide_circle_polygon_incidences(*this);
         if (abort_poll(0))
             return finish();
-        const int bucket_count = 2 * labels + 1;
-        std::vector<work_list> buckets(static_cast<std::size_t>(bucket_count));
-        while (node_link* n = geometry_list.first()) {
-            auto* g = static_cast<g_node*>(n);
-            int l = g->parallel_label != 0 ? g->parallel_label : g->concentric_label;
-            if (l < 0)
-                l += bucket_count;
-            if (l < 0 || l >= bucket_count)
-                l = 0;
-            move_to_back(g, buckets[static_cast<std::size_t>(l)]);
-        }
-        reduction::hide_tangency_cycles(*this, buckets.data(), bucket_count);
-        for (work_list& b : buckets)
-            while (node_link* n = b.first())
-                n->move_to_list(&geometry_list, nullptr);
+        reduction::group_by_direction_labels(*this, 2 * labels + 1);
         reduction::hide_symmetry_implied_constraints(*this, set_aside_b);
         debug_trace(*this, "Before part symmetry pruning");
         reduction::prune_symmetries(*this);

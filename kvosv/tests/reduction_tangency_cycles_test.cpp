@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -100,6 +101,124 @@ TEST(tangency_cycles, a_closed_loop_of_tangent_concentric_pairs_sets_one_tangenc
             EXPECT_EQ(g->ordinal, 0);
         for (d_node* t : tangencies)
             EXPECT_EQ(t->ordinal, 0);
+    }
+}
+
+// The prune loop's grouping by label as it was first written, one list per
+// label: the nodes moved to the back of their label's list in list order,
+// the rule run on the lists, the lists emptied to the front of the geometry
+// list in label order.
+void group_on_label_lists(system_core& c, int n)
+{
+    std::vector<g_node_list> lists(static_cast<std::size_t>(n));
+    while (node_link* x = c.geometry_list.first()) {
+        auto* g = static_cast<g_node*>(x);
+        int l = g->parallel_label != 0 ? g->parallel_label : g->concentric_label;
+        if (l < 0)
+            l += n;
+        if (l < 0 || l >= n)
+            l = 0;
+        g_node_list& to = lists[static_cast<std::size_t>(l)];
+        x->move_to_list(&to, to.first());
+    }
+    reduction::hide_tangency_cycles(c, lists.data(), n);
+    for (g_node_list& b : lists)
+        while (node_link* x = b.first())
+            x->move_to_list(&c.geometry_list, nullptr);
+}
+
+// The loop of concentric pairs of the table above, with corners corners.
+void concentric_loop(rule_sketch& r, int corners, int pairs)
+{
+    const double pi = std::acos(-1.0);
+    const double radius_of_polygon = 4.0 / (2.0 * std::sin(pi / corners));
+    std::vector<g_node*> a, b;
+    for (int i = 0; i < corners; ++i) {
+        const double x = radius_of_polygon * std::cos(2.0 * pi * i / corners);
+        const double y = radius_of_polygon * std::sin(2.0 * pi * i / corners);
+        a.push_back(r.add(r.s.add_circle(x, y, 2.0)));
+        if (i < pairs) {
+            b.push_back(r.add(r.s.add_circle(x, y, i % 2 ? 3.0 : 1.0)));
+            r.s.constrain(ZEM_CONCENTRIC, a.back(), b.back());
+        }
+    }
+    for (int i = 0; i < corners; ++i) {
+        const std::size_t j = static_cast<std::size_t>((i + 1) % corners);
+        r.s.constrain(ZEM_TANGENT, a[static_cast<std::size_t>(i)], a[j]);
+        if (i < pairs && static_cast<int>(j) < pairs)
+            r.s.constrain(ZEM_TANGENT, b[static_cast<std::size_t>(i)], b[j]);
+    }
+}
+
+// The grouping by counting (with lists of its own only when the rule has two
+// groups to look at) leaves the geometry list in the order the label lists
+// leave it, and sets aside what the rule sets aside on them.
+TEST(tangency_cycles, grouping_by_label_keeps_the_order_and_the_rule_of_the_label_lists)
+{
+    struct grouping_case {
+        const char* name;
+        std::function<void(rule_sketch&)> make;
+        int set_aside;
+    };
+    const grouping_case cases[] = {
+        {"a strip of points",
+         [](rule_sketch& r) {
+             for (int i = 0; i < 12; ++i) {
+                 r.add(r.s.add_point(0.5 * i, (i % 2) * 0.4));
+                 if (i >= 1)
+                     r.s.distance(r.nodes[static_cast<std::size_t>(i - 1)], r.nodes.back(), 0.6);
+                 if (i >= 2)
+                     r.s.distance(r.nodes[static_cast<std::size_t>(i - 2)], r.nodes.back(), 1.0);
+             }
+         },
+         0},
+        {"parallel and perpendicular lines with points on them",
+         [](rule_sketch& r) {
+             for (int i = 0; i < 4; ++i) {
+                 g_node* l = r.add(r.s.add_line(0.0, i * 1.0, 1.0, 0.0));
+                 g_node* m = r.add(r.s.add_line(i * 1.0, 0.0, 0.0, 1.0));
+                 g_node* p = r.add(r.s.add_point(i * 1.0, i * 1.0));
+                 r.s.constrain(ZEM_COINCIDENT, p, l);
+                 r.s.constrain(ZEM_COINCIDENT, p, m);
+                 if (i > 0) {
+                     r.s.constrain(ZEM_PARALLEL, r.nodes[0], l);
+                     r.s.constrain(ZEM_PERPENDICULAR, r.nodes[0], m);
+                 }
+             }
+         },
+         0},
+        {"one concentric pair in a loop", [](rule_sketch& r) { concentric_loop(r, 4, 1); }, 0},
+        {"a closed loop of concentric pairs", [](rule_sketch& r) { concentric_loop(r, 4, 4); }, 1},
+        {"a closed loop of six concentric pairs", [](rule_sketch& r) { concentric_loop(r, 6, 6); }, 1},
+    };
+    for (const grouping_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rule_sketch lists, counted;
+        c.make(lists);
+        c.make(counted);
+        lists.label();
+        counted.label();
+        int labels = 0;
+        for (g_node* g : lists.nodes)
+            labels = std::max({labels, std::abs(g->parallel_label), std::abs(g->concentric_label)});
+        const int n = 2 * labels + 1;
+        lists.run([&](system_core& core) { group_on_label_lists(core, n); });
+        counted.run([&](system_core& core) { reduction::group_by_direction_labels(core, n); });
+        auto order = [](rule_sketch& r) {
+            std::vector<int> out;
+            r.core().geometry_list.for_each([&](node_link* x) { out.push_back(r.index_of(static_cast<g_node*>(x))); });
+            return out;
+        };
+        auto statuses = [](rule_sketch& r) {
+            std::vector<int> out;
+            r.core().d_node_list.for_each([&](node_link* x) { out.push_back(static_cast<constraint_node*>(x)->status); });
+            return out;
+        };
+        EXPECT_EQ(order(counted), order(lists));
+        EXPECT_EQ(statuses(counted), statuses(lists));
+        const std::vector<int> st = statuses(counted);
+        EXPECT_EQ(std::count(st.begin(), st.end(), 10), c.set_aside);
+        EXPECT_EQ(static_cast<std::size_t>(counted.core().geometry_list.count()), counted.nodes.size());
     }
 }
 
