@@ -1863,3 +1863,57 @@ TEST_F(drag, a_drag_whose_dragged_point_is_left_unsolved_answers_failed)
         }
     }
 }
+
+// The line of the same set dragged through SOLVdrag by a shift and by a turn
+// with a shift: a line member moves with its set, which takes the whole
+// transform. A free set ends exactly where the transform takes it and both
+// options answer 1; with p held 1 from a fixed point the set keeps its shape
+// and the distance, a possible drag answers 1 and a specific one 0.
+TEST_F(drag, a_dragged_line_member_moves_its_set_by_the_transform)
+{
+    const double c = std::cos(0.3), si = std::sin(0.3);
+    for (bool held : {false, true})
+        for (bool turn : {false, true})
+            for (int flags : {0, drag_specific}) {
+                SCOPED_TRACE(held ? "held" : "free");
+                SCOPED_TRACE(turn ? "turned" : "shifted");
+                SCOPED_TRACE(flags);
+                sketch_builder s;
+                g_node* f = s.add_point(0.0, 0.0);
+                s.fix(f);
+                g_node* set = s.add_set();
+                g_node* p = s.add_point(1.0, 0.0);
+                g_node* q = s.add_point(2.0, 0.0);
+                g_node* l = s.add_line(3.0, 0.0, 0.0, 1.0);
+                for (g_node* g : {p, q, l})
+                    s.add_to_set(g, set);
+                d_node* d = held ? s.distance(f, p, 1.0) : nullptr;
+                s.evaluate();
+                double m[3][3] = {{1.0, 0.0, 0.5}, {0.0, 1.0, 0.25}, {0.0, 0.0, 1.0}};
+                if (turn) {
+                    const double turned[3][3] = {{c, si, 1.0}, {-si, c, 2.0}, {0.0, 0.0, 1.0}};
+                    std::memcpy(m, turned, sizeof m);
+                }
+                EXPECT_EQ(SOLVdrag(s.system, flags, 1, &l, nullptr, m), held && flags ? 0 : 1);
+                const point& a = s.record<point>(2);
+                const point& b = s.record<point>(3);
+                const line& ln = s.record<line>(4);
+                EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 1.0, 1e-8);
+                EXPECT_NEAR(ln.ux * (b.x - a.x) + ln.uy * (b.y - a.y), 0.0, 1e-8);
+                EXPECT_NEAR(std::fabs((b.x - ln.x) * ln.uy - (b.y - ln.y) * ln.ux), 1.0, 1e-8);
+                EXPECT_EQ(s.status(set), G_UNDER_DEFINED);
+                if (held) {
+                    EXPECT_NEAR(std::hypot(a.x, a.y), 1.0, 1e-8);
+                    EXPECT_EQ(s.status(d), D_SOLVED);
+                    continue;
+                }
+                const double points[2][2] = {{1.0, 0.0}, {2.0, 0.0}};
+                const point* moved[2] = {&a, &b};
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_NEAR(moved[i]->x, m[0][0] * points[i][0] + m[0][1] * points[i][1] + m[0][2], 1e-9);
+                    EXPECT_NEAR(moved[i]->y, m[1][0] * points[i][0] + m[1][1] * points[i][1] + m[1][2], 1e-9);
+                }
+                EXPECT_NEAR(ln.ux, m[0][1], 1e-9) << "the line's direction (0, 1) turned";
+                EXPECT_NEAR(ln.uy, m[1][1], 1e-9);
+            }
+}
