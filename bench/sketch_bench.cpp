@@ -356,6 +356,33 @@ private:
     std::map<std::string, std::map<int, figure>> figures_;
 };
 
+// The edge-split family of other seeds at sizes where their solves once
+// went wrong (seed 14 at 5,000 points: 2,452 distances off; seed 140 at
+// 600: 10 off, and 4 off read solved on the way to its mend): evaluated
+// and checked as the family's own case (no per-constraint figure).
+void henneberg_seed_evaluate(benchmark::State& state)
+{
+    const unsigned seed = static_cast<unsigned>(state.range(0));
+    const point_sketch f = scaled(henneberg_sketch(static_cast<int>(state.range(1)), seed, 0.2), 0.1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        built_sketch b = build(f, 0);
+        state.ResumeTiming();
+        b.s->evaluate();
+        state.PauseTiming();
+        const std::string wrong = check(b, f);
+        drop(b);
+        state.ResumeTiming();
+        if (!wrong.empty()) {
+            const std::string family = "henneberg seed " + std::to_string(seed);
+            std::fprintf(stderr, "sketch_bench: %s at N = %lld: %s\n", family.c_str(),
+                         static_cast<long long>(state.range(1)), wrong.c_str());
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
+    }
+}
+
 void strip_build(benchmark::State& s) { build_case(s, strip); }
 void strip_evaluate(benchmark::State& s) { evaluate_case(s, strip, 0); }
 void strip_re_evaluate(benchmark::State& s) { re_evaluate_case(s, strip); }
@@ -432,6 +459,11 @@ BENCHMARK(henneberg_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 BENCHMARK(henneberg_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(henneberg_re_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(henneberg_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(henneberg_seed_evaluate)
+    ->Args({14, 5000})
+    ->Args({140, 600})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {
