@@ -137,3 +137,44 @@ TEST(floating_numeric_part, a_part_nothing_puts_in_place_or_with_a_freedom_of_it
         EXPECT_EQ(counts.other, 0);
     }
 }
+
+// A floating part of four points and a line through two of them, on the
+// numeric road with nothing fixed: with five distances it is rigid (the
+// numbering holds a point's place and the line's turn, and the variables
+// equal the rows), so its cluster keeps its shape; without the first
+// distance it has a freedom of its own and does not. Both float, so every
+// geometry reads under defined.
+TEST(floating_numeric_part, a_part_of_points_and_a_line_keeps_its_shape_only_when_its_rows_leave_no_freedom)
+{
+    const double drawn[4][2] = {{0.0, 0.0}, {3.0, 0.4}, {1.2, 2.9}, {4.1, 3.3}};
+    const int pairs[5][2] = {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}};
+    for (const bool rigid : {true, false}) {
+        SCOPED_TRACE(rigid ? "five distances" : "four distances");
+        sketch_builder s;
+        SOLVuseNumericalSolving(s.system, 1);
+        s.system->core()->place_nothing = 1;
+        std::vector<g_node*> geometry;
+        for (const auto& p : drawn)
+            geometry.push_back(s.add_point(p[0] + 0.01, p[1] - 0.02));
+        for (int k = rigid ? 0 : 1; k < 5; ++k) {
+            const int a = pairs[k][0], b = pairs[k][1];
+            s.distance(geometry[static_cast<std::size_t>(a)], geometry[static_cast<std::size_t>(b)],
+                       std::hypot(drawn[a][0] - drawn[b][0], drawn[a][1] - drawn[b][1]));
+        }
+        geometry.push_back(s.add_line(0.0, 0.1, 1.0, 0.25));
+        s.distance(geometry[0], geometry[4], 0.0);
+        s.distance(geometry[3], geometry[4], 0.0);
+        s.evaluate();
+        int clusters = 0, keeping = 0;
+        s.system->core()->work_lists[1].for_each([&](node_link* l) {
+            if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l))) {
+                ++clusters;
+                keeping += c->subsystem && c->subsystem->keeps_its_shape;
+            }
+        });
+        EXPECT_EQ(clusters, 1);
+        EXPECT_EQ(keeping, rigid ? 1 : 0);
+        for (g_node* g : geometry)
+            EXPECT_EQ(s.status(g), G_UNDER_DEFINED);
+    }
+}
