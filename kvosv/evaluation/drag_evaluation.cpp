@@ -298,18 +298,26 @@ int system_core::drag_and_evaluate(int count, g_node** nodes, double (**matrices
     // target; where the rest cannot follow it there, the drag is made again
     // with the line moving itself, and its constraints place it as near as
     // they allow (where it was, when they hold it there).
+    // A staged hold a numeric part solves by can leave that part without a
+    // solution at the target (a centre held exactly where the direction
+    // line turned the ellipse): a drag that need not reach its target is
+    // made again without that geometry's holds, so that it moves itself and
+    // the part solves from where it moved.
     int again = 0;
-    const int reused =
-        drag_pass(count, nodes, matrices, values, types, option, result, mode, key, 1, well_defined, &again);
+    std::vector<char> left_out(count > 0 ? static_cast<std::size_t>(count) : 0, 0);
+    const int reused = drag_pass(count, nodes, matrices, values, types, option, result, mode, key, 1, well_defined,
+                                 &again, &left_out);
     if (!again)
         return reused;
     drag_key = -1;
-    return drag_pass(count, nodes, matrices, values, types, option, result, mode, key, 0, well_defined, nullptr);
+    return drag_pass(count, nodes, matrices, values, types, option, result, mode, key, again & 1 ? 0 : 1,
+                     well_defined, nullptr, &left_out);
 }
 
 int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types,
                            int option, ZEM_drag_res* result, int mode, int key, int translated_lines,
-                           const std::vector<g_node*>& well_defined, int* again_without)
+                           const std::vector<g_node*>& well_defined, int* again_without,
+                           std::vector<char>* left_out)
 {
     if (mode != solve_mode)
         reset_system(0, 0, 1);
@@ -361,12 +369,12 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
     // A hold that over-defines its geometry (a point or radius already fixed
     // by its constraints) is left out, and the drag analysed again without it.
     std::vector<char> unheld(partners.size(), 0), held(partners.size(), 0), staged(partners.size(), 0);
+    if (left_out && left_out->size() == unheld.size())
+        unheld = *left_out;
     // A continued drag keeps the holds its analysis staged, so that its
-    // direction line turns with the drag as at the first one; not where a
-    // composite keeps the centre exactly by the concentric hold (turned, that
-    // part may have no solution at the target: it keeps its direction).
+    // direction line turns with the drag as at the first one.
     for (int i = 0; continuing && i < count; ++i)
-        staged[i] = nodes[i]->drag_data && nodes[i]->drag_data->staged && !nodes[i]->centre_hold_inside_composite();
+        staged[i] = nodes[i]->drag_data && nodes[i]->drag_data->staged;
     // The staging may fix a dragged geometry for the analysis; its releases
     // free it again, and whatever way the drag ends, none stays fixed.
     struct staged_fixing {
@@ -560,13 +568,23 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
         }
         ok = solve_nodes(0, 0);
     }
-    if (ok && placed_first && again_without &&
-        any_not_consistent({&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list})) {
+    if (ok && again_without) {
         // What hangs on a translated line placed first could not follow it
-        // to its target: the caller drags again without placing it first.
-        reset_system(0, 1, 1);
-        *again_without = 1;
-        return 0;
+        // to its target, or the part a staged hold holds found no solution:
+        // the caller drags again without placing the line first, or without
+        // the holds of that geometry.
+        if (placed_first &&
+            any_not_consistent({&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list}))
+            *again_without |= 1;
+        for (int i = 0; i < count && left_out && option != ZEM_DRAG_SPECIFIC; ++i)
+            if (staged[i] && nodes[i]->status == 5 && nodes[i]->kind() != ZEM_SET) {
+                (*left_out)[static_cast<std::size_t>(i)] = 1;
+                *again_without |= 2;
+            }
+        if (*again_without) {
+            reset_system(0, 1, 1);
+            return 0;
+        }
     }
     if (!ok) {
         // The holds go with the abandoned analysis; every status is unknown.

@@ -225,8 +225,6 @@ public:
     d_node* find_partner_constraint(int d_type);
     d_node* find_direction_constraint();
     void turn_partner_into_point();
-    // Whether a composite solves by the partner's concentric hold of this node.
-    int centre_hold_inside_composite();
 
     // Kinds: the geometry type code.
     int kind() const { return geometry.kind(); }

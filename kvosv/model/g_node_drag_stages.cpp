@@ -625,19 +625,6 @@ int g_node::apply_set_drag_option(int drag_type, int first, g_node_list* list)
     return 0;
 }
 
-int g_node::centre_hold_inside_composite()
-{
-    g_node* p = drag_partner();
-    if (!p || !p->incidence)
-        return 0;
-    int inside = 0;
-    for_each_entry(p->incidence.get(), [&](incidence_entry* e) {
-        if (d_node* d = d_of(e); d && d->d_type == ZEM_CONCENTRIC && other_end(d, p) == this && solved_inside_composite(d))
-            inside = 1;
-    });
-    return inside;
-}
-
 void g_node::turn_partner_into_point()
 {
     g_node* p = drag_partner();

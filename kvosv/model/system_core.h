@@ -253,11 +253,13 @@ public:
     int drag_and_evaluate(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types,
                           int option, ZEM_drag_res* result, int mode, int key);
     // One pass of that drag; translated_lines: a translated line is placed
-    // first (staged as by a general drag); again_without (when given) is set,
-    // and the pass left, when what hangs on such a line could not follow it.
+    // first (staged as by a general drag); left_out: the geometry whose holds
+    // are left out. again_without (when given) is set, and the pass left,
+    // when what hangs on such a line could not follow it (1) or a staged
+    // geometry's part found no solution (2, its flag set in left_out).
     int drag_pass(int count, g_node** nodes, double (**matrices)[3], double* values, const int* types, int option,
                   ZEM_drag_res* result, int mode, int key, int translated_lines,
-                  const std::vector<g_node*>& well_defined, int* again_without);
+                  const std::vector<g_node*>& well_defined, int* again_without, std::vector<char>* left_out);
     int start_move(int count, g_node** nodes, double (**matrices)[3], double* first, double* second);
     void refresh_unmoved();
     // The incremental pass: every node whose incremental flag is set solved

@@ -938,8 +938,11 @@ TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
             ASSERT_EQ(s.status(d), D_SOLVED);
         turn_and_shift t;
         const ZEM_drag_trans general = ZEM_DT_GENERAL;
+        const ellipse& at = s.record<ellipse>(3);
+        const double c = std::cos(0.3), si = std::sin(0.3);
         for (int step = 0; step < 3; ++step) {
             SCOPED_TRACE(step);
+            const double ux = c * at.ux + si * at.uy, uy = -si * at.ux + c * at.uy;
             ZEM_drag_res result = ZEM_DRAG_FAILED;
             if (step < 2)
                 SOLVdrag(s.system, 0, 1, &e, nullptr, t.matrices);
@@ -948,28 +951,36 @@ TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
                                                   ZEM_MINIMUM_MOVE_SOLVE);
             for (d_node* d : constraints)
                 EXPECT_EQ(s.status(d), D_SOLVED);
+            EXPECT_NEAR(at.ux, ux, 1e-8) << "turned by the drag, sense kept";
+            EXPECT_NEAR(at.uy, uy, 1e-8);
         }
     }
 }
 
 // That ellipse (both radii free, placed by a numeric part) turned by 0.1
 // about the fixed point by a general drag, through SOLVdrag and through the
-// third form: the answer follows the constraints. Where the part cannot
-// solve from the turned start (one tangent, the turn one way) its
-// constraints end not consistent, the drag answers failed and the ellipse
-// stays where it was; every other turn succeeds with every constraint solved.
+// third form, by both drag options: the answer follows the constraints.
+// Held at its centre and in its direction where the turn takes them, the
+// part has no solution for one tangent turned one way: a specific drag ends
+// its constraints not consistent, answers failed and leaves the ellipse where
+// it was; a possible one is made again with the ellipse moving itself and
+// succeeds, as every other turn does, with every constraint solved. With
+// both tangents the centre hold over-defines the ellipse and is left out: a
+// specific drag stops short of the target, every constraint solved.
 TEST_F(drag, a_turned_numeric_ellipse_answers_as_its_constraints_end)
 {
     struct turn_case {
         double angle;  // as the host's matrix gives it
         int tangents;  // bit 0 the floor, bit 1 the wall
-        int answer;
+        int specific;  // a specific drag: 1 succeeds, 0 fails not consistent, 2 fails short
     };
     for (const turn_case& k : {turn_case{0.1, 0, 1}, turn_case{0.1, 1, 0}, turn_case{0.1, 2, 1},
-                               turn_case{0.1, 3, 1}, turn_case{-0.1, 0, 1}, turn_case{-0.1, 1, 1},
-                               turn_case{-0.1, 2, 1}, turn_case{-0.1, 3, 1}})
-        for (const bool third_form : {false, true}) {
-            SCOPED_TRACE(testing::Message() << k.angle << " tangents " << k.tangents << " third form " << third_form);
+                               turn_case{0.1, 3, 2}, turn_case{-0.1, 0, 1}, turn_case{-0.1, 1, 1},
+                               turn_case{-0.1, 2, 1}, turn_case{-0.1, 3, 2}})
+        for (const bool third_form : {false, true})
+        for (const bool specific : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.angle << " tangents " << k.tangents << " third form " << third_form
+                                            << " specific " << specific);
             sketch_builder s;
             std::vector<d_node*> constraints;
             g_node* e = numeric_ellipse(s, k.tangents, constraints);
@@ -983,17 +994,19 @@ TEST_F(drag, a_turned_numeric_ellipse_answers_as_its_constraints_end)
                 double (*matrices[1])[3] = {m};
                 const ZEM_drag_trans general = ZEM_DT_GENERAL;
                 ZEM_drag_res result = ZEM_DRAG_SUCCEEDED;
-                s.system->transform_and_evaluate3(1, &e, matrices, nullptr, &general, ZEM_DRAG_POSSIBLE, &result,
+                s.system->transform_and_evaluate3(1, &e, matrices, nullptr, &general,
+                                                  specific ? ZEM_DRAG_SPECIFIC : ZEM_DRAG_POSSIBLE, &result,
                                                   ZEM_MINIMUM_MOVE_SOLVE);
                 answer = result == ZEM_DRAG_SUCCEEDED ? 1 : 0;
             } else {
-                answer = SOLVdrag(s.system, 0, 1, &e, nullptr, m);
+                answer = SOLVdrag(s.system, specific ? drag_specific : 0, 1, &e, nullptr, m);
             }
-            EXPECT_EQ(answer, k.answer);
+            const int expected = specific ? k.specific : 1;
+            EXPECT_EQ(answer, expected == 1 ? 1 : 0);
             int solved = 0;
             for (d_node* d : constraints)
                 solved += s.status(d) == D_SOLVED;
-            if (answer) {
+            if (expected != 0) {
                 EXPECT_EQ(solved, static_cast<int>(constraints.size()));
                 EXPECT_EQ(s.status(e), G_UNDER_DEFINED);
             } else {
