@@ -665,34 +665,46 @@ TEST(cluster_merge, a_pair_cut_whose_side_an_undone_cut_enlarges_is_undone_too)
         expect_placed_through_pair_cuts(c);
 }
 
-// A sketch whose pair node fits its side onto two sources that another
-// merged node, solved after it, moves with its own side (seed 1016 at 226
-// points: the side at {p184, p182} is fitted before the cut at {p179,
-// p176} moves p182 and p184). The replicas no longer lie on their sources
-// as the solve ends: the pair node reports its constraints not consistent,
-// and no distance reads solved while it is off its value. (Five distances
-// at p182 and p184 ended about 3e-4 off, read solved.)
+// A sketch whose pair node {p184, p182} fits its side onto two sources
+// that the cut at {p179, p176} moves with its own side (seed 1016 at 226
+// points): the fitter is solved after the mover. Only p183 waited for the
+// fitter on the way from the fitter to the mover (it hangs on the fitter's
+// taking side, which the fitter does not move, and not on the side it
+// moves), which kept the fitter first; p183 no longer waits for it. (Fitted
+// first, the side stayed where the sources were before the move: five
+// distances at p182 and p184 ended about 3e-4 off, read solved.)
+TEST(cluster_merge, a_fitter_goes_after_its_sources_mover_where_only_geometry_off_its_moved_side_waits_for_it)
+{
+    expect_placed_through_pair_cuts(henneberg_case{1016, 226, 1, 5});
+}
+
+// A pair node that has placed its side while its replica and source part
+// (one of them moved after the fit): the report marks its ends not
+// consistent; with every replica on its source it marks nothing.
 TEST(cluster_merge, a_pair_node_whose_replicas_end_off_their_sources_reports_them_not_consistent)
 {
-    point_sketch f = henneberg_sketch(226, 1016, 0.2);
-    f.scale(0.1);
-    sketch_builder s;
-    std::vector<g_node*> points;
-    std::vector<d_node*> distances;
-    s.solve_numerically(f, points, distances);
-    int off = 0, off_and_solved = 0;
-    for (std::size_t k = 0; k < f.links.size(); ++k) {
-        vector2 a, b;
-        points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
-        points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
-        if (std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8)
-            continue;
-        ++off;
-        if (SOLVstatusD(s.system, distances[k]) == D_SOLVED)
-            ++off_and_solved;
-    }
-    EXPECT_EQ(off_and_solved, 0);
-    EXPECT_LE(off, 5);
+    triangle_strip t(6);
+    EXPECT_EQ(t.merge(), 1);
+    const std::vector<g_node*> order = solving_order(t.core().work_lists[1]);
+    merged_pair_node* pair = nullptr;
+    for (g_node* g : order)
+        if (auto* p = dynamic_cast<merged_pair_node*>(g))
+            if (!pair && p->first_replicated && p->second_replicated)
+                pair = p;
+    ASSERT_NE(pair, nullptr);
+    // As solved: the pair node and its ends.
+    pair->status = 9;
+    for (g_node* g : {pair->first, pair->second, pair->first->source_node(), pair->second->source_node()})
+        g->status = 9;
+    EXPECT_EQ(pair->replicas_on_sources(), 1);
+    EXPECT_EQ(report_parted_replicas(order), 0);
+    transform2 shift;
+    shift.set_translation(vector2(0.01, 0.0));
+    pair->first->move_geometry(shift);
+    EXPECT_EQ(pair->replicas_on_sources(), 0);
+    EXPECT_EQ(report_parted_replicas(order), 1);
+    EXPECT_EQ(pair->first->status, 5);
+    EXPECT_EQ(pair->first->source_node()->status, 5);
 }
 
 }  // namespace

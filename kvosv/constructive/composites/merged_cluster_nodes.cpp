@@ -645,6 +645,53 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         }
         return n;
     };
+    auto replicas_of = [](g_node* m) {
+        std::vector<g_node*> out;
+        if (auto* single = dynamic_cast<merged_single_node*>(m)) {
+            out.push_back(single->replica);
+        } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
+            if (pair->first_replicated)
+                out.push_back(pair->first);
+            if (pair->second_replicated)
+                out.push_back(pair->second);
+            if (auto* c = dynamic_cast<merged_class_node*>(m)) {
+                out.push_back(c->third);
+                for (const merged_class_node::further_line& f : c->further)
+                    out.push_back(f.replica);
+            }
+        }
+        out.erase(std::remove(out.begin(), out.end(), nullptr), out.end());
+        return out;
+    };
+    // The side the merged node at a place moves: the free geometry listed
+    // before it and reached from its replicas without crossing a pair
+    // constraint or an entry hidden at both ends.
+    auto moved_side = [&](std::size_t at) {
+        std::unordered_set<g_node*> seen;
+        std::vector<g_node*> todo;
+        std::vector<g_node*> out;
+        for (g_node* r : replicas_of(order[at]))
+            if (seen.insert(r).second)
+                todo.push_back(r);
+        while (!todo.empty()) {
+            g_node* x = todo.back();
+            todo.pop_back();
+            const std::size_t h = listed(x);
+            if (h >= at || order[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
+                continue;
+            out.push_back(x);
+            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
+                for_each_entry(l, [&](incidence_entry* e) {
+                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                    if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
+                        return;
+                    g_node* f = far_node(e);
+                    if (f && seen.insert(f).second)
+                        todo.push_back(f);
+                });
+        }
+        return out;
+    };
     // Each node is solved after the nodes it is given to by (edges, from
     // the giver's place to the taker's) and otherwise by its key: its own
     // place, or for a node on a taking side the place of the first merged
@@ -658,6 +705,12 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         if (from < n && to < n && from != to)
             edges.emplace_back(from, to);
     };
+    // Whether each edge is weak: from a merged node to geometry listed after
+    // it that hangs on its taking side but not on the side it moves (the
+    // taking side being the other one). That geometry need not wait for the
+    // fit: such an edge is dropped where it alone keeps the merged node from
+    // waiting for a mover of its sources.
+    std::vector<char> weak;
     std::vector<char> claimed(n, 0);
     std::vector<std::size_t> side;
     // Which merged node's taking side a place was last found on.
@@ -709,6 +762,25 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         // stays after it and after the merged node.
         ring_d_node* taking = p->pair->active ? t : p->pair;
         ring_d_node* giving = taking == p->pair ? t : p->pair;
+        const int may_be_weak = taking != p->pair && !dynamic_cast<merged_class_node*>(p);
+        std::unordered_set<g_node*> moved;
+        int moved_known = 0;
+        auto hangs_on_moved_side = [&](g_node* x) {
+            if (!moved_known) {
+                for (g_node* g : moved_side(at))
+                    moved.insert(g);
+                moved_known = 1;
+            }
+            int hangs = 0;
+            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
+                for_each_entry(l, [&](incidence_entry* e) {
+                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                    g_node* f = far_node(e);
+                    if (!(d && d->is_ring_member()) && f && moved.count(f))
+                        hangs = 1;
+                });
+            return hangs;
+        };
         std::unordered_set<g_node*> seen;
         std::vector<std::pair<g_node*, std::size_t>> todo;
         for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
@@ -730,8 +802,14 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                 continue;
             if (h > at) {
                 give(from, h);
-                if (!is_end(h))
+                if (!is_end(h)) {
+                    const std::size_t before = edges.size();
                     give(at, h);
+                    if (edges.size() > before && may_be_weak && !hangs_on_moved_side(x)) {
+                        weak.resize(edges.size(), 0);
+                        weak.back() = 1;
+                    }
+                }
                 continue;
             }
             take(h);
@@ -860,49 +938,14 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     // side and that would be solved before the mover fits its own side onto
     // them only once they are moved, so it goes after the mover, unless that
     // closes a circle of what gives to what (the mover then waits for it).
-    auto replicas_of = [](g_node* m) {
-        std::vector<g_node*> out;
-        if (auto* single = dynamic_cast<merged_single_node*>(m)) {
-            out.push_back(single->replica);
-        } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
-            if (pair->first_replicated)
-                out.push_back(pair->first);
-            if (pair->second_replicated)
-                out.push_back(pair->second);
-            if (auto* c = dynamic_cast<merged_class_node*>(m)) {
-                out.push_back(c->third);
-                for (const merged_class_node::further_line& f : c->further)
-                    out.push_back(f.replica);
-            }
-        }
-        out.erase(std::remove(out.begin(), out.end(), nullptr), out.end());
-        return out;
-    };
+    // Where only the fitter's weak edges close the circle and the mover does
+    // not carry the fitted side along, the weak edges on the way to the
+    // mover are dropped and the fitter goes after the mover all the same.
     std::vector<std::size_t> moved_by(n, n);
     std::vector<std::pair<std::size_t, std::size_t>> after_mover;
     for (const std::size_t at : merged) {
-        std::unordered_set<g_node*> seen;
-        std::vector<g_node*> todo;
-        for (g_node* r : replicas_of(order[at]))
-            if (seen.insert(r).second)
-                todo.push_back(r);
-        while (!todo.empty()) {
-            g_node* x = todo.back();
-            todo.pop_back();
-            const std::size_t h = listed(x);
-            if (h >= at || order[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
-                continue;
-            moved_by[h] = at;
-            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
-                for_each_entry(l, [&](incidence_entry* e) {
-                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
-                    if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
-                        return;
-                    g_node* f = far_node(e);
-                    if (f && seen.insert(f).second)
-                        todo.push_back(f);
-                });
-        }
+        for (g_node* x : moved_side(at))
+            moved_by[listed(x)] = at;
         for (const std::size_t other : merged)
             if (other != at)
                 for (g_node* r : replicas_of(order[other]))
@@ -919,6 +962,23 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     arcs_from grouped;
     std::vector<std::size_t> reached;
     std::size_t stamp = 0;
+    weak.resize(edges.size(), 0);
+    std::unordered_map<std::size_t, std::vector<std::size_t>> weak_from;
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        if (weak[k])
+            weak_from[edges[k].first].push_back(k);
+    std::vector<char> dropped(edges.size(), 0);
+    int any_dropped = 0;
+    // Whether the mover's move reaches the fitter's replicas (it then carries
+    // the fitted side along, and the fitter may stay before it).
+    auto carries = [&](std::size_t mover, std::size_t fitter) {
+        const std::vector<g_node*> side = moved_side(mover);
+        const std::unordered_set<g_node*> on(side.begin(), side.end());
+        for (g_node* r : replicas_of(order[fitter]))
+            if (on.count(r))
+                return 1;
+        return 0;
+    };
     for (const auto& arc_pair : after_mover) {
         const std::size_t mover = arc_pair.first;
         const std::size_t fitter = arc_pair.second;
@@ -928,32 +988,57 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             grouped = group_arcs(edges);
             reached.assign(n, 0);
         }
-        // Whether the mover already waits for the fitter: a walk over the
-        // edges (and the ones taken here) from the fitter.
-        ++stamp;
-        std::vector<std::size_t> walk{fitter};
-        reached[fitter] = stamp;
-        int circle = 0;
-        auto reach = [&](std::size_t to) {
-            if (reached[to] == stamp)
-                return;
-            reached[to] = stamp;
-            circle = circle || to == mover;
-            walk.push_back(to);
+        // Whether the mover already waits for what the walk starts from:
+        // a walk over the edges (and the ones taken here), leaving out the
+        // fitter's weak edges when asked (and every dropped one).
+        auto reaches_mover = [&](std::size_t from, int without_weak) {
+            ++stamp;
+            std::vector<std::size_t> walk{from};
+            reached[from] = stamp;
+            int circle = from == mover;
+            std::unordered_set<std::size_t> skip;
+            if (without_weak && weak_from.count(fitter))
+                for (std::size_t k : weak_from[fitter])
+                    skip.insert(edges[k].second);
+            auto reach = [&](std::size_t to) {
+                if (reached[to] == stamp)
+                    return;
+                reached[to] = stamp;
+                circle = circle || to == mover;
+                walk.push_back(to);
+            };
+            while (!walk.empty() && !circle) {
+                const std::size_t x = walk.back();
+                walk.pop_back();
+                for (std::size_t k = grouped.start[x]; k < grouped.start[x + 1]; ++k)
+                    if (!(without_weak && x == fitter && skip.count(grouped.next[k])))
+                        reach(grouped.next[k]);
+                for (const auto& arc : taken)
+                    if (arc.first == x)
+                        reach(arc.second);
+            }
+            return circle;
         };
-        while (!walk.empty() && !circle) {
-            const std::size_t x = walk.back();
-            walk.pop_back();
-            for (std::size_t k = grouped.start[x]; k < grouped.start[x + 1]; ++k)
-                reach(grouped.next[k]);
-            for (const auto& arc : taken)
-                if (arc.first == x)
-                    reach(arc.second);
-        }
-        if (!circle)
+        if (!reaches_mover(fitter, 0)) {
             taken.emplace_back(mover, fitter);
+        } else if (weak_from.count(fitter) && !carries(mover, fitter) && !reaches_mover(fitter, 1)) {
+            // Only the weak edges on the way to the mover are dropped.
+            for (std::size_t k : weak_from[fitter])
+                if (reaches_mover(edges[k].second, 1)) {
+                    dropped[k] = 1;
+                    any_dropped = 1;
+                }
+            taken.emplace_back(mover, fitter);
+        }
     }
     if (!taken.empty()) {
+        if (any_dropped) {
+            std::vector<std::pair<std::size_t, std::size_t>> kept;
+            for (std::size_t k = 0; k < edges.size(); ++k)
+                if (!dropped[k])
+                    kept.push_back(edges[k]);
+            edges.swap(kept);
+        }
         edges.insert(edges.end(), taken.begin(), taken.end());
         places = kahn(edges);
     }

@@ -178,7 +178,10 @@ std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting);
 // rings as well), and the geometry listed after the merged node that hangs on
 // that side after both; a merged node whose replicas' sources lie on the
 // side another merged node moves comes after that one (unless the mover
-// already waits for it). Among the nodes ready to solve, the
+// already waits for it; where only geometry that hangs on the fitter's
+// taking side and not on the side it moves waits for the fitter on the way,
+// and the mover does not carry the fitted side along, that geometry no
+// longer waits for the fitter). Among the nodes ready to solve, the
 // taking sides go just before their merged nodes and everything else keeps
 // list order, so a node that waits carries along what waits for it. A side's
 // pair constraint so reads the other side once that side is solved, and a
