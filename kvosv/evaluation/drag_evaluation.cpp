@@ -190,6 +190,22 @@ transform2 for_type(const transform2& t, int type)
     return shift;
 }
 
+// The radius a drag of g by type gives a new value, as g stands (0 when
+// the type gives none).
+double radius_of(g_node* g, int type)
+{
+    frustum_geometry* f = g->frustum();
+    if (!f)
+        return 0.0;
+    if (g->kind() == ZEM_ELLIPSE)
+        return type == type_major_radius ? f->ellipse_major_radius(0)
+               : type == type_minor_radius ? f->ellipse_minor_radius(0)
+                                           : 0.0;
+    return is_circle_kind(g->kind()) && (type == type_radius || type == type_transform_and_radius)
+               ? f->circle_radius(0)
+               : 0.0;
+}
+
 // Whether the geometry reached what the specific drag asked of it, from
 // where it was when the drag began (when given; else its analysed place).
 bool reached(g_node* g, int type, const transform2* t, const double* value, const vector2* from = nullptr,
@@ -547,13 +563,19 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
     }
     break;
     }
-    ok = ok && prepare_solving() && set_node_transform_mode(1) >= 0 && clear_pass_marks();
-    if (ok) {
-        // The drag chains are marked first: a set moves its members only
-        // when marked. Geometry with a partner has its partner at the target;
-        // without one it is moved itself and keeps the move unless its
-        // constraints place it elsewhere. A new radius goes to the drag's
-        // radius when it has one, else to the geometry.
+    // The radii as they stand, for geometry left where it is.
+    std::vector<double> radius_at_entry(partners.size(), 0.0);
+    for (int i = 0; i < count && values; ++i)
+        radius_at_entry[i] = radius_of(nodes[i], types[i]);
+    // The drag chains are marked first: a set moves its members only when
+    // marked. Geometry with a partner has its partner at the target; without
+    // one it is moved itself and keeps the move unless its constraints place
+    // it elsewhere. A new radius goes to the drag's radius when it has one,
+    // else to the geometry. Geometry that stays takes no move: its partner
+    // stands where it is, and its radius is kept.
+    auto solve_dragged = [&](const std::vector<char>& stays) {
+        if (!(prepare_solving() && set_node_transform_mode(1) >= 0 && clear_pass_marks()))
+            return 0;
         for (int i = count - 1; i >= 0; --i)
             if (nodes[i]->drag_state() != 4)
                 nodes[i]->mark_drag_chain(types[i]);
@@ -563,11 +585,19 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
                 continue;
             transform2 t;
             const bool has = requested(matrices, i, t);
+            if (stays[i]) {
+                if (auto* at = partners[i] ? dynamic_cast<point_geometry*>(partners[i]->frustum()) : nullptr)
+                    at->point = at_entry[i];
+                t = transform2();
+            }
             const transform2 moved = has ? for_type(t, types[i]) : transform2();
-            n->drag(types[i], has ? &moved : nullptr, values ? &values[i] : nullptr);
+            n->drag(types[i], has ? &moved : nullptr,
+                    !values ? nullptr : stays[i] && radius_at_entry[i] > 0.0 ? &radius_at_entry[i] : &values[i]);
         }
-        ok = solve_nodes(0, 0);
-    }
+        return solve_nodes(0, 0);
+    };
+    std::vector<char> stays(partners.size(), 0);
+    ok = ok && solve_dragged(stays);
     if (ok && again_without) {
         // What hangs on a translated line placed first could not follow it
         // to its target, or the part a staged hold holds found no solution:
@@ -608,6 +638,24 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
             !reached(n, types[i], has ? &t : nullptr, values ? &values[i] : nullptr, &at_entry[i],
                      &direction_at_entry[i]))
             failed = 1;
+    }
+    // A dragged geometry whose part has no solution at the target (not
+    // consistent or unsolved) was not moved, nor was anything of its part;
+    // the statuses read for that part say so, not whether its constraints
+    // hold where it stands. The kept analysis is solved again with that
+    // geometry staying where it is (the rest dragged again as asked), so
+    // that what the host then reads is what holds there.
+    bool any_stays = false;
+    for (int i = 0; i < count; ++i)
+        if (nodes[i]->drag_state() != 4 && (nodes[i]->status == 5 || nodes[i]->status == 6))
+            stays[i] = 1, any_stays = true;
+    if (any_stays) {
+        restart_kept_analysis();
+        evaluation_state = 3;
+        if (!solve_dragged(stays)) {
+            abandon_evaluation();
+            return 0;
+        }
     }
     for (g_node* g : well_defined)
         if (g->status == 9)

@@ -961,18 +961,19 @@ TEST_F(drag, holds_a_numeric_part_solves_by_stay_in_place)
 // about the fixed point by a general drag, through SOLVdrag and through the
 // third form, by both drag options: the answer follows the constraints.
 // Held at its centre and in its direction where the turn takes them, the
-// part has no solution for one tangent turned one way: a specific drag ends
-// its constraints not consistent, answers failed and leaves the ellipse where
-// it was; a possible one is made again with the ellipse moving itself and
-// succeeds, as every other turn does, with every constraint solved. With
-// both tangents the centre hold over-defines the ellipse and is left out: a
-// specific drag stops short of the target, every constraint solved.
+// part has no solution for one tangent turned one way: a specific drag
+// answers failed and leaves the ellipse where it was, its constraints read
+// solved as they hold there (they read not consistent); a possible one is
+// made again with the ellipse moving itself and succeeds, as every other
+// turn does, with every constraint solved. With both tangents the centre
+// hold over-defines the ellipse and is left out: a specific drag stops short
+// of the target, every constraint solved.
 TEST_F(drag, a_turned_numeric_ellipse_answers_as_its_constraints_end)
 {
     struct turn_case {
         double angle;  // as the host's matrix gives it
         int tangents;  // bit 0 the floor, bit 1 the wall
-        int specific;  // a specific drag: 1 succeeds, 0 fails not consistent, 2 fails short
+        int specific;  // a specific drag: 1 succeeds, 0 fails where it was, 2 fails short
     };
     for (const turn_case& k : {turn_case{0.1, 0, 1}, turn_case{0.1, 1, 0}, turn_case{0.1, 2, 1},
                                turn_case{0.1, 3, 2}, turn_case{-0.1, 0, 1}, turn_case{-0.1, 1, 1},
@@ -1006,12 +1007,9 @@ TEST_F(drag, a_turned_numeric_ellipse_answers_as_its_constraints_end)
             int solved = 0;
             for (d_node* d : constraints)
                 solved += s.status(d) == D_SOLVED;
-            if (expected != 0) {
-                EXPECT_EQ(solved, static_cast<int>(constraints.size()));
-                EXPECT_EQ(s.status(e), G_UNDER_DEFINED);
-            } else {
-                EXPECT_LT(solved, static_cast<int>(constraints.size()));
-                EXPECT_EQ(s.status(e), G_NOT_CONSISTENT);
+            EXPECT_EQ(solved, static_cast<int>(constraints.size()));
+            EXPECT_EQ(s.status(e), G_UNDER_DEFINED);
+            if (expected == 0) {
                 const ellipse& at = s.record<ellipse>(3);
                 for (const auto& [now, was] : {std::pair{at.x, before.x}, std::pair{at.y, before.y},
                                                std::pair{at.ux, before.ux}, std::pair{at.uy, before.uy},
@@ -1875,6 +1873,69 @@ TEST_F(drag, a_drag_whose_dragged_point_is_left_unsolved_answers_failed)
             EXPECT_NEAR(b.y, 0.0, 1e-12);
         }
     }
+}
+
+// Drags the constructions cannot place, through SOLVdrag with both options:
+// the four-bar linkage above with q dragged, and a free set of p and q with
+// p 1 from the fixed f and q 3 from the fixed h (a linkage of its own) with q
+// dragged by (0.5, 0.25). The call answers 0, nothing moves, and the
+// statuses say what holds where the geometry stands: each distance and each
+// geometry reads as before the drag (they read not consistent although
+// every distance held). The same drag again on the kept analysis answers
+// alike, and a drag the linkage can follow then carries q nearer its target
+// with every distance holding.
+TEST_F(drag, a_drag_that_cannot_be_placed_leaves_the_statuses_of_what_holds)
+{
+    for (bool in_a_set : {false, true})
+        for (int flags : {0, drag_specific}) {
+            SCOPED_TRACE(in_a_set ? "set" : "linkage");
+            SCOPED_TRACE(flags);
+            sketch_builder s;
+            g_node* f = s.add_point(0.0, 0.0);
+            g_node* h = s.add_point(2.0, 3.0);
+            s.fix(f);
+            s.fix(h);
+            g_node* set = in_a_set ? s.add_set() : nullptr;
+            g_node* p = s.add_point(1.0, 0.0);
+            g_node* q = s.add_point(2.0, 0.0);
+            std::vector<d_node*> ds{s.distance(f, p, 1.0), s.distance(h, q, 3.0)};
+            std::vector<g_node*> gs{f, h, p, q};
+            if (set) {
+                s.add_to_set(p, set);
+                s.add_to_set(q, set);
+                gs.push_back(set);
+            } else {
+                ds.push_back(s.distance(p, q, 1.0));
+            }
+            s.evaluate();
+            std::vector<int> d_before, g_before;
+            for (d_node* d : ds)
+                d_before.push_back(s.status(d));
+            for (g_node* g : gs)
+                g_before.push_back(s.status(g));
+            ASSERT_EQ(d_before, std::vector<int>(ds.size(), D_SOLVED));
+            const point& a = s.record<point>(set ? 3 : 2);
+            const point& b = s.record<point>(set ? 4 : 3);
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step);
+                EXPECT_EQ(drag_by(s, q, 0.5, 0.25, flags), 0);
+                EXPECT_EQ(a.x, 1.0);
+                EXPECT_EQ(a.y, 0.0);
+                EXPECT_EQ(b.x, 2.0);
+                EXPECT_EQ(b.y, 0.0);
+                for (std::size_t i = 0; i < ds.size(); ++i)
+                    EXPECT_EQ(s.status(ds[i]), d_before[i]) << "distance " << i;
+                for (std::size_t i = 0; i < gs.size(); ++i)
+                    EXPECT_EQ(s.status(gs[i]), g_before[i]) << "geometry " << i;
+            }
+            EXPECT_EQ(drag_by(s, q, -0.2, 0.1, flags), flags ? 0 : 1);
+            EXPECT_LT(std::hypot(1.8 - b.x, 0.1 - b.y), std::hypot(0.2, 0.1));
+            EXPECT_NEAR(std::hypot(a.x, a.y), 1.0, 1e-8);
+            EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 1.0, 1e-8);
+            EXPECT_NEAR(std::hypot(b.x - 2.0, b.y - 3.0), 3.0, 1e-8);
+            for (d_node* d : ds)
+                EXPECT_EQ(s.status(d), D_SOLVED);
+        }
 }
 
 // The line of the same set dragged through SOLVdrag by a shift and by a turn
