@@ -95,6 +95,45 @@ TEST_F(drag_driver, the_objective_is_the_squared_distance_to_the_target)
             t->remove_and_delete();
 }
 
+// A drag edge held at a circle or an ellipse pulls at its centre: the
+// objective is the squared distance from the centre to the target, with the
+// gradient 2 (c - t) on the position freedoms, and not the distance from the
+// target to the curve.
+TEST_F(drag_driver, a_drag_edge_at_a_curve_measures_from_its_centre)
+{
+    struct curve_case {
+        const char* name;
+        bool ellipse;
+    };
+    for (const curve_case& c : {curve_case{"circle", false}, curve_case{"ellipse", true}}) {
+        SCOPED_TRACE(c.name);
+        g_node* t = fixed_point(4, 6);
+        g_node* e = c.ellipse ? ellipse_at(1, 2, 3.0, 1.0) : circle_at(1, 2, 2.0);
+        auto* edge = new drag_edge(nullptr, e, t, &core()->d_node_list);
+        edge->reset();
+        numeric_subsystem& s = gather({e}, {t}, {edge});
+        s.variant = 1;
+        s.number_for_solving(0);
+        constraint_term* objective = s.objective_term();
+        ASSERT_NE(objective, nullptr);
+        EXPECT_EQ(objective->kind(), 1) << "a dimension term";
+        EXPECT_EQ(objective->row_count, 1);
+        EXPECT_EQ(s.row_count, 0) << "the drag edge is not an equation row";
+        num_vector r(1);
+        objective->first_row = 0;
+        objective->residuals(r);
+        EXPECT_NEAR(r.at(0), 9.0 + 16.0, 1e-12);
+        num_matrix j(1, s.variable_count);
+        num_vector steps(s.variable_count);
+        objective->add_jacobian_rows(j, steps);
+        numeric_geometry_entry* entry = s.entry_of(e);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NEAR(j.at(0, entry->variable_slot(0)), -6.0, 1e-12);
+        EXPECT_NEAR(j.at(0, entry->variable_slot(1)), -8.0, 1e-12);
+        drop();
+    }
+}
+
 TEST_F(drag_driver, the_optimality_system_is_assembled_with_the_rows_held)
 {
     numeric_subsystem& s = dragged_point({3, 4}, {6, 8}, 5.0);

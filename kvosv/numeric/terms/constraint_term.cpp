@@ -945,7 +945,9 @@ constraint_term* choose_term(numeric_subsystem& s, constraint_node* c, term_choi
         return new set_curve_tangent_term(list, first_row, d);
     if (t == ZEM_INTERNAL_SYMMETRY_MEMBER || t == ZEM_INTERNAL_SYMMETRY_AXIS)
         return new symmetry_term(list, first_row, d, skip_mark);
-    if (d->measured_d_type() == ZEM_DISTANCE && (is_curve_node(g1) || is_curve_node(g2)))
+    // A drag edge measures between the positions of its ends (a curve's
+    // centre), never to the curve.
+    if (d->measured_d_type() == ZEM_DISTANCE && !d->is_drag_edge() && (is_curve_node(g1) || is_curve_node(g2)))
         return new curve_dimension_term(list, first_row, d);
     return general_choice(s, d, list, first_row, skip_mark, chain_mark);
 }
