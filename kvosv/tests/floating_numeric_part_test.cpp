@@ -44,6 +44,7 @@ struct status_counts {
     int off = 0;
     int unsolved = 0;
     int other = 0;
+    int off_and_solved = 0;
 };
 
 status_counts count_statuses(sketch_builder& s, const point_sketch& f, const std::vector<g_node*>& points,
@@ -54,16 +55,31 @@ status_counts count_statuses(sketch_builder& s, const point_sketch& f, const std
         vector2 a, b;
         points[static_cast<std::size_t>(f.links[k].a)]->frustum()->position(a, 1);
         points[static_cast<std::size_t>(f.links[k].b)]->frustum()->position(b, 1);
-        if (!(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8))
-            ++c.off;
-        if (s.status(distances[k]) != D_SOLVED)
-            ++c.unsolved;
+        const bool off = !(std::fabs(std::hypot(a.x - b.x, a.y - b.y) - f.links[k].value) < 1e-8);
+        const bool solved = s.status(distances[k]) == D_SOLVED;
+        c.off += off;
+        c.unsolved += !solved;
+        c.off_and_solved += off && solved;
     }
     for (std::size_t i = first_free; i < points.size(); ++i)
         if (s.status(points[i]) != expected)
             ++c.other;
     return c;
 }
+
+// The Henneberg sketch of n points (seed, share of edge splits), scaled by
+// 0.1 and solved with numerical solving on.
+struct solved_henneberg {
+    solved_henneberg(unsigned seed, int n, double split) : f(henneberg_sketch(n, seed, split))
+    {
+        f.scale(0.1);
+        s.solve_numerically(f, points, distances);
+    }
+    point_sketch f;
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+};
 
 }  // namespace
 
@@ -83,18 +99,36 @@ TEST(floating_numeric_part, a_side_fitted_onto_its_pair_reads_well_defined_besid
                                   floating_case{359, 254, 0.2}, floating_case{94, 300, 0.2},
                                   floating_case{74, 150, 0.6}}) {
         SCOPED_TRACE(testing::Message() << c.seed << "/" << c.n << "/" << c.split);
-        point_sketch f = henneberg_sketch(c.n, c.seed, c.split);
-        f.scale(0.1);
-        sketch_builder s;
-        std::vector<g_node*> points;
-        std::vector<d_node*> distances;
-        s.solve_numerically(f, points, distances);
-        EXPECT_GE(floating_numeric_clusters(s), 1);
-        const status_counts counts = count_statuses(s, f, points, distances, 2, G_WELL_DEFINED);
+        solved_henneberg h(c.seed, c.n, c.split);
+        EXPECT_GE(floating_numeric_clusters(h.s), 1);
+        const status_counts counts = count_statuses(h.s, h.f, h.points, h.distances, 2, G_WELL_DEFINED);
         EXPECT_EQ(counts.off, 0);
         EXPECT_EQ(counts.unsolved, 0);
         EXPECT_EQ(counts.other, 0);
     }
+}
+
+// A sketch with a larger share of edge splits (seed 284, 150 points, 0.6)
+// whose cut at {p98, p101} leaves a side rigid by itself, solved by a
+// floating cluster that holds both replicas: the side gives the pair's value
+// to the rest, which takes it once that cluster is solved. Where the rest
+// and the pair node's fit come before the cluster's solve (the rest reading
+// the value from the replicas where they start), that solve moves the
+// replicas off their sources, and the distances at the cut end off their
+// values (six, by up to 6.8e-3): these, and what the fit placed, read not
+// consistent, never solved.
+TEST(floating_numeric_part, a_side_that_gives_its_pairs_value_never_reads_solved_with_a_distance_off)
+{
+    solved_henneberg h(284, 150, 0.6);
+    int keeping = 0;
+    h.s.system->core()->work_lists[1].for_each([&](node_link* l) {
+        if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
+            keeping += c->subsystem && c->subsystem->boundary_count() == 0 && c->subsystem->keeps_its_shape;
+    });
+    EXPECT_EQ(keeping, 1);
+    const status_counts counts = count_statuses(h.s, h.f, h.points, h.distances, 2, G_WELL_DEFINED);
+    EXPECT_EQ(counts.off_and_solved, 0);
+    EXPECT_LE(counts.off, 6);
 }
 
 // The same kind of sketch with nothing fixed: rigid as a whole (the distance
