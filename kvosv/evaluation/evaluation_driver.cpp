@@ -268,8 +268,15 @@ void system_core::restart_kept_analysis()
 {
     refresh_all_geometry();
     set_node_transform_mode(1);
-    work_lists[1].mark_well_defined();
-    for (g_node_list* l : {&work_lists[1], &geometry_list, &work_lists[2], &fourth_work_list})
+    // One walk of the solved nodes: a node's status set (and its members')
+    // and its reported status cleared read and write fields of their own
+    // (the refresh hooks read no status), so each node is read once and the
+    // hooks run in the order of a walk of their own.
+    work_lists[1].for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) {
+        g->mark_well_defined();
+        g->reset_reported_status();
+    });
+    for (g_node_list* l : {&geometry_list, &work_lists[2], &fourth_work_list})
         l->reset_reported_status();
     for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
                          &internal_e_node_list})
@@ -283,7 +290,9 @@ void system_core::keep_and_output_previous()
     // kept touch its own fields only, as do a constraint's help data
     // exchanged and its statuses kept (each constraint owns its end object),
     // so each record is read once and the results are those of a walk per
-    // step.
+    // step. The help places are sent to the application in the same walk:
+    // an end sends its own (the other steps make no calls), so the calls
+    // come in the order of a walk of their own.
     for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->for_each_recursive_by_address([](g_node* g) {
             g->update_transform();
@@ -293,11 +302,12 @@ void system_core::keep_and_output_previous()
         if (c->end_object)
             c->end_object->swap_help_locations();
         c->save_status();
+        if (c->end_object)
+            c->end_object->push_help_locations();
     });
     for (node_list* l : {&r_node_list, &e_node_list})
         constraint_list::save_status(*l);
     analysis_state = 2;
-    update_help_data(d_node_list);
     output_all_results();
 }
 

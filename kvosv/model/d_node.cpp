@@ -19,10 +19,15 @@
 namespace {
 
 std::atomic<long> dependences_alive{0};
+std::atomic<long> notice_kinds_alive{0};
 
 }  // namespace
 
 long d_node::live_dependences() { return dependences_alive.load(std::memory_order_relaxed); }
+long d_node::live_notice_kinds() { return notice_kinds_alive.load(std::memory_order_relaxed); }
+
+d_node::notice_count::notice_count() { notice_kinds_alive.fetch_add(1, std::memory_order_relaxed); }
+d_node::notice_count::~notice_count() { notice_kinds_alive.fetch_sub(1, std::memory_order_relaxed); }
 
 d_node::d_node(internal_dimension* internal, g_node* g1, g_node* g2, node_list* list, int d_type_,
                void* application)

@@ -26,6 +26,10 @@ public:
     // How many d_nodes made as ZEM_DEPENDENCE constraints live in this
     // process (of any system; no other type ever turns into one).
     static long live_dependences();
+    // How many d_nodes of a kind that answers hide_notice and show_notice
+    // live in this process (of any system): with none, a notice walk
+    // changes nothing.
+    static long live_notice_kinds();
 
     void erase() override;
     void reset() override;
@@ -194,6 +198,10 @@ public:
     // Scalar equations the constraint imposes.
     int freedom_count() const { return equation_count; }
 
+    // The number of the last finished evaluation, an incremental pass, that
+    // found this distance holding between two nodes that kept their
+    // solutions (0 none). First, beside the statuses the same test reads.
+    std::uint64_t held_between_kept = 0;
     int configuration = 0;
     int equation_count = 1;
     int flags = 0;
@@ -203,10 +211,16 @@ public:
     int attachment_class = 0;
     // The symmetry axis of the symmetric kind.
     g_node* axis = nullptr;
-    // The number of the last finished evaluation, an incremental pass, that
-    // found this distance holding between two nodes that kept their
-    // solutions (0 none).
-    std::uint64_t held_between_kept = 0;
+
+protected:
+    // Counts, while it lives, a d_node of a kind that answers the hide and
+    // show notices (a member of the kind holds one).
+    struct notice_count {
+        notice_count();
+        ~notice_count();
+        notice_count(const notice_count&) = delete;
+        notice_count& operator=(const notice_count&) = delete;
+    };
 
 private:
     bool made_as_dependence = false;

@@ -51,6 +51,9 @@ public:
     int rigid_class() override { return 2; }
 
     incidence_entry* member_entry;
+
+private:
+    notice_count counted;
 };
 
 class symmetric_d_node : public d_node {
@@ -183,6 +186,9 @@ public:
     ring_d_node* next;
     int active = 1;
     g_node* owner = nullptr;
+
+private:
+    notice_count counted;
 };
 
 // The internal distance between a dragged geometry and its drag partner,

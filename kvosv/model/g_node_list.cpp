@@ -141,10 +141,16 @@ void g_node_list::save_status()
 }
 void g_node_list::notify_hide()
 {
+    // Only some kinds of d_node hear the notices: without one the walk
+    // over every node's constraints would change nothing.
+    if (d_node::live_notice_kinds() == 0)
+        return;
     for_each_recursive_read_ahead(read_ahead::reach::constraints, [](g_node* g) { g->notify_hide(); });
 }
 void g_node_list::notify_show()
 {
+    if (d_node::live_notice_kinds() == 0)
+        return;
     for_each_recursive_read_ahead(read_ahead::reach::constraints, [](g_node* g) { g->notify_show(); });
 }
 void g_node_list::hide_member_edges()

@@ -424,6 +424,10 @@ int g_node::output_results()
 
 void g_node::report_status()
 {
+    // Only a changed status is told, so an unchanged node leaves its
+    // geometry unread.
+    if (previous_reported_status == reported_status && previous_underdefined == underdefined)
+        return;
     if (geometry_is_fixed())
         return;
     report_g_status(previous_reported_status, reported_status, geometry.get());

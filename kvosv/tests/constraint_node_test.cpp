@@ -715,4 +715,29 @@ TEST_F(sketch, every_list_is_numbered_and_cleared)
     EXPECT_EQ(c->ordinal, 0);
 }
 
+// Only the kinds of d_node that answer the hide and show notices are
+// counted, each while it lives; with one about, a list's notice walk reaches
+// it: a ring's acting node hides its entries, a plain distance keeps its own.
+TEST_F(sketch, the_nodes_that_hear_notices_are_counted_and_the_notice_walk_reaches_them)
+{
+    g_node* a = add<point>(1.0, 2.0);
+    g_node* b = add<point>(4.0, 6.0);
+    g_node* c = add<point>(-2.0, 2.0);
+    system_core& core = *system_->core();
+    const long before = d_node::live_notice_kinds();
+    d_node* plain = SOLVadd_d(system_, record(ZEM_DISTANCE, 5.0), a, b);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(d_node::live_notice_kinds(), before);
+    auto* member = new ring_d_node(ZEM_DISTANCE, a, c, &core.internal_d_node_list);
+    EXPECT_EQ(d_node::live_notice_kinds(), before + 1);
+    ASSERT_EQ(a->list(), &core.geometry_list);
+    core.geometry_list.notify_hide();
+    EXPECT_TRUE(member->first_entry->hidden);
+    EXPECT_TRUE(member->first_entry->partner->hidden);
+    EXPECT_FALSE(plain->first_entry->hidden);
+    EXPECT_FALSE(plain->first_entry->partner->hidden);
+    member->erase();
+    EXPECT_EQ(d_node::live_notice_kinds(), before);
+}
+
 }  // namespace
