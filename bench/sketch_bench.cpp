@@ -358,7 +358,8 @@ private:
 
 // The edge-split family of other seeds at sizes where their solves once
 // went wrong (seed 14 at 5,000 points: 2,452 distances off; seed 140 at
-// 600: 10 off, and 4 off read solved on the way to its mend): evaluated
+// 600: 10 off, and 4 off read solved on the way to its mend; seed 5976
+// at 300: every distance off, every point not changed): evaluated
 // and checked as the family's own case (no per-constraint figure).
 void henneberg_seed_evaluate(benchmark::State& state)
 {
@@ -462,6 +463,7 @@ BENCHMARK(henneberg_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(henneberg_seed_evaluate)
     ->Args({14, 5000})
     ->Args({140, 600})
+    ->Args({5976, 300})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -665,6 +665,24 @@ TEST(cluster_merge, a_pair_cut_whose_side_an_undone_cut_enlarges_is_undone_too)
         expect_placed_through_pair_cuts(c);
 }
 
+// A sketch whose first pass cuts {p14, p11} off with p15, p16 and p17, and
+// {p23, p14} off with p20-p22, and whose second pass then finds p17 an
+// articulation node: its side beyond p17 is p15, p16 and the first cut's
+// replicas (p23 joins p17 to the rest, through the second cut's pair at
+// p14). A single cut of that side is not made: the pair node would fit it
+// onto p14 and p11 and the single node onto p17; and once the first cut was
+// undone the side held everything on the fixed points, which the single
+// node then moved onto p17. (Made, the evaluation ended with every point
+// not changed and every distance off; at every size above 24 the same.)
+// The sketch solves in closed form as on the numeric road.
+TEST(cluster_merge, no_single_cut_is_made_of_a_side_that_holds_another_cuts_replicas)
+{
+    for (const henneberg_case c : {henneberg_case{5976, 24, 0, 1}, henneberg_case{5976, 60, 0, 1}}) {
+        expect_placed_through_pair_cuts(c);
+        expect_solved_on_the_numeric_road(c);
+    }
+}
+
 // A sketch whose pair node {p184, p182} fits its side onto two sources
 // that the cut at {p179, p176} moves with its own side (seed 1016 at 226
 // points): the fitter is solved after the mover. Only p183 waited for the

@@ -114,6 +114,44 @@ struct merge_run {
         return 0;
     }
 
+    // Whether a replica some other cut made lies on the side a single cut
+    // of piece i would cut off (piece i and the pieces met on their way to
+    // it; a piece this pass cuts ends that way, as its side is apart). That
+    // cut's merged node moves the side onto its sources, and the single
+    // cut's node would move it again, onto the cut node; and should that cut
+    // be undone, the side takes back what it was cut from (the fixed
+    // geometry it may hang on too), which the single cut's node then moves.
+    static int side_holds_replica(const cluster_decomposition& d, std::size_t i, const std::vector<char>& cut)
+    {
+        const cluster_piece& single = d.pieces[i];
+        auto holds = [&](const cluster_piece& p) {
+            for (incidence_entry* e : p.entries)
+                for (g_node* n : {e->node(), e->other_node()})
+                    if (n && n != single.first && n->source_node())
+                        return 1;
+            return 0;
+        };
+        if (holds(single))
+            return 1;
+        const int count = static_cast<int>(d.pieces.size());
+        for (std::size_t j = 0; j < i; ++j) {
+            if (cut[j])
+                continue;
+            int k = d.pieces[j].neighbour;
+            for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
+                if (static_cast<std::size_t>(k) == i) {
+                    if (holds(d.pieces[j]))
+                        return 1;
+                    break;
+                }
+                if (cut[static_cast<std::size_t>(k)])
+                    break;
+                k = d.pieces[static_cast<std::size_t>(k)].neighbour;
+            }
+        }
+        return 0;
+    }
+
     // Whether a pair cut this pass made in the decomposition (cut_here) lies
     // on piece i's side (piece i is met on the way from its piece to the
     // root piece) at one of piece i's cut nodes that is not free. The pieces
@@ -207,7 +245,7 @@ struct merge_run {
             for (std::size_t i = 0; i < plans[k].pieces.size(); ++i) {
                 const cluster_piece& p = plans[k].pieces[i];
                 if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p) &&
-                    !reaches_cut_node(p))
+                    !reaches_cut_node(p) && !side_holds_replica(plans[k], i, cut[k]))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
                         cut[k][i] = 1;
                         results.push_back(m);
