@@ -112,11 +112,13 @@ TEST(floating_numeric_part, a_side_fitted_onto_its_pair_reads_well_defined_besid
 // whose cut at {p98, p101} leaves a side rigid by itself, solved by a
 // floating cluster that holds both replicas: the side gives the pair's value
 // to the rest, which takes it once that cluster is solved. Where the rest
-// and the pair node's fit come before the cluster's solve (the rest reading
-// the value from the replicas where they start), that solve moves the
-// replicas off their sources, and the distances at the cut end off their
-// values (six, by up to 6.8e-3): these, and what the fit placed, read not
-// consistent, never solved.
+// and the pair node's fit came before the cluster's solve (the rest reading
+// the value from the replicas where they start), that solve moved the
+// replicas off their sources, and the distances at the cut ended off their
+// values (six, by up to 6.8e-3). The cluster is solved first: no distance
+// reads solved while off its value, and the sketch ends fully solved (every
+// distance holds and is solved, every free point well defined), as on the
+// numeric road.
 TEST(floating_numeric_part, a_side_that_gives_its_pairs_value_never_reads_solved_with_a_distance_off)
 {
     solved_henneberg h(284, 150, 0.6);
@@ -128,7 +130,9 @@ TEST(floating_numeric_part, a_side_that_gives_its_pairs_value_never_reads_solved
     EXPECT_EQ(keeping, 1);
     const status_counts counts = count_statuses(h.s, h.f, h.points, h.distances, 2, G_WELL_DEFINED);
     EXPECT_EQ(counts.off_and_solved, 0);
-    EXPECT_LE(counts.off, 6);
+    EXPECT_EQ(counts.off, 0);
+    EXPECT_EQ(counts.unsolved, 0);
+    EXPECT_EQ(counts.other, 0);
 }
 
 // The same kind of sketch with nothing fixed: rigid as a whole (the distance

@@ -859,12 +859,20 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                             givers.push_back(g);
                     }
         }
+        // A giving end listed beside the numeric (or over-defined) cluster
+        // that solves it takes its place from that cluster's solve: the
+        // cluster comes before the taking side and the merged node, so that
+        // neither reads the pair's value from where the end starts.
         for (g_node* g : givers) {
             const std::size_t from = g ? listed(g) : n;
+            const int kind = g && g->composite ? g->composite->composite_kind() : 0;
+            const std::size_t by = kind == 3 || kind == 4 ? place_of(g->composite) : n;
             for (std::size_t h : side) {
                 give(from, h);
+                give(by, h);
                 give(h, at);
             }
+            give(by, at);
         }
     }
     // Kahn's order over the edges, the smallest key (then place) first; a
