@@ -458,18 +458,43 @@ void expect_every_distance_solved(sketch_builder& s, const point_sketch& f, cons
     EXPECT_EQ(loose, 0);
 }
 
+// Of the cuts of a solved sketch only the standing ones are left: two
+// replicas, two pair constraints and one merged node each (every node an
+// undone cut made is gone).
+void expect_only_standing_cuts_left(sketch_builder& s, std::size_t points)
+{
+    system_core& core = *s.system->core();
+    int pairs = 0, numeric_parts = 0, copies = 0, nodes = 0;
+    core.work_lists[1].for_each([&](node_link* n) {
+        pairs += dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n)) != nullptr;
+        numeric_parts += dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(n)) != nullptr;
+    });
+    for (g_node_list* l : {&core.geometry_list, &core.work_lists[0], &core.work_lists[1], &core.work_lists[2],
+                           &core.fourth_work_list})
+        l->for_each([&](node_link* n) {
+            ++nodes;
+            copies += static_cast<g_node*>(n)->source_node() != nullptr;
+        });
+    EXPECT_EQ(copies, 2 * pairs);
+    EXPECT_EQ(static_cast<int>(core.internal_d_node_list.count()), 2 * pairs);
+    EXPECT_EQ(nodes, static_cast<int>(points) + 3 * pairs + numeric_parts);
+}
+
 struct henneberg_case {
     unsigned seed;
     int n;
     int numeric_parts;
     int pairs_at_least;
+    // 1: every point within 1e-8 of its designed place as well.
+    int at_the_designed_places = 0;
 };
 
 // Solves the Henneberg sketch of n points (seed, edge splits) and expects
 // it placed through standing pair cuts: each with one acting pair
 // constraint (at least pairs_at_least of them), at most numeric_parts
 // numeric clusters (none: closed form), no mark left, every distance within
-// 1e-8 and solved, every free point well defined.
+// 1e-8 and solved, every free point well defined, only the standing cuts'
+// nodes left.
 void expect_placed_through_pair_cuts(const henneberg_case& c)
 {
     SCOPED_TRACE(c.seed);
@@ -496,6 +521,15 @@ void expect_placed_through_pair_cuts(const henneberg_case& c)
     EXPECT_LE(numeric, c.numeric_parts);
     expect_given_before_taken(core.work_lists[1]);
     expect_every_distance_solved(s, f, points, distances);
+    expect_only_standing_cuts_left(s, points.size());
+    int away = 0;
+    for (std::size_t i = 0; c.at_the_designed_places && i < points.size(); ++i) {
+        vector2 p;
+        points[i]->frustum()->position(p, 1);
+        if (!(std::hypot(p.x - f.designed[i].x, p.y - f.designed[i].y) < 1e-8))
+            ++away;
+    }
+    EXPECT_EQ(away, 0);
 }
 
 // The same sketch on the numeric road (nothing placed before the numeric
@@ -652,16 +686,34 @@ TEST(cluster_merge, no_pair_cut_is_made_of_a_side_that_holds_a_standing_cuts_rep
     expect_placed_through_pair_cuts(henneberg_case{140, 511, 1, 7});
 }
 
-// Sketches where a pair cut is oriented while a cut at one of its nodes
-// holds its side small (seed 2189: the side of {p200, p194} reads four
-// nodes short of the pair's value while the cut at {p200, p202} stands),
-// and that second cut is then declined and undone: the side now reaches
-// everything behind p202 and is no longer short of exactly the pair's
-// value. The first cut is undone as well, and the sketches are placed
-// through the cuts that still hold. (Kept, every distance ended off.)
+// A sketch where pair cuts are oriented while a cut beside them holds their
+// sides small (seed 1056 at 400 points: {p133, p130} and {p287, p290} while
+// the cut at {p295, p292} is made), and that cut is then declined and
+// undone: their sides now reach what lay behind it and are no longer exactly
+// rigid with the pair values they take. They are undone as well (and
+// {p311, p312}, whose side the first two then no longer bound), and the
+// sketch is placed through the cuts that still hold and those the next
+// merge call makes again.
 TEST(cluster_merge, a_pair_cut_whose_side_an_undone_cut_enlarges_is_undone_too)
 {
-    for (const henneberg_case c : {henneberg_case{2189, 284, 0, 1}, henneberg_case{1915, 346, 0, 1}})
+    expect_placed_through_pair_cuts(henneberg_case{1056, 400, 0, 3});
+}
+
+// Sketches whose pass makes two pair cuts at one free point, the inner on
+// the outer's side: seed 2189 {p200, p202} inside {p200, p194}, 1915 {p31,
+// p33} inside {p31, p26}, 764 (800 points) {p601, p598} inside {p596,
+// p598}. The inner cut declines at commit while the outer one stands, and
+// its undo folds its replica of the shared point into the outer cut's
+// replica, which stands for the point on that side. (Folded into the point
+// itself, on the rest's side, the inner side's distances held the outer
+// side to the rest: the outer side's count then read the whole part and the
+// outer cut was undone as well, and in 764 four more cuts oriented on the
+// sides it had bounded.) The outer cuts stand, and the sketches are placed
+// at their designed places, where the numeric road puts them too.
+TEST(cluster_merge, an_inner_pair_cut_undone_inside_an_outer_cut_at_one_point_folds_into_its_replica)
+{
+    for (const henneberg_case c : {henneberg_case{2189, 284, 0, 2, 1}, henneberg_case{1915, 346, 0, 2, 1},
+                                   henneberg_case{764, 800, 2, 6, 1}})
         expect_placed_through_pair_cuts(c);
 }
 

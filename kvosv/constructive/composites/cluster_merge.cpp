@@ -22,6 +22,8 @@
 #include "model/incidence.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -152,39 +154,124 @@ struct merge_run {
         return 0;
     }
 
-    // Whether a pair cut this pass made in the decomposition (cut_here) lies
-    // on piece i's side (piece i is met on the way from its piece to the
-    // root piece) at one of piece i's cut nodes that is not free. The pieces
-    // are made deepest first, and piece i lists none of the inner piece's
-    // constraints: the inner cut's replica of that node holds them, and its
-    // ring ends at the node itself. Should the inner cut be undone once
-    // piece i is cut, its replica folds them into the node, outside piece
-    // i's side, while the side is fitted onto the node by piece i's own
-    // replica: the side's distances to the node end off their values. Piece
-    // i is then left uncut.
+    // Whether piece j lies on piece i's side: piece i is met on the way
+    // from piece j to the root piece.
+    static int on_side_of(const cluster_decomposition& d, std::size_t j, std::size_t i)
+    {
+        const int count = static_cast<int>(d.pieces.size());
+        int k = d.pieces[j].neighbour;
+        for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
+            if (static_cast<std::size_t>(k) == i)
+                return 1;
+            k = d.pieces[static_cast<std::size_t>(k)].neighbour;
+        }
+        return 0;
+    }
+
+    // Whether a pair cut this pass made in the decomposition (made_here)
+    // lies on piece i's side at one of piece i's cut nodes that is not free.
+    // The pieces are made deepest first, and piece i lists none of the inner
+    // piece's constraints: the inner cut's replica of that node holds them.
+    // A cut at fixed geometry leaves the side's copy of it to be read as held
+    // by the pair alone, and such an outer cut with the inner one undone
+    // once left the side's distances to the node off their values. Piece i
+    // is then left uncut.
     static int holds_cut_at_its_fixed_node(const cluster_decomposition& d, std::size_t i,
-                                           const std::vector<char>& cut_here)
+                                           const std::vector<merged_pair_node*>& made_here)
     {
         const cluster_piece& outer = d.pieces[i];
-        const int count = static_cast<int>(d.pieces.size());
         for (std::size_t j = 0; j < i; ++j) {
-            if (!cut_here[j])
+            if (!made_here[j])
                 continue;
             const cluster_piece& inner = d.pieces[j];
             int shares = 0;
             for (g_node* node : {inner.first, inner.second})
                 if ((node == outer.first || node == outer.second) && node->fixing != FIXING_FREE)
                     shares = 1;
-            if (!shares)
-                continue;
-            int k = inner.neighbour;
-            for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
-                if (static_cast<std::size_t>(k) == i)
-                    return 1;
-                k = d.pieces[static_cast<std::size_t>(k)].neighbour;
-            }
+            if (shares && on_side_of(d, j, i))
+                return 1;
         }
         return 0;
+    }
+
+    // For a pair cut of this call that stands or waits, per cut node (first,
+    // second): the nearest such pair cut around its side at that node (its
+    // side lies on that cut's side), and which of that cut's nodes the node
+    // is; and for each cut, the cuts it is noted around, with their node.
+    struct around_cut {
+        merged_pair_node* cut = nullptr;
+        int side = 0;
+    };
+    std::unordered_map<merged_pair_node*, std::array<around_cut, 2>> around;
+    std::unordered_map<merged_pair_node*, std::vector<std::pair<merged_pair_node*, int>>> inside;
+
+    // Notes m, made for piece i, as the cut around the pair cuts this pass
+    // made on its side at the nodes they share with it (made_at: the pieces
+    // made at each node, made_here: their merged nodes). The pieces are
+    // made deepest first, so a cut noted first is the nearest.
+    void note_around(const cluster_decomposition& d, std::size_t i, merged_pair_node* m,
+                     const std::vector<merged_pair_node*>& made_here,
+                     const std::unordered_map<g_node*, std::vector<std::size_t>>& made_at)
+    {
+        const cluster_piece& outer = d.pieces[i];
+        for (int s = 0; s < 2; ++s) {
+            g_node* node = s == 0 ? outer.first : outer.second;
+            const auto at = made_at.find(node);
+            if (!(s == 0 ? m->first_replicated : m->second_replicated) || at == made_at.end())
+                continue;
+            for (const std::size_t j : at->second) {
+                const cluster_piece& inner = d.pieces[j];
+                const int k = inner.first == node ? 0 : 1;
+                around_cut& a = around[made_here[j]][static_cast<std::size_t>(k)];
+                if (a.cut || !on_side_of(d, j, i))
+                    continue;
+                a = {m, s};
+                inside[m].emplace_back(made_here[j], k);
+            }
+        }
+    }
+
+    // Undoes a merged node of this call. A pair cut's replicas fold into
+    // what now stands for their cut nodes on the side its side lies on: the
+    // replica of the nearest cut around it, which replaced the node there
+    // (folded into the node, on the rest's side, the side's constraints at
+    // the node would hold the side around to the rest). The cuts noted
+    // around this one are noted around the one around it instead.
+    void undo(merged_cluster_node* m)
+    {
+        auto* pair = dynamic_cast<merged_pair_node*>(m);
+        const auto it = pair ? around.find(pair) : around.end();
+        if (it != around.end()) {
+            const std::array<around_cut, 2> out = it->second;
+            pair->first_into = out[0].cut ? (out[0].side == 0 ? out[0].cut->first : out[0].cut->second) : nullptr;
+            pair->second_into = out[1].cut ? (out[1].side == 0 ? out[1].cut->first : out[1].cut->second) : nullptr;
+            for (const around_cut& a : out)
+                if (a.cut) {
+                    std::vector<std::pair<merged_pair_node*, int>>& list = inside[a.cut];
+                    list.erase(std::remove_if(list.begin(), list.end(),
+                                              [&](const std::pair<merged_pair_node*, int>& e) { return e.first == pair; }),
+                               list.end());
+                }
+            const auto in = inside.find(pair);
+            if (in != inside.end()) {
+                for (const auto& [inner, k] : in->second) {
+                    around_cut& a = around[inner][static_cast<std::size_t>(k)];
+                    a = out[static_cast<std::size_t>(a.side)];
+                    if (a.cut)
+                        inside[a.cut].emplace_back(inner, k);
+                }
+                inside.erase(in);
+            }
+            around.erase(pair);
+        } else if (pair) {
+            const auto in = inside.find(pair);
+            if (in != inside.end()) {
+                for (const auto& [inner, k] : in->second)
+                    around[inner][static_cast<std::size_t>(k)] = {};
+                inside.erase(in);
+            }
+        }
+        m->undo();
     }
 
     // Whether a pair cut of the piece replicates both its nodes with the
@@ -255,25 +342,30 @@ struct merge_run {
         if (pair_cuts)
             for (std::size_t k = 0; k < plans.size(); ++k) {
                 const cluster_decomposition& d = plans[k];
-                std::vector<char> cut_here(d.pieces.size(), 0);
+                std::vector<merged_pair_node*> made_here(d.pieces.size(), nullptr);
+                std::unordered_map<g_node*, std::vector<std::size_t>> made_at;
                 for (std::size_t i = 0; i < d.pieces.size(); ++i) {
                     const cluster_piece& p = d.pieces[i];
-                    if (p.piece_class == cluster_piece::pair_cut && p.accepted && !at_cut_node(p) &&
-                        !only_the_pairs_own(p) && !holds_cut_at_its_fixed_node(d, i, cut_here) &&
-                        !holds_standing_replica(p))
-                        if (merged_pair_node* m = make_pair_cut(replicates_both(p) ? with_uncut_pieces(d, i, cut[k]) : p,
-                                                                &constraints, &placed, mode)) {
-                            // A cut node left on both sides would be placed
-                            // by the pair constraint whose value it gives.
-                            if (!m->first_replicated || !m->second_replicated) {
-                                m->undo();
-                                continue;
-                            }
-                            cut_here[i] = 1;
-                            cut[k][i] = 1;
-                            results.push_back(m);
-                            ++made;
+                    if (p.piece_class != cluster_piece::pair_cut || !p.accepted || at_cut_node(p) ||
+                        only_the_pairs_own(p) || holds_cut_at_its_fixed_node(d, i, made_here) ||
+                        holds_standing_replica(p))
+                        continue;
+                    if (merged_pair_node* m = make_pair_cut(replicates_both(p) ? with_uncut_pieces(d, i, cut[k]) : p,
+                                                            &constraints, &placed, mode)) {
+                        // A cut node left on both sides would be placed by
+                        // the pair constraint whose value it gives.
+                        if (!m->first_replicated || !m->second_replicated) {
+                            m->undo();
+                            continue;
                         }
+                        note_around(d, i, m, made_here, made_at);
+                        made_here[i] = m;
+                        made_at[p.first].push_back(i);
+                        made_at[p.second].push_back(i);
+                        cut[k][i] = 1;
+                        results.push_back(m);
+                        ++made;
+                    }
                 }
             }
         // The pass's own cuts were all planned before any was made.
@@ -359,7 +451,7 @@ struct merge_run {
             merged_cluster_node* m = results.back();
             results.pop_back();
             if (m->decide() == 2)
-                m->undo();
+                undo(m);
             else
                 kept.push_back(m);
         }
@@ -386,7 +478,7 @@ struct merge_run {
             // A class cut requeues its sides as it commits.
             const int later = pair && !dynamic_cast<merged_class_node*>(m);
             if (!m->commit(later ? nullptr : &main)) {
-                m->undo();
+                undo(m);
                 continue;
             }
             if (later)
@@ -398,7 +490,7 @@ struct merge_run {
             changed = 0;
             for (auto it = pairs.begin(); it != pairs.end(); ++it)
                 if (!(*it)->orientation_holds()) {
-                    (*it)->undo();
+                    undo(*it);
                     pairs.erase(it);
                     changed = 1;
                     break;
@@ -421,7 +513,7 @@ int merge_clusters(node_list& internal_d_nodes, node_list& help, g_node_list& un
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, {}};
     run.radii = &help;
     if (pair_cuts)
         run.over_defined = over_defined_waiting_parts(unresolved);

@@ -598,17 +598,24 @@ int merged_pair_node::decide()
 void merged_pair_node::undo()
 {
     // The pair constraints go first, so that folding a replica back moves
-    // only the piece's own constraints to its source.
+    // only the piece's own constraints.
     ring_d_node* t = twin();
     if (t)
         t->erase();
     if (pair)
         pair->erase();
     pair = nullptr;
-    for (auto [side, replicated] : {std::pair<g_node*, int>{first, first_replicated}, {second, second_replicated}})
-        if (replicated && side)
-            if (g_node* source = side->source_node())
-                side->merge_into(source);
+    const std::pair<g_node*, int> sides[2] = {{first, first_replicated}, {second, second_replicated}};
+    for (int k = 0; k < 2; ++k) {
+        g_node* side = sides[k].first;
+        g_node* source = side && sides[k].second ? side->source_node() : nullptr;
+        if (!source)
+            continue;
+        g_node* into = k == 0 ? first_into : second_into;
+        if (!into || into == side || into->representative() != source->representative())
+            into = source;
+        side->merge_into(into);
+    }
     first = second = nullptr;
     destroy();
 }

@@ -120,6 +120,11 @@ public:
     g_node* second;
     int first_replicated;
     int second_replicated;
+    // What each replica folds into when the cut is undone, where not its
+    // source: what stands for the source on the side this cut's side lies
+    // on (another copy of the same source; null for the source itself).
+    g_node* first_into = nullptr;
+    g_node* second_into = nullptr;
     // Whether a commit whose requeue test declines may orient the ring and
     // test again (the merge clears it for cuts in an over-defined part).
     int orient_retry = 1;
