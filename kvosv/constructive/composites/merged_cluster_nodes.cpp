@@ -562,7 +562,7 @@ int report_parted_replicas(const std::vector<g_node*>& order)
 {
     int parted = 0;
     for (g_node* g : order)
-        if (auto* p = dynamic_cast<merged_pair_node*>(g))
+        if (auto* p = g->is_merged() ? dynamic_cast<merged_pair_node*>(g) : nullptr)
             if (p->status == 9 && !dynamic_cast<merged_class_node*>(p) && !p->replicas_on_sources()) {
                 p->spread_not_consistent();
                 ++parted;
@@ -672,8 +672,13 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     };
     // The side the merged node at a place moves: the free geometry listed
     // before it and reached from its replicas without crossing a pair
-    // constraint or an entry hidden at both ends.
-    auto moved_side = [&](std::size_t at) {
+    // constraint or an entry hidden at both ends. Walked once per merged
+    // node (nothing here changes the lists or the graph) and kept for the
+    // later asks.
+    std::unordered_map<std::size_t, std::vector<g_node*>> moved_sides;
+    auto moved_side = [&](std::size_t at) -> const std::vector<g_node*>& {
+        if (auto known = moved_sides.find(at); known != moved_sides.end())
+            return known->second;
         std::unordered_set<g_node*> seen;
         std::vector<g_node*> todo;
         std::vector<g_node*> out;
@@ -697,7 +702,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                         todo.push_back(f);
                 });
         }
-        return out;
+        return moved_sides.emplace(at, std::move(out)).first->second;
     };
     // Each node is solved after the nodes it is given to by (edges, from
     // the giver's place to the taker's) and otherwise by its key: its own
@@ -987,7 +992,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     // Whether the mover's move reaches the fitter's replicas (it then carries
     // the fitted side along, and the fitter may stay before it).
     auto carries = [&](std::size_t mover, std::size_t fitter) {
-        const std::vector<g_node*> side = moved_side(mover);
+        const std::vector<g_node*>& side = moved_side(mover);
         const std::unordered_set<g_node*> on(side.begin(), side.end());
         for (g_node* r : replicas_of(order[fitter]))
             if (on.count(r))
