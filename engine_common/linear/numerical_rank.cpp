@@ -42,16 +42,14 @@ int cut_index(const num_vector& s, double large_gap, double moderate_gap, int st
     return cut;
 }
 
-// Decomposes J padded with zeros into the shape of u (u, w and v sized by the caller;
-// without v the right singular vectors are not formed) and leaves the singular values
-// in descending order in sorted. False when the decomposition fails or no singular
-// value reaches the second tolerance.
-bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_matrix* v,
+// Decomposes J padded with zeros into the shape of u (u, w and v sized by the caller)
+// and leaves the singular values in descending order in sorted. False when the
+// decomposition fails or no singular value reaches the second tolerance.
+bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_matrix& v,
                       num_vector& sorted, const rank_tolerances& tolerances)
 {
     u.add_block(j, 0, 0);
-    if (!(v ? svd_decompose(u, w, *v, tolerances.small_tolerance)
-            : svd_decompose_left(u, w, tolerances.small_tolerance)))
+    if (!svd_decompose(u, w, v, tolerances.small_tolerance))
         return false;
     sorted.assign(w);
     sorted.sort_descending();
@@ -60,54 +58,64 @@ bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_mat
 
 }  // namespace
 
-int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* condition,
-                   int* gap, const rank_tolerances& tolerances)
+rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerances)
+    : tolerances_(tolerances), size_(std::max(j.rows(), j.cols())), u_(size_, size_), w_(size_)
 {
-    const int n = std::max(j.rows(), j.cols());
-    // Every flag of the padded matrix is defined on every path, not only the first cols.
-    if (row_flags)
-        row_flags->assign(n, 0);
-    if (condition)
-        *condition = 0.0;
-    if (gap)
-        *gap = 0;
-
     const double largest = j.max_abs();
-    if (n < 1 || !(largest >= tolerances.small_tolerance()))
-        return 0;
+    if (size_ < 1 || !(largest >= tolerances.small_tolerance()))
+        return;
 
-    num_matrix u(n, n);
-    num_vector w(n);
-    num_vector s(n);
-    if (!decompose_padded(j, u, w, nullptr, s, tolerances))
-        return 0;
+    u_.add_block(j, 0, 0);
+    if (!svd_values(u_, w_, tolerances.small_tolerance, left_))
+        return;
+    num_vector s(size_);
+    s.assign(w_);
+    s.sort_descending();
+    if (s.at(0) < tolerances.second_tolerance())
+        return;
 
     const bool many = j.cols() >= many_columns;
     const double large_gap = many ? large_gap_factor * largest
                                   : large_gap_factor * few_columns_factor * largest;
     const double moderate_gap = many ? moderate_gap_many : moderate_gap_few;
     int gap_found = 0;
-    const int cut = cut_index(s, large_gap, moderate_gap, n - 1, tolerances.second_tolerance,
+    const int cut = cut_index(s, large_gap, moderate_gap, size_ - 1, tolerances.second_tolerance,
                               &gap_found);
-    const int rank = cut + 1;
-    const double cut_value = s.at(cut);
-    if (gap)
-        *gap = gap_found;
-    if (condition)
-        *condition = cut_value / s.at(0);
+    decomposed_ = true;
+    rank_ = cut + 1;
+    cut_value_ = s.at(cut);
+    gap_ = gap_found;
+    condition_ = cut_value_ / s.at(0);
+}
 
-    if (row_flags) {
-        row_flags->assign(n, 1);
-        if (rank < n)
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k < n; ++k)
-                    if (w.at(k) < cut_margin * cut_value &&
-                        std::fabs(u.at(i, k)) > tolerances.second_tolerance()) {
-                        (*row_flags)[i] = 0;
-                        break;
-                    }
-    }
-    return rank;
+const std::vector<int>& rank_reading::row_flags()
+{
+    if (flags_formed_)
+        return flags_;
+    flags_formed_ = true;
+    flags_.assign(size_, decomposed_ ? 1 : 0);
+    if (!decomposed_ || rank_ >= size_ || !svd_form_left(u_, left_))
+        return flags_;
+    for (int i = 0; i < size_; ++i)
+        for (int k = 0; k < size_; ++k)
+            if (w_.at(k) < cut_margin * cut_value_ && std::fabs(u_.at(i, k)) > tolerances_.second_tolerance()) {
+                flags_[i] = 0;
+                break;
+            }
+    return flags_;
+}
+
+int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* condition,
+                   int* gap, const rank_tolerances& tolerances)
+{
+    rank_reading reading(j, tolerances);
+    if (row_flags)
+        *row_flags = reading.row_flags();
+    if (condition)
+        *condition = reading.condition();
+    if (gap)
+        *gap = reading.gap();
+    return reading.rank();
 }
 
 int pseudo_inverse_step(const num_matrix& j, const num_vector& r, num_vector& x,
@@ -126,7 +134,7 @@ int pseudo_inverse_step(const num_matrix& j, const num_vector& r, num_vector& x,
     num_vector w(n);
     num_matrix v(n, n);
     num_vector s(n);
-    if (!decompose_padded(j, u, w, &v, s, tolerances))
+    if (!decompose_padded(j, u, w, v, s, tolerances))
         return 0;
 
     const double large_gap =

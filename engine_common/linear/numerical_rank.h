@@ -8,6 +8,7 @@
 
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
+#include "linear/svd.h"
 #include "linear/tolerance_source.h"
 
 #include <vector>
@@ -20,6 +21,34 @@
 // fails or no singular value reaches the second tolerance.
 int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* condition,
                    int* gap, const rank_tolerances& tolerances);
+
+// The rank test of one J kept with its decomposition: rank, condition and gap are
+// those numerical_rank answers and writes; row_flags() the flags it writes, formed at
+// the first call only (forming the left singular vectors is most of the work, and a
+// caller wants the flags only when the rank falls short).
+class rank_reading {
+public:
+    rank_reading(const num_matrix& j, const rank_tolerances& tolerances);
+
+    int rank() const { return rank_; }
+    double condition() const { return condition_; }
+    int gap() const { return gap_; }
+    const std::vector<int>& row_flags();
+
+private:
+    rank_tolerances tolerances_;
+    int size_ = 0;
+    int rank_ = 0;
+    double condition_ = 0.0;
+    int gap_ = 0;
+    double cut_value_ = 0.0;
+    bool decomposed_ = false;
+    bool flags_formed_ = false;
+    num_matrix u_;
+    num_vector w_;
+    svd_left_factor left_;
+    std::vector<int> flags_;
+};
 
 // x = -V diag(1/w) U^T r over the retained singular directions: the minimum-norm
 // least-squares answer to J x = -r there. Exists only for rows >= cols; r must have

@@ -196,6 +196,135 @@ void accumulate_left(const matrix_view& a, int m, int n, const double* w)
     }
 }
 
+// The implicit-shift QR sweeps that take the bidiagonal form (w, e; norm its
+// bidiagonal norm) to the singular values. Each rotation of two of U's columns
+// goes to turn_left(p, q, c, s), each of two of V's columns to turn_right and
+// each sign change of a singular value's V column to negate_right(k), in the
+// order the sweeps make them. False when a singular value does not converge.
+template <class Negligible, class TurnLeft, class TurnRight, class NegateRight>
+bool sweep(double* w, double* e, int n, Negligible negligible, TurnLeft turn_left, TurnRight turn_right,
+           NegateRight negate_right)
+{
+    for (int k = n - 1; k >= 0; --k) {
+        for (int pass = 1;; ++pass) {
+            int l = k;
+            bool cancel = false;
+            for (; l >= 1; --l) {
+                if (negligible(e[l]))
+                    break;
+                if (negligible(w[l - 1])) {
+                    cancel = true;
+                    break;
+                }
+            }
+            if (cancel) {
+                // w[l - 1] is negligible: rotate e[l] away against the rows below.
+                const int above = l - 1;
+                double c = 0.0;
+                double s = 1.0;
+                for (int i = l; i <= k; ++i) {
+                    const double f = s * e[i];
+                    e[i] = c * e[i];
+                    if (negligible(f))
+                        break;
+                    const double g = w[i];
+                    const double h = safe_hypotenuse(f, g);
+                    w[i] = h;
+                    c = g / h;
+                    s = -f / h;
+                    turn_left(above, i, c, s);
+                }
+            }
+
+            double z = w[k];
+            if (l == k) {
+                if (z < 0.0) {
+                    w[k] = -z;
+                    negate_right(k);
+                }
+                break;
+            }
+            if (pass >= 30)
+                return false;
+
+            // Shift from the trailing 2 x 2 block, then one implicit QR sweep over l..k.
+            double x = w[l];
+            double y = w[k - 1];
+            double g = e[k - 1];
+            double h = e[k];
+            double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
+            g = safe_hypotenuse(f, 1.0);
+            f = ((x - z) * (x + z) + h * ((y / (f + std::copysign(g, f))) - h)) / x;
+            double c = 1.0;
+            double s = 1.0;
+            for (int j = l; j < k; ++j) {
+                const int i = j + 1;
+                g = e[i];
+                y = w[i];
+                h = s * g;
+                g = c * g;
+                z = safe_hypotenuse(f, h);
+                e[j] = z;
+                if (z != 0.0) {
+                    c = f / z;
+                    s = h / z;
+                } else {
+                    c = 1.0;
+                    s = 0.0;
+                }
+                f = x * c + g * s;
+                g = g * c - x * s;
+                h = y * s;
+                y *= c;
+                turn_right(j, i, c, s);
+                z = safe_hypotenuse(f, h);
+                w[j] = z;
+                if (z != 0.0) {
+                    c = f / z;
+                    s = h / z;
+                }
+                f = c * g + s * y;
+                x = c * y - s * g;
+                turn_left(j, i, c, s);
+            }
+            e[l] = 0.0;
+            e[k] = f;
+            w[k] = x;
+        }
+    }
+    return true;
+}
+
+// Whether a bidiagonal value counts as zero. Relative: against the zero threshold,
+// read at each test. Absorbed: the value is below the rounding unit of the bidiagonal
+// norm. Either way an exact zero is negligible, so the sweeps never divide by one.
+struct negligibility {
+    svd_negligibility test;
+    double norm;
+    const tolerance_source& zero;
+
+    bool operator()(double value) const
+    {
+        if (test == svd_negligibility::relative)
+            return value == 0.0 || std::fabs(value) / norm < zero();
+        return std::fabs(value) + norm == norm;
+    }
+};
+
+// Turns the bidiagonalised A (m x n, w the bidiagonal's diagonal) into U and applies
+// the sweeps' rotations of U's columns, given by apply(ut) on U's transpose, whose
+// columns are contiguous rows; U is written back at the end.
+template <class Apply>
+void form_left(const matrix_view& a, int m, int n, const double* w, Apply apply)
+{
+    accumulate_left(a, m, n, w);
+    std::vector<double> transposed(static_cast<std::size_t>(m) * n);
+    const matrix_view ut{transposed.data(), m};
+    transpose_into(a, m, n, ut);
+    apply(ut);
+    transpose_into(ut, n, m, a);
+}
+
 int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_negligibility test,
               const tolerance_source& zero);
 
@@ -228,6 +357,40 @@ int svd_decompose_left(num_matrix& a_matrix, num_vector& w_vector, const toleran
                      zero);
 }
 
+int svd_values(num_matrix& a_matrix, num_vector& w_vector, const tolerance_source& zero, svd_left_factor& left)
+{
+    const int m = a_matrix.rows();
+    const int n = a_matrix.cols();
+    left.diagonal.clear();
+    left.turns.clear();
+    if (n < 1 || m < n || w_vector.count() != n)
+        return 0;
+    const matrix_view a{a_matrix.data(), n};
+    double* const w = w_vector.data();
+    std::vector<double> e(n, 0.0);
+    const double norm = bidiagonalise(a, m, n, w, e.data());
+    left.diagonal.assign(w, w + n);
+    std::vector<svd_left_factor::turn>& turns = left.turns;
+    turns.reserve(static_cast<std::size_t>(n) * 4);
+    return sweep(
+        w, e.data(), n, negligibility{svd_negligibility::relative, norm, zero},
+        [&](int p, int q, double c, double s) { turns.push_back({p, q, c, s}); }, [](int, int, double, double) {},
+        [](int) {});
+}
+
+int svd_form_left(num_matrix& a_matrix, const svd_left_factor& left)
+{
+    const int m = a_matrix.rows();
+    const int n = a_matrix.cols();
+    if (n < 1 || m < n || static_cast<int>(left.diagonal.size()) != n)
+        return 0;
+    form_left(matrix_view{a_matrix.data(), n}, m, n, left.diagonal.data(), [&](const matrix_view& ut) {
+        for (const svd_left_factor::turn& t : left.turns)
+            rotate_rows(ut, m, t.p, t.q, t.c, t.s);
+    });
+    return 1;
+}
+
 namespace {
 
 // The decomposition; without v_values V is not formed (U and w do not depend
@@ -246,117 +409,22 @@ int decompose(double* a_values, int m, int n, double* w, double* v_values, svd_n
     const double norm = bidiagonalise(a, m, n, w, e.data());
     if (with_v)
         accumulate_right(a, v, n, e.data());
-    accumulate_left(a, m, n, w);
-    // The sweeps below turn pairs of U's columns: they run on U's transpose, whose
-    // columns are contiguous rows, and U is written back at the end.
-    std::vector<double> transposed(static_cast<std::size_t>(m) * n);
-    const matrix_view ut{transposed.data(), m};
-    transpose_into(a, m, n, ut);
-
-    // Relative: against the zero threshold, read at each test. Absorbed: the value is
-    // below the rounding unit of the bidiagonal norm. Either way an exact zero is
-    // negligible, so the divisions below never see one.
-    const bool relative = test == svd_negligibility::relative;
-    auto negligible = [&](double value) {
-        if (relative)
-            return value == 0.0 || std::fabs(value) / norm < zero();
-        return std::fabs(value) + norm == norm;
-    };
-
-    for (int k = n - 1; k >= 0; --k) {
-        for (int pass = 1;; ++pass) {
-            int l = k;
-            bool cancel = false;
-            for (; l >= 1; --l) {
-                if (negligible(e[l]))
-                    break;
-                if (negligible(w[l - 1])) {
-                    cancel = true;
-                    break;
-                }
-            }
-            if (cancel) {
-                // w[l - 1] is negligible: rotate e[l] away against the rows below.
-                const int above = l - 1;
-                double c = 0.0;
-                double s = 1.0;
-                for (int i = l; i <= k; ++i) {
-                    const double f = s * e[i];
-                    e[i] = c * e[i];
-                    if (negligible(f))
-                        break;
-                    const double g = w[i];
-                    const double h = safe_hypotenuse(f, g);
-                    w[i] = h;
-                    c = g / h;
-                    s = -f / h;
-                    rotate_rows(ut, m, above, i, c, s);
-                }
-            }
-
-            double z = w[k];
-            if (l == k) {
-                if (z < 0.0) {
-                    w[k] = -z;
-                    if (with_v)
-                        for (int j = 0; j < n; ++j)
-                            v(j, k) = -v(j, k);
-                }
-                break;
-            }
-            if (pass >= 30) {
-                transpose_into(ut, n, m, a);
-                return 0;
-            }
-
-            // Shift from the trailing 2 x 2 block, then one implicit QR sweep over l..k.
-            double x = w[l];
-            double y = w[k - 1];
-            double g = e[k - 1];
-            double h = e[k];
-            double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2.0 * h * y);
-            g = safe_hypotenuse(f, 1.0);
-            f = ((x - z) * (x + z) + h * ((y / (f + std::copysign(g, f))) - h)) / x;
-            double c = 1.0;
-            double s = 1.0;
-            for (int j = l; j < k; ++j) {
-                const int i = j + 1;
-                g = e[i];
-                y = w[i];
-                h = s * g;
-                g = c * g;
-                z = safe_hypotenuse(f, h);
-                e[j] = z;
-                if (z != 0.0) {
-                    c = f / z;
-                    s = h / z;
-                } else {
-                    c = 1.0;
-                    s = 0.0;
-                }
-                f = x * c + g * s;
-                g = g * c - x * s;
-                h = y * s;
-                y *= c;
+    bool converged = false;
+    form_left(a, m, n, w, [&](const matrix_view& ut) {
+        converged = sweep(
+            w, e.data(), n, negligibility{test, norm, zero},
+            [&](int p, int q, double c, double s) { rotate_rows(ut, m, p, q, c, s); },
+            [&](int p, int q, double c, double s) {
                 if (with_v)
-                    rotate_columns(v, n, j, i, c, s);
-                z = safe_hypotenuse(f, h);
-                w[j] = z;
-                if (z != 0.0) {
-                    c = f / z;
-                    s = h / z;
-                }
-                f = c * g + s * y;
-                x = c * y - s * g;
-                rotate_rows(ut, m, j, i, c, s);
-            }
-            e[l] = 0.0;
-            e[k] = f;
-            w[k] = x;
-        }
-    }
-    transpose_into(ut, n, m, a);
-    return 1;
+                    rotate_columns(v, n, p, q, c, s);
+            },
+            [&](int k) {
+                if (with_v)
+                    for (int j = 0; j < n; ++j)
+                        v(j, k) = -v(j, k);
+            });
+    });
+    return converged ? 1 : 0;
 }
 
 }  // namespace

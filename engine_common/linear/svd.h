@@ -20,12 +20,37 @@
 #include "linear/num_vector.h"
 #include "linear/tolerance_source.h"
 
+#include <vector>
+
 int svd_decompose(num_matrix& a, num_vector& w, num_matrix& v, const tolerance_source& zero);
 
 // The same with the relative test, forming U and w only: their values are those
 // svd_decompose gives (V is not formed). Returns 0 and touches nothing when m < n,
 // n < 1 or w is not n.
 int svd_decompose_left(num_matrix& a, num_vector& w, const tolerance_source& zero);
+
+// What forming U after svd_values takes: the diagonal of the bidiagonal form and the
+// rotations of U's columns (p, q by c, s) in the order the sweeps made them.
+struct svd_left_factor {
+    struct turn {
+        int p;
+        int q;
+        double c;
+        double s;
+    };
+    std::vector<double> diagonal;
+    std::vector<turn> turns;
+};
+
+// The singular values alone (the relative test): w receives those svd_decompose_left
+// gives, A is overwritten by its bidiagonalisation and left receives the rest of what
+// U takes, so that svd_form_left can form it only when it is wanted (most of the work
+// of the decomposition). Returns as svd_decompose_left; left is empty after a refusal.
+int svd_values(num_matrix& a, num_vector& w, const tolerance_source& zero, svd_left_factor& left);
+
+// Turns A, as svd_values left it, into the U that svd_decompose_left gives, bit for
+// bit. 0 (A untouched) when left does not fit A's shape.
+int svd_form_left(num_matrix& a, const svd_left_factor& left);
 
 enum class svd_negligibility { relative, absorbed_by_norm };
 

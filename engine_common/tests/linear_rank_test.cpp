@@ -128,6 +128,38 @@ TEST(NumericalRank, OutputsMayBeAbsent)
               2);
 }
 
+// A reading kept past its Jacobian: rank, condition and gap as the rank test
+// answers them, and the row flags, formed on the first ask after the Jacobian
+// has changed, those of the Jacobian it read (asked again, the same).
+TEST(NumericalRank, AReadingFormsTheFlagsOfTheJacobianItRead)
+{
+    std::mt19937 rng(29);
+    const rank_tolerances tolerances{fixed_tolerance(1e-14), fixed_tolerance(1e-10)};
+    const struct {
+        matrix a;
+        int rows;
+        int cols;
+    } cases[] = {
+        {{1, 0, 0, 1, 0, 0, 0, 1, 0}, 3, 3},
+        {{1, 2, 0, 0, 1, 3, 4, 0, 1, 1, 3, 3}, 4, 3},
+        {with_singular_values(2, 4, {2.0, 1.0}, rng), 2, 4},
+        {with_singular_values(6, 6, {3.0, 2.0, 1.0, 0.5, 1e-13, 0.0}, rng), 6, 6},
+        {{1, 0, 0, 1}, 2, 2},
+        {matrix(6, 0.0), 2, 3},
+    };
+    for (const auto& c : cases) {
+        const rank_result r = rank_of(c.a, c.rows, c.cols);
+        num_matrix j = to_num_matrix(c.a, c.rows, c.cols);
+        rank_reading reading(j, tolerances);
+        EXPECT_EQ(reading.rank(), r.rank);
+        EXPECT_EQ(reading.condition(), r.condition);
+        EXPECT_EQ(reading.gap(), r.gap);
+        j.set_zero();
+        EXPECT_EQ(reading.row_flags(), r.flags) << c.rows << " x " << c.cols;
+        EXPECT_EQ(reading.row_flags(), r.flags);
+    }
+}
+
 TEST(NumericalRank, FailedDecompositionGivesRankZero)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

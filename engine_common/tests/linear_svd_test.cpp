@@ -141,9 +141,31 @@ TEST(Svd, RefusedShapesAreLeftUntouched)
     EXPECT_EQ(svd_decompose(empty, no_w, no_v, fixed_tolerance(zero)), 0);
 }
 
-// Without V the decomposition gives U and w bit for bit as with it: random,
-// rank-deficient (padded with zero columns, as the rank test pads a Jacobian)
-// and sparse shapes, a negative diagonal; refused shapes stay untouched.
+// The shapes the left-factor tests run on: random, rank-deficient (the last third of
+// the columns zero, as the rank test pads a Jacobian), rows of four entries
+// (distances between points of a chain) and a negative diagonal.
+void for_each_left_case(std::mt19937& rng, const std::function<void(const matrix&, int, int)>& f)
+{
+    for (const auto& shape : {std::pair<int, int>{1, 1}, {3, 2}, {7, 7}, {12, 5}, {30, 30}}) {
+        f(random_vector(shape.first * shape.second, rng), shape.first, shape.second);
+        matrix padded = random_vector(shape.first * shape.second, rng);
+        for (int i = 0; i < shape.first; ++i)
+            for (int j = shape.second - shape.second / 3; j < shape.second; ++j)
+                padded[i * shape.second + j] = 0.0;
+        f(padded, shape.first, shape.second);
+    }
+    const int m = 40, n = 40;
+    matrix sparse(m * n, 0.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < m - 3; ++i)
+        for (int k : {i, i + 1, i + 2, i + 3})
+            sparse[i * n + k] = unit(rng);
+    f(sparse, m, n);
+    f({-3, 0, 0, 0, 2, 0, 0, 0, -1}, 3, 3);
+}
+
+// Without V the decomposition gives U and w bit for bit as with it; refused
+// shapes stay untouched.
 TEST(Svd, LeftOnlyGivesTheSameUAndSingularValues)
 {
     std::mt19937 rng(17);
@@ -161,24 +183,7 @@ TEST(Svd, LeftOnlyGivesTheSameUAndSingularValues)
         EXPECT_EQ(std::vector<double>(left_w.data(), left_w.data() + n), std::vector<double>(w.data(), w.data() + n))
             << m << " x " << n;
     };
-    for (const auto& shape : {std::pair<int, int>{1, 1}, {3, 2}, {7, 7}, {12, 5}, {30, 30}}) {
-        same_left(random_vector(shape.first * shape.second, rng), shape.first, shape.second);
-        // The last third of the columns zero.
-        matrix padded = random_vector(shape.first * shape.second, rng);
-        for (int i = 0; i < shape.first; ++i)
-            for (int j = shape.second - shape.second / 3; j < shape.second; ++j)
-                padded[i * shape.second + j] = 0.0;
-        same_left(padded, shape.first, shape.second);
-    }
-    // Rows of four entries (distances between points of a chain).
-    const int m = 40, n = 40;
-    matrix sparse(m * n, 0.0);
-    std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    for (int i = 0; i < m - 3; ++i)
-        for (int k : {i, i + 1, i + 2, i + 3})
-            sparse[i * n + k] = unit(rng);
-    same_left(sparse, m, n);
-    same_left({-3, 0, 0, 0, 2, 0, 0, 0, -1}, 3, 3);
+    for_each_left_case(rng, same_left);
 
     const double values[] = {1, 2, 3, 4, 5, 6};
     num_matrix wide(values, 2, 3, 3);
@@ -191,6 +196,57 @@ TEST(Svd, LeftOnlyGivesTheSameUAndSingularValues)
     num_vector short_w(1);
     EXPECT_EQ(svd_decompose_left(tall, short_w, fixed_tolerance(zero)), 0);
     EXPECT_EQ(std::vector<double>(tall.data(), tall.data() + 6), std::vector<double>(values, values + 6));
+}
+
+// The singular values alone, and U formed afterwards from what they left, give w
+// and U bit for bit as the decomposition without V. Refused shapes leave
+// everything untouched and the factor empty.
+TEST(Svd, ValuesFirstThenTheLeftFactorGiveTheSameUAndSingularValues)
+{
+    std::mt19937 rng(23);
+    auto same_left = [](const matrix& a, int m, int n) {
+        num_matrix u = to_num_matrix(a, m, n);
+        num_vector w(n);
+        ASSERT_EQ(svd_decompose_left(u, w, fixed_tolerance(zero)), 1) << m << " x " << n;
+        num_matrix later = to_num_matrix(a, m, n);
+        num_vector later_w(n);
+        svd_left_factor left;
+        ASSERT_EQ(svd_values(later, later_w, fixed_tolerance(zero), left), 1) << m << " x " << n;
+        EXPECT_EQ(std::vector<double>(later_w.data(), later_w.data() + n), std::vector<double>(w.data(), w.data() + n))
+            << m << " x " << n;
+        ASSERT_EQ(svd_form_left(later, left), 1);
+        EXPECT_EQ(std::vector<double>(later.data(), later.data() + m * n),
+                  std::vector<double>(u.data(), u.data() + m * n))
+            << m << " x " << n;
+    };
+    for_each_left_case(rng, same_left);
+    // A larger part whose rows reach back five points.
+    const int m = 61, n = 61;
+    matrix sparse(m * n, 0.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < m - 1; ++i)
+        for (int k : {i, i + 1, (i + 5) % n, (i + 6) % n})
+            sparse[i * n + k] = unit(rng);
+    same_left(sparse, m, n);
+    same_left(random_vector(m * n, rng), m, n);
+
+    const double values[] = {1, 2, 3, 4, 5, 6};
+    num_matrix wide(values, 2, 3, 3);
+    num_vector w(3);
+    w.fill(9);
+    svd_left_factor left;
+    left.diagonal = {1.0};
+    EXPECT_EQ(svd_values(wide, w, fixed_tolerance(zero), left), 0);
+    EXPECT_EQ(std::vector<double>(wide.data(), wide.data() + 6), std::vector<double>(values, values + 6));
+    EXPECT_EQ(w.at(0), 9.0);
+    EXPECT_TRUE(left.diagonal.empty());
+    // A factor of two columns forms nothing on three.
+    num_matrix tall(values, 3, 2, 2);
+    num_vector tall_w(2);
+    ASSERT_EQ(svd_values(tall, tall_w, fixed_tolerance(zero), left), 1);
+    num_matrix other(values, 2, 3, 3);
+    EXPECT_EQ(svd_form_left(other, left), 0);
+    EXPECT_EQ(std::vector<double>(other.data(), other.data() + 6), std::vector<double>(values, values + 6));
 }
 
 TEST(SafeHypotenuse, NoOverflowOrUnderflow)

@@ -22,6 +22,7 @@
 #include "numeric/terms/constraint_term.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -185,13 +186,12 @@ int numeric_subsystem::rank_where_drawn(int size, const rank_tolerances& toleran
     num_matrix j(size, size);
     num_vector limits(variable_count);
     build_jacobian(j, limits);
-    std::vector<int> marks(static_cast<std::size_t>(size), 0);
-    double c = 0.0;
-    int gap = 0;
-    if (numerical_rank(j, &marks, &c, &gap, tolerances) != row_count)
+    // The rows are independent here or the first reading stands: the row
+    // marks of this reading are never read.
+    const rank_reading reading(j, tolerances);
+    if (reading.rank() != row_count)
         return rank;
-    row_marks = marks;
-    condition = c;
+    condition = reading.condition();
     return row_count;
 }
 
@@ -236,16 +236,20 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
             num_matrix j(size, size);
             num_vector limits(variable_count);
             build_jacobian(j, limits);
-            row_marks.assign(size, 0);
-            double c = 0.0;
             const int perturbed = g;
-            int n = numerical_rank(j, &row_marks, &c, &g, tolerances);
-            if (g && premove_for_rank()) {
+            // The row marks are formed only where the rows read dependent
+            // (forming them costs most of the decomposition).
+            std::optional<rank_reading> reading;
+            reading.emplace(j, tolerances);
+            if (reading->gap() && premove_for_rank()) {
                 num_matrix again(size, size);
                 num_vector limits_again(variable_count);
                 build_jacobian(again, limits_again);
-                n = numerical_rank(again, &row_marks, &c, &g, tolerances);
+                reading.emplace(again, tolerances);
             }
+            int n = reading->rank();
+            double c = reading->condition();
+            g = reading->gap();
             // The move off special places can itself land on one: a long
             // part turned piece by piece about the box centre may read a
             // dependency its rows do not have. Rows independent at the places
@@ -253,7 +257,7 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
             // every place), so the part is read there once more.
             if (perturbed && n != row_count && !(g && n + g == row_count))
                 n = rank_where_drawn(size, tolerances, c, n);
-            // g is the non-positive offset numerical_rank writes: n + g counts
+            // g is the reading's non-positive gap offset: n + g counts
             // the singular values above the last moderate gap.
             if (n == row_count || (g && n + g == row_count)) {
                 if (!floating()) {
@@ -263,6 +267,7 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                     keeps_its_shape = rigid_when_floating(m);
                 }
             } else {
+                row_marks = reading->row_flags();
                 int s = 0;
                 for (int i = 0; i < row_count && i < static_cast<int>(row_marks.size()); ++i)
                     s += row_marks[i];
