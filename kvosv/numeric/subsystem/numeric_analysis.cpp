@@ -186,8 +186,8 @@ int numeric_subsystem::rank_where_drawn(int size, const rank_tolerances& toleran
     num_matrix j(size, size);
     num_vector limits(variable_count);
     build_jacobian(j, limits);
-    // The rows are independent here or the first reading stands: the row
-    // marks of this reading are never read.
+    // Rows independent here are marked so by the caller; otherwise the first
+    // reading stands.
     const rank_reading reading(j, tolerances);
     if (reading.rank() != row_count)
         return rank;
@@ -237,7 +237,7 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
             num_vector limits(variable_count);
             build_jacobian(j, limits);
             const int perturbed = g;
-            // The row marks are formed only where the rows read dependent
+            // The row flags are formed only where the rows read dependent
             // (forming them costs most of the decomposition).
             std::optional<rank_reading> reading;
             reading.emplace(j, tolerances);
@@ -260,6 +260,14 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
             // g is the reading's non-positive gap offset: n + g counts
             // the singular values above the last moderate gap.
             if (n == row_count || (g && n + g == row_count)) {
+                // Rows read independent are marked so without forming the
+                // flags (the padding rows dependent, as the flags read them).
+                if (n == row_count) {
+                    row_marks.assign(static_cast<std::size_t>(size), 0);
+                    std::fill(row_marks.begin(), row_marks.begin() + row_count, 1);
+                } else {
+                    row_marks = reading->row_flags();
+                }
                 if (!floating()) {
                     if (condition)
                         *condition = c;
