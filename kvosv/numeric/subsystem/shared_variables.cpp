@@ -15,19 +15,28 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
 
-// The code a freedom of the entry holds before any sharing.
+// The index of e in entries; -1 when e is not one of them.
+long index_in(const std::vector<numeric_geometry_entry>& entries, const numeric_geometry_entry& e)
+{
+    const std::less<const numeric_geometry_entry*> before;
+    if (entries.empty() || before(&e, entries.data()) || !before(&e, entries.data() + entries.size()))
+        return -1;
+    return &e - entries.data();
+}
+
+// The code a freedom of the entry holds before any sharing (found from where
+// the entry lies: the sharing rules ask it for every pair of entries).
 int own_code(const numeric_subsystem& s, const numeric_geometry_entry& e)
 {
-    for (int i = 0; i < s.member_count(); ++i)
-        if (&s.members[i] == &e)
-            return i;
-    for (int i = 0; i < s.boundary_count(); ++i)
-        if (&s.boundary[i] == &e)
-            return ~i;
+    if (const long i = index_in(s.members, e); i >= 0)
+        return static_cast<int>(i);
+    if (const long i = index_in(s.boundary, e); i >= 0)
+        return ~static_cast<int>(i);
     return 0;
 }
 
