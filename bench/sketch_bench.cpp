@@ -359,15 +359,19 @@ private:
 // The edge-split family of other seeds at sizes where their solves once
 // went wrong (seed 14 at 5,000 points: 2,452 distances off; seed 140 at
 // 600: 10 off, and 4 off read solved on the way to its mend; seed 5976
-// at 300: every distance off, every point not changed): evaluated
-// and checked as the family's own case (no per-constraint figure).
-void henneberg_seed_evaluate(benchmark::State& state)
+// at 300: every distance off, every point not changed; seeds 2890 at 300
+// and 718 at 600, near a fold of their rows: 209 and 577 points under
+// defined, the trial solve of a numeric part on the fixed points ending on a
+// second solution nearby): evaluated and checked as the family's own case
+// (no per-constraint figure). The dense path on seeds 2890 at 250 and 718 at
+// 260 (159 and 237 points under defined the same way) too.
+void seed_case(benchmark::State& state, int dense)
 {
     const unsigned seed = static_cast<unsigned>(state.range(0));
     const point_sketch f = scaled(henneberg_sketch(static_cast<int>(state.range(1)), seed, 0.2), 0.1);
     for (auto _ : state) {
         state.PauseTiming();
-        built_sketch b = build(f, 0);
+        built_sketch b = build(f, dense);
         state.ResumeTiming();
         b.s->evaluate();
         state.PauseTiming();
@@ -375,7 +379,7 @@ void henneberg_seed_evaluate(benchmark::State& state)
         drop(b);
         state.ResumeTiming();
         if (!wrong.empty()) {
-            const std::string family = "henneberg seed " + std::to_string(seed);
+            const std::string family = std::string(dense ? "dense " : "") + "henneberg seed " + std::to_string(seed);
             std::fprintf(stderr, "sketch_bench: %s at N = %lld: %s\n", family.c_str(),
                          static_cast<long long>(state.range(1)), wrong.c_str());
             state.SkipWithError(wrong.c_str());
@@ -383,6 +387,9 @@ void henneberg_seed_evaluate(benchmark::State& state)
         }
     }
 }
+
+void henneberg_seed_evaluate(benchmark::State& state) { seed_case(state, 0); }
+void henneberg_seed_dense(benchmark::State& state) { seed_case(state, 1); }
 
 void strip_build(benchmark::State& s) { build_case(s, strip); }
 void strip_evaluate(benchmark::State& s) { evaluate_case(s, strip, 0); }
@@ -464,8 +471,11 @@ BENCHMARK(henneberg_seed_evaluate)
     ->Args({14, 5000})
     ->Args({140, 600})
     ->Args({5976, 300})
+    ->Args({2890, 300})
+    ->Args({718, 600})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(henneberg_seed_dense)->Args({2890, 250})->Args({718, 260})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

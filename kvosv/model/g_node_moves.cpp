@@ -16,9 +16,9 @@ int g_node::perturb(double step, double scale, int)
     // A rigid set node perturbs its group as a whole.
     if (composite && composite->composite_kind() == 5)
         return 0;
-    // So does a numeric cluster that keeps its shape; the member still
-    // counts as perturbed, so the steps of the nodes after it stay as they
-    // are.
+    // So does a numeric cluster that keeps its shape, and one held by its
+    // boundary leaves its members unmoved; the member still counts as
+    // perturbed, so the steps of the nodes after it stay as they are.
     if (composite && composite->composite_kind() == 3 &&
         static_cast<numeric_cluster_node*>(composite)->perturbs_members())
         return 1;

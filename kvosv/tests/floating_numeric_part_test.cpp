@@ -3,7 +3,10 @@
 // and fits into place afterwards, and a sketch with nothing fixed. Such a part
 // whose rows leave it nothing but its rigid motions keeps its shape in the
 // trial pass, which moves it as one whole; a part with a freedom of its own,
-// or one that nothing puts in place, still reads under defined.
+// or one that nothing puts in place, still reads under defined. Beside them,
+// parts that hang on fixed geometry: one whose rows leave it no freedom is
+// held by its boundary and not moved by the trial pass; one with a freedom of
+// its own is moved and reads under defined where the freedom moves it.
 
 #include "constructive/composites/composite_nodes.h"
 #include "interface/solv.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,5 +218,91 @@ TEST(floating_numeric_part, a_part_of_points_and_a_line_keeps_its_shape_only_whe
         EXPECT_EQ(keeping, rigid ? 1 : 0);
         for (g_node* g : geometry)
             EXPECT_EQ(s.status(g), G_UNDER_DEFINED);
+    }
+}
+
+namespace {
+
+struct held_case {
+    unsigned seed;
+    int n;
+};
+
+// How many numeric clusters of the solved sketch have a boundary, and how
+// many of those the analysis found held by it.
+std::pair<int, int> bound_numeric_clusters(sketch_builder& s)
+{
+    int bound = 0, held = 0;
+    s.system->core()->work_lists[1].for_each([&](node_link* l) {
+        if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
+            if (c->subsystem && c->subsystem->boundary_count() > 0) {
+                ++bound;
+                held += c->subsystem->held_by_boundary;
+            }
+    });
+    return {bound, held};
+}
+
+point_sketch drawn_henneberg(unsigned seed, int n)
+{
+    point_sketch f = henneberg_sketch(n, seed, 0.2);
+    f.scale(0.1);
+    return f;
+}
+
+}  // namespace
+
+// Henneberg sketches with edge splits (seed, points) whose numeric part hangs
+// on the fixed points, the rest placed from it (85 of 197 points for 2890).
+// The part's rows are square and independent, but the sketch lies near a
+// fold of them (the smallest singular value of the whole Jacobian about 2e-6
+// and 4e-6 of the largest), with a second solution 3e-3 away: the trial solve
+// from members perturbed one by one ended there, and the points that moved,
+// with everything placed from them, read under defined (106 and 207 points;
+// the benchmark's seed checks take the same on the dense path). The trial
+// pass leaves the members of such a part where they are drawn: every
+// distance holds and is solved, and every free point is well defined.
+TEST(floating_numeric_part, a_part_held_by_its_boundary_reads_well_defined_beside_a_nearby_second_solution)
+{
+    for (const held_case c : {held_case{2890, 197}, held_case{718, 230}}) {
+        SCOPED_TRACE(testing::Message() << c.seed << "/" << c.n);
+        const point_sketch f = drawn_henneberg(c.seed, c.n);
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        s.solve_numerically(f, points, distances);
+        const std::pair<int, int> clusters = bound_numeric_clusters(s);
+        EXPECT_GE(clusters.second, 1);
+        EXPECT_EQ(clusters.first, clusters.second);
+        const status_counts counts = count_statuses(s, f, points, distances, 2, G_WELL_DEFINED);
+        EXPECT_EQ(counts.off, 0);
+        EXPECT_EQ(counts.unsolved, 0);
+        EXPECT_EQ(counts.other, 0);
+    }
+}
+
+// The numeric road's part of a small Henneberg sketch (seed 3, 40 points)
+// with one distance left out has one variable more than rows: it is not held
+// by its boundary, the trial pass moves its members one by one, and the
+// points the freedom moves read under defined (the rest well defined).
+TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_and_reads_under_defined)
+{
+    point_sketch f = drawn_henneberg(3, 40);
+    f.links.erase(f.links.begin() + 30);
+    sketch_builder s;
+    s.system->core()->place_nothing = 1;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.solve_numerically(f, points, distances);
+    const std::pair<int, int> clusters = bound_numeric_clusters(s);
+    EXPECT_EQ(clusters.first, 1);
+    EXPECT_EQ(clusters.second, 0);
+    const status_counts counts = count_statuses(s, f, points, distances, 2, G_WELL_DEFINED);
+    EXPECT_EQ(counts.off, 0);
+    EXPECT_EQ(counts.unsolved, 0);
+    EXPECT_GT(counts.other, 0);
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        const int st = s.status(points[i]);
+        EXPECT_TRUE(st == G_WELL_DEFINED || st == G_UNDER_DEFINED) << i;
     }
 }

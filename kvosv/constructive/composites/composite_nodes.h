@@ -91,9 +91,12 @@ public:
     // same solution of the part's rows, only moved (on its own, one solve
     // could end on the other of two nearby solutions, and the move between
     // them would read as a freedom). Answers 0: the members keep the step
-    // counter going as before (g_node::perturb).
+    // counter going as before (g_node::perturb). A part held by its boundary
+    // (the analysis's held_by_boundary) is not moved at all: its trial solve
+    // starts where the real one does and follows only what its boundary does.
     int perturb(double step, double scale, int mode) override;
-    // Whether perturb moves the members (the subsystem keeps its shape).
+    // Whether this node, not each member, answers for the members' trial
+    // move (the subsystem keeps its shape or is held by its boundary).
     int perturbs_members() const;
     // Solves the subsystem once while the status is 7: 1 solved or nothing to
     // do (also when the iteration asks for relaxation), 0 failed.

@@ -76,11 +76,14 @@ numeric_cluster_node::numeric_cluster_node(numeric_subsystem* s, g_node_list* pl
     status = 7;
 }
 
-int numeric_cluster_node::perturbs_members() const { return subsystem && subsystem->keeps_its_shape; }
+int numeric_cluster_node::perturbs_members() const
+{
+    return subsystem && (subsystem->keeps_its_shape || subsystem->held_by_boundary);
+}
 
 int numeric_cluster_node::perturb(double step, double scale, int)
 {
-    if (!perturbs_members())
+    if (!subsystem || !subsystem->keeps_its_shape)
         return 0;
     for (numeric_geometry_entry& e : subsystem->members)
         if (e.node && !e.node->is_not_geometry())

@@ -273,6 +273,7 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                         *condition = c;
                     outcome = 1;
                     keeps_its_shape = rigid_when_floating(m);
+                    held_by_boundary = n == row_count && fixed_by_boundary();
                 }
             } else {
                 row_marks = reading->row_flags();
@@ -377,11 +378,8 @@ int numeric_subsystem::rigid_when_floating(int numbering_mode)
     }
     // Points and lines have no radius for the scale hold to take: the scale
     // is held exactly when the rows fix it (no gauge row was added).
-    if (!hold_scale())
+    if (!plain_rows_fix_scale())
         return 0;
-    for (term_list* list : {&variable_terms, &inequality_terms, &objective_list})
-        if (!list->empty())
-            return 0;
     // Without two points the rigid motions need not all move the variables
     // (lines of one direction do not move along it), and fewer free motions
     // than counted would let a freedom of the part pass for one of them.
@@ -391,6 +389,31 @@ int numeric_subsystem::rigid_when_floating(int numbering_mode)
     const int translations = numbering_mode == 0 ? 0 : 2;
     const int turns = numbering_mode == 0 && lines ? 0 : 1;
     return variable_count - row_count == translations + turns;
+}
+
+int numeric_subsystem::fixed_by_boundary()
+{
+    if (!boundary_count() || variant || members.empty() || variable_count != row_count)
+        return 0;
+    for (numeric_geometry_entry& e : members) {
+        if (!e.node || e.alias || (e.node->kind() != ZEM_POINT && e.node->kind() != ZEM_LINE))
+            return 0;
+        for (int i = 0; i < e.freedom_count(); ++i)
+            if (e.freedom_state(i) != freedom_free || e.variable_slot(i) < 0)
+                return 0;
+    }
+    // A gauge row would stand for the scale the rows leave free.
+    return plain_rows_fix_scale();
+}
+
+int numeric_subsystem::plain_rows_fix_scale()
+{
+    if (!hold_scale())
+        return 0;
+    for (term_list* list : {&variable_terms, &inequality_terms, &objective_list})
+        if (!list->empty())
+            return 0;
+    return 1;
 }
 
 int numeric_subsystem::too_few_variables()

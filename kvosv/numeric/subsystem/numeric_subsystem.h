@@ -254,6 +254,15 @@ public:
     // a rigid motion of the whole can move it (numbering_mode as the
     // analysis's).
     int rigid_when_floating(int numbering_mode);
+    // After the numbering of an analysis whose rows are all independent: 1
+    // when the part has a boundary, holds only points and lines with every
+    // freedom a variable of its own, its rows fix its scale and there are as
+    // many rows as variables, so that the part has no freedom of its own and
+    // moves only as its boundary does.
+    int fixed_by_boundary();
+    // 1 when the rows fix the scale (hold_scale) and the part has no
+    // variable, inequality or objective terms.
+    int plain_rows_fix_scale();
     int ring_on_direction_cycle();
     int classify_dependent();
     void spread_over_definition();
@@ -352,6 +361,10 @@ public:
     // Set by the analysis when rigid_when_floating holds: the part keeps its
     // shape wherever it is put, and its trial pass moves it as one whole.
     int keeps_its_shape = 0;
+    // Set by the analysis when fixed_by_boundary holds with every row
+    // independent: the trial pass does not move the members (a trial solve
+    // from its own start could end on a nearby second solution of the rows).
+    int held_by_boundary = 0;
     // Set by the over-defined cluster while it solves: a part with more rows
     // than variables, or with dependent rows, is iterated with least-squares
     // steps (the damped normal equations) instead of judged where it starts.
