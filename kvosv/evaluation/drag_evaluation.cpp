@@ -954,9 +954,15 @@ int system_core::solve_in_order(const std::vector<g_node*>& order, int flag, F a
 
 int system_core::re_evaluate_stage()
 {
-    const std::vector<g_node*> order = solving_order(work_lists[1]);
+    // The last pass's order holds while the list it was the order of holds
+    // the same nodes in the same order.
+    const int order_kept = incremental_state == 1 && kept_order_listed && !kept_solutions.empty() &&
+                           kept_order_changes == work_lists[1].changes();
+    std::vector<g_node*> order;
+    if (!order_kept)
+        order = solving_order(work_lists[1]);
     // Without the last solution the nodes that keep theirs have none to keep.
-    if (incremental_state == 1 && !same_order(kept_solutions, order))
+    if (incremental_state == 1 && !order_kept && !same_order(kept_solutions, order))
         incremental_state = 2;
     // Nodes that keep the solution the last pass left them stand where the
     // last evaluation checked them when that evaluation was this pass's
@@ -1008,8 +1014,10 @@ int system_core::re_evaluate_stage()
             kept_solutions.clear();
             return 0;
         }
+        // The passes may have changed what the order is made from.
+        order = solving_order(work_lists[1]);
     }
-    if (!re_solve_flagged(&kept_solutions)) {
+    if (!re_solve_flagged(order_kept ? nullptr : &order, &kept_solutions)) {
         kept_solutions.clear();
         return 0;
     }
@@ -1047,18 +1055,29 @@ void system_core::note_held(d_node* d)
         d->held_between_kept = finished_evaluations;
 }
 
-int system_core::re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* kept)
+int system_core::re_solve_flagged(const std::vector<g_node*>* order,
+                                  std::vector<std::pair<g_node*, transform2>>* kept)
 {
     incremental_flag = 1;
-    const std::vector<g_node*> order = solving_order(work_lists[1]);
-    if (kept && !same_order(*kept, order))
+    kept_order_listed = 0;
+    if (order && kept && !same_order(*kept, *order))
         kept = nullptr;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        g_node* g = order[i];
+    if (!order && !kept)
+        return 1;
+    const std::uint64_t changes = work_lists[1].changes();
+    // Only the kinds of d_node that hear hide and show notices revive: without
+    // one a node's revive changes nothing.
+    const int revives = d_node::live_notice_kinds() != 0;
+    int listed = 1;
+    const std::size_t n = order ? order->size() : kept->size();
+    for (std::size_t i = 0; i < n; ++i) {
+        g_node* g = order ? (*order)[i] : (*kept)[i].first;
+        listed = listed && !g->is_merged();
         frustum_geometry* f = own_geometry(g);
         if (!g->incremental_flag) {
             // The node keeps its solution.
-            g->revive_constraints();
+            if (revives)
+                g->revive_constraints();
             if (f) {
                 if (kept)
                     *f->active_transform() = (*kept)[i].second;
@@ -1076,5 +1095,7 @@ int system_core::re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* k
         if (kept && f)
             (*kept)[i].second = *f->active_transform();
     }
+    kept_order_listed = kept && listed && work_lists[1].changes() == changes;
+    kept_order_changes = changes;
     return 1;
 }

@@ -262,11 +262,12 @@ public:
                   const std::vector<g_node*>& well_defined, int* again_without, std::vector<char>* left_out);
     int start_move(int count, g_node** nodes, double (**matrices)[3], double* first, double* second);
     void refresh_unmoved();
-    // The incremental pass: every node whose incremental flag is set solved
-    // again in solving order, the others keep their solution (the transform
-    // of their place in `kept` when given, where the solved ones leave
-    // theirs); 0 on an abort.
-    int re_solve_flagged(std::vector<std::pair<g_node*, transform2>>* kept = nullptr);
+    // The incremental pass: every node of `order` (the solving order; null:
+    // the nodes of `kept` are) whose incremental flag is set solved again,
+    // the others keep their solution (the transform of their place in `kept`
+    // when given and holding the same nodes in the same order, where the
+    // solved ones leave theirs); 0 on an abort.
+    int re_solve_flagged(const std::vector<g_node*>* order, std::vector<std::pair<g_node*, transform2>>* kept);
     template <class F>
     int solve_in_order(const std::vector<g_node*>& order, int flag, F after);
     void offset_changed_constraints(double scale);
@@ -350,6 +351,12 @@ public:
     // transform (seen from the geometry every kept-analysis evaluation starts
     // from); empty when unknown.
     std::vector<std::pair<g_node*, transform2>> kept_solutions;
+    // Whether the nodes of kept_solutions are the solving order while the
+    // solved list's changes count reads kept_order_changes: the last pass
+    // solved in that order, and it was the list's own (no merged node listed,
+    // so nothing but the list orders it).
+    int kept_order_listed = 0;
+    std::uint64_t kept_order_changes = 0;
     // What the consistency checks of an incremental pass may take from the
     // last finished evaluation: the count of finished evaluations; the one
     // (0 none), finishing an incremental pass, whose checks found every

@@ -191,4 +191,55 @@ TEST_F(incremental_re_evaluation, ends_where_a_fresh_evaluation_of_the_same_edit
     }
 }
 
+// A point the edit does not reach, held by an equal-distance group (equally
+// far from the two fixed points) and a distance from the third point: it
+// keeps its solution, its group's members are revived with it, and every
+// pass ends where a fresh evaluation of the same values ends.
+TEST_F(incremental_re_evaluation, a_point_held_by_an_equal_distance_group_keeps_its_solution_with_its_group)
+{
+    const point_sketch sketch = triangulated_strip(30, 0.1);
+    const family_point& p0 = sketch.designed[0];
+    const family_point& p1 = sketch.designed[1];
+    const family_point& p2 = sketch.designed[2];
+    // On the perpendicular bisector of p0 p1, 0.3 from their midpoint, away
+    // from p2.
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y);
+    const family_point designed{(p0.x + p1.x) / 2 + 0.3 * (p1.y - p0.y) / len,
+                                (p0.y + p1.y) / 2 - 0.3 * (p1.x - p0.x) / len};
+    built ours(sketch, false), fresh(sketch, false);
+    for (built* b : {&ours, &fresh}) {
+        g_node* x = b->s.add_point(designed.x + 0.002, designed.y - 0.003);
+        ASSERT_NE(b->s.equal_distance(b->points[0], x, b->points[1], x), nullptr);
+        b->distances.push_back(b->s.distance(b->points[2], x, std::hypot(designed.x - p2.x, designed.y - p2.y)));
+        b->points.push_back(x);
+        b->point_records.push_back(b->point_records.back() + 1);
+        b->s.evaluate();
+    }
+    // The group's members are of the kinds that hear notices and revive.
+    EXPECT_GT(d_node::live_notice_kinds(), 0);
+    const std::size_t k = sketch.links.size() - 1;
+    for (int pass = 1; pass <= 4; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const double factor = pass % 2 ? 1.0 + 1e-3 * pass : 1.0 - 1e-3 * pass;
+        for (built* b : {&ours, &fresh})
+            b->records[k]->value *= factor;
+        SOLVchanged(ours.s.system, ours.distances[k], CHANGED_UNTIL_EVALUATE);
+        EXPECT_EQ(ours.s.system->re_evaluate(0, nullptr, 0, ZEM_STANDARD_SOLVE), 1);
+        fresh.s.evaluate();
+        for (std::size_t j = 0; j < ours.points.size(); ++j) {
+            EXPECT_NEAR(ours.at(j).x, fresh.at(j).x, 1e-12) << "point " << j;
+            EXPECT_NEAR(ours.at(j).y, fresh.at(j).y, 1e-12) << "point " << j;
+            EXPECT_EQ(ours.s.status(ours.points[j]), fresh.s.status(fresh.points[j])) << "point " << j;
+        }
+        const point& x = ours.at(ours.points.size() - 1);
+        EXPECT_NEAR(x.x, designed.x, 1e-9);
+        EXPECT_NEAR(x.y, designed.y, 1e-9);
+        EXPECT_EQ(ours.s.status(ours.points.back()), G_WELL_DEFINED);
+        for (std::size_t j = 0; j < ours.distances.size(); ++j) {
+            EXPECT_EQ(ours.s.status(ours.distances[j]), D_SOLVED) << "distance " << j;
+            EXPECT_EQ(fresh.s.status(fresh.distances[j]), D_SOLVED) << "distance " << j;
+        }
+    }
+}
+
 }  // namespace
