@@ -48,6 +48,8 @@ public:
     virtual void set_status_and_hide(int) {}
     virtual void construct() {}
     virtual void retire() {}
+    // Only kinds counted by d_node::live_notice_kinds revive: with none
+    // living, a revive walk changes nothing (the incremental pass skips it).
     virtual void revive() {}
     virtual void requeue_value_holder(g_node_list*) {}
     virtual d_node* as_d_node() { return nullptr; }

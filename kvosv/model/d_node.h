@@ -27,8 +27,8 @@ public:
     // process (of any system; no other type ever turns into one).
     static long live_dependences();
     // How many d_nodes of a kind that answers hide_notice and show_notice
-    // live in this process (of any system): with none, a notice walk
-    // changes nothing.
+    // (the kinds that revive as well) live in this process (of any system):
+    // with none, a notice or revive walk changes nothing.
     static long live_notice_kinds();
 
     void erase() override;
