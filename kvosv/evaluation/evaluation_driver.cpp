@@ -106,7 +106,7 @@ public:
 void swap_help_data(const node_list& list)
 {
     for_each_c(list, [](constraint_node* c) {
-        if (c->end_object)
+        if (c->end_object.help_places())
             c->end_object->swap_help_locations();
     });
 }
@@ -122,7 +122,7 @@ void take_variable_tolerances(const node_list& list)
 void update_help_data(const node_list& list)
 {
     for_each_c(list, [](constraint_node* c) {
-        if (c->end_object)
+        if (c->end_object.help_places())
             c->end_object->push_help_locations();
     });
 }
@@ -266,18 +266,33 @@ int system_core::begin_evaluation(int mode)
 
 void system_core::restart_kept_analysis()
 {
-    refresh_all_geometry();
-    set_node_transform_mode(1);
-    // One walk of the solved nodes: a node's status set (and its members')
-    // and its reported status cleared read and write fields of their own
-    // (the refresh hooks read no status), so each node is read once and the
-    // hooks run in the order of a walk of their own.
-    work_lists[1].for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) {
-        g->mark_well_defined();
-        g->reset_reported_status();
-    });
-    for (g_node_list* l : {&geometry_list, &work_lists[2], &fourth_work_list})
-        l->reset_reported_status();
+    // A node's status set (and its members') and its reported status cleared
+    // read and write fields of their own (the refresh hooks read no status),
+    // so each node is read once: in one walk of the solved nodes, the hooks
+    // running in the order of a walk of their own. Without hooks the resets
+    // make no calls and read no geometry, and go in the walk that refreshes
+    // the geometry (the refresh reads no status).
+    if (geometry_refresh_hook::live() == 0) {
+        for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list}) {
+            const bool solved = l == &work_lists[1];
+            l->for_each_recursive_read_ahead(read_ahead::reach::geometry, [solved](g_node* g) {
+                g->refresh_geometry();
+                if (solved)
+                    g->mark_well_defined();
+                g->reset_reported_status();
+            });
+        }
+        set_node_transform_mode(1);
+    } else {
+        refresh_all_geometry();
+        set_node_transform_mode(1);
+        work_lists[1].for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) {
+            g->mark_well_defined();
+            g->reset_reported_status();
+        });
+        for (g_node_list* l : {&geometry_list, &work_lists[2], &fourth_work_list})
+            l->reset_reported_status();
+    }
     for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
                          &internal_e_node_list})
         constraint_list::prepare(*l);
@@ -286,29 +301,31 @@ void system_core::restart_kept_analysis()
 
 void system_core::keep_and_output_previous()
 {
-    // One walk per list: a node's transform turned back and its statuses
-    // kept touch its own fields only, as do a constraint's help data
-    // exchanged and its statuses kept (each constraint owns its end object),
-    // so each record is read once and the results are those of a walk per
-    // step. The help places are sent to the application in the same walk:
-    // an end sends its own (the other steps make no calls), so the calls
-    // come in the order of a walk of their own.
-    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
-        l->for_each_recursive_by_address([](g_node* g) {
-            g->update_transform();
-            g->save_status();
-        });
+    // One walk per list: a constraint's help data exchanged and its statuses
+    // kept touch its own fields only (each constraint owns its end object),
+    // as do a node's transform turned back, its statuses kept and its result
+    // sent (each node sends its own), so each record is read once and the
+    // results are those of a walk per step. The help places are sent to the
+    // application in the constraints' walk and the results in the nodes'
+    // (the other steps make no calls, and neither kind reads the other's
+    // fields), so the calls come in the order of a walk of their own.
     for_each_c(d_node_list, [](constraint_node* c) {
-        if (c->end_object)
+        if (c->end_object.help_places())
             c->end_object->swap_help_locations();
         c->save_status();
-        if (c->end_object)
+        if (c->end_object.help_places())
             c->end_object->push_help_locations();
     });
     for (node_list* l : {&r_node_list, &e_node_list})
         constraint_list::save_status(*l);
     analysis_state = 2;
-    output_all_results();
+    for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
+        l->for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) {
+            g->update_transform();
+            g->save_status();
+            g->output_results();
+        });
+    set_node_transform_mode(0);
 }
 
 void system_core::rebuild_work_lists()

@@ -9,6 +9,13 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
+constraint_end& constraint_end::operator=(dimension_end* e)
+{
+    end_ = e;
+    help_places_ = e ? e->help_location_count() : 0;
+    return *this;
+}
+
 constraint_node::constraint_node(node_list* list, int d_type_) : d_type(d_type_)
 {
     if (list)
@@ -16,7 +23,7 @@ constraint_node::constraint_node(node_list* list, int d_type_) : d_type(d_type_)
 }
 
 // The end object owns its value holder once the node is gone.
-static void delete_end_object(dimension_end*& end)
+static void delete_end_object(constraint_end& end)
 {
     if (!end)
         return;
@@ -88,7 +95,7 @@ void constraint_node::save_status()
 {
     previous_status = status;
     previous_reported_status = reported_status;
-    if (end_object)
+    if (end_object.help_places())
         end_object->save_help_locations();
 }
 
@@ -97,7 +104,7 @@ void constraint_node::prepare()
     if (status == 3 || status == 5 || status == 6)
         status = 7;
     reported_status = D_UNKNOWN;
-    if (end_object)
+    if (end_object.help_places())
         end_object->fetch_help_locations();
 }
 

@@ -23,6 +23,26 @@ class r_node;
 class e_node;
 class v_node;
 
+// A constraint's end object, with its number of help locations (fixed when
+// the object is made) kept beside the pointer: the end steps of the walks over
+// every constraint (fetching, keeping, exchanging and sending help places) do
+// nothing for an end without help locations, and then leave it unread.
+class constraint_end {
+public:
+    constraint_end() = default;
+    constraint_end& operator=(dimension_end* e);
+    operator dimension_end*() const { return end_; }
+    dimension_end* get() const { return end_; }
+    dimension_end* operator->() const { return end_; }
+    dimension_end& operator*() const { return *end_; }
+    // The end's help_location_count(); 0 without an end.
+    int help_places() const { return help_places_; }
+
+private:
+    dimension_end* end_ = nullptr;
+    int help_places_ = 0;
+};
+
 class constraint_node : public node_link {
 public:
     // From the graph's record storage (model/record_pool.h).
@@ -118,7 +138,7 @@ public:
     int hold_word = 0;
     int reported_status = 0;
     int previous_reported_status = 0;
-    dimension_end* end_object = nullptr;
+    constraint_end end_object;
     void* numeric_link = nullptr;
 
 protected:

@@ -335,7 +335,7 @@ int d_node::update_configuration()
     return configuration;
 }
 
-int d_node::measure_kind() { return end_object ? end_object->help_location_count() : 0; }
+int d_node::measure_kind() { return end_object.help_places(); }
 
 int d_node::pair_class()
 {
@@ -515,7 +515,7 @@ void d_node::settle_status()
 
 int d_node::update_help_locations()
 {
-    if (!end_object || end_object->help_location_count() == 0)
+    if (!end_object.help_places())
         return 0;
     int solved = external_status() == D_SOLVED;
     if (int kind = directed_kind(nullptr, nullptr))

@@ -96,7 +96,13 @@ namespace {
 // change).
 std::atomic<unsigned long> nodes_made{0};
 
+std::atomic<long> hooks_alive{0};
+
 }  // namespace
+
+geometry_refresh_hook::geometry_refresh_hook() { hooks_alive.fetch_add(1, std::memory_order_relaxed); }
+geometry_refresh_hook::~geometry_refresh_hook() { hooks_alive.fetch_sub(1, std::memory_order_relaxed); }
+long geometry_refresh_hook::live() { return hooks_alive.load(std::memory_order_relaxed); }
 
 unsigned long g_node::made_or_deleted_count() { return nodes_made.load(std::memory_order_relaxed); }
 

@@ -34,8 +34,14 @@ class pointer_stack;
 // Recomputes the geometry of an internal node from its source node.
 class geometry_refresh_hook {
 public:
-    virtual ~geometry_refresh_hook() = default;
+    geometry_refresh_hook();
+    virtual ~geometry_refresh_hook();
+    geometry_refresh_hook(const geometry_refresh_hook&) = delete;
+    geometry_refresh_hook& operator=(const geometry_refresh_hook&) = delete;
     virtual void refresh(node_geometry* geometry) = 0;
+    // How many hooks live in this process (of any system): with none, a
+    // reset of the reported statuses reads no geometry and makes no calls.
+    static long live();
 };
 
 // Drag state of a node, made by the drag stage.

@@ -49,7 +49,7 @@ void g_node::release_solver_data()
     refresh_hook.reset();
 }
 
-int g_node::geometry_is_fixed() { return geometry ? geometry->is_fixed() : 1; }
+int g_node::geometry_is_fixed() { return geometry.fixed(); }
 
 int g_node::composite_kind() { return composite ? composite->composite_kind() : 0; }
 

@@ -25,17 +25,18 @@ enum node_geometry_type {
 // 2π, the period of an ellipse.
 constexpr double ellipse_period = 6.283185307179586;
 
-// A geometry object's type code. The node that owns the object keeps a copy
-// of the code among its own fields (owned_geometry below), so that the walks
-// that only ask a node's kind leave the object unread; every write of the
-// code writes that copy too.
-class geometry_type_code {
+// A word of a geometry object (its type code, its fixed flag) that the node
+// owning the object keeps a copy of among its own fields (owned_geometry
+// below), so that the walks that only ask a node's kind or whether its
+// geometry is fixed leave the object unread; every write of the word writes
+// that copy too.
+class copied_code {
 public:
-    geometry_type_code(int value) : value_(value) {}
-    // A copied code feeds no copy of its own.
-    geometry_type_code(const geometry_type_code& other) : value_(other.value_) {}
-    geometry_type_code& operator=(const geometry_type_code& other) { return *this = other.value_; }
-    geometry_type_code& operator=(int value)
+    copied_code(int value) : value_(value) {}
+    // A copied word feeds no copy of its own.
+    copied_code(const copied_code& other) : value_(other.value_) {}
+    copied_code& operator=(const copied_code& other) { return *this = other.value_; }
+    copied_code& operator=(int value)
     {
         value_ = value;
         if (copy_)
@@ -75,7 +76,7 @@ public:
     class app_geometry* as_app();
     class frustum_geometry* as_frustum();
 
-    geometry_type_code type;
+    copied_code type;
     // Creation order of the geometry in its system (0: not numbered).
     int order_number = 0;
 
@@ -95,7 +96,7 @@ public:
     int is_fixed() const override { return fixed; }
 
     void* application = nullptr;
-    int fixed = 0;
+    copied_code fixed = 0;
 };
 
 class frustum_geometry : public app_geometry {
@@ -349,8 +350,9 @@ private:
 // 9 for a null pointer, else the application's answer to ZEM_g_identify.
 int identify_geometry(void* application);
 
-// The geometry object a node owns, with the copy of its type code
-// (geometry_type_none when there is no object) and whether the object is a
+// The geometry object a node owns, with the copies of its type code
+// (geometry_type_none when there is no object) and of its is_fixed answer (1
+// without an application-backed object), and whether the object is a
 // frustum_geometry (fixed when the object is made).
 class owned_geometry {
 public:
@@ -370,11 +372,16 @@ public:
         node_geometry* old = object_;
         object_ = g;
         kind_ = geometry_type_none;
+        fixed_ = 1;
         is_frustum_ = g && g->as_frustum();
         if (g)
             g->type.keep_copy_in(&kind_);
+        if (app_geometry* a = g ? g->as_app() : nullptr)
+            a->fixed.keep_copy_in(&fixed_);
         if (old && old != g) {
             old->type.keep_copy_in(nullptr);
+            if (app_geometry* a = old->as_app())
+                a->fixed.keep_copy_in(nullptr);
             delete old;
         }
     }
@@ -383,10 +390,13 @@ public:
     node_geometry& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
     int kind() const { return kind_; }
+    // The object's is_fixed(); 1 without an object.
+    int fixed() const { return fixed_; }
     frustum_geometry* frustum() const { return is_frustum_ ? static_cast<frustum_geometry*>(object_) : nullptr; }
 
 private:
     node_geometry* object_ = nullptr;
     int kind_ = geometry_type_none;
+    int fixed_ = 1;
     int is_frustum_ = 0;
 };

@@ -623,7 +623,7 @@ std::unique_ptr<walk_step> distance_group_node::begin_walk(traversal_filter* fil
 void distance_group_node::scale_values(double factor)
 {
     for_each_entry(group_members.get(), [&](incidence_entry* e) {
-        dimension_end* end = e->constraint ? e->constraint->end_object : nullptr;
+        dimension_end* end = e->constraint ? e->constraint->end_object.get() : nullptr;
         if (!end)
             return;
         const double v = end->value() * factor;
@@ -690,7 +690,7 @@ int distance_group_node::solve_cluster(int, int, int)
         distance = v;
         held = 1;
         for_each_entry(group_members.get(), [&](incidence_entry* e) {
-            dimension_end* end = e->constraint ? e->constraint->end_object : nullptr;
+            dimension_end* end = e->constraint ? e->constraint->end_object.get() : nullptr;
             if (!end)
                 return;
             end->ensure_value_holder();

@@ -575,6 +575,52 @@ TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)
     with_both->drop_value_holder();
 }
 
+// A constraint keeps its end's number of help locations beside the end
+// pointer (the walks over every constraint step into the end only when it
+// has some): the number follows every end the constraint takes.
+TEST_F(sketch, a_constraint_keeps_its_ends_help_location_count_beside_it)
+{
+    circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);
+    g_node* ga = SOLVadd_g(system_, &a);
+    g_node* gb = SOLVadd_g(system_, &b);
+    g_node* p = add<point>(1.0, 2.0);
+    g_node* q = add<point>(4.0, 2.0);
+    struct {
+        g_node *first, *second;
+        int first_valid, second_valid, count;
+    } cases[] = {{ga, gb, 0, 0, 0}, {ga, gb, 1, 0, 1}, {ga, gb, 0, 1, 1}, {ga, gb, 1, 1, 2}, {p, q, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        dimension* r = record(ZEM_DISTANCE, 3.0);
+        r->first_geometry = c.first == ga ? static_cast<geometry*>(&a) : nullptr;
+        r->second_geometry = c.second == gb ? static_cast<geometry*>(&b) : nullptr;
+        r->first_help_valid = c.first_valid;
+        r->second_help_valid = c.second_valid;
+        d_node* d = SOLVadd_d(system_, r, c.first, c.second);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NE(d->end_object.get(), nullptr);
+        EXPECT_EQ(d->end_object->help_location_count(), c.count);
+        EXPECT_EQ(d->end_object.help_places(), c.count);
+    }
+    constraint_end end;
+    EXPECT_EQ(end.get(), nullptr);
+    EXPECT_EQ(end.help_places(), 0);
+    dimension* r = record(ZEM_DISTANCE, 3.0);
+    r->first_geometry = &a;
+    r->second_geometry = &b;
+    r->first_help_valid = r->second_help_valid = 1;
+    std::unique_ptr<dimension_end> two(make_dimension_end(r, nullptr, ZEM_DISTANCE, ga, gb));
+    end = two.get();
+    EXPECT_EQ(end.get(), two.get());
+    EXPECT_EQ(end.help_places(), 2);
+    std::unique_ptr<dimension_end> none(make_dimension_end(nullptr, nullptr, ZEM_PARALLEL, ga, gb));
+    end = none.get();
+    EXPECT_EQ(end.help_places(), 0);
+    end = nullptr;
+    EXPECT_EQ(end.get(), nullptr);
+    EXPECT_EQ(end.help_places(), 0);
+}
+
 TEST_F(sketch, help_points_through_the_interface)
 {
     circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);

@@ -239,6 +239,55 @@ TEST_F(operations, kind_and_accessor_follow_the_geometry_and_its_type_code)
     EXPECT_EQ(n->kind(), ZEM_CIRCLE);
 }
 
+// A node answers whether its geometry is fixed without reading the object:
+// the answer follows every write of an application-backed object's fixed
+// word and every object the node takes (a bare object and none read fixed),
+// and a copy of the object, written, leaves the node's answer alone.
+TEST_F(operations, whether_the_geometry_is_fixed_follows_the_object_it_takes)
+{
+    point p(1, 2);
+    g_node* n = core()->add_g(&p);
+    ASSERT_NE(n->frustum(), nullptr);
+    EXPECT_EQ(n->geometry_is_fixed(), n->geometry->is_fixed());
+    n->frustum()->fixed = 1;
+    EXPECT_EQ(n->geometry_is_fixed(), 1);
+    n->frustum()->fixed = 0;
+    EXPECT_EQ(n->geometry_is_fixed(), 0);
+    frustum_geometry copy(*n->frustum());
+    copy.fixed = 1;
+    EXPECT_EQ(n->geometry_is_fixed(), 0);
+    copy.copy_from(*n->frustum());
+    EXPECT_EQ(copy.fixed, 0);
+
+    struct step {
+        node_geometry* geometry;  // what the node takes (null: none)
+        int fixed;                // the object's fixed word when it has one
+        int answer;
+    };
+    auto made_fixed = [](frustum_geometry* g, int fixed) {
+        g->fixed = fixed;
+        return g;
+    };
+    const step steps[] = {
+        {made_fixed(new point_geometry(vector2(1, 2)), 0), 0, 0},
+        {made_fixed(new point_geometry(vector2(1, 2)), 1), 1, 1},
+        {new node_geometry(geometry_type_internal), -1, 1},
+        {nullptr, -1, 1},
+        {made_fixed(new line_geometry(vector2(0, 0), vector2(1, 0)), 0), 0, 0},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.answer);
+        n->geometry.reset(s.geometry);
+        EXPECT_EQ(n->geometry_is_fixed(), s.answer);
+        if (app_geometry* a = s.geometry ? s.geometry->as_app() : nullptr) {
+            a->fixed = 1 - s.fixed;
+            EXPECT_EQ(n->geometry_is_fixed(), 1 - s.fixed);
+            a->fixed = s.fixed;
+            EXPECT_EQ(n->geometry_is_fixed(), s.fixed);
+        }
+    }
+}
+
 // A node's incidence list lives inside the node and answers as an owning
 // pointer: null until started, its entries deleted and null again at reset.
 TEST_F(operations, a_nodes_incidence_list_is_there_from_start_to_reset)

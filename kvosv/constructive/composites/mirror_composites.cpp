@@ -178,7 +178,7 @@ int mirror_pair_composite::symmetric_side() const
     // A line or an ellipse keeps the sense it is drawn with.
     if (against)
         return 2;
-    dimension_end* end = symmetry && symmetry->source ? symmetry->source->end_object : nullptr;
+    dimension_end* end = symmetry && symmetry->source ? symmetry->source->end_object.get() : nullptr;
     return end ? end->sense : 0;
 }
 

@@ -268,7 +268,7 @@ dimension_end_data end_data_for(d_node* d, g_node* on, g_node* other)
 {
     frustum_geometry* a = on ? on->frustum() : nullptr;
     frustum_geometry* b = other ? other->frustum() : nullptr;
-    return end_data_of(d ? d->end_object : nullptr, a, b, d ? d->d_type : 0);
+    return end_data_of(d ? d->end_object.get() : nullptr, a, b, d ? d->d_type : 0);
 }
 
 double curve_target(d_node* d)
