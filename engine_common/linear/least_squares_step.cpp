@@ -2,6 +2,7 @@
 
 #include "linear/linear_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,7 +32,9 @@ namespace {
 // variables: each entry of g is summed over the columns where both rows hold
 // an entry, in column order, which is the sum over every column (a skipped
 // product is a zero, and a sum that starts at +0 keeps its value when a zero
-// is added), and mirrored. A value that is not finite takes every column.
+// is added), and mirrored. The pairs are found through the rows of each
+// column, so that rows sharing no column cost nothing. A value that is not
+// finite takes every column.
 void gram_rows(int m, int n, const double* J, double* g)
 {
     std::vector<int> start(static_cast<size_t>(m) + 1, 0);
@@ -62,25 +65,49 @@ void gram_rows(int m, int n, const double* J, double* g)
             }
         return;
     }
+    // The entries of each column, by row.
+    std::vector<int> column_start(static_cast<size_t>(n) + 1, 0);
+    for (int c : column)
+        ++column_start[static_cast<size_t>(c) + 1];
+    for (int c = 0; c < n; ++c)
+        column_start[static_cast<size_t>(c) + 1] += column_start[static_cast<size_t>(c)];
+    std::vector<int> filled(column_start.begin(), column_start.end() - 1);
+    std::vector<int> entry_row(column.size());
+    std::vector<double> entry_value(column.size());
     for (int i = 0; i < m; ++i)
-        for (int k = i; k < m; ++k) {
-            double sum = 0.0;
-            int a = start[i];
-            int b = start[k];
-            while (a < start[i + 1] && b < start[k + 1]) {
-                if (column[a] < column[b]) {
-                    ++a;
-                } else if (column[b] < column[a]) {
-                    ++b;
-                } else {
-                    sum += value[a] * value[b];
-                    ++a;
-                    ++b;
+        for (int a = start[i]; a < start[i + 1]; ++a) {
+            const int slot = filled[static_cast<size_t>(column[a])]++;
+            entry_row[static_cast<size_t>(slot)] = i;
+            entry_value[static_cast<size_t>(slot)] = value[a];
+        }
+    std::fill(g, g + static_cast<size_t>(m) * m, 0.0);
+    std::vector<double> sums(static_cast<size_t>(m), 0.0);
+    std::vector<int> touched;
+    std::vector<char> is_touched(static_cast<size_t>(m), 0);
+    for (int i = 0; i < m; ++i) {
+        // Row i's columns in order: every sum takes its products in column order.
+        for (int a = start[i]; a < start[i + 1]; ++a) {
+            const int c = column[a];
+            for (int b = column_start[static_cast<size_t>(c)]; b < column_start[static_cast<size_t>(c) + 1]; ++b) {
+                const int k = entry_row[static_cast<size_t>(b)];
+                if (k < i)
+                    continue;
+                if (!is_touched[static_cast<size_t>(k)]) {
+                    is_touched[static_cast<size_t>(k)] = 1;
+                    touched.push_back(k);
                 }
+                sums[static_cast<size_t>(k)] += value[a] * entry_value[static_cast<size_t>(b)];
             }
+        }
+        for (int k : touched) {
+            const double sum = sums[static_cast<size_t>(k)];
             g[static_cast<size_t>(i) * m + k] = sum;
             g[static_cast<size_t>(k) * m + i] = sum;
+            sums[static_cast<size_t>(k)] = 0.0;
+            is_touched[static_cast<size_t>(k)] = 0;
         }
+        touched.clear();
+    }
 }
 
 }  // namespace

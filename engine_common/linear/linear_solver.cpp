@@ -165,13 +165,20 @@ int lu_decompose(double* lu, int* pivot, int n, double* scales, const tolerance_
         bool skip_zero_rows = no_negative_zero;
         for (int j = k + 1; j < n && skip_zero_rows; ++j)
             skip_zero_rows = std::isfinite(row_k[j]);
+        // Past the pivot row's last nonzero a finite multiple takes zeros
+        // away, which changes nothing either.
+        int end = n;
+        if (skip_zero_rows)
+            while (end > k + 1 && row_k[end - 1] == 0.0)
+                --end;
         for (int r = k + 1; r < n; ++r) {
             double* row_r = lu + static_cast<long>(r) * n;
             const double g = row_r[k] / row_k[k];
             row_r[k] = g;
             if (g == 0.0 && skip_zero_rows)
                 continue;
-            for (int j = k + 1; j < n; ++j)
+            const int last = skip_zero_rows && std::isfinite(g) ? end : n;
+            for (int j = k + 1; j < last; ++j)
                 row_r[j] -= g * row_k[j];
         }
     }

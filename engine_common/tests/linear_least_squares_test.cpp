@@ -93,7 +93,7 @@ TEST(LeastSquaresStep, SparseRowsGiveTheFullSumsStep)
                 x[c] += y[k] * j[k * n + c];
         return x;
     };
-    for (const auto& shape : {std::pair<int, int>{3, 8}, {17, 20}, {45, 48}, {97, 100}}) {
+    for (const auto& shape : {std::pair<int, int>{3, 8}, {17, 20}, {45, 48}, {97, 100}, {40, 300}}) {
         const int m = shape.first, n = shape.second;
         matrix j(m * n, 0.0);
         for (int i = 0; i < m; ++i) {

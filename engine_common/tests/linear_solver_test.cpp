@@ -240,6 +240,15 @@ TEST(LuSolver, SparseRowsFactorAsEveryRowEliminated)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     cases.emplace_back(3, std::vector<double>{2, inf, 0, 0, 1, 0, 0, 0, 1});
+    // Pivot rows that end early: a long band with a short one beside it.
+    {
+        const int n = 60;
+        std::vector<double> a(n * n, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = std::max(0, i - 2); j <= std::min(n - 1, i + (i % 7 == 0 ? 20 : 1)); ++j)
+                a[i * n + j] = i == j ? 3.0 + unit(rng) : unit(rng);
+        cases.emplace_back(n, a);
+    }
     // A not-a-number in the first pivot row (the row scales pass it by):
     // the rows below it with zero multipliers take it as every row does.
     cases.emplace_back(3, std::vector<double>{2, nan, 0, 0, 1, 0, 0, 0, 1});
