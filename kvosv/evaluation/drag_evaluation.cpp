@@ -127,6 +127,27 @@ bool any_not_consistent(std::initializer_list<g_node_list*> lists)
     return found;
 }
 
+// Whether the solve left n, or a replica standing for it on a cut side (a
+// copy whose sources lead to n), not consistent or unsolved: the part its
+// constraints lie in failed there, wherever n itself was placed.
+bool part_failed(g_node* n, std::initializer_list<g_node_list*> lists)
+{
+    if (n->status == 5 || n->status == 6)
+        return true;
+    bool found = false;
+    for (g_node_list* l : lists)
+        l->for_each_recursive([&](g_node* g) {
+            if (found || g == n || (g->status != 5 && g->status != 6))
+                return;
+            for (g_node* s = g->source_node(); s && s != g; s = s->source_node())
+                if (s == n) {
+                    found = true;
+                    break;
+                }
+        });
+    return found;
+}
+
 // Whether a drag moves n itself: it has no partner, or its staged holds left
 // a partner that holds nothing.
 bool moves_itself(g_node* n)
@@ -387,6 +408,13 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
     std::vector<char> unheld(partners.size(), 0), held(partners.size(), 0), staged(partners.size(), 0);
     if (left_out && left_out->size() == unheld.size())
         unheld = *left_out;
+    // Geometry the last classification found well defined cannot move: a
+    // hold on it over-defines it or what the analysis then places from it
+    // (a staged circle is fixed for the analysis, so that its well-defined
+    // centre point would read over defined with its constraints).
+    for (int i = 0; i < count; ++i)
+        if (std::find(well_defined.begin(), well_defined.end(), nodes[i]) != well_defined.end())
+            unheld[i] = 1;
     // A continued drag keeps the holds its analysis staged, so that its
     // direction line turns with the drag as at the first one.
     for (int i = 0; continuing && i < count; ++i)
@@ -622,13 +650,19 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
         return 0;
     }
 
+    const std::initializer_list<g_node_list*> lists = {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2],
+                                                        &fourth_work_list};
+    std::vector<char> part_unsolved(partners.size(), 0);
+    for (int i = 0; i < count; ++i)
+        part_unsolved[i] = nodes[i]->drag_state() != 4 && part_failed(nodes[i], lists);
     int failed = 0;
     for (int i = 0; i < count && !failed; ++i) {
         g_node* n = nodes[i];
         // A part whose solve failed leaves its geometry not consistent (5)
-        // or unsolved (6), held by a partner or not: its constraints do not
-        // hold, so neither did the drag.
-        if (n->drag_state() == 4 || n->status == 5 || n->status == 6 ||
+        // or unsolved (6), held by a partner or not, or a replica of it on
+        // the side of a cut that could not be placed onto it: its
+        // constraints do not hold, so neither did the drag.
+        if (n->drag_state() == 4 || part_unsolved[i] ||
             (n->status != 7 && n->status < 9 && !n->drag_partner()) ||
             (!n->drag_partner() && n->drag_chain_blocked(types[i])))
             failed = 1;
@@ -647,7 +681,7 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
     // that what the host then reads is what holds there.
     bool any_stays = false;
     for (int i = 0; i < count; ++i)
-        if (nodes[i]->drag_state() != 4 && (nodes[i]->status == 5 || nodes[i]->status == 6))
+        if (part_unsolved[i])
             stays[i] = 1, any_stays = true;
     if (any_stays) {
         restart_kept_analysis();

@@ -177,10 +177,14 @@ void g_node::drag(int drag_type, const transform2* t, const double* value)
         // left in its set) is placed with the set: it moves only through a
         // partner of its own, which the set then follows. Moved itself, it
         // would part from the set's other members.
+        // A node without a partner that the analysis placed inside a
+        // composite (a rigid piece of concentric or rigidly linked geometry)
+        // takes the piece with it: moved alone, the composite's solve would
+        // keep it apart from the other members by the move.
         if (owner_node()) {
             if (p && (staged || !partner_holds))
                 apply_drag(drag_type, *t);
-        } else if (staged && !partner_holds && !direction_holds && kind() != ZEM_SET) {
+        } else if (kind() != ZEM_SET && ((staged && !partner_holds && !direction_holds) || (!p && composite))) {
             spread_drag_move(*t);
         } else if (staged && p && !partner_holds) {
             move_geometry(*t);

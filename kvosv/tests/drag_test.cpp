@@ -21,9 +21,11 @@
 #include "model/system_state.h"
 #include "model/node_geometry.h"
 #include "sketch_builder.h"
+#include "sketch_families.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -473,8 +475,10 @@ TEST_F(drag, a_free_set_moves_with_its_members)
 }
 
 // A hold that would over-define its geometry is left out: a point its
-// distances fix stays with both distances solved, and a circle whose radius
-// two tangent lines fix keeps it. A possible drag answers 1, a specific one 0.
+// distances fix stays with both distances solved, a circle whose radius
+// two tangent lines fix keeps it, and a circle concentric with that point
+// and through a fixed point stays with every status as the evaluation found
+// it. A possible drag answers 1, a specific one 0.
 TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
 {
     for (int flags : {0, drag_specific}) {
@@ -508,6 +512,113 @@ TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
             EXPECT_NEAR(s.record<circle>(2).y, 2.0, 1e-12);
             EXPECT_EQ(s.status(a), D_SOLVED);
             EXPECT_EQ(s.status(b), D_SOLVED);
+        }
+        {
+            // A circle concentric with that point and through a fixed one:
+            // a hold at its centre would over-define the point it is placed
+            // from, whose distances then read over defined.
+            sketch_builder s;
+            g_node* f = s.add_point(0.0, 0.0);
+            g_node* g = s.add_point(6.0, 0.0);
+            g_node* p = s.add_point(3.0, 4.0);
+            g_node* k = s.add_circle(3.0, 4.0, 4.0);
+            s.fix(f);
+            s.fix(g);
+            d_node* a = s.distance(f, p, 5.0);
+            d_node* b = s.distance(g, p, 5.0);
+            d_node* c = s.constrain(ZEM_CONCENTRIC, p, k);
+            d_node* on = s.constrain(ZEM_COINCIDENT, f, k);
+            s.evaluate();
+            ASSERT_EQ(s.status(k), G_WELL_DEFINED);
+            for (int step = 0; step < 2; ++step) {
+                SCOPED_TRACE(step);
+                EXPECT_EQ(drag_by(s, k, 0.5, -0.25, flags), flags ? 0 : 1);
+                const circle& at = s.record<circle>(3);
+                EXPECT_NEAR(at.x, 3.0, 1e-12);
+                EXPECT_NEAR(at.y, 4.0, 1e-12);
+                EXPECT_NEAR(at.radius, 5.0, 1e-12);
+                EXPECT_EQ(s.status(k), G_WELL_DEFINED);
+                EXPECT_EQ(s.status(p), G_WELL_DEFINED);
+                for (d_node* d : {a, b, c, on})
+                    EXPECT_EQ(s.status(d), D_SOLVED);
+            }
+        }
+    }
+}
+
+// A circle concentric with a point one distance holds to a fixed point is
+// placed with that point as one rigid piece: dragged, it moves itself and
+// takes the point with it, so that the piece keeps its concentric constraint
+// wherever the distance places it (before, the circle alone moved inside
+// the piece, which then ended with the concentric not holding and both read
+// not changed). Twice in a row, by both options.
+TEST_F(drag, a_circle_concentric_with_a_held_point_moves_with_it)
+{
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        g_node* f = s.add_point(0.0, 0.0);
+        g_node* p = s.add_point(0.5, 0.8);
+        g_node* k = s.add_circle(0.5, 0.8, 0.9);
+        s.fix(f);
+        d_node* a = s.distance(f, p, 1.0);
+        d_node* c = s.constrain(ZEM_CONCENTRIC, p, k);
+        s.evaluate();
+        ASSERT_EQ(s.status(k), G_UNDER_DEFINED);
+        for (int step = 0; step < 2; ++step) {
+            SCOPED_TRACE(step);
+            EXPECT_EQ(drag_by(s, k, 0.01, 0.005, flags), flags ? 0 : 1);
+            const point& centre = s.record<point>(1);
+            const circle& at = s.record<circle>(2);
+            EXPECT_NEAR(at.x, centre.x, 1e-8);
+            EXPECT_NEAR(at.y, centre.y, 1e-8);
+            EXPECT_NEAR(std::hypot(centre.x, centre.y), 1.0, 1e-8);
+            EXPECT_NEAR(at.radius, 0.9, 1e-12);
+            EXPECT_EQ(s.status(a), D_SOLVED);
+            EXPECT_EQ(s.status(c), D_SOLVED);
+            EXPECT_EQ(s.status(p), G_UNDER_DEFINED);
+            EXPECT_EQ(s.status(k), G_UNDER_DEFINED);
+        }
+    }
+}
+
+// A sketch of Henneberg type I steps (20 points, seed 255, scaled by 0.1)
+// with five distances left out is placed through cluster cuts; a drag
+// of p13 to the left reaches a cut whose side, placed about a replica of p13,
+// cannot be placed onto p13 where the drag takes it. Before, p13 ended at its
+// target and the call answered 1 while p13 and the constraints of that side
+// read not changed; now the drag answers failed by both options and the
+// sketch stays as it was, every distance holding and solved.
+TEST_F(drag, a_drag_whose_cut_side_cannot_follow_answers_failed)
+{
+    point_sketch f = henneberg_sketch(20, 255, 0.0);
+    f.scale(0.1);
+    const std::vector<std::pair<int, int>> left_out = {{2, 1}, {2, 0}, {6, 4}, {8, 4}, {16, 12}};
+    std::vector<point_sketch::link> links;
+    for (const point_sketch::link& l : f.links)
+        if (std::find(left_out.begin(), left_out.end(), std::pair{l.a, l.b}) == left_out.end())
+            links.push_back(l);
+    ASSERT_EQ(links.size() + left_out.size(), f.links.size());
+    for (int flags : {0, drag_specific | 16}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        SOLVuseNumericalSolving(s.system, 1);
+        s.add_point_sketch(f.drawn, links, points, distances);
+        s.evaluate();
+        ASSERT_EQ(s.status(points[13]), G_UNDER_DEFINED);
+        const point before = s.record<point>(13);
+        EXPECT_EQ(drag_by(s, points[13], -0.0172, 0.0015, flags), 0);
+        const point& at = s.record<point>(13);
+        EXPECT_EQ(at.x, before.x);
+        EXPECT_EQ(at.y, before.y);
+        EXPECT_EQ(s.status(points[13]), G_UNDER_DEFINED);
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            const point& a = s.record<point>(links[k].a);
+            const point& b = s.record<point>(links[k].b);
+            EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), links[k].value, 1e-8) << k;
+            EXPECT_EQ(s.status(distances[k]), D_SOLVED) << k;
         }
     }
 }
