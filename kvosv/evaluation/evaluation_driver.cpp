@@ -105,6 +105,8 @@ public:
 // previous data, or the changed positions and parameters sent to the application.
 void swap_help_data(const node_list& list)
 {
+    if (constraint_end::live_with_help_places() == 0)
+        return;
     for_each_c(list, [](constraint_node* c) {
         if (c->end_object.help_places())
             c->end_object->swap_help_locations();
@@ -121,6 +123,8 @@ void take_variable_tolerances(const node_list& list)
 
 void update_help_data(const node_list& list)
 {
+    if (constraint_end::live_with_help_places() == 0)
+        return;
     for_each_c(list, [](constraint_node* c) {
         if (c->end_object.help_places())
             c->end_object->push_help_locations();
@@ -609,6 +613,9 @@ int system_core::keep_definedness()
         int status, underdefined;
     };
     std::vector<taken_class> taken;
+    // Room for the solved nodes at once (about as many as the pass kept
+    // solutions for), not grown step by step.
+    taken.reserve(kept_solutions.size());
     int all_known = 1;
     auto take = [&](g_node* g) {
         if (!all_known || !solved(g))
@@ -740,11 +747,14 @@ int system_core::finish_evaluation(int* out)
     }
     checks_take = 0;
     finishes_incremental_pass = 0;
-    for (node_list* l : {&d_node_list, &internal_d_node_list})
-        for_each_c(*l, [](constraint_node* c) {
-            if (d_node* d = c->as_d_node())
-                d->update_help_locations();
-        });
+    // Without a constraint end with help locations no d_node has help places
+    // to update (a help distance updates those of the end it stands for).
+    if (constraint_end::live_with_help_places() != 0)
+        for (node_list* l : {&d_node_list, &internal_d_node_list})
+            for_each_c(*l, [](constraint_node* c) {
+                if (d_node* d = c->as_d_node())
+                    d->update_help_locations();
+            });
     update_help_data(d_node_list);
     if (engine_settings* s = settings())
         s->saved_transform_mode = s->node_transform_mode;

@@ -9,12 +9,32 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<long> ends_with_help_places{0};
+
+}  // namespace
+
+constraint_end::~constraint_end()
+{
+    if (help_places_)
+        ends_with_help_places.fetch_sub(1, std::memory_order_relaxed);
+}
+
 constraint_end& constraint_end::operator=(dimension_end* e)
 {
+    if (help_places_)
+        ends_with_help_places.fetch_sub(1, std::memory_order_relaxed);
     end_ = e;
     help_places_ = e ? e->help_location_count() : 0;
+    if (help_places_)
+        ends_with_help_places.fetch_add(1, std::memory_order_relaxed);
     return *this;
 }
+
+long constraint_end::live_with_help_places() { return ends_with_help_places.load(std::memory_order_relaxed); }
 
 constraint_node::constraint_node(node_list* list, int d_type_) : d_type(d_type_)
 {

@@ -30,7 +30,14 @@ class v_node;
 class constraint_end {
 public:
     constraint_end() = default;
+    ~constraint_end();
+    constraint_end(const constraint_end&) = delete;
+    constraint_end& operator=(const constraint_end&) = delete;
     constraint_end& operator=(dimension_end* e);
+    // How many constraint ends with help locations live in this process (of
+    // any system): with none, the walks that update, exchange or send help
+    // places change nothing.
+    static long live_with_help_places();
     operator dimension_end*() const { return end_; }
     dimension_end* get() const { return end_; }
     dimension_end* operator->() const { return end_; }

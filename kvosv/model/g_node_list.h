@@ -5,6 +5,7 @@
 #include "containers/node_link.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct bounding_box;
@@ -162,11 +163,20 @@ template <class F>
 void g_node_list::for_each_read_ahead(read_ahead::reach r, F f) const
 {
     if (listed_changes_ == changes()) {
-        // A copy: f may unlink its node, and a later walk then makes the order again.
-        const std::vector<g_node*> order = listed_;
+        // Taken out of the list for the walk (f may unlink its node, and a
+        // walk of this list inside f makes an order of its own), and put back
+        // when the list stayed as it was.
+        const std::uint64_t stamp = listed_changes_;
+        std::vector<g_node*> order = std::move(listed_);
+        listed_.clear();
+        listed_changes_ = ~std::uint64_t{0};
         for (std::size_t i = 0; i < order.size(); ++i) {
             read_ahead::before_step(order, i, r);
             f(order[i]);
+        }
+        if (changes() == stamp && listed_changes_ == ~std::uint64_t{0}) {
+            listed_ = std::move(order);
+            listed_changes_ = stamp;
         }
         return;
     }

@@ -54,7 +54,7 @@ void frustum_geometry::copy_from(const frustum_geometry& other)
 {
     type = other.type;
     application = other.application;
-    fixed = other.is_fixed();
+    set_fixed(other.is_fixed());
     first_transform = other.first_transform;
     second_transform = other.second_transform;
 }
@@ -293,7 +293,7 @@ void geometry_proxy::assign(frustum_geometry& g)
 {
     copy_from(g);
     target = g.underlying_geometry();
-    fixed = 1;
+    set_fixed(1);
 }
 
 int geometry_proxy::kind() const { return target->kind(); }

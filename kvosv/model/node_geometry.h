@@ -25,36 +25,44 @@ enum node_geometry_type {
 // 2π, the period of an ellipse.
 constexpr double ellipse_period = 6.283185307179586;
 
-// A word of a geometry object (its type code, its fixed flag) that the node
-// owning the object keeps a copy of among its own fields (owned_geometry
-// below), so that the walks that only ask a node's kind or whether its
-// geometry is fixed leave the object unread; every write of the word writes
-// that copy too.
-class copied_code {
+// The copies that the node owning a geometry object keeps of the object's
+// type code and is_fixed answer among its own fields (owned_geometry below),
+// so that the walks that only ask a node's kind or whether its geometry is
+// fixed leave the object unread.
+struct geometry_codes {
+    int kind = geometry_type_none;
+    int fixed = 1;
+};
+
+// A geometry object's type code; every write of the code writes the owning
+// node's copy too.
+class geometry_type_code {
 public:
-    copied_code(int value) : value_(value) {}
-    // A copied word feeds no copy of its own.
-    copied_code(const copied_code& other) : value_(other.value_) {}
-    copied_code& operator=(const copied_code& other) { return *this = other.value_; }
-    copied_code& operator=(int value)
+    geometry_type_code(int value) : value_(value) {}
+    // A copied code feeds no copy of its own.
+    geometry_type_code(const geometry_type_code& other) : value_(other.value_) {}
+    geometry_type_code& operator=(const geometry_type_code& other) { return *this = other.value_; }
+    geometry_type_code& operator=(int value)
     {
         value_ = value;
         if (copy_)
-            *copy_ = value;
+            copy_->kind = value;
         return *this;
     }
     operator int() const { return value_; }
     // copy (null: none) takes the code now and at every later write.
-    void keep_copy_in(int* copy)
+    void keep_copy_in(geometry_codes* copy)
     {
         copy_ = copy;
         if (copy)
-            *copy = value_;
+            copy->kind = value_;
     }
+    // The owning node's copies; null while no node owns the object.
+    geometry_codes* copy() const { return copy_; }
 
 private:
     int value_;
-    int* copy_ = nullptr;
+    geometry_codes* copy_ = nullptr;
 };
 
 class node_geometry {
@@ -76,7 +84,7 @@ public:
     class app_geometry* as_app();
     class frustum_geometry* as_frustum();
 
-    copied_code type;
+    geometry_type_code type;
     // Creation order of the geometry in its system (0: not numbered).
     int order_number = 0;
 
@@ -94,9 +102,18 @@ public:
         layer_ = 1;
     }
     int is_fixed() const override { return fixed; }
+    // The fixed word, written with the owning node's copy.
+    void set_fixed(int value)
+    {
+        fixed = value;
+        if (geometry_codes* c = type.copy())
+            c->fixed = value;
+    }
 
     void* application = nullptr;
-    copied_code fixed = 0;
+
+protected:
+    int fixed = 0;
 };
 
 class frustum_geometry : public app_geometry {
@@ -371,17 +388,14 @@ public:
     {
         node_geometry* old = object_;
         object_ = g;
-        kind_ = geometry_type_none;
-        fixed_ = 1;
+        codes_ = geometry_codes();
         is_frustum_ = g && g->as_frustum();
-        if (g)
-            g->type.keep_copy_in(&kind_);
-        if (app_geometry* a = g ? g->as_app() : nullptr)
-            a->fixed.keep_copy_in(&fixed_);
+        if (g) {
+            g->type.keep_copy_in(&codes_);
+            codes_.fixed = g->is_fixed();
+        }
         if (old && old != g) {
             old->type.keep_copy_in(nullptr);
-            if (app_geometry* a = old->as_app())
-                a->fixed.keep_copy_in(nullptr);
             delete old;
         }
     }
@@ -389,14 +403,13 @@ public:
     node_geometry* operator->() const { return object_; }
     node_geometry& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
-    int kind() const { return kind_; }
+    int kind() const { return codes_.kind; }
     // The object's is_fixed(); 1 without an object.
-    int fixed() const { return fixed_; }
+    int fixed() const { return codes_.fixed; }
     frustum_geometry* frustum() const { return is_frustum_ ? static_cast<frustum_geometry*>(object_) : nullptr; }
 
 private:
     node_geometry* object_ = nullptr;
-    int kind_ = geometry_type_none;
-    int fixed_ = 1;
+    geometry_codes codes_;
     int is_frustum_ = 0;
 };

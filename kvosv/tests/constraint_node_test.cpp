@@ -577,9 +577,12 @@ TEST_F(sketch, end_objects_carry_help_locations_where_the_record_gives_points)
 
 // A constraint keeps its end's number of help locations beside the end
 // pointer (the walks over every constraint step into the end only when it
-// has some): the number follows every end the constraint takes.
+// has some): the number follows every end the constraint takes, and the
+// ends with help locations are counted while they live.
 TEST_F(sketch, a_constraint_keeps_its_ends_help_location_count_beside_it)
 {
+    const long before = constraint_end::live_with_help_places();
+    long with_places = 0;
     circle a(0.0, 0.0, 1.0), b(5.0, 0.0, 1.0);
     g_node* ga = SOLVadd_g(system_, &a);
     g_node* gb = SOLVadd_g(system_, &b);
@@ -601,24 +604,34 @@ TEST_F(sketch, a_constraint_keeps_its_ends_help_location_count_beside_it)
         ASSERT_NE(d->end_object.get(), nullptr);
         EXPECT_EQ(d->end_object->help_location_count(), c.count);
         EXPECT_EQ(d->end_object.help_places(), c.count);
+        with_places += c.count > 0 ? 1 : 0;
+        EXPECT_EQ(constraint_end::live_with_help_places(), before + with_places);
     }
-    constraint_end end;
-    EXPECT_EQ(end.get(), nullptr);
-    EXPECT_EQ(end.help_places(), 0);
     dimension* r = record(ZEM_DISTANCE, 3.0);
     r->first_geometry = &a;
     r->second_geometry = &b;
     r->first_help_valid = r->second_help_valid = 1;
     std::unique_ptr<dimension_end> two(make_dimension_end(r, nullptr, ZEM_DISTANCE, ga, gb));
-    end = two.get();
-    EXPECT_EQ(end.get(), two.get());
-    EXPECT_EQ(end.help_places(), 2);
     std::unique_ptr<dimension_end> none(make_dimension_end(nullptr, nullptr, ZEM_PARALLEL, ga, gb));
-    end = none.get();
-    EXPECT_EQ(end.help_places(), 0);
-    end = nullptr;
-    EXPECT_EQ(end.get(), nullptr);
-    EXPECT_EQ(end.help_places(), 0);
+    {
+        constraint_end end;
+        EXPECT_EQ(end.get(), nullptr);
+        EXPECT_EQ(end.help_places(), 0);
+        end = two.get();
+        EXPECT_EQ(end.get(), two.get());
+        EXPECT_EQ(end.help_places(), 2);
+        EXPECT_EQ(constraint_end::live_with_help_places(), before + with_places + 1);
+        end = none.get();
+        EXPECT_EQ(end.help_places(), 0);
+        EXPECT_EQ(constraint_end::live_with_help_places(), before + with_places);
+        end = two.get();
+        EXPECT_EQ(constraint_end::live_with_help_places(), before + with_places + 1);
+    }
+    // Gone with its end pointer still set: no longer counted.
+    EXPECT_EQ(constraint_end::live_with_help_places(), before + with_places);
+    SOLVdeletedimsys(system_);
+    system_ = SOLVnewdimsys();
+    EXPECT_EQ(constraint_end::live_with_help_places(), before);
 }
 
 TEST_F(sketch, help_points_through_the_interface)

@@ -281,7 +281,7 @@ TEST(ConstructiveCurveConstructions, SearchStaysInsideTheCurveLimits)
 TEST(ConstructiveCurveConstructions, LineThroughPointTangentToCurve)
 {
     ellipse_geometry round(nullptr);
-    round.fixed = 1;
+    round.set_fixed(1);
     round.centre = {0.0, 0.0};
     round.major = 5.0;
     round.minor = 5.0;
@@ -314,7 +314,8 @@ TEST(ConstructiveCurveConstructions, LineThroughPointTangentToCurve)
 TEST(ConstructiveCurveConstructions, PointAtOffsetsFromTwoCurves)
 {
     ellipse_geometry c1(nullptr), c2(nullptr);
-    c1.fixed = c2.fixed = 1;
+    c1.set_fixed(1);
+    c2.set_fixed(1);
     c1.centre = {0.0, 0.0};
     c1.major = c1.minor = 5.0;
     c2.centre = {8.0, 0.0};
@@ -348,7 +349,8 @@ TEST(ConstructiveCurveConstructions, PointAtOffsetsFromTwoCurves)
 TEST(ConstructiveCurveConstructions, LineTangentToTwoCurves)
 {
     ellipse_geometry c1(nullptr), c2(nullptr);
-    c1.fixed = c2.fixed = 1;
+    c1.set_fixed(1);
+    c2.set_fixed(1);
     c1.centre = {0.0, 0.0};
     c1.major = c1.minor = 2.0;
     c2.centre = {10.0, 0.0};
@@ -370,7 +372,7 @@ TEST(ConstructiveCurveConstructions, LineTangentToTwoCurves)
     EXPECT_GT(m.y, 0.0);
 
     ellipse_geometry inner(nullptr);
-    inner.fixed = 1;
+    inner.set_fixed(1);
     inner.centre = {0.0, 0.0};
     inner.major = inner.minor = 1.0;
     placement_constraint r3 = r2;
@@ -394,7 +396,7 @@ TEST(ConstructiveCurveConstructions, LineTangentToTwoCurves)
 TEST(ConstructiveCurvePlacements, CurveToLineAndToCurve)
 {
     ellipse_geometry moving(nullptr);
-    moving.fixed = 1;
+    moving.set_fixed(1);
     moving.centre = {0.0, 5.0};
     moving.major = moving.minor = 2.0;
     line_geometry line({0.0, 0.0}, {1.0, 0.0});
@@ -419,11 +421,11 @@ TEST(ConstructiveCurvePlacements, CurveToLineAndToCurve)
     EXPECT_NEAR(std::fabs(centre.cross(tilted.dir)), 3.0, 1e-8);
 
     ellipse_geometry solved(nullptr);
-    solved.fixed = 1;
+    solved.set_fixed(1);
     solved.centre = {0.0, 0.0};
     solved.major = solved.minor = 2.0;
     ellipse_geometry small(nullptr);
-    small.fixed = 1;
+    small.set_fixed(1);
     small.centre = {5.0, 0.0};
     small.major = small.minor = 1.0;
     placement_constraint rc;

@@ -352,7 +352,7 @@ TEST(ConstructivePlacements, RecordersAndPairValues)
     // A point against an ellipse: its offset along the normal at the nearest
     // point, (2, 0) on the ellipse of semi-axes 2 and 1 about the origin.
     ellipse_geometry e(nullptr);
-    e.fixed = 1;
+    e.set_fixed(1);
     EXPECT_EQ(pair_value_dispatch(record(on, e, 0.0, &end), untouched), 1);
     EXPECT_NEAR(untouched, end.sense == 2 ? -1.0 : 1.0, eps);
 }
@@ -384,13 +384,13 @@ TEST(ConstructivePlacements, InPlaceAndSymmetryValues)
 TEST(ConstructivePlacements, EllipseIdenticalInPlace)
 {
     ellipse_geometry e(nullptr);
-    e.fixed = 1;
+    e.set_fixed(1);
     e.centre = {1.0, 1.0};
     e.dir = dir_deg(10.0);
     e.major = 3.0;
     e.minor = 1.0;
     ellipse_geometry target(nullptr);
-    target.fixed = 1;
+    target.set_fixed(1);
     target.centre = {-2.0, 5.0};
     target.dir = dir_deg(100.0);
     target.major = 6.0;
@@ -448,7 +448,7 @@ TEST(ConstructiveRecords, MotionReferenceAndCollections)
     scaled.scale2 = 0.5;
 
     auto* ellipse = new ellipse_geometry(nullptr);
-    ellipse->fixed = 1;
+    ellipse->set_fixed(1);
     g_node e(ellipse, nullptr, ZEM_ELLIPSE, 1);
     g_node second(new point_geometry(vector2(5.0, 5.0)), nullptr, ZEM_POINT, 1);
     motion_reference m;

@@ -310,7 +310,7 @@ TEST(ConstructiveTwoConstraints, CurveRowsAndOtherKeys)
     point_geometry p({1.0, 1.0});
     point_geometry a({2.0, 2.0});
     ellipse_geometry e(nullptr);
-    e.fixed = 1;
+    e.set_fixed(1);
     transform2 t;
     for (int family = 0; family < 2; ++family) {
         // A line with a curve and a point (key 13) and the reverse order (key 49):

@@ -241,7 +241,7 @@ TEST_F(operations, kind_and_accessor_follow_the_geometry_and_its_type_code)
 
 // A node answers whether its geometry is fixed without reading the object:
 // the answer follows every write of an application-backed object's fixed
-// word and every object the node takes (a bare object and none read fixed),
+// word (set_fixed) and every object the node takes (a bare object and none read fixed),
 // and a copy of the object, written, leaves the node's answer alone.
 TEST_F(operations, whether_the_geometry_is_fixed_follows_the_object_it_takes)
 {
@@ -249,15 +249,15 @@ TEST_F(operations, whether_the_geometry_is_fixed_follows_the_object_it_takes)
     g_node* n = core()->add_g(&p);
     ASSERT_NE(n->frustum(), nullptr);
     EXPECT_EQ(n->geometry_is_fixed(), n->geometry->is_fixed());
-    n->frustum()->fixed = 1;
+    n->frustum()->set_fixed(1);
     EXPECT_EQ(n->geometry_is_fixed(), 1);
-    n->frustum()->fixed = 0;
+    n->frustum()->set_fixed(0);
     EXPECT_EQ(n->geometry_is_fixed(), 0);
     frustum_geometry copy(*n->frustum());
-    copy.fixed = 1;
+    copy.set_fixed(1);
     EXPECT_EQ(n->geometry_is_fixed(), 0);
     copy.copy_from(*n->frustum());
-    EXPECT_EQ(copy.fixed, 0);
+    EXPECT_EQ(copy.is_fixed(), 0);
 
     struct step {
         node_geometry* geometry;  // what the node takes (null: none)
@@ -265,7 +265,7 @@ TEST_F(operations, whether_the_geometry_is_fixed_follows_the_object_it_takes)
         int answer;
     };
     auto made_fixed = [](frustum_geometry* g, int fixed) {
-        g->fixed = fixed;
+        g->set_fixed(fixed);
         return g;
     };
     const step steps[] = {
@@ -280,9 +280,9 @@ TEST_F(operations, whether_the_geometry_is_fixed_follows_the_object_it_takes)
         n->geometry.reset(s.geometry);
         EXPECT_EQ(n->geometry_is_fixed(), s.answer);
         if (app_geometry* a = s.geometry ? s.geometry->as_app() : nullptr) {
-            a->fixed = 1 - s.fixed;
+            a->set_fixed(1 - s.fixed);
             EXPECT_EQ(n->geometry_is_fixed(), 1 - s.fixed);
-            a->fixed = s.fixed;
+            a->set_fixed(s.fixed);
             EXPECT_EQ(n->geometry_is_fixed(), s.fixed);
         }
     }

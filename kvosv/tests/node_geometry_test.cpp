@@ -205,7 +205,7 @@ TEST_F(geometry_objects, identify_null_asks_nothing_and_variables_keep_offsets)
 TEST_F(geometry_objects, parametric_position_uses_the_lower_limit_when_bounded)
 {
     parametric_geometry g(nullptr);
-    g.fixed = 1;  // never asked: the evaluator's outputs stay untouched
+    g.set_fixed(1);  // never asked: the evaluator's outputs stay untouched
     double upper = 0, lower = 0;
     EXPECT_EQ(g.parametric_limits(&upper, &lower), 1);
     EXPECT_EQ(upper, 1);
@@ -244,7 +244,7 @@ TEST_F(geometry_objects, help_point_location_saved_value_protocol)
 TEST_F(geometry_objects, help_parameter_locations_clamp_on_bounded_curves)
 {
     parametric_geometry curve(nullptr);
-    curve.fixed = 1;
+    curve.set_fixed(1);
     curve.type = 4;
     std::unique_ptr<help_location> l = make_help_location(&curve);
     ASSERT_TRUE(l);

@@ -40,7 +40,7 @@ label_proxy_node::label_proxy_node(g_node* source_, g_node_list* list)
       source(source_)
 {
     if (auto* proxy = dynamic_cast<geometry_proxy*>(geometry.get()))
-        proxy->fixed = source->geometry_is_fixed();
+        proxy->set_fixed(source->geometry_is_fixed());
     reset_for_evaluation();
 }
 
