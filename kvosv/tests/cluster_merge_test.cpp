@@ -487,6 +487,8 @@ struct henneberg_case {
     int pairs_at_least;
     // 1: every point within 1e-8 of its designed place as well.
     int at_the_designed_places = 0;
+    // The share of edge splits.
+    double split = 0.2;
 };
 
 // Solves the Henneberg sketch of n points (seed, edge splits) and expects
@@ -498,7 +500,7 @@ struct henneberg_case {
 void expect_placed_through_pair_cuts(const henneberg_case& c)
 {
     SCOPED_TRACE(c.seed);
-    point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+    point_sketch f = henneberg_sketch(c.n, c.seed, c.split);
     f.scale(0.1);
     sketch_builder s;
     std::vector<g_node*> points;
@@ -538,7 +540,7 @@ void expect_placed_through_pair_cuts(const henneberg_case& c)
 void expect_solved_on_the_numeric_road(const henneberg_case& c)
 {
     SCOPED_TRACE(c.seed);
-    point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+    point_sketch f = henneberg_sketch(c.n, c.seed, c.split);
     f.scale(0.1);
     sketch_builder s;
     s.system->core()->place_nothing = 1;
@@ -746,6 +748,25 @@ TEST(cluster_merge, no_single_cut_is_made_of_a_side_that_holds_another_cuts_repl
 TEST(cluster_merge, a_fitter_goes_after_its_sources_mover_where_only_geometry_off_its_moved_side_waits_for_it)
 {
     expect_placed_through_pair_cuts(henneberg_case{1016, 226, 1, 5});
+}
+
+// A sketch with a larger share of edge splits (seed 69, 284 points, 0.6)
+// with cuts nested at a shared node: {p98, p103} lies on the side of
+// {p86, p88}, and {p105, p103} fits its side onto p105 (on the side
+// {p98, p103} moves) and p103. The first order had {p98, p103} before
+// {p105, p103}, so no arc was taken for them; the arc that was to put
+// {p86, p88} before {p98, p103} was taken, the order was made again, and
+// {p98, p103} went after {p105, p103} and {p86, p88}. A mover already before
+// its fitter now stays before it (where that closes no circle), the arc for
+// {p86, p88} would close one and is not taken (the move of {p86, p88}
+// carries the two nested sides along), and the sketch solves as on the
+// numeric road, every point at its designed place. (Made
+// again, the order left {p105, p103}'s side off p105, and the late fit of
+// {p98, p103} reached its own sources through the pair constraint of
+// {p105, p103}: every distance ended off, every point not changed.)
+TEST(cluster_merge, a_mover_already_before_its_fitter_stays_before_it_when_the_order_is_made_again)
+{
+    expect_placed_through_pair_cuts(henneberg_case{69, 284, 2, 5, 1, 0.6});
 }
 
 // A pair node that has placed its side while its replica and source part

@@ -1002,8 +1002,6 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     for (const auto& arc_pair : after_mover) {
         const std::size_t mover = arc_pair.first;
         const std::size_t fitter = arc_pair.second;
-        if (position[mover] < position[fitter])
-            continue;
         if (grouped.start.empty()) {
             grouped = group_arcs(edges);
             reached.assign(n, 0);
@@ -1039,6 +1037,14 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             }
             return circle;
         };
+        // A mover already before its fitter is kept there, unless that closes
+        // a circle with the arcs taken so far: the order is made again with
+        // the arcs taken below, which could otherwise put the fitter first.
+        if (position[mover] < position[fitter]) {
+            if (!reaches_mover(fitter, 0))
+                taken.emplace_back(mover, fitter);
+            continue;
+        }
         if (!reaches_mover(fitter, 0)) {
             taken.emplace_back(mover, fitter);
         } else if (weak_from.count(fitter) && !carries(mover, fitter) && !reaches_mover(fitter, 1)) {
