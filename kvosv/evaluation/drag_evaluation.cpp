@@ -570,6 +570,18 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
                 again = true;
             }
         }
+        // Geometry the last classification found well defined that now
+        // reads over defined is over-defined by the holds (a staged circle
+        // fixed for the analysis over-defines the well-defined point its
+        // centre is concentric with): every hold is left out.
+        if (attempt == 0 && !again &&
+            std::any_of(well_defined.begin(), well_defined.end(),
+                        [](g_node* g) { return g->status >= 1 && g->status <= 3; }))
+            for (int i = 0; i < count; ++i)
+                if (held[i] || staged[i]) {
+                    unheld[i] = 1;
+                    again = true;
+                }
         if (again) {
             for (int i = 0; i < count; ++i)
                 if (staged[i] && nodes[i]->fixing == FIXING_FIXED)

@@ -477,8 +477,9 @@ TEST_F(drag, a_free_set_moves_with_its_members)
 // A hold that would over-define its geometry is left out: a point its
 // distances fix stays with both distances solved, a circle whose radius
 // two tangent lines fix keeps it, and a circle concentric with that point
-// and through a fixed point stays with every status as the evaluation found
-// it. A possible drag answers 1, a specific one 0.
+// (through a fixed point, or through one whose distance leaves the radius
+// free) stays with every status as the evaluation found it. A possible drag
+// answers 1, a specific one 0.
 TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
 {
     for (int flags : {0, drag_specific}) {
@@ -514,33 +515,44 @@ TEST_F(drag, geometry_its_constraints_fix_stays_and_keeps_its_statuses)
             EXPECT_EQ(s.status(b), D_SOLVED);
         }
         {
-            // A circle concentric with that point and through a fixed one:
-            // a hold at its centre would over-define the point it is placed
+            // A circle concentric with that point and through a fixed one,
+            // or through a point one distance holds (its radius free): a
+            // hold at its centre would over-define the point it is placed
             // from, whose distances then read over defined.
-            sketch_builder s;
-            g_node* f = s.add_point(0.0, 0.0);
-            g_node* g = s.add_point(6.0, 0.0);
-            g_node* p = s.add_point(3.0, 4.0);
-            g_node* k = s.add_circle(3.0, 4.0, 4.0);
-            s.fix(f);
-            s.fix(g);
-            d_node* a = s.distance(f, p, 5.0);
-            d_node* b = s.distance(g, p, 5.0);
-            d_node* c = s.constrain(ZEM_CONCENTRIC, p, k);
-            d_node* on = s.constrain(ZEM_COINCIDENT, f, k);
-            s.evaluate();
-            ASSERT_EQ(s.status(k), G_WELL_DEFINED);
-            for (int step = 0; step < 2; ++step) {
-                SCOPED_TRACE(step);
-                EXPECT_EQ(drag_by(s, k, 0.5, -0.25, flags), flags ? 0 : 1);
-                const circle& at = s.record<circle>(3);
-                EXPECT_NEAR(at.x, 3.0, 1e-12);
-                EXPECT_NEAR(at.y, 4.0, 1e-12);
-                EXPECT_NEAR(at.radius, 5.0, 1e-12);
-                EXPECT_EQ(s.status(k), G_WELL_DEFINED);
-                EXPECT_EQ(s.status(p), G_WELL_DEFINED);
-                for (d_node* d : {a, b, c, on})
-                    EXPECT_EQ(s.status(d), D_SOLVED);
+            for (const bool radius_free : {false, true}) {
+                SCOPED_TRACE(radius_free);
+                sketch_builder s;
+                g_node* f = s.add_point(0.0, 0.0);
+                g_node* g = s.add_point(6.0, 0.0);
+                g_node* p = s.add_point(3.0, 4.0);
+                g_node* q = s.add_point(-1.0, 3.0);
+                g_node* k = s.add_circle(3.0, 4.0, 4.0);
+                s.fix(f);
+                s.fix(g);
+                std::vector<d_node*> held = {s.distance(f, p, 5.0), s.distance(g, p, 5.0),
+                                             s.constrain(ZEM_CONCENTRIC, p, k)};
+                if (radius_free) {
+                    held.push_back(s.distance(f, q, 3.0));
+                    held.push_back(s.constrain(ZEM_COINCIDENT, q, k));
+                } else {
+                    held.push_back(s.constrain(ZEM_COINCIDENT, f, k));
+                }
+                s.evaluate();
+                const g_node_status defined = radius_free ? G_UNDER_DEFINED : G_WELL_DEFINED;
+                ASSERT_EQ(s.status(k), defined);
+                const circle before = s.record<circle>(4);
+                for (int step = 0; step < 2; ++step) {
+                    SCOPED_TRACE(step);
+                    EXPECT_EQ(drag_by(s, k, 0.5, -0.25, flags), flags ? 0 : 1);
+                    const circle& at = s.record<circle>(4);
+                    EXPECT_NEAR(at.x, 3.0, 1e-12);
+                    EXPECT_NEAR(at.y, 4.0, 1e-12);
+                    EXPECT_NEAR(at.radius, radius_free ? before.radius : 5.0, 1e-12);
+                    EXPECT_EQ(s.status(k), defined);
+                    EXPECT_EQ(s.status(p), G_WELL_DEFINED);
+                    for (d_node* d : held)
+                        EXPECT_EQ(s.status(d), D_SOLVED);
+                }
             }
         }
     }
