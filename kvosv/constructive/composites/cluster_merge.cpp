@@ -379,7 +379,12 @@ struct merge_run {
     int class_pass()
     {
         std::vector<cluster_decomposition> plans;
-        plan_parallel_class_cuts(waiting, plans);
+        int classes = 0;
+        plan_parallel_class_cuts(waiting, plans, &classes);
+        // No part holds a class: the class vertex pass would walk these
+        // same parts (nothing is cut here) and find none either.
+        if (!classes)
+            return 0;
         // A node the earlier passes cut (or a replica they made) is not cut
         // again: its sides are already apart.
         std::unordered_set<g_node*> cut;
