@@ -180,14 +180,21 @@ void g_node_list::for_each_read_ahead(read_ahead::reach r, F f) const
         }
         return;
     }
+    // Made aside and kept when the list stayed as it was: a walk of this list
+    // inside f makes (and keeps) an order of its own meanwhile.
     const std::uint64_t before = changes();
-    listed_.clear();
+    std::vector<g_node*> order = std::move(listed_);
+    order.clear();
+    listed_changes_ = ~std::uint64_t{0};
     for_each([&](node_link* n) {
         auto* g = static_cast<g_node*>(n);
-        listed_.push_back(g);
+        order.push_back(g);
         f(g);
     });
-    listed_changes_ = changes() == before ? before : ~std::uint64_t{0};
+    if (changes() == before) {
+        listed_ = std::move(order);
+        listed_changes_ = before;
+    }
 }
 
 template <class F>

@@ -359,6 +359,53 @@ TEST(g_node_list, walks_that_read_ahead_keep_the_list_order)
     EXPECT_EQ(again, kept);
 }
 
+// A walk that reads ahead started by the step of another walk of the same
+// list visits in list order, and the walks after both still visit each node
+// once in list order: whether the outer walk reads the order it kept (the
+// list stood) or makes it (the list changed before it), and after the outer
+// step unlinked its node.
+TEST(g_node_list, a_walk_inside_a_walk_of_the_same_list_keeps_the_list_order)
+{
+    struct walk_case {
+        const char* name;
+        bool changed_before;  // the list changed since the walk before
+        int unlinked_at;      // the outer step that unlinks its node (-1 none)
+    };
+    const walk_case cases[] = {
+        {"standing list", false, -1},
+        {"list changed before the walks", true, -1},
+        {"standing list, a node unlinked first", false, 2},
+        {"changed list, a node unlinked first", true, 2},
+    };
+    for (const walk_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shuffled_list f(20, 3);
+        g_node_list& list = f.list;
+        list.for_each_read_ahead(read_ahead::reach::node, [](g_node*) {});
+        if (c.changed_before)
+            f.linked.back()->move_to_front();
+        const std::vector<g_node*> before = f.list_walk();
+        std::vector<g_node*> outer, inner, expected_inner;
+        int step = 0;
+        list.for_each_read_ahead(read_ahead::reach::geometry, [&](g_node* g) {
+            outer.push_back(g);
+            if (step == c.unlinked_at)
+                g->node_link::move_to_list(nullptr, nullptr);
+            if (step++ == 5) {
+                expected_inner = f.list_walk();
+                list.for_each_read_ahead(read_ahead::reach::node, [&](g_node* h) { inner.push_back(h); });
+            }
+        });
+        EXPECT_EQ(outer, before);
+        EXPECT_EQ(inner, expected_inner);
+        for (int walk = 0; walk < 2; ++walk) {
+            std::vector<g_node*> again;
+            list.for_each_read_ahead(read_ahead::reach::node, [&](g_node* g) { again.push_back(g); });
+            EXPECT_EQ(again, f.list_walk()) << "walk " << walk;
+        }
+    }
+}
+
 // Records of each size lie one after another in the order they were made,
 // whatever sizes are made between them; sizes share a class up to the granule.
 TEST(record_pool, records_of_a_size_lie_in_making_order)
