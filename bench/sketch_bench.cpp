@@ -4,7 +4,8 @@
 // built through the SOLV functions with journalling off. Cases: building the
 // sketch, evaluating it, re-evaluating after one distance changes; and the
 // dense numeric path (the resolving pass places nothing, one numeric
-// subsystem solves the whole sketch) on the same sketches beside it.
+// subsystem solves the whole sketch) on the same sketches beside it; and
+// drags of under-defined sketches, each drag checked.
 // Each case checks its solve once outside the timing and stops with an error
 // when the solve is wrong; the dense path must also end where the constructive
 // path does. After the run a table gives, for every family, case and size,
@@ -25,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -391,6 +393,203 @@ void seed_case(benchmark::State& state, int dense)
 void henneberg_seed_evaluate(benchmark::State& state) { seed_case(state, 0); }
 void henneberg_seed_dense(benchmark::State& state) { seed_case(state, 1); }
 
+// Drags of under-defined sketches, each checked: a strip, type I or
+// edge-split sketch with about 8% of its distances left out, lines through
+// one or two of its points and circles concentric with a point and through
+// another; free points, lines and circles dragged by small translations and
+// turns, by both options and solve modes, twice in a row (the second on the
+// kept analysis). After each drag every constraint that reads solved holds
+// within 1e-8, no status reads unknown, and a drag that answers 1 leaves its
+// geometry at its target when it was specific and never reading not changed,
+// not consistent or over defined (a drag whose part cannot follow may fail
+// and leave the sketch as it was: not checked). A sketch whose evaluation
+// already leaves geometry not changed or not consistent (a chain the left-out
+// distances leave near a fold) is not dragged. Iterations 1: each run is the
+// check, over seeds 1 to 40.
+struct drag_sketch {
+    struct held {
+        d_node* d;
+        int kind;  // 0 distance between points, 1 point on line, 2 point on circle, 3 concentric
+        int a, b;  // record indices
+        double value;
+    };
+    struct dragged {
+        g_node* g;
+        int kind;  // 0 point, 1 line, 2 circle
+        int index;
+    };
+    sketch_builder s;
+    std::vector<dragged> geometry;
+    std::vector<held> constraints;
+    int records = 0;
+
+    drag_sketch(family fam, int n, unsigned seed)
+    {
+        point_sketch f = fam == strip ? triangulated_strip(n, 0.1, 0.005, seed)
+                                      : scaled(henneberg_sketch(n, seed, fam == henneberg ? 0.2 : 0.0), 0.1);
+        std::mt19937 random(seed * 7919u + 13u);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        SOLVuseNumericalSolving(s.system, 1);
+        std::vector<g_node*> points;
+        for (const family_point& p : f.drawn) {
+            points.push_back(s.add_point(p.x, p.y));
+            geometry.push_back({points.back(), 0, records++});
+        }
+        s.fix(points[0]);
+        s.fix(points[1]);
+        for (const point_sketch::link& l : f.links)
+            if (unit(random) >= 0.08)
+                if (d_node* d = s.distance_record(points[l.a], points[l.b], l.value))
+                    constraints.push_back({d, 0, l.a, l.b, l.value});
+        const int extra = std::max(1, n / 25);
+        for (int e = 0; e < extra; ++e) {
+            const int i = 2 + static_cast<int>(unit(random) * (n - 3));
+            const double dx = f.designed[i + 1].x - f.designed[i].x, dy = f.designed[i + 1].y - f.designed[i].y;
+            const double length = std::hypot(dx, dy);
+            g_node* l = s.add_line(f.drawn[i].x, f.drawn[i].y, dx / length, dy / length);
+            const int at = records++;
+            geometry.push_back({l, 1, at});
+            constrain(ZEM_COINCIDENT, points, i, l, 1, at);
+            if (unit(random) < 0.5)
+                constrain(ZEM_COINCIDENT, points, i + 1, l, 1, at);
+        }
+        for (int e = 0; e < extra; ++e) {
+            const int c = 2 + static_cast<int>(unit(random) * (n - 2));
+            int m = c - 1 - static_cast<int>(unit(random) * 4);
+            if (m < 0)
+                m = c + 1 < n ? c + 1 : 0;
+            const double r = std::hypot(f.designed[c].x - f.designed[m].x, f.designed[c].y - f.designed[m].y);
+            g_node* k = s.add_circle(f.drawn[c].x, f.drawn[c].y, r * (1.0 + 0.01 * (unit(random) - 0.5)));
+            const int at = records++;
+            geometry.push_back({k, 2, at});
+            constrain(ZEM_CONCENTRIC, points, c, k, 3, at);
+            if (unit(random) < 0.6)
+                constrain(ZEM_COINCIDENT, points, m, k, 2, at);
+        }
+        s.evaluate();
+    }
+    void constrain(int d_type, const std::vector<g_node*>& points, int p, g_node* g, int kind, int at)
+    {
+        if (d_node* d = s.constrain(d_type, points[p], g))
+            constraints.push_back({d, kind, p, at, 0.0});
+    }
+    double residual(const held& c)
+    {
+        const point& p = s.record<point>(c.a);
+        if (c.kind == 0) {
+            const point& q = s.record<point>(c.b);
+            return std::fabs(std::hypot(p.x - q.x, p.y - q.y) - c.value);
+        }
+        if (c.kind == 1) {
+            const line& l = s.record<line>(c.b);
+            return std::fabs(((p.x - l.x) * l.uy - (p.y - l.y) * l.ux) / std::hypot(l.ux, l.uy));
+        }
+        const circle& k = s.record<circle>(c.b);
+        const double d = std::hypot(p.x - k.x, p.y - k.y);
+        return c.kind == 2 ? std::fabs(d - k.radius) : d;
+    }
+    // The place and direction of a dragged geometry.
+    std::array<double, 4> place(const dragged& g)
+    {
+        if (g.kind == 0) {
+            const point& p = s.record<point>(g.index);
+            return {p.x, p.y, 0.0, 0.0};
+        }
+        if (g.kind == 1) {
+            const line& l = s.record<line>(g.index);
+            return {l.x, l.y, l.ux, l.uy};
+        }
+        const circle& k = s.record<circle>(g.index);
+        return {k.x, k.y, 0.0, 0.0};
+    }
+    // Whether the evaluation left any geometry not changed or not consistent.
+    bool evaluation_failed()
+    {
+        for (const dragged& g : geometry)
+            if (s.status(g.g) == G_NOT_CHANGED || s.status(g.g) == G_NOT_CONSISTENT)
+                return true;
+        return false;
+    }
+    // Empty when every check after the drag holds.
+    std::string check_drag(const dragged& g, int specific, int answer, const std::array<double, 4>& want)
+    {
+        for (const held& c : constraints) {
+            const int status = s.status(c.d);
+            if (status == D_UNKNOWN)
+                return "a constraint reads unknown";
+            if (status == D_SOLVED && !(residual(c) < 1e-8))
+                return "a solved constraint is off by " + std::to_string(residual(c));
+        }
+        for (const dragged& x : geometry)
+            if (s.status(x.g) == G_UNKNOWN)
+                return "a geometry reads unknown";
+        if (answer != 1)
+            return {};
+        const int status = s.status(g.g);
+        if (status == G_NOT_CHANGED || status == G_NOT_CONSISTENT || status == G_OVER_DEFINED)
+            return "a drag that answered 1 left its geometry reading " + std::to_string(status);
+        const std::array<double, 4> got = place(g);
+        double off = std::hypot(got[0] - want[0], got[1] - want[1]);
+        if (g.kind == 1) {
+            const double n = std::hypot(got[2], got[3]);
+            off = std::max(std::fabs((got[2] * want[3] - got[3] * want[2]) / n),
+                           std::fabs(((got[0] - want[0]) * got[3] - (got[1] - want[1]) * got[2]) / n));
+        }
+        if (specific && !(off < 1e-8))
+            return "a specific drag that answered 1 is " + std::to_string(off) + " from its target";
+        return {};
+    }
+};
+
+void drag_checks(benchmark::State& state)
+{
+    const auto fam = static_cast<family>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            drag_sketch k(fam, n, seed);
+            if (k.evaluation_failed())
+                continue;
+            std::mt19937 random(seed * 104729u + static_cast<unsigned>(n));
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            for (int pair = 0; pair < 6; ++pair) {
+                const drag_sketch::dragged g =
+                    k.geometry[2 + static_cast<std::size_t>(unit(random) * (k.geometry.size() - 2))];
+                const int specific = unit(random) < 0.5;
+                const int standard = unit(random) < 0.2;
+                const double turn = unit(random) < 0.4 ? 1.0 : 0.0;
+                const double dx = (unit(random) - 0.5) * 0.04, dy = (unit(random) - 0.5) * 0.04;
+                const double a = turn * (unit(random) - 0.5) * 0.1;
+                const std::array<double, 4> at = k.place(g);
+                const double c = std::cos(a), s = std::sin(a);
+                // A turn about where the geometry is, then a shift.
+                double m[3][3] = {{c, s, at[0] - c * at[0] - s * at[1] + dx},
+                                  {-s, c, at[1] + s * at[0] - c * at[1] + dy},
+                                  {0.0, 0.0, 1.0}};
+                for (int twice = 0; twice < 2; ++twice) {
+                    const std::array<double, 4> from = k.place(g);
+                    const std::array<double, 4> want = {m[0][0] * from[0] + m[0][1] * from[1] + m[0][2],
+                                                        m[1][0] * from[0] + m[1][1] * from[1] + m[1][2],
+                                                        m[0][0] * from[2] + m[0][1] * from[3],
+                                                        m[1][0] * from[2] + m[1][1] * from[3]};
+                    g_node* node = g.g;
+                    const int answer =
+                        SOLVdrag(k.s.system, (specific ? 4 : 0) | (standard ? 16 : 0), 1, &node, nullptr, m);
+                    const std::string wrong = k.check_drag(g, specific, answer, want);
+                    if (!wrong.empty()) {
+                        const std::string where = std::string(family_name(fam)) + " seed " +
+                                                  std::to_string(seed) + ", drag " + std::to_string(pair) + "." +
+                                                  std::to_string(twice) + ": " + wrong;
+                        std::fprintf(stderr, "sketch_bench: drag checks at N = %d: %s\n", n, where.c_str());
+                        state.SkipWithError(where.c_str());
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
 void strip_build(benchmark::State& s) { build_case(s, strip); }
 void strip_evaluate(benchmark::State& s) { evaluate_case(s, strip, 0); }
 void strip_re_evaluate(benchmark::State& s) { re_evaluate_case(s, strip); }
@@ -467,6 +666,13 @@ BENCHMARK(henneberg_build)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 BENCHMARK(henneberg_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(henneberg_re_evaluate)->Arg(100)->Arg(1000)->Arg(3000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(henneberg_dense)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(drag_checks)
+    ->Args({strip, 50})
+    ->Args({henneberg_type1, 50})
+    ->Args({henneberg, 50})
+    ->Args({henneberg_type1, 150})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(henneberg_seed_evaluate)
     ->Args({14, 5000})
     ->Args({140, 600})
