@@ -364,8 +364,11 @@ private:
 // at 300: every distance off, every point not changed; seeds 2890 at 300
 // and 718 at 600, near a fold of their rows: 209 and 577 points under
 // defined, the trial solve of a numeric part on the fixed points ending on a
-// second solution nearby): evaluated and checked as the family's own case
-// (no per-constraint figure). The dense path on seeds 2890 at 250 and 718 at
+// second solution nearby; seed 15 at 10,000 and seeds 11 to 15 at 20,000:
+// 3,231 and 5,797 to 14,424 points under defined with every distance
+// holding, as the perturbed pass and the real pass parted by rounding along
+// the chain of cuts): evaluated and checked as the family's own case (no
+// per-constraint figure). The dense path on seeds 2890 at 250 and 718 at
 // 260 (159 and 237 points under defined the same way) too.
 void seed_case(benchmark::State& state, int dense)
 {
@@ -679,6 +682,12 @@ BENCHMARK(henneberg_seed_evaluate)
     ->Args({5976, 300})
     ->Args({2890, 300})
     ->Args({718, 600})
+    ->Args({15, 10000})
+    ->Args({11, 20000})
+    ->Args({12, 20000})
+    ->Args({13, 20000})
+    ->Args({14, 20000})
+    ->Args({15, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(henneberg_seed_dense)->Args({2890, 250})->Args({718, 260})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,6 +3,7 @@
 // classification, the end stage with statuses, consistency and reports, and
 // the constraint balance.
 
+#include "constructive/composites/fitted_side_starts.h"
 #include "constructive/composites/merged_cluster_nodes.h"
 #include "evaluation/evaluation_lists.h"
 #include "geometry/geometry_moves.h"
@@ -462,6 +463,7 @@ int system_core::perturbed_and_real_passes()
 
 int system_core::clear_pass_marks()
 {
+    side_starts.reset();
     // One walk per list: the steps of a node touch fields of their own (its
     // transforms, its touched flag, its and its members' statuses), so doing
     // them node by node ends where doing them list by list does, and each
@@ -485,6 +487,7 @@ int system_core::clear_pass_marks()
 
 int system_core::perturb(int flag)
 {
+    side_starts = fitted_side_starts::of(work_lists[1]);
     int i = perturb_free_nodes(1.0, flag);
     perturb_free_clusters(i, 1.0);
     return 1;
@@ -494,7 +497,8 @@ int system_core::perturb_free_nodes(double scale, int flag)
 {
     int i = 1;
     for_each_g_ahead(work_lists[1], read_ahead::reach::geometry, [&](g_node* g) {
-        if (g->perturb(i * 0.1, scale, flag)) {
+        const int left = side_starts ? side_starts->leaves(g, i * 0.1, scale) : 0;
+        if (left ? left == 2 : g->perturb(i * 0.1, scale, flag)) {
             if (++i > 10)
                 i = 1;
         }
@@ -565,6 +569,7 @@ int system_core::solve_nodes(int first_pass, int flag)
     }
     if (!aborted && first_pass == 0 && report_parted_replicas(order))
         incremental_flag = 0;
+    side_starts.reset();
     return aborted ? 0 : 1;
 }
 

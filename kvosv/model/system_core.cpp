@@ -1,5 +1,7 @@
 #include "model/system_core.h"
 
+#include "constructive/composites/fitted_side_starts.h"
+
 #include "evaluation/deduction_workspace.h"
 
 #include "interface/journal_writer.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 class dimension_system;
+class fitted_side_starts;
 class g_node;
 class d_node;
 class r_node;
@@ -296,6 +297,10 @@ public:
     // its pass ends make no composites and merge nothing, so the numeric step
     // takes each connected part whole.
     int place_nothing = 0;
+    // From the perturbation to the end of the perturbed pass: where that pass
+    // starts the geometry on the sides merged pair nodes fit (null when no
+    // such side).
+    std::unique_ptr<fitted_side_starts> side_starts;
     // Tests only (no export sets it): the pass ends make no scale, triangle or
     // merged composites, so what a resolving pass leaves goes to the numeric
     // step as it is and one sketch can be solved both ways.

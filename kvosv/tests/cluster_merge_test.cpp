@@ -436,9 +436,10 @@ void expect_given_before_taken(g_node_list& placed)
 }
 
 // Every distance of the sketch within 1e-8 and solved, every free point
-// (all but the two fixed ones) well defined.
+// (all but the two fixed ones) well defined, but for the point at
+// under_defined (when not 0), which reads under defined.
 void expect_every_distance_solved(sketch_builder& s, const point_sketch& f, const std::vector<g_node*>& points,
-                                  const std::vector<d_node*>& distances)
+                                  const std::vector<d_node*>& distances, std::size_t under_defined = 0)
 {
     int off = 0, unsolved = 0, loose = 0;
     for (std::size_t k = 0; k < f.links.size(); ++k) {
@@ -451,7 +452,7 @@ void expect_every_distance_solved(sketch_builder& s, const point_sketch& f, cons
             ++unsolved;
     }
     for (std::size_t i = 2; i < points.size(); ++i)
-        if (s.status(points[i]) != G_WELL_DEFINED)
+        if (i == under_defined ? s.status(points[i]) != G_UNDER_DEFINED : s.status(points[i]) != G_WELL_DEFINED)
             ++loose;
     EXPECT_EQ(off, 0);
     EXPECT_EQ(unsolved, 0);
@@ -767,6 +768,98 @@ TEST(cluster_merge, a_fitter_goes_after_its_sources_mover_where_only_geometry_of
 TEST(cluster_merge, a_mover_already_before_its_fitter_stays_before_it_when_the_order_is_made_again)
 {
     expect_placed_through_pair_cuts(henneberg_case{69, 284, 2, 5, 1, 0.6});
+}
+
+// How many free points of the sketch end the perturbed pass anywhere but
+// exactly where they end the real pass (both passes of a trial evaluation,
+// read before anything reports them), and how many merged pair nodes placed
+// it.
+std::pair<int, int> points_the_passes_part(const point_sketch& f)
+{
+    sketch_builder s;
+    SOLVuseNumericalSolving(s.system, 1);
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.add_point_sketch(f.drawn, f.links, points, distances);
+    system_core& core = *s.system->core();
+    system_context_guard guard(core.state_record());
+    if (!core.trial_evaluation())
+        return {-1, -1};
+    auto place = [&](g_node* g, int pass) {
+        core.set_node_transform_mode(pass);
+        vector2 p;
+        g->frustum()->position(p, 1);
+        return p;
+    };
+    int apart = 0;
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        const vector2 perturbed = place(points[i], 2);
+        const vector2 real = place(points[i], 1);
+        if (perturbed.x != real.x || perturbed.y != real.y)
+            ++apart;
+    }
+    core.set_node_transform_mode(1);
+    int pairs = 0;
+    core.work_lists[1].for_each([&](node_link* n) { pairs += dynamic_cast<merged_pair_node*>(static_cast<g_node*>(n)) != nullptr; });
+    return {apart, pairs};
+}
+
+// The perturbed pass starts the points of a side that a merged pair node
+// fits where the real pass starts them, but for what the side's frame does
+// not give them: the side is solved and fitted from the same inputs, and
+// ends where the real pass ends it to the last bit, numeric parts that keep
+// their shape on such sides included. (Started from the perturbed places,
+// the fits left the passes apart by rounding, 1e-16 at the first cut side,
+// that a long chain of cuts grew past res_linear: at 10,000 and 20,000
+// points thousands of points read under defined with every distance
+// holding.) A sketch with one distance fewer still reads under defined.
+TEST(cluster_merge, the_perturbed_pass_ends_a_fitted_side_exactly_where_the_real_pass_does)
+{
+    for (const henneberg_case c : {henneberg_case{1, 600, 0, 1}, henneberg_case{12, 600, 0, 1},
+                                   henneberg_case{16, 300, 1, 1}}) {
+        SCOPED_TRACE(c.seed);
+        point_sketch f = henneberg_sketch(c.n, c.seed, 0.2);
+        f.scale(0.1);
+        const std::pair<int, int> parted = points_the_passes_part(f);
+        EXPECT_GE(parted.second, c.pairs_at_least);
+        EXPECT_EQ(parted.first, 0);
+    }
+}
+
+// A point joined by one distance to a point on a side that a merged pair
+// node fits turns about it: the perturbed pass, which starts that side
+// where the real pass starts it, still moves the point, so it alone reads
+// under defined.
+TEST(cluster_merge, a_point_hanging_by_one_distance_on_a_fitted_side_reads_under_defined)
+{
+    point_sketch f = henneberg_sketch(600, 1, 0.2);
+    f.scale(0.1);
+    // A point of a fitted side that is no replica.
+    int on_side = -1;
+    {
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        s.solve_numerically(f, points, distances);
+        const placed_order order(s.system->core()->work_lists[1]);
+        for (std::size_t at = 0; at < order.nodes.size() && on_side < 0; ++at)
+            if (dynamic_cast<merged_pair_node*>(order.nodes[at]))
+                for (g_node* x : order.moved_side(at)) {
+                    auto it = std::find(points.begin(), points.end(), x);
+                    if (it != points.end() && on_side < 0)
+                        on_side = static_cast<int>(it - points.begin());
+                }
+    }
+    ASSERT_GE(on_side, 2);
+    const family_point& p = f.designed[on_side];
+    f.designed.push_back({p.x + 0.05, p.y + 0.02});
+    f.drawn.push_back({p.x + 0.051, p.y + 0.021});
+    f.link_points(static_cast<int>(f.designed.size()) - 1, on_side);
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.solve_numerically(f, points, distances);
+    expect_every_distance_solved(s, f, points, distances, points.size() - 1);
 }
 
 // A pair node that has placed its side while its replica and source part

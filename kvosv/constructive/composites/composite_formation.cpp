@@ -3,6 +3,7 @@
 // close_constraints (with the hand-over of a fixed node's constraints) and
 // solve_cluster with the radius dimensions and the distance-parallel check.
 
+#include "constructive/composites/fitted_side_starts.h"
 #include "constructive/composites/rigid_set_node.h"
 #include "constructive/constructions/dispatch.h"
 #include "constructive/placement/node_moves.h"
@@ -326,6 +327,9 @@ int g_node::solve_cluster(int, int direction, int moved_request)
             placing.push_back(e);
         }
     }
+    if (system_core* core = system())
+        if (core->side_starts)
+            core->side_starts->starting(this, placing, dependence);
     int answer = 0;
     switch (placing.size()) {
     case 0:

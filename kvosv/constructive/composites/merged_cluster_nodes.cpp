@@ -620,89 +620,102 @@ void merged_pair_node::undo()
     destroy();
 }
 
+placed_order::placed_order(g_node_list& placed)
+{
+    placed.for_each([&](node_link* l) { nodes.push_back(static_cast<g_node*>(l)); });
+    id.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        id.emplace(nodes[i], i);
+}
+
+std::size_t placed_order::place_of(g_node* g) const
+{
+    auto it = id.find(g);
+    return it == id.end() ? nodes.size() : it->second;
+}
+
+std::size_t placed_order::listed(g_node* g) const
+{
+    for (int depth = 0; g && depth < 64; ++depth) {
+        const std::size_t h = place_of(g);
+        if (h < nodes.size())
+            return h;
+        g = g->composite ? g->composite : g->owner_node();
+    }
+    return nodes.size();
+}
+
+std::vector<g_node*> placed_order::replicas_of(g_node* m)
+{
+    std::vector<g_node*> out;
+    if (auto* single = dynamic_cast<merged_single_node*>(m)) {
+        out.push_back(single->replica);
+    } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
+        if (pair->first_replicated)
+            out.push_back(pair->first);
+        if (pair->second_replicated)
+            out.push_back(pair->second);
+        if (auto* c = dynamic_cast<merged_class_node*>(m)) {
+            out.push_back(c->third);
+            for (const merged_class_node::further_line& f : c->further)
+                out.push_back(f.replica);
+        }
+    }
+    out.erase(std::remove(out.begin(), out.end(), nullptr), out.end());
+    return out;
+}
+
+std::vector<g_node*> placed_order::moved_side(std::size_t at) const
+{
+    std::unordered_set<g_node*> seen;
+    std::vector<g_node*> todo;
+    std::vector<g_node*> out;
+    for (g_node* r : replicas_of(nodes[at]))
+        if (seen.insert(r).second)
+            todo.push_back(r);
+    while (!todo.empty()) {
+        g_node* x = todo.back();
+        todo.pop_back();
+        const std::size_t h = listed(x);
+        if (h >= at || nodes[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
+            continue;
+        out.push_back(x);
+        for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
+            for_each_entry(l, [&](incidence_entry* e) {
+                d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
+                    return;
+                g_node* f = far_node(e);
+                if (f && seen.insert(f).second)
+                    todo.push_back(f);
+            });
+    }
+    return out;
+}
+
 std::vector<g_node*> solving_order(g_node_list& placed)
 {
-    std::vector<g_node*> order;
+    const placed_order index(placed);
+    const std::vector<g_node*>& order = index.nodes;
     std::vector<std::size_t> merged;
-    placed.for_each([&](node_link* l) {
-        auto* g = static_cast<g_node*>(l);
-        if (g->is_merged())
-            merged.push_back(order.size());
-        order.push_back(g);
-    });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i]->is_merged())
+            merged.push_back(i);
     if (merged.empty())
         return order;
     const std::size_t n = order.size();
-    std::unordered_map<g_node*, std::size_t> id;
-    id.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        id.emplace(order[i], i);
-    auto place_of = [&](g_node* g) -> std::size_t {
-        auto it = id.find(g);
-        return it == id.end() ? n : it->second;
-    };
+    auto place_of = [&](g_node* g) { return index.place_of(g); };
     // The place of the listed node that solves g: g itself, or the cluster
     // or set that holds it.
-    auto listed = [&](g_node* g) -> std::size_t {
-        for (int depth = 0; g && depth < 64; ++depth) {
-            const std::size_t h = place_of(g);
-            if (h < n)
-                return h;
-            g = g->composite ? g->composite : g->owner_node();
-        }
-        return n;
-    };
-    auto replicas_of = [](g_node* m) {
-        std::vector<g_node*> out;
-        if (auto* single = dynamic_cast<merged_single_node*>(m)) {
-            out.push_back(single->replica);
-        } else if (auto* pair = dynamic_cast<merged_pair_node*>(m)) {
-            if (pair->first_replicated)
-                out.push_back(pair->first);
-            if (pair->second_replicated)
-                out.push_back(pair->second);
-            if (auto* c = dynamic_cast<merged_class_node*>(m)) {
-                out.push_back(c->third);
-                for (const merged_class_node::further_line& f : c->further)
-                    out.push_back(f.replica);
-            }
-        }
-        out.erase(std::remove(out.begin(), out.end(), nullptr), out.end());
-        return out;
-    };
-    // The side the merged node at a place moves: the free geometry listed
-    // before it and reached from its replicas without crossing a pair
-    // constraint or an entry hidden at both ends. Walked once per merged
-    // node (nothing here changes the lists or the graph) and kept for the
-    // later asks.
+    auto listed = [&](g_node* g) { return index.listed(g); };
+    auto replicas_of = [](g_node* m) { return placed_order::replicas_of(m); };
+    // Each side walked once per merged node (nothing here changes the lists
+    // or the graph) and kept for the later asks.
     std::unordered_map<std::size_t, std::vector<g_node*>> moved_sides;
     auto moved_side = [&](std::size_t at) -> const std::vector<g_node*>& {
         if (auto known = moved_sides.find(at); known != moved_sides.end())
             return known->second;
-        std::unordered_set<g_node*> seen;
-        std::vector<g_node*> todo;
-        std::vector<g_node*> out;
-        for (g_node* r : replicas_of(order[at]))
-            if (seen.insert(r).second)
-                todo.push_back(r);
-        while (!todo.empty()) {
-            g_node* x = todo.back();
-            todo.pop_back();
-            const std::size_t h = listed(x);
-            if (h >= at || order[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
-                continue;
-            out.push_back(x);
-            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
-                for_each_entry(l, [&](incidence_entry* e) {
-                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
-                    if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
-                        return;
-                    g_node* f = far_node(e);
-                    if (f && seen.insert(f).second)
-                        todo.push_back(f);
-                });
-        }
-        return moved_sides.emplace(at, std::move(out)).first->second;
+        return moved_sides.emplace(at, index.moved_side(at)).first->second;
     };
     // Each node is solved after the nodes it is given to by (edges, from
     // the giver's place to the taker's) and otherwise by its key: its own

@@ -9,7 +9,9 @@
 
 #include "model/g_node.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -169,6 +171,25 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations);
 // over-defined (more equations than freedoms, with the count of
 // cut_off_balance), before any cut is made.
 std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting);
+
+// The placed nodes in list order, each with its place.
+struct placed_order {
+    explicit placed_order(g_node_list& placed);
+    // The place of g (the node count when it is not listed).
+    std::size_t place_of(g_node* g) const;
+    // The place of the listed node that solves g: g itself, or the cluster
+    // or set that holds it.
+    std::size_t listed(g_node* g) const;
+    // The replicas a merged node fits onto their sources.
+    static std::vector<g_node*> replicas_of(g_node* merged);
+    // The side the merged node at a place moves: the free geometry listed
+    // before it and reached from its replicas without crossing a pair
+    // constraint or an entry hidden at both ends.
+    std::vector<g_node*> moved_side(std::size_t at) const;
+
+    std::vector<g_node*> nodes;
+    std::unordered_map<g_node*, std::size_t> id;
+};
 
 // The placed nodes in the order they are solved: list order (each merged
 // node after what the resolving placed once its cut was made, before the
