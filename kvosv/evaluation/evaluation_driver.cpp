@@ -189,15 +189,20 @@ int system_core::re_evaluate(int count, g_node** moved, int full, int mode)
         }
         return 0;
     }
+    // The constraint lists were prepared when the evaluation began; until the
+    // first pass nothing changes what preparing them sets again, unless a
+    // queued chirality change is applied, or ends with help places fetch them
+    // again (the fetches ask the application).
+    const int prepared = chirality_list.empty() && constraint_end::live_with_help_places() == 0;
     int ok = prepare_solving();
     if (ok && full)
         ok = set_node_transform_mode(2) >= 0 && clear_pass_marks() && perturb(0) && solve_nodes(1, 0) &&
              set_node_transform_mode(1) >= 0;
     if (ok) {
         if (!full && saved_values_state == 1)
-            ok = clear_pass_marks() && re_evaluate_stage();
+            ok = clear_pass_marks(prepared) && re_evaluate_stage();
         else
-            ok = clear_pass_marks() && solve_nodes(0, 0);
+            ok = clear_pass_marks(full ? 0 : prepared) && solve_nodes(0, 0);
     }
     if (ok && !full && !keep_definedness())
         // A node whose last class was neither well nor under defined has no
@@ -461,7 +466,7 @@ int system_core::perturbed_and_real_passes()
            set_node_transform_mode(1) >= 0 && clear_pass_marks() && solve_nodes(0, 0);
 }
 
-int system_core::clear_pass_marks()
+int system_core::clear_pass_marks(int prepared)
 {
     side_starts.reset();
     // One walk per list: the steps of a node touch fields of their own (its
@@ -477,9 +482,14 @@ int system_core::clear_pass_marks()
         g->reset_geometry_transform();
         g->clear_touched();
     });
-    for (node_list* l : {&d_node_list, &candidate_lists[0], &internal_d_node_list, &r_node_list, &candidate_lists[1],
-                         &internal_r_node_list, &e_node_list, &internal_e_node_list})
-        constraint_list::prepare(*l);
+    if (prepared) {
+        for (node_list* l : {&candidate_lists[0], &candidate_lists[1]})
+            constraint_list::prepare(*l);
+    } else {
+        for (node_list* l : {&d_node_list, &candidate_lists[0], &internal_d_node_list, &r_node_list,
+                             &candidate_lists[1], &internal_r_node_list, &e_node_list, &internal_e_node_list})
+            constraint_list::prepare(*l);
+    }
     for_each_g(work_lists[2], [](g_node* g) { g->force_status(g->status); });
     work_lists[1].notify_hide();
     return 1;

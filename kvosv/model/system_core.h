@@ -173,7 +173,10 @@ public:
     void dissolve_analysis();
     void abandon_evaluation();
     int prepare_solving();
-    int clear_pass_marks();
+    // prepared: the system's constraint lists were prepared since the last
+    // pass and nothing changed them since (only the candidate lists are then
+    // prepared here).
+    int clear_pass_marks(int prepared = 0);
     int perturb(int flag);
     int perturb_free_nodes(double scale, int flag);
     void perturb_free_clusters(int step, double scale);
