@@ -127,9 +127,26 @@ bool any_not_consistent(std::initializer_list<g_node_list*> lists)
     return found;
 }
 
+// Whether a replica of point or circle n stands apart from it: its place
+// (a circle's centre) or a circle's radius differs.
+bool parted_from(g_node* replica, g_node* n)
+{
+    frustum_geometry* r = replica->frustum();
+    frustum_geometry* f = n->frustum();
+    const int k = n->kind();
+    if (!r || !f || (k != ZEM_POINT && !is_circle_kind(k)))
+        return false;
+    vector2 a, b;
+    r->position(a, 1);
+    f->position(b, 1);
+    return (a - b).length() > res_linear() ||
+           (is_circle_kind(k) && std::fabs(r->circle_radius(1) - f->circle_radius(1)) > res_linear());
+}
+
 // Whether the solve left n, or a replica standing for it on a cut side (a
-// copy whose sources lead to n), not consistent or unsolved: the part its
-// constraints lie in failed there, wherever n itself was placed.
+// copy whose sources lead to n), not consistent or unsolved, or left such a
+// replica apart from n: the part its constraints lie in failed there,
+// wherever n itself was placed.
 bool part_failed(g_node* n, std::initializer_list<g_node_list*> lists)
 {
     if (n->status == 5 || n->status == 6)
@@ -137,11 +154,11 @@ bool part_failed(g_node* n, std::initializer_list<g_node_list*> lists)
     bool found = false;
     for (g_node_list* l : lists)
         l->for_each_recursive([&](g_node* g) {
-            if (found || g == n || (g->status != 5 && g->status != 6))
+            if (found || g == n || !g->source_node())
                 return;
             for (g_node* s = g->source_node(); s && s != g; s = s->source_node())
                 if (s == n) {
-                    found = true;
+                    found = g->status == 5 || g->status == 6 || parted_from(g, n);
                     break;
                 }
         });

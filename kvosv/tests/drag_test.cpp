@@ -175,6 +175,35 @@ protected:
         s.evaluate();
         return e;
     }
+    // The family sketch's distances but those left out.
+    static std::vector<point_sketch::link> without(const point_sketch& f,
+                                                   const std::vector<std::pair<int, int>>& left_out)
+    {
+        std::vector<point_sketch::link> links;
+        for (const point_sketch::link& l : f.links)
+            if (std::find(left_out.begin(), left_out.end(), std::pair{l.a, l.b}) == left_out.end())
+                links.push_back(l);
+        return links;
+    }
+    // The family sketch's points and the given distances, numerical solving on.
+    static void add_numeric_sketch(sketch_builder& s, const point_sketch& f,
+                                   const std::vector<point_sketch::link>& links, std::vector<g_node*>& points,
+                                   std::vector<d_node*>& distances)
+    {
+        SOLVuseNumericalSolving(s.system, 1);
+        s.add_point_sketch(f.drawn, links, points, distances);
+    }
+    // Every distance of the point sketch holds within 1e-8 and reads solved.
+    static void expect_distances_hold(sketch_builder& s, const std::vector<point_sketch::link>& links,
+                                      const std::vector<d_node*>& distances)
+    {
+        for (std::size_t k = 0; k < links.size(); ++k) {
+            const point& a = s.record<point>(links[k].a);
+            const point& b = s.record<point>(links[k].b);
+            EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), links[k].value, 1e-8) << k;
+            EXPECT_EQ(s.status(distances[k]), D_SOLVED) << k;
+        }
+    }
     // The first form through the dimension system: whether the analysis was re-used.
     int reused_drag(sketch_builder& s, g_node* g, double dx, double dy)
     {
@@ -606,18 +635,14 @@ TEST_F(drag, a_drag_whose_cut_side_cannot_follow_answers_failed)
     point_sketch f = henneberg_sketch(20, 255, 0.0);
     f.scale(0.1);
     const std::vector<std::pair<int, int>> left_out = {{2, 1}, {2, 0}, {6, 4}, {8, 4}, {16, 12}};
-    std::vector<point_sketch::link> links;
-    for (const point_sketch::link& l : f.links)
-        if (std::find(left_out.begin(), left_out.end(), std::pair{l.a, l.b}) == left_out.end())
-            links.push_back(l);
+    const std::vector<point_sketch::link> links = without(f, left_out);
     ASSERT_EQ(links.size() + left_out.size(), f.links.size());
     for (int flags : {0, drag_specific | 16}) {
         SCOPED_TRACE(flags);
         sketch_builder s;
         std::vector<g_node*> points;
         std::vector<d_node*> distances;
-        SOLVuseNumericalSolving(s.system, 1);
-        s.add_point_sketch(f.drawn, links, points, distances);
+        add_numeric_sketch(s, f, links, points, distances);
         s.evaluate();
         ASSERT_EQ(s.status(points[13]), G_UNDER_DEFINED);
         const point before = s.record<point>(13);
@@ -626,12 +651,48 @@ TEST_F(drag, a_drag_whose_cut_side_cannot_follow_answers_failed)
         EXPECT_EQ(at.x, before.x);
         EXPECT_EQ(at.y, before.y);
         EXPECT_EQ(s.status(points[13]), G_UNDER_DEFINED);
-        for (std::size_t k = 0; k < links.size(); ++k) {
-            const point& a = s.record<point>(links[k].a);
-            const point& b = s.record<point>(links[k].b);
-            EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), links[k].value, 1e-8) << k;
-            EXPECT_EQ(s.status(distances[k]), D_SOLVED) << k;
-        }
+        expect_distances_hold(s, links, distances);
+    }
+}
+
+// A triangulated strip of 20 points with six distances left out, and a
+// circle concentric with p17 through p14: the points from p13 on form a
+// rigid piece that fixes the circle's radius (|p14 p17|), placed through a
+// cut whose replica of the circle takes the radius from the piece. A drag
+// of the circle with a new radius gave the circle the radius while the
+// replica kept the piece's: the call answered 1 with p14 off the circle and
+// its coincidence reading solved. Now the drag answers failed by both
+// options and the sketch stays as it was.
+TEST_F(drag, a_drag_whose_replica_parts_from_its_circle_answers_failed)
+{
+    const point_sketch f = triangulated_strip(20, 0.1, 0.005, 82);
+    const std::vector<std::pair<int, int>> left_out = {{2, 0}, {3, 2}, {5, 3}, {8, 6}, {13, 12}, {13, 11}};
+    const std::vector<point_sketch::link> links = without(f, left_out);
+    ASSERT_EQ(links.size() + left_out.size(), f.links.size());
+    for (int flags : {0, drag_specific}) {
+        SCOPED_TRACE(flags);
+        sketch_builder s;
+        std::vector<g_node*> points;
+        std::vector<d_node*> distances;
+        add_numeric_sketch(s, f, links, points, distances);
+        g_node* k = s.add_circle(f.drawn[17].x, f.drawn[17].y, 0.17);
+        d_node* c = s.constrain(ZEM_CONCENTRIC, points[17], k);
+        d_node* on = s.constrain(ZEM_COINCIDENT, points[14], k);
+        s.evaluate();
+        const circle before = s.record<circle>(20);
+        ASSERT_NEAR(before.radius, std::sqrt(0.03), 1e-8);
+        translation t(0.000625, 0.008383);
+        double value = 0.16775;
+        EXPECT_EQ(SOLVdrag(s.system, flags, 1, &k, &value, t.m), 0);
+        const circle& at = s.record<circle>(20);
+        EXPECT_EQ(at.x, before.x);
+        EXPECT_EQ(at.y, before.y);
+        EXPECT_EQ(at.radius, before.radius);
+        const point& p = s.record<point>(14);
+        EXPECT_NEAR(std::hypot(p.x - at.x, p.y - at.y), at.radius, 1e-8);
+        EXPECT_EQ(s.status(c), D_SOLVED);
+        EXPECT_EQ(s.status(on), D_SOLVED);
+        expect_distances_hold(s, links, distances);
     }
 }
 
