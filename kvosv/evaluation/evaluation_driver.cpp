@@ -252,9 +252,13 @@ int system_core::begin_evaluation(int mode)
         return 0;
     refused_marks_at_start = state->refused_marks;
     if (mode == 2 && (evaluation_state == 1 || evaluation_state == 2)) {
+        // Without ends with help places keeping a constraint's statuses makes
+        // no calls and reads only its own fields (the nodes' steps between
+        // read no constraint), so it goes in the walk that prepares it.
+        const int keep_constraints = analysis_state == 1 && constraint_end::live_with_help_places() == 0;
         if (analysis_state == 1) {
             set_node_transform_mode(1);
-            keep_and_output_previous();
+            keep_and_output_previous(keep_constraints);
         } else if (analysis_state == 2) {
             for (g_node_list* l : {&fourth_work_list, &work_lists[2], &work_lists[1], &geometry_list})
                 l->swap_status();
@@ -262,7 +266,7 @@ int system_core::begin_evaluation(int mode)
                 constraint_list::swap_status(*l);
             swap_help_data(d_node_list);
         }
-        restart_kept_analysis();
+        restart_kept_analysis(keep_constraints);
         return 1;
     }
     reset_system(0, 0, 0);
@@ -274,7 +278,7 @@ int system_core::begin_evaluation(int mode)
     return 1;
 }
 
-void system_core::restart_kept_analysis()
+void system_core::restart_kept_analysis(int keep_constraints)
 {
     // A node's status set (and its members') and its reported status cleared
     // read and write fields of their own (the refresh hooks read no status),
@@ -304,12 +308,19 @@ void system_core::restart_kept_analysis()
             l->reset_reported_status();
     }
     for (node_list* l : {&d_node_list, &internal_d_node_list, &r_node_list, &internal_r_node_list, &e_node_list,
-                         &internal_e_node_list})
-        constraint_list::prepare(*l);
+                         &internal_e_node_list}) {
+        if (keep_constraints && (l == &d_node_list || l == &r_node_list || l == &e_node_list))
+            for_each_c(*l, [](constraint_node* c) {
+                c->save_status();
+                c->prepare();
+            });
+        else
+            constraint_list::prepare(*l);
+    }
     evaluation_state = 2;
 }
 
-void system_core::keep_and_output_previous()
+void system_core::keep_and_output_previous(int constraints_later)
 {
     // One walk per list: a constraint's help data exchanged and its statuses
     // kept touch its own fields only (each constraint owns its end object),
@@ -319,15 +330,19 @@ void system_core::keep_and_output_previous()
     // application in the constraints' walk and the results in the nodes'
     // (the other steps make no calls, and neither kind reads the other's
     // fields), so the calls come in the order of a walk of their own.
-    for_each_c(d_node_list, [](constraint_node* c) {
-        if (c->end_object.help_places())
-            c->end_object->swap_help_locations();
-        c->save_status();
-        if (c->end_object.help_places())
-            c->end_object->push_help_locations();
-    });
-    for (node_list* l : {&r_node_list, &e_node_list})
-        constraint_list::save_status(*l);
+    // constraints_later: the constraints' statuses are kept later, by
+    // restart_kept_analysis(1) (there are no help places to exchange or send).
+    if (!constraints_later) {
+        for_each_c(d_node_list, [](constraint_node* c) {
+            if (c->end_object.help_places())
+                c->end_object->swap_help_locations();
+            c->save_status();
+            if (c->end_object.help_places())
+                c->end_object->push_help_locations();
+        });
+        for (node_list* l : {&r_node_list, &e_node_list})
+            constraint_list::save_status(*l);
+    }
     analysis_state = 2;
     for (g_node_list* l : {&geometry_list, &work_lists[1], &work_lists[2], &fourth_work_list})
         l->for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) {

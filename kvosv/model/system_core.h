@@ -164,8 +164,11 @@ public:
     int begin_evaluation(int mode);
     // Starts a pass on the kept analysis: the geometry read again from the
     // application, every node's and constraint's report made ready anew.
-    void restart_kept_analysis();
-    void keep_and_output_previous();
+    // keep_constraints: the constraints' statuses are kept (as the values to
+    // go back to) in the walk that prepares them, not by
+    // keep_and_output_previous(1) before.
+    void restart_kept_analysis(int keep_constraints = 0);
+    void keep_and_output_previous(int constraints_later = 0);
     void rebuild_work_lists();
     void measure_model();
     void refresh_all_geometry();
