@@ -862,6 +862,20 @@ TEST(cluster_merge, a_point_hanging_by_one_distance_on_a_fitted_side_reads_under
     expect_every_distance_solved(s, f, points, distances, points.size() - 1);
 }
 
+// A sketch with a larger share of edge splits (seed 225, 539 points, 0.4)
+// whose cut {p377, p380} was made before the geometry that hangs on both its
+// sides was placed: p386 and p392, joined to its taking side, are held after
+// its merged node, and p389, p393 and what follows were placed from them.
+// What was placed from such geometry waits for it: the sketch is placed
+// through its seven cuts, every distance holding. (By their places alone,
+// p389 to p394 were solved before p386 and p392, from where those were
+// drawn: every distance of the sketch ended off, every point not changed,
+// while the numeric road solved it.)
+TEST(cluster_merge, geometry_placed_from_geometry_held_after_a_merged_node_waits_for_it)
+{
+    expect_placed_through_pair_cuts(henneberg_case{225, 539, 4, 7, 1, 0.4});
+}
+
 // A pair node that has placed its side while its replica and source part
 // (one of them moved after the fit): the report marks its ends not
 // consistent; with every replica on its source it marks nothing.

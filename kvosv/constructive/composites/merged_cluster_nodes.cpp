@@ -740,6 +740,8 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     std::vector<std::size_t> side;
     // Which merged node's taking side a place was last found on.
     std::vector<std::size_t> side_of(n, n);
+    // The places already made to wait for geometry held after a merged node.
+    std::vector<char> held_after(n, 0);
     for (const std::size_t at : merged) {
         g_node* m = order[at];
         // A merged node places its sides from its replicas and their
@@ -833,6 +835,26 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                     if (edges.size() > before && may_be_weak && !hangs_on_moved_side(x)) {
                         weak.resize(edges.size(), 0);
                         weak.back() = 1;
+                    }
+                    // What was placed from it after it (listed later and
+                    // joined to it) waits for it, and so on: held after the
+                    // merged node, it is no longer before them by its place.
+                    std::vector<g_node*> later{x};
+                    while (!later.empty()) {
+                        g_node* y = later.back();
+                        later.pop_back();
+                        const std::size_t hy = listed(y);
+                        for (incidence_list* l : {y->incidence.get(), y->second_incidence.get()})
+                            for_each_entry(l, [&](incidence_entry* e) {
+                                d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                                g_node* f = d && d->is_ring_member() ? nullptr : far_node(e);
+                                const std::size_t hf = f ? listed(f) : n;
+                                if (hf < n && hf > hy && !order[hf]->is_merged() && !held_after[hf]) {
+                                    held_after[hf] = 1;
+                                    give(hy, hf);
+                                    later.push_back(f);
+                                }
+                            });
                     }
                 }
                 continue;
