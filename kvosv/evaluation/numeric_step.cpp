@@ -25,9 +25,13 @@ int analyse_numerically(system_core& core, g_node* g, int option, int mode, int 
         s->move_members_to(&core.work_lists[2]);
         return -1;
     }
-    switch (outcome) {
+    // A part the analysis did not read for its size is not solved, like a
+    // well-defined part without numerical solving: it reads non algebraic.
+    const int unread = s->beyond_dense_limit;
+    switch (unread ? 1 : outcome) {
     case 1:
-        if (!core.solve_non_algebraic && !s->requires_numeric() && core.solve_mode != ZEM_RELAXATION_SOLVE) {
+        if (unread ||
+            (!core.solve_non_algebraic && !s->requires_numeric() && core.solve_mode != ZEM_RELAXATION_SOLVE)) {
             if (pass)
                 s->release_members(&core.fourth_work_list, &core.geometry_list);
             else
@@ -48,7 +52,7 @@ int analyse_numerically(system_core& core, g_node* g, int option, int mode, int 
         // A part whose rows all take part in one dependency is over defined
         // throughout: its cluster solves it where the rows hold together.
         if (s->dependent_throughout && core.solve_non_algebraic &&
-            s->member_count() <= numeric_subsystem::over_determined_member_limit) {
+            s->member_count() <= numeric_subsystem::dense_member_limit) {
             new overdefined_cluster_node(s.release(), &core.work_lists[1], &core.fourth_work_list);
             return 2;
         }

@@ -8,6 +8,7 @@
 #include "interface/zem_codes.h"
 #include "linear_reference.h"
 #include "model/node_geometry.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 #include "sketch_builder.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,50 @@ TEST(numeric_sketch, a_framework_that_cannot_follow_its_fixed_point_is_restored_
         ASSERT_NE(f, nullptr);
         const transform2* t = f->active_transform();
         EXPECT_TRUE(!t || t->is_identity()) << "point " << i;
+    }
+}
+
+// The dense limit set for one test and put back after it.
+struct dense_limit_setting {
+    explicit dense_limit_setting(int limit) : saved(numeric_subsystem::dense_member_limit)
+    {
+        numeric_subsystem::dense_member_limit = limit;
+    }
+    ~dense_limit_setting() { numeric_subsystem::dense_member_limit = saved; }
+    int saved;
+};
+
+// A part of more members than the dense limit is never decomposed, whether
+// it could be solved or is over defined: it stays where it was drawn and
+// reads non algebraic (not solved). At the limit it is solved.
+TEST(numeric_sketch, a_part_beyond_the_dense_limit_is_left_where_it_was_drawn)
+{
+    struct limit_case {
+        int limit;
+        bool ninth;
+        bool solved;
+    };
+    const limit_case cases[] = {{3, false, false}, {3, true, false}, {4, false, true}, {1000, false, true}};
+    for (const limit_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.limit << (c.ninth ? ", ninth distance" : ""));
+        const dense_limit_setting setting(c.limit);
+        k33_sketch k(c.ninth);
+        k.record(3).x += 0.05;
+        k.sketch.evaluate();
+        for (int i = 0; i < static_cast<int>(k.distances.size()); ++i) {
+            const int status = k.sketch.status(k.distances[i]);
+            EXPECT_EQ(status, c.solved ? D_SOLVED : D_NON_ALGEBRAIC) << "distance " << i;
+            if (c.solved) {
+                EXPECT_NEAR(k.measured(i), k.values[i], 1e-8) << "distance " << i;
+            }
+        }
+        for (int i : {1, 2, 4, 5}) {
+            EXPECT_EQ(k.sketch.status(k.nodes[i]), c.solved ? G_WELL_DEFINED : G_NON_ALGEBRAIC) << "point " << i;
+            if (!c.solved) {
+                EXPECT_EQ(k.record(i).x, k33_sketch::drawn[i][0]) << "point " << i;
+                EXPECT_EQ(k.record(i).y, k33_sketch::drawn[i][1]) << "point " << i;
+            }
+        }
     }
 }
 

@@ -197,7 +197,7 @@ int overdefined_cluster_node::solve_cluster(int, int not_minimum_move, int moved
     // read (marked again from the solve's terms, every member and constraint
     // would read not changed).
     mark_under_defined();
-    if (subsystem && subsystem->member_count() <= numeric_subsystem::over_determined_member_limit) {
+    if (subsystem && subsystem->member_count() <= numeric_subsystem::dense_member_limit) {
         if (dependency_marks.empty()) {
             for (numeric_geometry_entry& e : subsystem->members)
                 dependency_marks.push_back(e.node ? e.node->status : 0);

@@ -176,6 +176,8 @@ int direction_walk(g_node* r, d_node* came_by, std::uint32_t bit, std::vector<g_
 
 }  // namespace
 
+int numeric_subsystem::dense_member_limit = 1000;
+
 int numeric_subsystem::rank_where_drawn(int size, const rank_tolerances& tolerances, double& condition, int rank)
 {
     for (numeric_geometry_entry& e : members)
@@ -206,6 +208,11 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
     prune_members();
     outcome = 0;
     if (must_leave())
+        return outcome;
+    // Beyond the dense limit the part is not read: it stays where it was
+    // drawn.
+    beyond_dense_limit = member_count() > dense_member_limit;
+    if (beyond_dense_limit)
         return outcome;
     drag_as_equation = 1;
     if (abort_poll(0))

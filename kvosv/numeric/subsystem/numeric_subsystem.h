@@ -369,10 +369,14 @@ public:
     // than variables, or with dependent rows, is iterated with least-squares
     // steps (the damped normal equations) instead of judged where it starts.
     int solve_over_determined = 0;
-    // The largest over-defined part (members) solved that way: each step
-    // solves a dense system of the part's variables, so larger parts are left
-    // as they are.
-    static constexpr int over_determined_member_limit = 1000;
+    // The largest part (members) the analysis reads and the clusters solve:
+    // the rank test and each least-squares step decompose a dense matrix of
+    // the part's variables, in time with their cube and memory with their
+    // square (about 7 s at 2,000 variables; hours and 4 GB at 15,000), so a
+    // larger part is left where it was drawn. Tests set it lower.
+    static int dense_member_limit;
+    // Set by the analysis for a part it did not read for that limit.
+    int beyond_dense_limit = 0;
     int moved = 0;
     int geometry_flag = 0;
     double size = 0.0;
