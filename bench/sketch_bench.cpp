@@ -396,6 +396,46 @@ void seed_case(benchmark::State& state, int dense)
 void henneberg_seed_evaluate(benchmark::State& state) { seed_case(state, 0); }
 void henneberg_seed_dense(benchmark::State& state) { seed_case(state, 1); }
 
+// Seed 12 at 10,000 points with the distance at nine tenths of its list left
+// out leaves a numeric part of 7,749 points whose dense rank test alone ran
+// for more than an hour: the part is left where it was drawn. The evaluation
+// must end, and what it reports must be true: a distance that reads solved
+// holds within 1e-8, and no status reads unknown.
+void henneberg_seed_left_out(benchmark::State& state)
+{
+    const unsigned seed = static_cast<unsigned>(state.range(0));
+    point_sketch f = scaled(henneberg_sketch(static_cast<int>(state.range(1)), seed, 0.2), 0.1);
+    f.links.erase(f.links.begin() + static_cast<long>(f.links.size() * 9 / 10));
+    for (auto _ : state) {
+        state.PauseTiming();
+        built_sketch b = build(f, 0);
+        state.ResumeTiming();
+        b.s->evaluate();
+        state.PauseTiming();
+        std::string wrong;
+        for (std::size_t k = 0; k < f.links.size() && wrong.empty(); ++k) {
+            const point& p = b.s->record<point>(f.links[k].a);
+            const point& q = b.s->record<point>(f.links[k].b);
+            const double error = std::fabs(std::hypot(p.x - q.x, p.y - q.y) - b.records[k]->value);
+            const int status = SOLVstatusD(b.s->system, b.distances[k]);
+            if (status == D_UNKNOWN || (status == D_SOLVED && !(error < 1e-8)))
+                wrong = "distance " + std::to_string(k) + " reads " + std::to_string(status) + ", off by " +
+                        std::to_string(error);
+        }
+        for (std::size_t i = 2; i < b.points.size() && wrong.empty(); ++i)
+            if (SOLVstatusG(b.s->system, b.points[i]) == G_UNKNOWN)
+                wrong = "point " + std::to_string(i) + " reads unknown";
+        drop(b);
+        state.ResumeTiming();
+        if (!wrong.empty()) {
+            std::fprintf(stderr, "sketch_bench: henneberg seed %u left out at N = %lld: %s\n", seed,
+                         static_cast<long long>(state.range(1)), wrong.c_str());
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
+    }
+}
+
 // Drags of under-defined sketches, each checked: a strip, type I or
 // edge-split sketch with about 8% of its distances left out, lines through
 // one or two of its points and circles concentric with a point and through
@@ -690,6 +730,7 @@ BENCHMARK(henneberg_seed_evaluate)
     ->Args({15, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(henneberg_seed_left_out)->Args({12, 10000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(henneberg_seed_dense)->Args({2890, 250})->Args({718, 260})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
