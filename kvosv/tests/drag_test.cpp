@@ -1255,6 +1255,58 @@ TEST_F(drag, fixed_geometry_cannot_be_dragged)
     }
 }
 
+// Fixed geometry of every kind: a drag of it by either option answers 0 and
+// leaves it where it was with drag state 4; staged by any drag type, it gets
+// state 4, no hold, and every release answers 0.
+TEST_F(drag, fixed_geometry_of_every_kind_gets_state_4_and_every_release_answers_0)
+{
+    struct kind_case {
+        const char* name;
+        g_node* (*add)(sketch_builder&);
+    };
+    const kind_case kinds[] = {
+        {"point", [](sketch_builder& s) { return s.add_point(1.0, 2.0); }},
+        {"line", [](sketch_builder& s) { return s.add_line(0.0, 1.0, 1.0, 0.0); }},
+        {"circle", [](sketch_builder& s) { return s.add_circle(1.0, 1.0, 2.0); }},
+        {"ellipse", [](sketch_builder& s) { return s.add_ellipse(1.0, 1.0, 1.0, 0.0, 3.0, 1.0); }},
+    };
+    for (const kind_case& c : kinds) {
+        SCOPED_TRACE(c.name);
+        for (int flags : {0, drag_specific}) {
+            SCOPED_TRACE(flags);
+            sketch_builder s;
+            g_node* g = c.add(s);
+            s.fix(g);
+            s.evaluate();
+            vector2 before, after;
+            g->frustum()->position(before, 1);
+            EXPECT_EQ(drag_by(s, g, 0.5, -1.5, flags), 0);
+            EXPECT_EQ(g->drag_state(), 4);
+            g->frustum()->position(after, 1);
+            EXPECT_EQ(after.x, before.x);
+            EXPECT_EQ(after.y, before.y);
+        }
+        for (int type = 0; type < 8; ++type) {
+            SCOPED_TRACE(type);
+            sketch_builder s;
+            g_node* g = c.add(s);
+            s.fix(g);
+            s.evaluate();
+            system_core& core = *s.system->core();
+            g->prepare_drag(type, 2);
+            g->stage_drag_freedoms(type);
+            EXPECT_EQ(g->drag_state(), 4);
+            for (int release = 0; release < 3; ++release)
+                EXPECT_EQ(g->apply_drag_option(type, 1, &core.geometry_list), 0) << release;
+            EXPECT_EQ(g->drag_partner(), nullptr);
+            EXPECT_EQ(g->drag_second_partner(), nullptr);
+            EXPECT_EQ(core.internal_d_node_list.count(), 0);
+            EXPECT_EQ(core.internal_r_node_list.count(), 0);
+            EXPECT_TRUE(g->is_fixed());
+        }
+    }
+}
+
 TEST_F(drag, a_second_drag_of_the_same_geometry_reuses_the_analysis)
 {
     sketch_builder s;
