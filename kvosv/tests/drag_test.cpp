@@ -1806,7 +1806,7 @@ TEST_F(drag, a_drag_that_reaches_the_numeric_solver)
     const point& moved = s.record<point>(2);
     const double tx = moved.x + 0.3, ty = moved.y + 0.2;
     const double before = std::hypot(moved.x - tx, moved.y - ty);
-    drag_by(s, p[2], 0.3, 0.2);
+    EXPECT_EQ(drag_by(s, p[2], 0.3, 0.2), 1);
     for (std::size_t k = 0; k < ds.size(); ++k) {
         const point& a = s.record<point>(ends[k].first);
         const point& b = s.record<point>(ends[k].second);
@@ -1815,6 +1815,63 @@ TEST_F(drag, a_drag_that_reaches_the_numeric_solver)
         EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y), want, 1e-8) << k;
     }
     EXPECT_LT(std::hypot(moved.x - tx, moved.y - ty), before);
+    // The end is the optimum of the squared distance to the target with every
+    // distance held: the one motion the distances allow (the null vector of
+    // their Jacobian in the free points 1, 2, 4 and 5, by cofactors) moves the
+    // dragged point across its offset from the target, not along it.
+    const int free_points[4] = {1, 2, 4, 5};
+    auto column = [&](int point_index) {
+        for (int c = 0; c < 4; ++c)
+            if (free_points[c] == point_index)
+                return 2 * c;
+        return -1;
+    };
+    std::vector<std::vector<double>> jacobian(ds.size(), std::vector<double>(8, 0.0));
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+        const point& a = s.record<point>(ends[k].first);
+        const point& b = s.record<point>(ends[k].second);
+        const double length = std::hypot(a.x - b.x, a.y - b.y);
+        for (auto [end, sign] : {std::pair<int, double>{ends[k].first, 1.0}, {ends[k].second, -1.0}})
+            if (const int c = column(end); c >= 0) {
+                jacobian[k][static_cast<std::size_t>(c)] = sign * (a.x - b.x) / length;
+                jacobian[k][static_cast<std::size_t>(c) + 1] = sign * (a.y - b.y) / length;
+            }
+    }
+    auto determinant_without = [&](std::size_t left_out) {
+        std::vector<std::vector<double>> m;
+        for (const std::vector<double>& row : jacobian) {
+            m.emplace_back();
+            for (std::size_t c = 0; c < 8; ++c)
+                if (c != left_out)
+                    m.back().push_back(row[c]);
+        }
+        double det = 1.0;
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            std::size_t pivot = i;
+            for (std::size_t r = i + 1; r < m.size(); ++r)
+                if (std::fabs(m[r][i]) > std::fabs(m[pivot][i]))
+                    pivot = r;
+            if (pivot != i) {
+                std::swap(m[pivot], m[i]);
+                det = -det;
+            }
+            det *= m[i][i];
+            if (m[i][i] == 0.0)
+                return 0.0;
+            for (std::size_t r = i + 1; r < m.size(); ++r) {
+                const double f = m[r][i] / m[i][i];
+                for (std::size_t c = i; c < m.size(); ++c)
+                    m[r][c] -= f * m[i][c];
+            }
+        }
+        return det;
+    };
+    const double motion_x = -determinant_without(2), motion_y = determinant_without(3);
+    const double offset_x = moved.x - tx, offset_y = moved.y - ty;
+    const double motion = std::hypot(motion_x, motion_y), offset = std::hypot(offset_x, offset_y);
+    ASSERT_GT(motion, 1e-6) << "the dragged point can move";
+    ASSERT_GT(offset, 1e-6) << "the target is out of reach";
+    EXPECT_NEAR((motion_x * offset_x + motion_y * offset_y) / (motion * offset), 0.0, 1e-7);
 }
 
 // Two sets, one of a point and a circle, one of a point and a line, dragged
