@@ -905,4 +905,148 @@ TEST(cluster_merge, a_pair_node_whose_replicas_end_off_their_sources_reports_the
     EXPECT_EQ(pair->first->source_node()->status, 5);
 }
 
+// Small sketches of points and circles (each circle held apart from its
+// neighbours by distances between the curves, its radius by a dimension or
+// equal to an earlier circle's), on the two fixed points (0, 0) and (1, 0),
+// solved by the merge and by the numeric path alone.
+struct circle_cut_sketch {
+    struct spot {
+        double x, y;
+        double radius;  // 0 for a point
+        int equal_to;   // -1: the radius held by a dimension
+    };
+    struct link {
+        int a, b;
+    };
+    const char* name;
+    std::vector<spot> spots;
+    std::vector<link> links;
+};
+
+struct circle_cut_result {
+    std::vector<double> values;  // x, y, radius of each geometry
+    std::vector<int> statuses;   // each geometry's, then each constraint's
+    double worst = 0.0;          // the largest residual of a constraint read solved
+};
+
+circle_cut_result solve_circle_cut_sketch(const circle_cut_sketch& c, int numeric_path)
+{
+    sketch_builder s;
+    s.system->core()->skip_pass_end_composites = numeric_path;
+    SOLVuseNumericalSolving(s.system, 1);
+    std::vector<g_node*> g;
+    for (std::size_t i = 0; i < c.spots.size(); ++i) {
+        const circle_cut_sketch::spot& p = c.spots[i];
+        // Drawn a little off, radii too.
+        const double dx = i < 2 ? 0.0 : 0.004 * std::cos(3.0 * static_cast<double>(i));
+        const double dy = i < 2 ? 0.0 : 0.004 * std::sin(5.0 * static_cast<double>(i));
+        g.push_back(p.radius > 0.0 ? s.add_circle(p.x + dx, p.y + dy, p.radius * 1.015)
+                                   : s.add_point(p.x + dx, p.y + dy));
+    }
+    s.fix(g[0]);
+    s.fix(g[1]);
+    std::vector<d_node*> distances;
+    std::vector<r_node*> radii;
+    std::vector<d_node*> equal;
+    for (std::size_t i = 0; i < c.spots.size(); ++i) {
+        const circle_cut_sketch::spot& p = c.spots[i];
+        if (p.radius > 0.0 && p.equal_to < 0)
+            radii.push_back(s.radius(g[i], p.radius));
+        else if (p.radius > 0.0)
+            equal.push_back(s.constrain(ZEM_EQUAL_RADIUS, g[static_cast<std::size_t>(p.equal_to)], g[i]));
+    }
+    auto gap = [&](int a, int b) {
+        const circle_cut_sketch::spot& p = c.spots[static_cast<std::size_t>(a)];
+        const circle_cut_sketch::spot& q = c.spots[static_cast<std::size_t>(b)];
+        return std::hypot(p.x - q.x, p.y - q.y) - p.radius - q.radius;
+    };
+    for (const circle_cut_sketch::link& l : c.links)
+        distances.push_back(s.distance(g[static_cast<std::size_t>(l.a)], g[static_cast<std::size_t>(l.b)], gap(l.a, l.b)));
+    s.evaluate();
+    circle_cut_result r;
+    auto at = [&](std::size_t i, double& x, double& y, double& radius) {
+        if (c.spots[i].radius > 0.0) {
+            const circle& k = s.record<circle>(i);
+            x = k.x, y = k.y, radius = k.radius;
+        } else {
+            const point& p = s.record<point>(i);
+            x = p.x, y = p.y, radius = 0.0;
+        }
+    };
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        double x, y, radius;
+        at(i, x, y, radius);
+        r.values.insert(r.values.end(), {x, y, radius});
+        r.statuses.push_back(s.status(g[i]));
+    }
+    auto solved = [&](int status, double residual) {
+        r.statuses.push_back(status);
+        if (status == D_SOLVED)
+            r.worst = std::max(r.worst, residual);
+    };
+    for (std::size_t k = 0; k < distances.size(); ++k) {
+        const circle_cut_sketch::link& l = c.links[k];
+        double ax, ay, ar, bx, by, br;
+        at(static_cast<std::size_t>(l.a), ax, ay, ar);
+        at(static_cast<std::size_t>(l.b), bx, by, br);
+        solved(s.status(distances[k]), std::fabs(std::hypot(ax - bx, ay - by) - ar - br - gap(l.a, l.b)));
+    }
+    std::size_t dimension = 0, tie = 0;
+    for (std::size_t i = 0; i < c.spots.size(); ++i) {
+        const circle_cut_sketch::spot& p = c.spots[i];
+        if (p.radius <= 0.0)
+            continue;
+        double x, y, radius;
+        at(i, x, y, radius);
+        if (p.equal_to < 0) {
+            solved(s.status(radii[dimension++]), std::fabs(radius - p.radius));
+        } else {
+            double ex, ey, er;
+            at(static_cast<std::size_t>(p.equal_to), ex, ey, er);
+            solved(s.status(equal[tie++]), std::fabs(radius - er));
+        }
+    }
+    return r;
+}
+
+// Circles at the nodes a separation pair cut is made at. Their replicas
+// take the circles' radii from the circles themselves (read once the rest
+// that holds the circle is solved), and the circles keep their radius
+// freedom for the rest's radius dimensions and equal radii: the sketches
+// solve as on the numeric path, every geometry well defined, every
+// constraint solved and holding. (The cut made each circle and its replica
+// a circle of fixed radius: the circle's radius dimension read not
+// consistent and the cut nodes over defined. And a cut-off side rigid by
+// itself, which would give the pair's value and so be solved before the
+// rest, read its replica's radius before the rest had solved it: the
+// radius dimension read not consistent and the side under defined.)
+TEST(cluster_merge, circles_at_a_pair_cut_take_their_radius_into_the_cut_off_side)
+{
+    const std::vector<circle_cut_sketch::spot> row = {
+        {0.0, 0.0, 0.0, -1},         {1.0, 0.0, 0.0, -1},        {1.4512, 0.6747, 0.0568, -1},
+        {2.2689, 0.0595, 0.0, -1},   {2.6054, 0.2795, 0.0568, 2}, {2.9318, -0.3522, 0.0, -1}};
+    std::vector<circle_cut_sketch::spot> own_radius(row.begin(), row.begin() + 5);
+    own_radius[4] = {2.6054, 0.2795, 0.0972, -1};
+    const circle_cut_sketch cases[] = {
+        {"a point hanging on two circles, one radius equal to the other's", row,
+         {{2, 1}, {3, 2}, {3, 0}, {4, 2}, {4, 0}, {4, 3}, {5, 2}, {5, 4}}},
+        {"a side rigid by itself on a fixed point and a circle", own_radius,
+         {{2, 1}, {3, 2}, {3, 0}, {4, 2}, {4, 0}, {4, 3}}},
+    };
+    for (const circle_cut_sketch& c : cases) {
+        SCOPED_TRACE(c.name);
+        const circle_cut_result merged = solve_circle_cut_sketch(c, 0);
+        const circle_cut_result numeric = solve_circle_cut_sketch(c, 1);
+        EXPECT_EQ(merged.statuses, numeric.statuses);
+        for (std::size_t i = 2; i < c.spots.size(); ++i)
+            EXPECT_EQ(merged.statuses[i], G_WELL_DEFINED) << "geometry " << i;
+        for (std::size_t k = c.spots.size(); k < merged.statuses.size(); ++k)
+            EXPECT_EQ(merged.statuses[k], D_SOLVED) << "constraint " << k - c.spots.size();
+        EXPECT_LT(merged.worst, 1e-8);
+        EXPECT_LT(numeric.worst, 1e-8);
+        for (std::size_t v = 0; v < merged.values.size(); ++v)
+            EXPECT_NEAR(merged.values[v], numeric.values[v], 1e-8) << "value " << v;
+    }
+}
+
 }  // namespace

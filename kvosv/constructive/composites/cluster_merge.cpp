@@ -333,7 +333,7 @@ struct merge_run {
                 const cluster_piece& p = plans[k].pieces[i];
                 if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p) &&
                     !reaches_cut_node(p) && !side_holds_replica(plans[k], i, cut[k]))
-                    if (merged_single_node* m = make_single_cut(p, &placed, mode)) {
+                    if (merged_single_node* m = make_single_cut(p, &placed, mode, radii)) {
                         cut[k][i] = 1;
                         results.push_back(m);
                         ++made;
@@ -351,7 +351,7 @@ struct merge_run {
                         holds_standing_replica(p))
                         continue;
                     if (merged_pair_node* m = make_pair_cut(replicates_both(p) ? with_uncut_pieces(d, i, cut[k]) : p,
-                                                            &constraints, &placed, mode)) {
+                                                            &constraints, &placed, mode, radii)) {
                         // A cut node left on both sides would be placed by
                         // the pair constraint whose value it gives.
                         if (!m->first_replicated || !m->second_replicated) {
@@ -401,7 +401,7 @@ struct merge_run {
             for (const cluster_piece& p : d.pieces)
                 if (p.piece_class == cluster_piece::single_cut && p.accepted && !cut.count(p.first) &&
                     !p.first->source_node())
-                    if (merged_single_node* m = make_single_cut(p, &placed, 1)) {
+                    if (merged_single_node* m = make_single_cut(p, &placed, 1, radii)) {
                         cut.insert(p.first);
                         results.push_back(m);
                         ++made;

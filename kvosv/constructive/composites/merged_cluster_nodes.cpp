@@ -14,6 +14,7 @@
 #include "model/d_node_kinds.h"
 #include "model/engine_settings.h"
 #include "model/g_node_list.h"
+#include "model/help_point_node.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/node_mark.h"
@@ -72,11 +73,45 @@ std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* nod
     return out;
 }
 
-g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries)
+namespace {
+
+// Whether something of the circle's own holds its radius where a cut leaves
+// it: an active radius dimension (no variable, no radius group's link) or an
+// equal radius, neither of which the cut's pieces take along.
+int radius_held_at(g_node* circle)
 {
+    int held = 0;
+    for_each_entry(circle->second_incidence.get(), [&](incidence_entry* e) {
+        r_node* r = e->constraint ? e->constraint->as_r_node() : nullptr;
+        if (r && r->d_type == ZEM_RADIUS && !r->is_radius_member() && !r->variable_link && !e->hidden &&
+            r->status != 0 && r->status != 10)
+            held = 1;
+    });
+    for_each_entry(circle->incidence.get(), [&](incidence_entry* e) {
+        if (e->constraint && e->constraint->d_type == ZEM_EQUAL_RADIUS && e->constraint->status != 0 &&
+            e->constraint->status != 10)
+            held = 1;
+    });
+    return held;
+}
+
+}  // namespace
+
+g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries, node_list* radii,
+                  std::vector<r_node*>* radius)
+{
+    const int circle = radii && radius && node->kind() == ZEM_CIRCLE && node->geometry && radius_held_at(node);
     g_node* replica = node->make_copy(static_cast<g_node_list*>(node->list()));
     for (incidence_entry* e : entries)
         e->move_to(replica);
+    if (circle && replica->geometry) {
+        for (g_node* c : {node, replica})
+            if (c->geometry->type != ZEM_CIRCLE) {
+                c->geometry->type = ZEM_CIRCLE;
+                c->set_freedoms();
+            }
+        radius->push_back(new help_r_node(radii, replica, make_help_point(node)));
+    }
     return replica;
 }
 
@@ -215,6 +250,13 @@ merged_cluster_node::merged_cluster_node(g_node_list* list, int mode_)
 {
 }
 
+void merged_cluster_node::drop_radii()
+{
+    for (r_node* r : radii)
+        r->erase();
+    radii.clear();
+}
+
 merged_single_node::merged_single_node(g_node* replica_, g_node_list* list, int mode_)
     : merged_cluster_node(list, mode_), replica(replica_)
 {
@@ -287,6 +329,7 @@ int merged_single_node::commit(g_node_list* main)
 
 void merged_single_node::undo()
 {
+    drop_radii();
     if (replica)
         if (g_node* r = replica->source_node())
             replica->merge_into(r);
@@ -301,7 +344,7 @@ g_node* merged_single_node::reseed(d_node** partner)
     return replica;
 }
 
-merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode)
+merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode, node_list* radii)
 {
     g_node* cut = piece.first;
     if (piece.piece_class != cluster_piece::single_cut || !piece.accepted || !cut)
@@ -309,7 +352,10 @@ merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* pla
     const std::vector<incidence_entry*> at_cut = entries_at(piece, cut);
     if (at_cut.empty())
         return nullptr;
-    return new merged_single_node(replicate(cut, at_cut), placed, mode);
+    std::vector<r_node*> radius;
+    auto* m = new merged_single_node(replicate(cut, at_cut, radii, &radius), placed, mode);
+    m->radii = std::move(radius);
+    return m;
 }
 
 // merged_pair_node
@@ -537,6 +583,11 @@ int merged_pair_node::orient_ring(int strict)
         if (balance < 0 && !reaches_free_geometry(t1, t2))
             balance = 0;
     }
+    // A circle replica takes its radius from its source when its side is
+    // solved, which must then come after the source's: the cut-off side
+    // does not give the pair's value before the other side is solved.
+    if (balance > 0 && !radii.empty())
+        balance = 0;
     if (balance > 0)
         t->retire();
     else if (balance < 0)
@@ -597,8 +648,9 @@ int merged_pair_node::decide()
 
 void merged_pair_node::undo()
 {
-    // The pair constraints go first, so that folding a replica back moves
-    // only the piece's own constraints.
+    // The pair constraints and help r_nodes go first, so that folding a
+    // replica back moves only the piece's own constraints.
+    drop_radii();
     ring_d_node* t = twin();
     if (t)
         t->erase();
@@ -1121,7 +1173,8 @@ g_node* merged_pair_node::reseed(d_node** partner)
     return nullptr;
 }
 
-merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode)
+merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode,
+                                node_list* radii)
 {
     g_node* u = piece.first;
     g_node* w = piece.second;
@@ -1132,12 +1185,15 @@ merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constrain
     const std::vector<incidence_entry*> at_w = entries_at(piece, w);
     const int ca = piece.first_mergeable && !at_u.empty();
     const int cb = piece.second_mergeable && !at_w.empty();
-    g_node* c = ca ? replicate(u, at_u) : u;
-    g_node* e = cb ? replicate(w, at_w) : w;
+    std::vector<r_node*> radius;
+    g_node* c = ca ? replicate(u, at_u, radii, &radius) : u;
+    g_node* e = cb ? replicate(w, at_w, radii, &radius) : w;
     auto* h = static_cast<ring_d_node*>(u->add_pattern_d_node(piece.pair_code, w, constraints));
     auto* l = static_cast<ring_d_node*>(c->add_pattern_d_node(piece.pair_code, e, constraints));
     h->link_into_ring(l);
-    return new merged_pair_node(l, c, ca, e, cb, placed, mode);
+    auto* m = new merged_pair_node(l, c, ca, e, cb, placed, mode);
+    m->radii = std::move(radius);
+    return m;
 }
 
 void spread_mark_by_level(g_node* node, std::uint32_t mark, int level, std::vector<g_node*>* stack)

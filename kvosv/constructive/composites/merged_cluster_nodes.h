@@ -18,6 +18,8 @@
 class d_node;
 class g_node_list;
 class incidence_entry;
+class node_list;
+class r_node;
 struct cluster_piece;
 
 class merged_cluster_node : public g_node {
@@ -46,10 +48,15 @@ public:
     }
 
     int mode;
+    // The help r_nodes that give this cut's circle replicas their sources'
+    // radii; they go with the cut.
+    std::vector<r_node*> radii;
 
 protected:
     // Kind 9 in list.
     merged_cluster_node(g_node_list* list, int mode_);
+    // Erases the help r_nodes, before a replica is folded back.
+    void drop_radii();
 };
 
 class merged_single_node : public merged_cluster_node {
@@ -74,8 +81,10 @@ private:
 // Cuts a single-cut piece off at its cut node: the replica of the cut node
 // is made in the cut node's list and takes over the piece's constraints at
 // the cut node; the merged node is made in placed. Null when the piece is no
-// accepted single cut.
-merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode);
+// accepted single cut. With radii, a circle's replica takes its radius from
+// the circle through a help r_node made there (see replicate).
+merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode,
+                                    node_list* radii = nullptr);
 
 class ring_d_node;
 
@@ -151,13 +160,23 @@ private:
 // constraints at it; a pair constraint of the piece's pair code joins the
 // cut nodes, its twin joins the cut-off side's nodes (both in constraints),
 // and the merged node is made in placed. Null when the piece is no accepted
-// pair cut.
-merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode);
+// pair cut. With radii, a circle's replica takes its radius from the circle
+// through a help r_node made there (see replicate).
+merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constraints, g_node_list* placed, int mode,
+                                node_list* radii = nullptr);
 
 // The entries of a piece that hang on node, from either end.
 std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node);
-// A replica of node in its own list that takes the given entries over.
-g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries);
+// A replica of node in its own list that takes the given entries over. A
+// copy turns a circle and its replica into circle variants (the radius no
+// freedom). With radii, a circle (not a variant) whose radius a dimension
+// or an equal radius of its own holds, which the cut leaves with it, and its
+// replica stay circles instead: the circle keeps its radius freedom for
+// them, and the replica takes the circle's radius, read when the replica's
+// side is solved, through a help r_node made in radii and added to radius.
+// (A radius the side's geometry may hold stays as a copy gives it.)
+g_node* replicate(g_node* node, const std::vector<incidence_entry*>& entries, node_list* radii = nullptr,
+                  std::vector<r_node*>* radius = nullptr);
 
 // How the cut-off side reached from c and e stands without its pair
 // constraint: 1 rigid by itself, -1 short of exactly pair_equations, 0
