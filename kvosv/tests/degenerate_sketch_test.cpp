@@ -298,3 +298,63 @@ TEST(degenerate_sketches, an_extra_distance_across_a_long_sketch)
 }
 
 }  // namespace
+
+namespace {
+
+struct near_fold_case {
+    const char* what;
+    int numeric;
+    double turn, tx, ty;
+};
+
+class near_fold : public ::testing::TestWithParam<near_fold_case> {};
+
+// A type I sketch of 10 points without the distances 3-0 and 7-6: two
+// freedoms (p6 turning about p0, p8 about p6 in the order the analysis
+// places them), and p7 is then placed from p8 and p2 by a nearly flat
+// triangle (173 degrees at p7; its two distances reach 3.5e-4 past |p8 p2|).
+// Drawn where every distance holds it is left where it is drawn: every
+// distance solved and holding, p2 (two distances to the fixed points) well
+// defined, the rest under defined, wherever the sketch lies and whether
+// numerical solving is on or not.
+TEST_P(near_fold, an_under_defined_chain_drawn_where_it_holds_stays_and_reads_free)
+{
+    const near_fold_case& c = GetParam();
+    point_sketch f = henneberg_sketch(10, 44, 0.0);
+    f.scale(0.1);
+    f.drawn = f.designed;
+    f.move_rigidly(c.turn, c.tx, c.ty);
+    std::vector<point_sketch::link> links;
+    for (const point_sketch::link& l : f.links)
+        if (!(l.a == 3 && l.b == 0) && !(l.a == 7 && l.b == 6))
+            links.push_back(l);
+    ASSERT_EQ(links.size(), 14u);
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    SOLVuseNumericalSolving(s.system, c.numeric);
+    s.add_point_sketch(f.drawn, links, points, distances);
+    s.evaluate();
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const point& p = s.record<point>(links[k].a);
+        const point& q = s.record<point>(links[k].b);
+        EXPECT_EQ(s.status(distances[k]), D_SOLVED) << links[k].a << "-" << links[k].b;
+        EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y), links[k].value, 1e-8) << links[k].a << "-" << links[k].b;
+    }
+    for (int i = 0; i < 10; ++i) {
+        const int want = i < 2 ? G_FIXED : i == 2 ? G_WELL_DEFINED : G_UNDER_DEFINED;
+        EXPECT_EQ(s.status(points[i]), want) << "p" << i;
+        const point& p = s.record<point>(i);
+        EXPECT_NEAR(p.x, f.drawn[i].x, 1e-9) << "p" << i;
+        EXPECT_NEAR(p.y, f.drawn[i].y, 1e-9) << "p" << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(degenerate_sketches, near_fold,
+                         ::testing::Values(near_fold_case{"as_drawn", 0, 0.0, 0.0, 0.0},
+                                           near_fold_case{"numeric", 1, 0.0, 0.0, 0.0},
+                                           near_fold_case{"moved", 0, 1.0, 5.0, -3.0},
+                                           near_fold_case{"moved_numeric", 1, -2.5, -40.0, 70.0}),
+                         [](const ::testing::TestParamInfo<near_fold_case>& i) { return std::string(i.param.what); });
+
+}  // namespace
