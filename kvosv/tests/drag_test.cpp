@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,6 +43,14 @@ int scripted_abort()
 {
     ++polls;
     return abort_from && polls >= abort_from ? 1 : 0;
+}
+
+// The radii the drag sends to each circle record, sent on as the default host does.
+std::map<void*, int> radii_sent;
+int count_radius(double r, void* g)
+{
+    ++radii_sent[g];
+    return ZEM_set_radius(r, g);
 }
 
 // A translation by (dx, dy) as the host gives it.
@@ -70,6 +79,7 @@ protected:
     void TearDown() override
     {
         zem_callbacks().abort = ZEM_abort;
+        zem_callbacks().set_radius = ZEM_set_radius;
         abort_poll(1);
     }
     // SOLVdrag of one geometry by (dx, dy).
@@ -408,8 +418,9 @@ TEST_F(drag, a_radius_drag_sets_the_radius_the_constraints_allow)
 }
 
 // Three circles of one radius: whichever is given the new radius, it is
-// set once on that circle and the others follow; a class whose radius a
-// dimension holds keeps it, and a specific drag reports that.
+// set once on that circle and the others follow, each circle's record sent
+// its new radius once; a class whose radius a dimension holds keeps it (no
+// radius sent), and a specific drag reports that.
 TEST_F(drag, equal_radius_circles_follow_the_dragged_one)
 {
     struct equal_case {
@@ -432,8 +443,12 @@ TEST_F(drag, equal_radius_circles_follow_the_dragged_one)
         s.evaluate();
         double value = 3.0;
         double (*no_move[1])[3] = {nullptr};
+        radii_sent.clear();
+        zem_callbacks().set_radius = count_radius;
         EXPECT_EQ(SOLVdrag(s.system, drag_specific, 1, &k[c.dragged], &value, no_move), c.answer);
+        zem_callbacks().set_radius = ZEM_set_radius;
         for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(radii_sent[&s.record<circle>(i)], c.held ? 0 : 1) << i << ": the new radius is sent once";
             EXPECT_NEAR(s.record<circle>(i).radius, c.radius, 1e-12) << i;
             EXPECT_NEAR(s.record<circle>(i).x, 10.0 * i, 1e-12) << i;
         }
