@@ -2299,3 +2299,40 @@ TEST_F(drag, a_dragged_line_member_moves_its_set_by_the_transform)
                 EXPECT_NEAR(ln.uy, m[1][1], 1e-9);
             }
 }
+
+// A triangulated strip with distances left out so that it hinges at p11,
+// p14 and p20 (rigid pieces joined at single points, placed through cuts at
+// the pairs p11 p14, p14 p20 and p20 p32). Dragging p32, the analysis places
+// p20 from p32 and p14 from p20 through the cuts' pair constraints; the solve
+// took p20 and p14 before p32 had moved, so that the cut at p20 p32 read its
+// pair length from where p32 was and the drag answered failed with nothing
+// moved. The chain reaches the target: the drag now succeeds there.
+TEST_F(drag, a_chain_placed_from_the_dragged_point_through_cuts_follows_it)
+{
+    for (int n : {33, 50}) {
+        SCOPED_TRACE(n);
+        const point_sketch f = triangulated_strip(n, 0.1, 0.005, 1);
+        std::vector<std::pair<int, int>> left_out = {{2, 1}, {11, 9}, {12, 10}, {15, 13}, {21, 19}};
+        if (n == 50)
+            left_out.insert(left_out.end(), {{36, 35}, {38, 36}, {39, 38}, {45, 43}});
+        const std::vector<point_sketch::link> links = without(f, left_out);
+        ASSERT_EQ(links.size() + left_out.size(), f.links.size());
+        for (int flags : {0, 16}) {
+            SCOPED_TRACE(flags);
+            sketch_builder s;
+            std::vector<g_node*> points;
+            std::vector<d_node*> distances;
+            add_numeric_sketch(s, f, links, points, distances);
+            s.evaluate();
+            const point before = s.record<point>(32);
+            ASSERT_EQ(s.status(points[32]), G_UNDER_DEFINED);
+            const double dx = -0.016035488681122031, dy = -0.013685268829303042;
+            EXPECT_EQ(drag_by(s, points[32], dx, dy, flags), 1);
+            const point& at = s.record<point>(32);
+            EXPECT_NEAR(at.x, before.x + dx, 1e-9);
+            EXPECT_NEAR(at.y, before.y + dy, 1e-9);
+            EXPECT_EQ(s.status(points[32]), G_UNDER_DEFINED);
+            expect_distances_hold(s, links, distances);
+        }
+    }
+}

@@ -841,6 +841,16 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         // stays after it and after the merged node.
         ring_d_node* taking = p->pair->active ? t : p->pair;
         ring_d_node* giving = taking == p->pair ? t : p->pair;
+        // The taking pair constraint's ends keep the order they were placed
+        // in: the later one may be placed from the earlier through the
+        // pair's value (a chain placed from a dragged point through cuts),
+        // and solved first it would read the earlier one where it was.
+        {
+            const std::size_t a = taking->first_g_node() ? listed(taking->first_g_node()) : n;
+            const std::size_t b = taking->second_g_node() ? listed(taking->second_g_node()) : n;
+            if (a < n && b < n)
+                give(std::min(a, b), std::max(a, b));
+        }
         const int may_be_weak = taking != p->pair && !dynamic_cast<merged_class_node*>(p);
         std::unordered_set<g_node*> moved;
         int moved_known = 0;
