@@ -653,6 +653,9 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
         }
         return solve_nodes(0, 0);
     };
+    // Every list the solve leaves geometry in, for the checks after it.
+    const std::initializer_list<g_node_list*> lists = {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2],
+                                                        &fourth_work_list};
     std::vector<char> stays(partners.size(), 0);
     ok = ok && solve_dragged(stays);
     if (ok && again_without) {
@@ -660,8 +663,7 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
         // to its target, or the part a staged hold holds found no solution:
         // the caller drags again without placing the line first, or without
         // the holds of that geometry.
-        if (placed_first &&
-            any_not_consistent({&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list}))
+        if (placed_first && any_not_consistent(lists))
             *again_without |= 1;
         for (int i = 0; i < count && left_out && option != ZEM_DRAG_SPECIFIC; ++i)
             if (staged[i] && nodes[i]->status == 5 && nodes[i]->kind() != ZEM_SET) {
@@ -679,8 +681,6 @@ int system_core::drag_pass(int count, g_node** nodes, double (**matrices)[3], do
         return 0;
     }
 
-    const std::initializer_list<g_node_list*> lists = {&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2],
-                                                        &fourth_work_list};
     std::vector<char> part_unsolved(partners.size(), 0);
     for (int i = 0; i < count; ++i)
         part_unsolved[i] = nodes[i]->drag_state() != 4 && part_failed(nodes[i], lists);
