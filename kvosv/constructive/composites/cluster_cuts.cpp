@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -204,6 +205,7 @@ public:
         graph_blocks blocks;
         if (!blocks.decompose(n, edges))
             return;
+        local_of.assign(static_cast<std::size_t>(n), -1);
         order_blocks(blocks);
         for (int b : block_order)
             cut_block(blocks.blocks[static_cast<std::size_t>(b)], block_attach[static_cast<std::size_t>(b)],
@@ -217,44 +219,65 @@ private:
     void order_blocks(const graph_blocks& blocks)
     {
         const std::size_t nb = blocks.blocks.size();
-        std::vector<std::vector<int>> blocks_at(g.vertices.size());
-        std::vector<std::vector<int>> vertices_of(nb);
+        const std::size_t n = g.vertices.size();
+        // Each block's vertices in increasing order, and the blocks at each
+        // vertex in block order, each kind in one array.
+        std::vector<int> vertex_at(nb + 1, 0);
+        std::vector<int> vertices;
+        vertices.reserve(2 * g.arcs.size());
+        std::vector<int> stamp(n, -1);
+        std::vector<int> block_at(n + 1, 0);
         for (std::size_t b = 0; b < nb; ++b) {
-            std::vector<int> vs;
-            for (int e : blocks.blocks[b]) {
-                vs.push_back(g.arcs[static_cast<std::size_t>(e)].from);
-                vs.push_back(g.arcs[static_cast<std::size_t>(e)].to);
-            }
-            std::sort(vs.begin(), vs.end());
-            vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
-            for (int v : vs)
-                blocks_at[static_cast<std::size_t>(v)].push_back(static_cast<int>(b));
-            vertices_of[b] = std::move(vs);
+            for (int e : blocks.blocks[b])
+                for (int v : {g.arcs[static_cast<std::size_t>(e)].from, g.arcs[static_cast<std::size_t>(e)].to})
+                    if (stamp[static_cast<std::size_t>(v)] != static_cast<int>(b)) {
+                        stamp[static_cast<std::size_t>(v)] = static_cast<int>(b);
+                        vertices.push_back(v);
+                        ++block_at[static_cast<std::size_t>(v) + 1];
+                    }
+            std::sort(vertices.begin() + vertex_at[b], vertices.end());
+            vertex_at[b + 1] = static_cast<int>(vertices.size());
             if (std::find(blocks.blocks[b].begin(), blocks.blocks[b].end(), 0) != blocks.blocks[b].end())
                 root_block = static_cast<int>(b);
         }
+        std::partial_sum(block_at.begin(), block_at.end(), block_at.begin());
+        std::vector<int> blocks_at(vertices.size());
+        {
+            std::vector<int> fill(block_at.begin(), block_at.end() - 1);
+            for (std::size_t b = 0; b < nb; ++b)
+                for (int i = vertex_at[b]; i < vertex_at[b + 1]; ++i)
+                    blocks_at[static_cast<std::size_t>(fill[static_cast<std::size_t>(vertices[static_cast<std::size_t>(i)])]++)] =
+                        static_cast<int>(b);
+        }
         block_attach.assign(nb, -1);
-        std::vector<int> seen_block(nb, 0);
-        std::vector<int> seen_vertex(g.vertices.size(), 0);
+        std::vector<char> seen_block(nb, 0);
+        std::vector<char> seen_vertex(n, 0);
         std::vector<int> queue{0};
+        queue.reserve(n);
         seen_vertex[0] = 1;
         std::vector<int> order;
+        order.reserve(nb);
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int v = queue[i];
-            auto& at = blocks_at[static_cast<std::size_t>(v)];
+            const auto at = blocks_at.begin() + block_at[static_cast<std::size_t>(v)];
+            const auto at_end = blocks_at.begin() + block_at[static_cast<std::size_t>(v) + 1];
             // The root block first among the blocks at the root.
-            std::stable_sort(at.begin(), at.end(), [&](int a, int b) { return (a == root_block) > (b == root_block); });
-            for (int b : at) {
+            if (const auto r = std::find(at, at_end, root_block); r != at_end)
+                std::rotate(at, r, r + 1);
+            for (auto it = at; it != at_end; ++it) {
+                const int b = *it;
                 if (seen_block[static_cast<std::size_t>(b)])
                     continue;
                 seen_block[static_cast<std::size_t>(b)] = 1;
                 block_attach[static_cast<std::size_t>(b)] = v;
                 order.push_back(b);
-                for (int w : vertices_of[static_cast<std::size_t>(b)])
+                for (int k = vertex_at[static_cast<std::size_t>(b)]; k < vertex_at[static_cast<std::size_t>(b) + 1]; ++k) {
+                    const int w = vertices[static_cast<std::size_t>(k)];
                     if (!seen_vertex[static_cast<std::size_t>(w)]) {
                         seen_vertex[static_cast<std::size_t>(w)] = 1;
                         queue.push_back(w);
                     }
+                }
             }
         }
         block_order.assign(order.rbegin(), order.rend());
@@ -264,22 +287,28 @@ private:
     // attach vertex is the block's single cut (or the root piece).
     void cut_block(const std::vector<int>& block_arcs, int attach, int is_root)
     {
-        std::unordered_map<int, int> local;
+        // The block's vertices numbered in the order its arcs meet them.
         std::vector<int> global;
         std::vector<std::pair<int, int>> edges;
+        edges.reserve(block_arcs.size());
         for (int e : block_arcs)
             for (int v : {g.arcs[static_cast<std::size_t>(e)].from, g.arcs[static_cast<std::size_t>(e)].to})
-                if (local.emplace(v, static_cast<int>(global.size())).second)
+                if (local_of[static_cast<std::size_t>(v)] < 0) {
+                    local_of[static_cast<std::size_t>(v)] = static_cast<int>(global.size());
                     global.push_back(v);
+                }
         for (int e : block_arcs)
-            edges.emplace_back(local[g.arcs[static_cast<std::size_t>(e)].from],
-                               local[g.arcs[static_cast<std::size_t>(e)].to]);
+            edges.emplace_back(local_of[static_cast<std::size_t>(g.arcs[static_cast<std::size_t>(e)].from)],
+                               local_of[static_cast<std::size_t>(g.arcs[static_cast<std::size_t>(e)].to)]);
+        const int attach_local = std::max(local_of[static_cast<std::size_t>(attach)], 0);
+        for (int v : global)
+            local_of[static_cast<std::size_t>(v)] = -1;
         const int m = static_cast<int>(edges.size());
         std::vector<piece_work> made;
         triconnected_components t;
-        const int attach_local = local[attach];
         int root_piece = 0;
         if (global.size() >= 3 && t.decompose(static_cast<int>(global.size()), edges)) {
+            made.reserve(t.components.size());
             for (const split_component& c : t.components) {
                 piece_work p;
                 p.type = c.kind;
@@ -306,27 +335,42 @@ private:
             p.arcs = block_arcs;
             made.push_back(std::move(p));
         }
-        // The piece tree through the shared virtual arcs, from the root piece.
-        std::unordered_map<int, std::vector<int>> holders;
-        for (std::size_t i = 0; i < made.size(); ++i)
-            for (int v : made[i].virtuals)
-                holders[v].push_back(static_cast<int>(i));
-        std::vector<int> seen(made.size(), 0);
+        // The piece tree through the shared virtual arcs, from the root
+        // piece; the pieces holding each virtual arc in piece order.
+        const std::size_t virtual_count = t.ends.size() > static_cast<std::size_t>(m) ? t.ends.size() - static_cast<std::size_t>(m) : 0;
+        std::vector<int> holder_at(virtual_count + 1, 0);
+        for (const piece_work& p : made)
+            for (int v : p.virtuals)
+                ++holder_at[static_cast<std::size_t>(v - m) + 1];
+        std::partial_sum(holder_at.begin(), holder_at.end(), holder_at.begin());
+        std::vector<int> holders(static_cast<std::size_t>(holder_at.back()));
+        {
+            std::vector<int> fill(holder_at.begin(), holder_at.end() - 1);
+            for (std::size_t i = 0; i < made.size(); ++i)
+                for (int v : made[i].virtuals)
+                    holders[static_cast<std::size_t>(fill[static_cast<std::size_t>(v - m)]++)] = static_cast<int>(i);
+        }
+        std::vector<int> parent_piece(made.size(), 0);
+        std::vector<char> seen(made.size(), 0);
         std::vector<int> queue{root_piece};
+        queue.reserve(made.size());
         seen[static_cast<std::size_t>(root_piece)] = 1;
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int k = queue[i];
             for (int v : made[static_cast<std::size_t>(k)].virtuals)
-                for (int h : holders[v])
+                for (int j = holder_at[static_cast<std::size_t>(v - m)]; j < holder_at[static_cast<std::size_t>(v - m) + 1]; ++j) {
+                    const int h = holders[static_cast<std::size_t>(j)];
                     if (!seen[static_cast<std::size_t>(h)]) {
                         seen[static_cast<std::size_t>(h)] = 1;
                         made[static_cast<std::size_t>(h)].parent_virtual = v;
                         made[static_cast<std::size_t>(h)].depth = made[static_cast<std::size_t>(k)].depth + 1;
-                        parent_of[static_cast<int>(pieces.size()) + h] = static_cast<int>(pieces.size()) + k;
+                        parent_piece[static_cast<std::size_t>(h)] = k;
                         queue.push_back(h);
                     }
+                }
         }
         const int base = static_cast<int>(pieces.size());
+        std::vector<int> made_slot(made.size(), 0);
         for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
             piece_work& p = made[static_cast<std::size_t>(*it)];
             cluster_piece c;
@@ -334,7 +378,7 @@ private:
             for (int a : p.arcs)
                 if (incidence_entry* e = g.arcs[static_cast<std::size_t>(a)].entry)
                     c.entries.push_back(e);
-            real_arcs.push_back(p.arcs);
+            real_arcs.push_back(std::move(p.arcs));
             if (*it == root_piece) {
                 c.piece_class = is_root ? cluster_piece::root : cluster_piece::single_cut;
                 c.first = g.vertices[static_cast<std::size_t>(attach)].node;
@@ -346,16 +390,18 @@ private:
                 c.first = g.vertices[static_cast<std::size_t>(global[static_cast<std::size_t>(ends.first)])].node;
                 c.second = g.vertices[static_cast<std::size_t>(global[static_cast<std::size_t>(ends.second)])].node;
                 cut_vertex.push_back(global[static_cast<std::size_t>(ends.first)]);
-                c.neighbour = parent_of[base + *it];
+                // The parent's place in made for now.
+                c.neighbour = parent_piece[static_cast<std::size_t>(*it)];
             }
-            made_index[base + *it] = static_cast<int>(pieces.size());
+            made_slot[static_cast<std::size_t>(*it)] = static_cast<int>(pieces.size());
             pieces.push_back(std::move(c));
         }
         // Pieces were numbered by their place in made; bring the neighbour
         // numbers to the making order.
         for (int i = base; i < static_cast<int>(pieces.size()); ++i)
-            if (pieces[static_cast<std::size_t>(i)].neighbour >= 0)
-                pieces[static_cast<std::size_t>(i)].neighbour = made_index[pieces[static_cast<std::size_t>(i)].neighbour];
+            if (pieces[static_cast<std::size_t>(i)].piece_class == cluster_piece::pair_cut)
+                pieces[static_cast<std::size_t>(i)].neighbour =
+                    made_slot[static_cast<std::size_t>(pieces[static_cast<std::size_t>(i)].neighbour)];
     }
 
     // The pair constraint of a pair cut between u and w.
@@ -418,18 +464,37 @@ private:
 
     void decide(cluster_decomposition& out)
     {
-        // A single cut's neighbour: the piece of the parent block that holds
-        // its attach vertex (the parent block is made later).
+        // A single cut's neighbour: the first piece after it (of the parent
+        // block, made later) with an arc at its attach vertex; the pieces
+        // at each vertex are listed in making order.
+        std::vector<int> piece_at(g.vertices.size() + 1, 0);
+        std::vector<int> last_piece(g.vertices.size(), -1);
+        auto each_piece_vertex = [&](auto f) {
+            std::fill(last_piece.begin(), last_piece.end(), -1);
+            for (std::size_t j = 0; j < pieces.size(); ++j)
+                for (int a : real_arcs[j])
+                    for (int v : {g.arcs[static_cast<std::size_t>(a)].from, g.arcs[static_cast<std::size_t>(a)].to})
+                        if (last_piece[static_cast<std::size_t>(v)] != static_cast<int>(j)) {
+                            last_piece[static_cast<std::size_t>(v)] = static_cast<int>(j);
+                            f(static_cast<std::size_t>(v), static_cast<int>(j));
+                        }
+        };
+        each_piece_vertex([&](std::size_t v, int) { ++piece_at[v + 1]; });
+        std::partial_sum(piece_at.begin(), piece_at.end(), piece_at.begin());
+        std::vector<int> pieces_at(static_cast<std::size_t>(piece_at.back()));
+        {
+            std::vector<int> fill(piece_at.begin(), piece_at.end() - 1);
+            each_piece_vertex([&](std::size_t v, int j) { pieces_at[static_cast<std::size_t>(fill[v]++)] = j; });
+        }
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             if (pieces[k].neighbour != -2)
                 continue;
             pieces[k].neighbour = -1;
-            const int v = cut_vertex[k];
-            for (std::size_t j = k + 1; j < pieces.size() && pieces[k].neighbour < 0; ++j)
-                if (std::any_of(real_arcs[j].begin(), real_arcs[j].end(), [&](int a) {
-                        return g.arcs[static_cast<std::size_t>(a)].from == v || g.arcs[static_cast<std::size_t>(a)].to == v;
-                    }))
-                    pieces[k].neighbour = static_cast<int>(j);
+            const std::size_t v = static_cast<std::size_t>(cut_vertex[k]);
+            const auto at_end = pieces_at.begin() + piece_at[v + 1];
+            const auto next = std::upper_bound(pieces_at.begin() + piece_at[v], at_end, static_cast<int>(k));
+            if (next != at_end)
+                pieces[k].neighbour = *next;
         }
         absorbed.assign(pieces.size(), -1);
         for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -462,8 +527,8 @@ private:
     std::vector<std::vector<int>> real_arcs;
     std::vector<int> cut_vertex;
     std::vector<int> absorbed;
-    std::unordered_map<int, int> parent_of;
-    std::unordered_map<int, int> made_index;
+    // A graph vertex's number in the block being cut (-1 outside it).
+    std::vector<int> local_of;
 };
 
 }  // namespace

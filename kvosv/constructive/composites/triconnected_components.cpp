@@ -11,25 +11,83 @@
 #include "graph/low_points.h"
 
 #include <algorithm>
-#include <iterator>
-#include <list>
+#include <cstdint>
 #include <numeric>
 
 namespace {
 
 enum arc_type { unseen = 0, tree_arc = 1, frond = 2, removed = 3 };
 
+// Doubly linked lists of ints in one pool, each closed by its own sentinel
+// node (list l's sentinel is node l), so that no node is allocated on its
+// own. A node index serves as an iterator and the sentinel as the list's
+// end; erasing counts the node off the list it is erased from, as the
+// search names it.
+class linked_lists {
+public:
+    void reset(int lists, std::size_t nodes)
+    {
+        value.assign(static_cast<std::size_t>(lists), 0);
+        prev.resize(static_cast<std::size_t>(lists));
+        next.resize(static_cast<std::size_t>(lists));
+        std::iota(prev.begin(), prev.end(), 0);
+        std::iota(next.begin(), next.end(), 0);
+        count.assign(static_cast<std::size_t>(lists), 0);
+        value.reserve(nodes + static_cast<std::size_t>(lists));
+        prev.reserve(nodes + static_cast<std::size_t>(lists));
+        next.reserve(nodes + static_cast<std::size_t>(lists));
+    }
+    int begin(int l) const { return next[static_cast<std::size_t>(l)]; }
+    static int end(int l) { return l; }
+    int following(int node) const { return next[static_cast<std::size_t>(node)]; }
+    int empty(int l) const { return next[static_cast<std::size_t>(l)] == l; }
+    int front(int l) const { return value[static_cast<std::size_t>(next[static_cast<std::size_t>(l)])]; }
+    int size(int l) const { return count[static_cast<std::size_t>(l)]; }
+    int& at(int node) { return value[static_cast<std::size_t>(node)]; }
+    int push_back(int l, int v) { return insert_before(l, l, v); }
+    int push_front(int l, int v) { return insert_before(l, next[static_cast<std::size_t>(l)], v); }
+    void erase(int l, int node)
+    {
+        const std::size_t k = static_cast<std::size_t>(node);
+        next[static_cast<std::size_t>(prev[k])] = next[k];
+        prev[static_cast<std::size_t>(next[k])] = prev[k];
+        --count[static_cast<std::size_t>(l)];
+    }
+
+private:
+    int insert_before(int l, int at, int v)
+    {
+        const int node = static_cast<int>(value.size());
+        const int before = prev[static_cast<std::size_t>(at)];
+        value.push_back(v);
+        prev.push_back(before);
+        next.push_back(at);
+        next[static_cast<std::size_t>(before)] = node;
+        prev[static_cast<std::size_t>(at)] = node;
+        ++count[static_cast<std::size_t>(l)];
+        return node;
+    }
+
+    std::vector<int> value, prev, next, count;
+};
+
 struct decomposition {
     int n = 0;
     std::vector<int> src, tgt, type, start, has_high;
-    std::vector<std::list<int>::iterator> in_adj, in_high;
-    std::vector<std::list<int>> adj, highpt;
+    std::vector<int> in_adj, in_high;  // nodes of adj and highpt (-1 none)
+    linked_lists adj, highpt;
     std::vector<int> number, nd, father, lowpt1, lowpt2, nodeat, degree, parent_arc;
     std::vector<int> th, ta, tb;  // the triple stack; a = -1 marks the end of a segment
     std::vector<int> estack;
     std::vector<split_component>* out = nullptr;
     std::vector<std::pair<int, int>>* ends = nullptr;
 
+    void reserve_edges(std::size_t m)
+    {
+        for (std::vector<int>* v : {&src, &tgt, &type, &start, &has_high, &in_adj, &in_high})
+            v->reserve(m);
+        ends->reserve(m);
+    }
     int new_edge(int u, int v)
     {
         const int e = static_cast<int>(src.size());
@@ -38,8 +96,8 @@ struct decomposition {
         type.push_back(unseen);
         start.push_back(0);
         has_high.push_back(0);
-        in_adj.emplace_back();
-        in_high.emplace_back();
+        in_adj.push_back(-1);
+        in_high.push_back(-1);
         ends->emplace_back(u, v);
         return e;
     }
@@ -49,15 +107,15 @@ struct decomposition {
         out->back().kind = kind;
         return out->back();
     }
-    int high(int v) const { return highpt[v].empty() ? 0 : highpt[v].front(); }
+    int high(int v) const { return highpt.empty(v) ? 0 : highpt.front(v); }
     void del_high(int e)
     {
         if (has_high[e]) {
-            highpt[tgt[e]].erase(in_high[e]);
+            highpt.erase(tgt[e], in_high[e]);
             has_high[e] = 0;
         }
     }
-    int first_child(int w) const { return adj[w].empty() ? -1 : tgt[adj[w].front()]; }
+    int first_child(int w) const { return adj.empty(w) ? -1 : tgt[adj.front(w)]; }
     int top_a() const { return ta.back(); }
     void push_triple(int h, int a, int b)
     {
@@ -97,25 +155,25 @@ void decomposition::path_search(int root)
 {
     struct frame {
         int v;
-        std::list<int>::iterator it, next;
+        int it, next;
         int outv;
         int e;
         int started;
         int phase;
     };
     std::vector<frame> frames;
-    frames.push_back({root, adj[root].begin(), adj[root].begin(), static_cast<int>(adj[root].size()), -1, 0, 0});
+    frames.push_back({root, adj.begin(root), adj.begin(root), adj.size(root), -1, 0, 0});
     while (!frames.empty()) {
         const std::size_t fi = frames.size() - 1;
         const int v = frames[fi].v;
         const int vnum = number[v];
         if (frames[fi].phase == 0) {
-            if (frames[fi].it == adj[v].end()) {
+            if (frames[fi].it == adj.end(v)) {
                 frames.pop_back();
                 continue;
             }
-            frames[fi].next = std::next(frames[fi].it);
-            const int e = *frames[fi].it;
+            frames[fi].next = adj.following(frames[fi].it);
+            const int e = adj.at(frames[fi].it);
             frames[fi].e = e;
             frames[fi].started = start[e];
             const int w = tgt[e];
@@ -137,7 +195,7 @@ void decomposition::path_search(int root)
                     push_triple(-1, -1, -1);
                 }
                 frames[fi].phase = 1;
-                frames.push_back({w, adj[w].begin(), adj[w].begin(), static_cast<int>(adj[w].size()), -1, 0, 0});
+                frames.push_back({w, adj.begin(w), adj.begin(w), adj.size(w), -1, 0, 0});
                 continue;
             }
             // A frond v -> w.
@@ -161,7 +219,7 @@ void decomposition::path_search(int root)
         }
 
         // After the search of the tree arc's target.
-        std::list<int>::iterator it = frames[fi].it;
+        int it = frames[fi].it;
         int w = tgt[frames[fi].e];
         int wnum = number[w];
         estack.push_back(parent_arc[w]);
@@ -183,7 +241,7 @@ void decomposition::path_search(int root)
                 estack.pop_back();
                 const int e2 = estack.back();
                 estack.pop_back();
-                adj[w].erase(in_adj[e2]);
+                adj.erase(w, in_adj[e2]);
                 c.edges.push_back(e1);
                 c.edges.push_back(e2);
                 x = tgt[e2];
@@ -194,7 +252,7 @@ void decomposition::path_search(int root)
                 if (top_joins(x, v)) {
                     e_ab = estack.back();
                     estack.pop_back();
-                    adj[src[e_ab]].erase(in_adj[e_ab]);
+                    adj.erase(src[e_ab], in_adj[e_ab]);
                     del_high(e_ab);
                     leave_graph(e_ab);
                 }
@@ -214,12 +272,12 @@ void decomposition::path_search(int root)
                     estack.pop_back();
                     if ((src[xy] == nodeat[a] && tgt[xy] == nodeat[b]) || (tgt[xy] == nodeat[a] && src[xy] == nodeat[b])) {
                         e_ab = xy;
-                        adj[src[e_ab]].erase(in_adj[e_ab]);
+                        adj.erase(src[e_ab], in_adj[e_ab]);
                         del_high(e_ab);
                         leave_graph(e_ab);
                     } else {
                         if (in_adj[xy] != it) {
-                            adj[src[xy]].erase(in_adj[xy]);
+                            adj.erase(src[xy], in_adj[xy]);
                             del_high(xy);
                         }
                         (*out)[ci].edges.push_back(xy);
@@ -240,7 +298,7 @@ void decomposition::path_search(int root)
             src[virt] = v;
             tgt[virt] = x;
             estack.push_back(virt);
-            *it = virt;
+            adj.at(it) = virt;
             in_adj[virt] = it;
             enter_graph(virt);
             father[x] = v;
@@ -272,7 +330,7 @@ void decomposition::path_search(int root)
                 const int eh = estack.back();
                 estack.pop_back();
                 if (in_adj[eh] != it)
-                    adj[src[eh]].erase(in_adj[eh]);
+                    adj.erase(src[eh], in_adj[eh]);
                 leave_graph(eh);
                 split_component& c = new_component(split_component::bond);
                 c.edges.push_back(eh);
@@ -287,22 +345,21 @@ void decomposition::path_search(int root)
             }
             if (l != father[v]) {
                 estack.push_back(virt);
-                *it = virt;
+                adj.at(it) = virt;
                 in_adj[virt] = it;
                 type[virt] = frond;
                 if (!has_high[virt] && high(l) < vnum) {
-                    highpt[l].push_front(vnum);
-                    in_high[virt] = highpt[l].begin();
+                    in_high[virt] = highpt.push_front(l, vnum);
                     has_high[virt] = 1;
                 }
                 enter_graph(virt);
             } else {
                 // The new edge runs parallel to v's own tree arc: a bond of
                 // the two and a new tree arc in place of the old one.
-                const std::list<int>::iterator here = it;
-                frames[fi].next = std::next(here);
-                adj[v].erase(here);
-                it = adj[v].end();
+                const int here = it;
+                frames[fi].next = adj.following(here);
+                adj.erase(v, here);
+                it = adj.end(v);
                 split_component& c = new_component(split_component::bond);
                 c.edges.push_back(virt);
                 const int old_arc = parent_arc[v];
@@ -312,7 +369,7 @@ void decomposition::path_search(int root)
                 type[arc] = tree_arc;
                 parent_arc[v] = arc;
                 in_adj[arc] = in_adj[old_arc];
-                *in_adj[old_arc] = arc;
+                adj.at(in_adj[old_arc]) = arc;
                 if (has_high[old_arc]) {
                     in_high[arc] = in_high[old_arc];
                     has_high[arc] = 1;
@@ -343,6 +400,28 @@ int find_root(std::vector<int>& parent, int x)
     return x;
 }
 
+// The edges at each vertex in one array (offsets of n + 1), each vertex's
+// in the order edge_of lists them, an edge at both its ends.
+void fill_incidence(int n, std::size_t m, const std::pair<int, int>* ends_of, const int* edge_of,
+                    std::vector<int>& offsets, std::vector<int>& incident)
+{
+    offsets.assign(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t i = 0; i < m; ++i) {
+        const auto& [u, v] = ends_of[edge_of ? edge_of[i] : static_cast<int>(i)];
+        ++offsets[static_cast<std::size_t>(u) + 1];
+        ++offsets[static_cast<std::size_t>(v) + 1];
+    }
+    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+    incident.resize(2 * m);
+    std::vector<int> fill(offsets.begin(), offsets.end() - 1);
+    for (std::size_t i = 0; i < m; ++i) {
+        const int e = edge_of ? edge_of[i] : static_cast<int>(i);
+        const auto& [u, v] = ends_of[e];
+        incident[static_cast<std::size_t>(fill[static_cast<std::size_t>(u)]++)] = e;
+        incident[static_cast<std::size_t>(fill[static_cast<std::size_t>(v)]++)] = e;
+    }
+}
+
 }  // namespace
 
 int triconnected_components::decompose(int n, const std::vector<std::pair<int, int>>& edges)
@@ -360,27 +439,36 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
     d.n = n;
     d.out = &components;
     d.ends = &ends;
+    d.reserve_edges(2 * edges.size() + 8);
     for (const auto& [u, v] : edges)
         d.new_edge(u, v);
 
     // Parallel edges first: each group becomes a bond with one virtual edge
-    // that stays in the graph for the group.
-    std::vector<int> order(edges.size());
-    std::iota(order.begin(), order.end(), 0);
-    auto key = [&](int e) { return std::minmax(d.src[e], d.tgt[e]); };
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    // that stays in the graph for the group. The edges are sorted by their
+    // vertex pair packed in one key (the order of the pairs).
+    struct keyed_edge {
+        std::uint64_t key;
+        int e;
+    };
+    std::vector<keyed_edge> order(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const auto [lo, hi] = std::minmax(d.src[e], d.tgt[e]);
+        order[e] = {static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi), static_cast<int>(e)};
+    }
+    std::sort(order.begin(), order.end(), [](const keyed_edge& a, const keyed_edge& b) { return a.key < b.key; });
     std::vector<int> graph_edges;
+    graph_edges.reserve(order.size());
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i;
-        while (j < order.size() && key(order[j]) == key(order[i]))
+        while (j < order.size() && order[j].key == order[i].key)
             ++j;
         if (j - i == 1) {
-            graph_edges.push_back(order[i]);
+            graph_edges.push_back(order[i].e);
         } else {
             split_component& c = d.new_component(split_component::bond);
             for (std::size_t k = i; k < j; ++k)
-                c.edges.push_back(order[k]);
-            const int virt = d.new_edge(d.src[order[i]], d.tgt[order[i]]);
+                c.edges.push_back(order[k].e);
+            const int virt = d.new_edge(d.src[order[i].e], d.tgt[order[i].e]);
             components.back().edges.push_back(virt);
             graph_edges.push_back(virt);
         }
@@ -398,11 +486,9 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
         return 1;
     }
 
-    std::vector<std::vector<int>> incident(static_cast<std::size_t>(n));
-    for (int e : graph_edges) {
-        incident[static_cast<std::size_t>(d.src[e])].push_back(e);
-        incident[static_cast<std::size_t>(d.tgt[e])].push_back(e);
-    }
+    std::vector<int> incident_at;
+    std::vector<int> incident;
+    fill_incidence(n, graph_edges.size(), ends.data(), graph_edges.data(), incident_at, incident);
     const std::size_t un = static_cast<std::size_t>(n);
     d.number.assign(un, 0);
     d.nd.assign(un, 1);
@@ -410,19 +496,21 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
     d.parent_arc.assign(un, -1);
     d.degree.assign(un, 0);
     std::vector<low_point_vertex> low(un);
-    for (int v = 0; v < n; ++v)
-        d.degree[static_cast<std::size_t>(v)] = static_cast<int>(incident[static_cast<std::size_t>(v)].size());
+    for (std::size_t v = 0; v < un; ++v)
+        d.degree[v] = incident_at[v + 1] - incident_at[v];
 
     // First search: numbers, orientation, low points, descendants.
     int counter = 0;
     const int root = 0;
-    std::vector<std::pair<int, std::size_t>> stack{{root, 0}};
+    std::vector<std::pair<int, int>> stack;
+    stack.reserve(un);
+    stack.emplace_back(root, incident_at[0]);
     d.number[root] = ++counter;
     low[root].number = counter;
     while (!stack.empty()) {
         auto& [v, i] = stack.back();
         const std::size_t uv = static_cast<std::size_t>(v);
-        if (i == incident[uv].size()) {
+        if (i == incident_at[uv + 1]) {
             const int child = v;
             stack.pop_back();
             if (!stack.empty()) {
@@ -432,7 +520,7 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             }
             continue;
         }
-        const int e = incident[uv][i++];
+        const int e = incident[static_cast<std::size_t>(i++)];
         if (d.type[e] != unseen)
             continue;
         const int w = d.src[e] == v ? d.tgt[e] : d.src[e];
@@ -444,7 +532,7 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             d.parent_arc[static_cast<std::size_t>(w)] = e;
             d.number[static_cast<std::size_t>(w)] = ++counter;
             low[static_cast<std::size_t>(w)].number = counter;
-            stack.emplace_back(w, 0);
+            stack.emplace_back(w, incident_at[static_cast<std::size_t>(w)]);
         } else {
             d.type[e] = frond;
             update_low_points(low[uv], low[static_cast<std::size_t>(w)]);
@@ -471,10 +559,14 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
         return 0;
 
     // Arcs in order of phi: fronds by their target, tree arcs by the low
-    // points of their target (second low point below the source first).
-    d.adj.assign(un, {});
-    std::vector<std::vector<int>> buckets(static_cast<std::size_t>(3 * n + 3));
-    for (int e : graph_edges) {
+    // points of their target (second low point below the source first); a
+    // counting sort, the arcs of one phi in their order.
+    const std::size_t max_edges = d.src.size() + 3 * edges.size() + 8;
+    d.adj.reset(n, max_edges);
+    std::vector<int> phi_of(graph_edges.size());
+    std::vector<int> phi_at(3 * un + 4, 0);
+    for (std::size_t k = 0; k < graph_edges.size(); ++k) {
+        const int e = graph_edges[k];
         const std::size_t v = static_cast<std::size_t>(d.src[e]);
         const std::size_t w = static_cast<std::size_t>(d.tgt[e]);
         int phi = 0;
@@ -482,37 +574,40 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             phi = 3 * d.number[w] + 1;
         else
             phi = d.lowpt2[w] < d.number[v] ? 3 * d.lowpt1[w] : 3 * d.lowpt1[w] + 2;
-        buckets[static_cast<std::size_t>(phi)].push_back(e);
+        phi_of[k] = phi;
+        ++phi_at[static_cast<std::size_t>(phi) + 1];
     }
-    for (const std::vector<int>& bucket : buckets)
-        for (int e : bucket) {
-            auto& list = d.adj[static_cast<std::size_t>(d.src[e])];
-            list.push_back(e);
-            d.in_adj[static_cast<std::size_t>(e)] = std::prev(list.end());
-        }
+    std::partial_sum(phi_at.begin(), phi_at.end(), phi_at.begin());
+    std::vector<int> by_phi(graph_edges.size());
+    for (std::size_t k = 0; k < graph_edges.size(); ++k)
+        by_phi[static_cast<std::size_t>(phi_at[static_cast<std::size_t>(phi_of[k])]++)] = graph_edges[k];
+    for (int e : by_phi)
+        d.in_adj[static_cast<std::size_t>(e)] = d.adj.push_back(d.src[e], e);
 
     // Second search: new numbers running down from n so that a vertex's first
     // child gets the highest numbers; the path starts; the high points.
-    d.highpt.assign(un, {});
+    d.highpt.reset(n, max_edges);
     std::vector<int> newnum(un, 0);
     int num_count = n;
     int new_start = 1;
     struct step {
         int v;
-        std::list<int>::iterator it;
+        int it;
     };
-    std::vector<step> walk{{root, d.adj[root].begin()}};
+    std::vector<step> walk;
+    walk.reserve(un);
+    walk.push_back({root, d.adj.begin(root)});
     newnum[root] = num_count - d.nd[root] + 1;
     while (!walk.empty()) {
         step& s = walk.back();
-        if (s.it == d.adj[static_cast<std::size_t>(s.v)].end()) {
+        if (s.it == d.adj.end(s.v)) {
             walk.pop_back();
             if (!walk.empty())
                 --num_count;
             continue;
         }
-        const int e = *s.it;
-        ++s.it;
+        const int e = d.adj.at(s.it);
+        s.it = d.adj.following(s.it);
         const int w = d.tgt[static_cast<std::size_t>(e)];
         if (new_start) {
             d.start[static_cast<std::size_t>(e)] = 1;
@@ -520,13 +615,9 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
         }
         if (d.type[static_cast<std::size_t>(e)] == tree_arc) {
             newnum[static_cast<std::size_t>(w)] = num_count - d.nd[static_cast<std::size_t>(w)] + 1;
-            const int v = s.v;
-            (void)v;
-            walk.push_back({w, d.adj[static_cast<std::size_t>(w)].begin()});
+            walk.push_back({w, d.adj.begin(w)});
         } else {
-            auto& list = d.highpt[static_cast<std::size_t>(w)];
-            list.push_back(newnum[static_cast<std::size_t>(s.v)]);
-            d.in_high[static_cast<std::size_t>(e)] = std::prev(list.end());
+            d.in_high[static_cast<std::size_t>(e)] = d.highpt.push_back(w, newnum[static_cast<std::size_t>(s.v)]);
             d.has_high[static_cast<std::size_t>(e)] = 1;
             new_start = 1;
         }
@@ -552,8 +643,10 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
         }
     }
 
-    // Kinds by shape, then bonds with bonds and polygons with polygons.
+    // Kinds by shape, then bonds with bonds and polygons with polygons. A
+    // component is a polygon when each of its vertices ends two of its edges.
     const int total_edges = static_cast<int>(ends.size());
+    std::vector<int> ends_at(un, 0);
     for (split_component& c : components) {
         if (c.edges.empty())
             continue;
@@ -567,39 +660,45 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             c.kind = split_component::bond;
             continue;
         }
-        std::vector<int> count;
-        std::vector<int> seen;
-        for (int e : c.edges)
-            for (int x : {ends[static_cast<std::size_t>(e)].first, ends[static_cast<std::size_t>(e)].second})
-                seen.push_back(x);
-        std::sort(seen.begin(), seen.end());
+        for (int e : c.edges) {
+            ++ends_at[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)].first)];
+            ++ends_at[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)].second)];
+        }
         int cycle = 1;
-        for (std::size_t i = 0; i < seen.size();) {
-            std::size_t j = i;
-            while (j < seen.size() && seen[j] == seen[i])
-                ++j;
-            if (j - i != 2)
+        for (int e : c.edges)
+            if (ends_at[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)].first)] != 2 ||
+                ends_at[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)].second)] != 2)
                 cycle = 0;
-            i = j;
+        for (int e : c.edges) {
+            ends_at[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)].first)] = 0;
+            ends_at[static_cast<std::size_t>(ends[static_cast<std::size_t>(e)].second)] = 0;
         }
         c.kind = cycle ? split_component::polygon : split_component::triconnected;
     }
-    std::vector<std::vector<int>> holders(static_cast<std::size_t>(total_edges));
+    // The components holding each edge: how many, and the first two.
+    std::vector<int> held(static_cast<std::size_t>(total_edges), 0);
+    std::vector<std::pair<int, int>> holders(static_cast<std::size_t>(total_edges), {-1, -1});
     for (std::size_t i = 0; i < components.size(); ++i)
-        for (int e : components[i].edges)
-            holders[static_cast<std::size_t>(e)].push_back(static_cast<int>(i));
+        for (int e : components[i].edges) {
+            const std::size_t ue = static_cast<std::size_t>(e);
+            if (held[ue] == 0)
+                holders[ue].first = static_cast<int>(i);
+            else if (held[ue] == 1)
+                holders[ue].second = static_cast<int>(i);
+            ++held[ue];
+        }
     std::vector<int> parent(components.size());
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> dropped(static_cast<std::size_t>(total_edges), 0);
     for (int e = real_edges; e < total_edges; ++e) {
-        const auto& h = holders[static_cast<std::size_t>(e)];
-        if (h.size() != 2)
+        if (held[static_cast<std::size_t>(e)] != 2)
             continue;
-        const split_component& a = components[static_cast<std::size_t>(h[0])];
-        const split_component& b = components[static_cast<std::size_t>(h[1])];
+        const auto [h0, h1] = holders[static_cast<std::size_t>(e)];
+        const split_component& a = components[static_cast<std::size_t>(h0)];
+        const split_component& b = components[static_cast<std::size_t>(h1)];
         if (a.kind == b.kind && a.kind != split_component::triconnected) {
             dropped[static_cast<std::size_t>(e)] = 1;
-            parent[static_cast<std::size_t>(find_root(parent, h[0]))] = find_root(parent, h[1]);
+            parent[static_cast<std::size_t>(find_root(parent, h0))] = find_root(parent, h1);
         }
     }
     std::vector<split_component> merged;
@@ -613,9 +712,21 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             merged.emplace_back();
             merged.back().kind = components[i].kind;
         }
+        std::vector<int>& into = merged[static_cast<std::size_t>(slot[static_cast<std::size_t>(r)])].edges;
+        if (into.empty() && r == static_cast<int>(i)) {
+            // A component merged with none keeps its own list.
+            int keeps_all = 1;
+            for (int e : components[i].edges)
+                if (dropped[static_cast<std::size_t>(e)])
+                    keeps_all = 0;
+            if (keeps_all) {
+                into = std::move(components[i].edges);
+                continue;
+            }
+        }
         for (int e : components[i].edges)
             if (!dropped[static_cast<std::size_t>(e)])
-                merged[static_cast<std::size_t>(slot[static_cast<std::size_t>(r)])].edges.push_back(e);
+                into.push_back(e);
     }
     components = std::move(merged);
     return 1;
@@ -631,24 +742,25 @@ int graph_blocks::decompose(int n, const std::vector<std::pair<int, int>>& edges
         if (u < 0 || v < 0 || u >= n || v >= n || u == v)
             return 0;
     const std::size_t un = static_cast<std::size_t>(n);
-    std::vector<std::vector<int>> incident(un);
-    for (int e = 0; e < static_cast<int>(edges.size()); ++e) {
-        incident[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].first)].push_back(e);
-        incident[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].second)].push_back(e);
-    }
+    std::vector<int> incident_at;
+    std::vector<int> incident;
+    fill_incidence(n, edges.size(), edges.data(), nullptr, incident_at, incident);
     std::vector<low_point_vertex> low(un);
     std::vector<int> parent_edge(un, -1);
-    std::vector<int> seen(edges.size(), 0);
-    std::vector<int> cut(un, 0);
+    std::vector<char> seen(edges.size(), 0);
+    std::vector<char> cut(un, 0);
     std::vector<int> edge_stack;
+    edge_stack.reserve(edges.size());
     int counter = 0;
     int root_children = 0;
-    std::vector<std::pair<int, std::size_t>> stack{{0, 0}};
+    std::vector<std::pair<int, int>> stack;
+    stack.reserve(un);
+    stack.emplace_back(0, incident_at[0]);
     low[0].number = ++counter;
     while (!stack.empty()) {
         auto& [v, i] = stack.back();
         const std::size_t uv = static_cast<std::size_t>(v);
-        if (i == incident[uv].size()) {
+        if (i == incident_at[uv + 1]) {
             const int child = v;
             stack.pop_back();
             if (stack.empty())
@@ -658,16 +770,14 @@ int graph_blocks::decompose(int n, const std::vector<std::pair<int, int>>& edges
             low_point_vertex& lc = low[static_cast<std::size_t>(child)];
             combine_low_points(lp, lc);
             if (lc.low1->number >= lp.number) {
-                // p cuts child's subtree off: its edges since the tree arc are a block.
+                // p cuts child's subtree off: its edges since the tree arc
+                // are a block, taken off the stack from the top.
                 const int arc = parent_edge[static_cast<std::size_t>(child)];
-                blocks.emplace_back();
-                for (;;) {
-                    const int e = edge_stack.back();
-                    edge_stack.pop_back();
-                    blocks.back().push_back(e);
-                    if (e == arc)
-                        break;
+                std::size_t from = edge_stack.size();
+                while (edge_stack[--from] != arc) {
                 }
+                blocks.emplace_back(edge_stack.rbegin(), edge_stack.rend() - static_cast<std::ptrdiff_t>(from));
+                edge_stack.resize(from);
                 if (stack.size() == 1)
                     ++root_children;
                 else
@@ -675,7 +785,7 @@ int graph_blocks::decompose(int n, const std::vector<std::pair<int, int>>& edges
             }
             continue;
         }
-        const int e = incident[uv][i++];
+        const int e = incident[static_cast<std::size_t>(i++)];
         if (seen[static_cast<std::size_t>(e)])
             continue;
         seen[static_cast<std::size_t>(e)] = 1;
@@ -685,7 +795,7 @@ int graph_blocks::decompose(int n, const std::vector<std::pair<int, int>>& edges
         if (low[static_cast<std::size_t>(w)].number == 0) {
             low[static_cast<std::size_t>(w)].number = ++counter;
             parent_edge[static_cast<std::size_t>(w)] = e;
-            stack.emplace_back(w, 0);
+            stack.emplace_back(w, incident_at[static_cast<std::size_t>(w)]);
         } else {
             update_low_points(low[uv], low[static_cast<std::size_t>(w)]);
         }
