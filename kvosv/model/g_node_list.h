@@ -19,8 +19,11 @@ class g_node_list : public node_list {
 public:
     explicit g_node_list(system_core* owner = nullptr) : owner_(owner) {}
     virtual ~g_node_list() = default;
-    virtual int is_system_list() const { return 1; }
-    virtual int is_member_list() const { return 0; }
+    // Read from the kind the list was made as, without a call through the
+    // table: every step from an entry to its node asks its list whether it
+    // is a member list.
+    int is_system_list() const { return kind_ == kind::system ? 1 : 0; }
+    int is_member_list() const { return kind_ == kind::member ? 1 : 0; }
     system_core* owner_core() const { return owner_; }
     // Clears one label on every node (not in member lists): 2 concentric, 4 or 5
     // parallel, 8 identical, 12 equal radius.
@@ -79,11 +82,16 @@ public:
     // Not into member lists.
     void finish();
 
+protected:
+    enum class kind : unsigned char { system, member, work };
+    explicit g_node_list(kind k) : kind_(k), owner_(nullptr) {}
+
 private:
     // This list's nodes in address order; null when the list changed since
     // the walk before (the order is made again only for a list that stays).
     const std::vector<g_node*>* by_address() const;
 
+    kind kind_ = kind::system;
     system_core* owner_;
     mutable std::vector<g_node*> by_address_;
     mutable std::uint64_t by_address_changes_ = ~std::uint64_t{0};
@@ -95,9 +103,7 @@ private:
 
 class member_list : public g_node_list {
 public:
-    explicit member_list(g_node* owner) : owner_node_(owner) {}
-    int is_system_list() const override { return 0; }
-    int is_member_list() const override { return 1; }
+    explicit member_list(g_node* owner) : g_node_list(kind::member), owner_node_(owner) {}
     g_node* owner_node() const { return owner_node_; }
 
 private:
@@ -125,9 +131,7 @@ int overdefining_count(const node_list& list);
 // A temporary list held by a pass.
 class work_list : public g_node_list {
 public:
-    work_list() = default;
-    int is_system_list() const override { return 0; }
-    int is_member_list() const override { return 0; }
+    work_list() : g_node_list(kind::work) {}
 };
 
 #include "model/g_node.h"

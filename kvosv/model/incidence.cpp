@@ -73,7 +73,11 @@ g_node* incidence_entry::other_node() const
 g_node* incidence_entry::node() const
 {
     g_node* owner = owner_list()->owner;
-    return owner ? owner->top_node() : nullptr;
+    if (!owner)
+        return nullptr;
+    // top_node, written out: it asks a member node for its owner twice.
+    g_node* up = owner->owner_node();
+    return up ? up : owner;
 }
 
 incidence_entry* incidence_entry::chain_end()
