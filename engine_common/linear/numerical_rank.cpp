@@ -1,5 +1,6 @@
 #include "linear/numerical_rank.h"
 
+#include "linear/band_singular_values.h"
 #include "linear/svd.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@ const double moderate_gap_few = 500.0;
 const int many_columns = 5;
 const double never_negligible = 1.0;  // a singular value above this is never cut
 const double cut_margin = 0.99;
+// From this size on, a Jacobian whose band (once ordered) is at most this share of
+// its size is read through the band form.
+const int band_min_size = 100;
+const int band_width_share = 4;
 
 // Scans the descending singular values s from the smallest up and answers the cut
 // index: the last retained value. A value below the second tolerance is cut, and so is
@@ -58,7 +63,7 @@ bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_mat
 
 }  // namespace
 
-rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerances)
+rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerances, rank_method method)
     : tolerances_(tolerances), size_(std::max(j.rows(), j.cols())), u_(size_, size_), w_(size_)
 {
     const double largest = j.max_abs();
@@ -66,7 +71,7 @@ rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerance
         return;
 
     u_.add_block(j, 0, 0);
-    if (!svd_values(u_, w_, tolerances.small_tolerance, left_))
+    if (!read_values(method))
         return;
     num_vector s(size_);
     s.assign(w_);
@@ -88,13 +93,33 @@ rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerance
     condition_ = cut_value_ / s.at(0);
 }
 
+// A part large enough and its band narrow enough are read through the band form;
+// U, wanted only where rows read dependent, then comes from the dense decomposition.
+bool rank_reading::read_values(rank_method method)
+{
+    if (method == rank_method::fastest && size_ >= band_min_size) {
+        const band_ordering order = order_into_band(u_);
+        const int width = order.lower + order.upper;
+        if (!order.rows.empty() && width * band_width_share <= size_ &&
+            band_singular_values(u_, order, w_, tolerances_.small_tolerance)) {
+            banded_ = true;
+            return true;
+        }
+    }
+    return svd_values(u_, w_, tolerances_.small_tolerance, left_) != 0;
+}
+
 const std::vector<int>& rank_reading::row_flags()
 {
     if (flags_formed_)
         return flags_;
     flags_formed_ = true;
     flags_.assign(size_, decomposed_ ? 1 : 0);
-    if (!decomposed_ || rank_ >= size_ || !svd_form_left(u_, left_))
+    if (!decomposed_ || rank_ >= size_)
+        return flags_;
+    if (banded_ && !svd_values(u_, w_, tolerances_.small_tolerance, left_))
+        return flags_;
+    if (!svd_form_left(u_, left_))
         return flags_;
     for (int i = 0; i < size_; ++i)
         for (int k = 0; k < size_; ++k)

@@ -26,9 +26,15 @@ int numerical_rank(const num_matrix& j, std::vector<int>* row_flags, double* con
 // those numerical_rank answers and writes; row_flags() the flags it writes, formed at
 // the first call only (forming the left singular vectors is most of the work, and a
 // caller wants the flags only when the rank falls short).
+// How the singular values are found: `fastest` reads a large Jacobian whose band,
+// once ordered, is narrow through the band form (band_singular_values.h), `dense`
+// always by the dense reduction, the form the band is checked against.
+enum class rank_method { fastest, dense };
+
 class rank_reading {
 public:
-    rank_reading(const num_matrix& j, const rank_tolerances& tolerances);
+    rank_reading(const num_matrix& j, const rank_tolerances& tolerances,
+                 rank_method method = rank_method::fastest);
 
     int rank() const { return rank_; }
     double condition() const { return condition_; }
@@ -36,6 +42,8 @@ public:
     const std::vector<int>& row_flags();
 
 private:
+    bool read_values(rank_method method);
+
     rank_tolerances tolerances_;
     int size_ = 0;
     int rank_ = 0;
@@ -44,6 +52,7 @@ private:
     double cut_value_ = 0.0;
     bool decomposed_ = false;
     bool flags_formed_ = false;
+    bool banded_ = false;
     num_matrix u_;
     num_vector w_;
     svd_left_factor left_;

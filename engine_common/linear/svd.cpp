@@ -378,6 +378,19 @@ int svd_values(num_matrix& a_matrix, num_vector& w_vector, const tolerance_sourc
         [](int) {});
 }
 
+int svd_bidiagonal_values(double* w, double* e, int n, const tolerance_source& zero)
+{
+    if (n < 1 || !w || !e)
+        return 0;
+    e[0] = 0.0;
+    double norm = 0.0;
+    for (int i = 0; i < n; ++i)
+        norm = std::max(norm, std::fabs(w[i]) + std::fabs(e[i]));
+    return sweep(
+        w, e, n, negligibility{svd_negligibility::relative, norm, zero}, [](int, int, double, double) {},
+        [](int, int, double, double) {}, [](int) {});
+}
+
 int svd_form_left(num_matrix& a_matrix, const svd_left_factor& left)
 {
     const int m = a_matrix.rows();

@@ -1,0 +1,266 @@
+#include "linear/band_singular_values.h"
+
+#include "linear/numerical_rank.h"
+#include "linear/svd.h"
+#include "linear_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace linear_reference;
+
+const double zero = 1e-14;
+const rank_tolerances tolerances{fixed_tolerance(1e-14), fixed_tolerance(1e-10)};
+
+// A sparse matrix hidden in a band: row i holds columns i - lower .. i + upper, each
+// with the given chance, and a diagonal that dominates its row. Dependent rows are
+// made sums of two rows near them (the band stays narrow) and then nudged by `nudge`
+// in one entry, which leaves a singular value of about that size. Rows and columns
+// are then shuffled, so that only the ordering can find the band again. Rows beyond
+// `rows` are left empty, as the padding of a Jacobian with fewer rows than columns.
+struct sparse_case {
+    const char* name;
+    int n;
+    int rows;
+    int lower;
+    int upper;
+    double density;
+    std::vector<int> dependent;
+    double nudge;
+};
+
+matrix hidden_band(const sparse_case& c, std::mt19937& rng)
+{
+    const int n = c.n;
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::bernoulli_distribution present(c.density);
+    matrix band(static_cast<size_t>(n) * n, 0.0);
+    auto at = [&](matrix& a, int i, int j) -> double& { return a[static_cast<size_t>(i) * n + j]; };
+    for (int i = 0; i < c.rows; ++i) {
+        double sum = 0.0;
+        for (int j = std::max(0, i - c.lower); j <= std::min(n - 1, i + c.upper); ++j)
+            if (j != i && present(rng)) {
+                at(band, i, j) = uniform(rng);
+                sum += std::fabs(at(band, i, j));
+            }
+        at(band, i, i) = (1.0 + sum) * (uniform(rng) < 0.0 ? -1.0 : 1.0);
+    }
+    for (const int r : c.dependent) {
+        for (int j = 0; j < n; ++j)
+            at(band, r, j) = at(band, r - 1, j) + 0.5 * at(band, r - 2, j);
+        at(band, r, r - 1) += c.nudge;
+    }
+    std::vector<int> row_of(n);
+    std::vector<int> col_of(n);
+    std::iota(row_of.begin(), row_of.end(), 0);
+    std::iota(col_of.begin(), col_of.end(), 0);
+    std::shuffle(row_of.begin(), row_of.end(), rng);
+    std::shuffle(col_of.begin(), col_of.end(), rng);
+    matrix a(band.size(), 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            at(a, row_of[i], col_of[j]) = at(band, i, j);
+    return a;
+}
+
+// The Jacobian of the distances of a strip of triangles (point i joined to i - 1 and
+// i - 2) with point 0 held: two columns a point, four entries a distance row. Point 1
+// is held in x as well (square, of full rank), or extra joins point 0 to the last
+// point instead (square, a dependency through the whole strip, one rotation free).
+matrix strip_jacobian(int points, bool extra, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> x(points);
+    std::vector<double> y(points);
+    for (int p = 0; p < points; ++p) {
+        x[p] = p * 0.5 + 0.1 * uniform(rng);
+        y[p] = (p % 2) * 0.8 + 0.1 * uniform(rng);
+    }
+    const int n = 2 * points;
+    matrix a(static_cast<size_t>(n) * n, 0.0);
+    int row = 0;
+    auto distance = [&](int p, int q) {
+        const double dx = x[p] - x[q];
+        const double dy = y[p] - y[q];
+        double* r = &a[static_cast<size_t>(row++) * n];
+        r[2 * p] = 2.0 * dx;
+        r[2 * p + 1] = 2.0 * dy;
+        r[2 * q] = -2.0 * dx;
+        r[2 * q + 1] = -2.0 * dy;
+    };
+    a[0] = 1.0;
+    a[static_cast<size_t>(1) * n + 1] = 1.0;
+    row = 2;
+    if (!extra)
+        a[static_cast<size_t>(row++) * n + 2] = 1.0;
+    distance(1, 0);
+    for (int p = 2; p < points; ++p) {
+        distance(p, p - 1);
+        distance(p, p - 2);
+    }
+    if (extra)
+        distance(0, points - 1);
+    return a;
+}
+
+std::vector<double> sorted_descending(const double* w, int n)
+{
+    std::vector<double> s(w, w + n);
+    std::sort(s.begin(), s.end(), std::greater<double>());
+    return s;
+}
+
+double largest_difference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double d = 0.0;
+    for (size_t k = 0; k < a.size(); ++k)
+        d = std::max(d, std::fabs(a[k] - b[k]));
+    return d;
+}
+
+struct jacobian_case {
+    std::string name;
+    matrix a;
+    int n;
+    int rank;  // -1: as the dense reading finds it
+};
+
+std::vector<jacobian_case> jacobian_cases()
+{
+    std::mt19937 rng(41);
+    const sparse_case sparse[] = {
+        {"full rank", 100, 100, 3, 6, 0.5, {}, 0.0},
+        {"dependent by one", 160, 160, 5, 10, 0.3, {80}, 0.0},
+        {"dependent by two", 200, 200, 8, 12, 0.25, {40, 150}, 0.0},
+        {"wide, empty rows", 140, 131, 4, 8, 0.4, {}, 0.0},
+        {"nudged below the second tolerance", 120, 120, 4, 8, 0.4, {60}, 3e-11},
+        {"nudged across the large gap", 120, 120, 4, 8, 0.4, {60}, 1e-7},
+        {"nudged into a moderate gap", 120, 120, 4, 8, 0.4, {60}, 2e-2},
+        {"nudged and dependent", 200, 200, 6, 6, 0.5, {50, 150}, 1e-9},
+    };
+    std::vector<jacobian_case> cases;
+    for (const sparse_case& c : sparse) {
+        const int rank = c.nudge == 0.0 ? c.rows - static_cast<int>(c.dependent.size()) : -1;
+        cases.push_back({c.name, hidden_band(c, rng), c.n, rank});
+    }
+    cases.push_back({"strip of 80 points", strip_jacobian(80, false, rng), 160, 160});
+    cases.push_back({"strip of 120 points closed to a ring", strip_jacobian(120, true, rng), 240, 239});
+    return cases;
+}
+
+// The band form's singular values are the dense decomposition's and LAPACK's to
+// rounding, on shuffled sparse matrices of several sizes, rank deficient ones and
+// ones with a singular value near the rank test's thresholds; the ordering finds a
+// band close to the one hidden.
+TEST(BandSingularValues, AgreeWithTheDenseDecompositionAndLapack)
+{
+    for (const jacobian_case& c : jacobian_cases()) {
+        const int n = c.n;
+        const num_matrix a = to_num_matrix(c.a, n, n);
+        const band_ordering order = order_into_band(a);
+        ASSERT_EQ(static_cast<int>(order.rows.size()), n) << c.name;
+        EXPECT_LE((order.lower + order.upper) * 4, n) << c.name;
+        std::vector<int> rows = order.rows;
+        std::vector<int> cols = order.cols;
+        std::sort(rows.begin(), rows.end());
+        std::sort(cols.begin(), cols.end());
+        for (int k = 0; k < n; ++k)
+            ASSERT_TRUE(rows[k] == k && cols[k] == k) << c.name << ": not a permutation";
+
+        num_vector w(n);
+        ASSERT_EQ(band_singular_values(a, order, w, fixed_tolerance(zero)), 1) << c.name;
+        for (int k = 0; k < n; ++k)
+            EXPECT_GE(w.at(k), 0.0) << c.name;
+        const std::vector<double> banded = sorted_descending(w.data(), n);
+
+        num_matrix u = to_num_matrix(c.a, n, n);
+        num_vector dense_w(n);
+        ASSERT_EQ(svd_decompose_left(u, dense_w, fixed_tolerance(zero)), 1) << c.name;
+        const std::vector<double> dense = sorted_descending(dense_w.data(), n);
+        EXPECT_LE(largest_difference(banded, dense), 1e-12 * dense[0]) << c.name;
+#ifdef KVO_HAVE_LAPACK
+        EXPECT_LE(largest_difference(banded, lapack_singular_values(c.a, n, n)), 1e-12 * dense[0]) << c.name;
+#endif
+    }
+}
+
+// The rank test reads a sparse Jacobian through its band as it reads it by the dense
+// reduction: the same rank, gap and rows read dependent, the condition to rounding.
+TEST(BandSingularValues, TheRankTestReadsASparseJacobianAsTheDenseReductionDoes)
+{
+    for (const jacobian_case& c : jacobian_cases()) {
+        const num_matrix j = to_num_matrix(c.a, c.n, c.n);
+        rank_reading sparse(j, tolerances);
+        rank_reading dense(j, tolerances, rank_method::dense);
+        if (c.rank >= 0) {
+            EXPECT_EQ(sparse.rank(), c.rank) << c.name;
+        }
+        EXPECT_EQ(sparse.rank(), dense.rank()) << c.name;
+        EXPECT_EQ(sparse.gap(), dense.gap()) << c.name;
+        EXPECT_NEAR(sparse.condition(), dense.condition(), 1e-12) << c.name;
+        EXPECT_EQ(sparse.row_flags(), dense.row_flags()) << c.name;
+    }
+}
+
+TEST(BandSingularValues, EmptyRowsAndColumnsGoLastAndBadShapesAreRefused)
+{
+    // Row 1 and column 2 hold nothing.
+    const num_matrix a = to_num_matrix({1, 2, 0, 0, 0, 0, 0, 0, 3, 0, 0, 4, 0, 5, 0, 6}, 4, 4);
+    const band_ordering order = order_into_band(a);
+    ASSERT_EQ(order.rows.size(), 4u);
+    EXPECT_EQ(order.rows.back(), 1);
+    EXPECT_EQ(order.cols.back(), 2);
+    num_vector w(4);
+    ASSERT_EQ(band_singular_values(a, order, w, fixed_tolerance(zero)), 1);
+    num_matrix u = to_num_matrix({1, 2, 0, 0, 0, 0, 0, 0, 3, 0, 0, 4, 0, 5, 0, 6}, 4, 4);
+    num_vector dense(4);
+    ASSERT_EQ(svd_decompose_left(u, dense, fixed_tolerance(zero)), 1);
+    EXPECT_LE(largest_difference(sorted_descending(w.data(), 4), sorted_descending(dense.data(), 4)), 1e-14);
+
+    EXPECT_TRUE(order_into_band(num_matrix(3, 3)).rows.empty());
+    EXPECT_TRUE(order_into_band(to_num_matrix({1, 2, 3, 4, 5, 6}, 2, 3)).rows.empty());
+    num_vector short_w(3);
+    EXPECT_EQ(band_singular_values(a, order, short_w, fixed_tolerance(zero)), 0);
+    EXPECT_EQ(band_singular_values(a, band_ordering{}, w, fixed_tolerance(zero)), 0);
+    band_ordering narrow = order;
+    narrow.lower = 0;
+    narrow.upper = 0;
+    EXPECT_EQ(band_singular_values(a, narrow, w, fixed_tolerance(zero)), 0);
+
+    // A value that is not a number: no convergence, reported.
+    num_matrix bad = to_num_matrix({1, 2, 0, 0, 0, 0, 0, 0, 3, 0, 0, 4, 0, 5, 0, 6}, 4, 4);
+    bad.at(3, 3) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(band_singular_values(bad, order_into_band(bad), w, fixed_tolerance(zero)), 0);
+}
+
+// The sweeps alone on a bidiagonal matrix give its singular values.
+TEST(BandSingularValues, BidiagonalSweepsGiveTheSingularValues)
+{
+    const int n = 6;
+    std::vector<double> d = {3.0, -1.0, 2.0, 0.5, 0.0, 4.0};
+    std::vector<double> e = {99.0, 1.0, 0.25, -2.0, 1.5, 0.75};
+    matrix b(n * n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        b[i * n + i] = d[i];
+        if (i > 0)
+            b[(i - 1) * n + i] = e[i];
+    }
+    num_matrix u = to_num_matrix(b, n, n);
+    num_vector dense(n);
+    ASSERT_EQ(svd_decompose_left(u, dense, fixed_tolerance(zero)), 1);
+    ASSERT_EQ(svd_bidiagonal_values(d.data(), e.data(), n, fixed_tolerance(zero)), 1);
+    EXPECT_LE(largest_difference(sorted_descending(d.data(), n), sorted_descending(dense.data(), n)), 1e-14);
+    EXPECT_EQ(svd_bidiagonal_values(d.data(), e.data(), 0, fixed_tolerance(zero)), 0);
+}
+
+}  // namespace
