@@ -16,6 +16,11 @@
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
 
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
 
 void g_node::destroy()
 {
@@ -200,34 +205,56 @@ namespace {
 // far node, then a bound variable or a distance member's group), its members,
 // the node it copies, its linked node, its composite, its owner, the
 // variables of its second list, and the rings it sits on.
-class g_node_walk : public walk_step {
+class g_node_walk final : public walk_step {
 public:
     g_node_walk(g_node* g, traversal_filter* filter, incidence_entry* come_from)
         : g_(g), filter_(filter), come_from_(come_from)
     {
     }
 
+    // A walk makes and drops a step for every node it enters: dropped steps
+    // are kept for the next ones (as many as a deep walk holds at once, up
+    // to a few thousand a thread) instead of going back to the heap.
+    static void* operator new(std::size_t size)
+    {
+        std::vector<void*>& kept = kept_steps().free;
+        if (size != sizeof(g_node_walk) || kept.empty())
+            return ::operator new(size);
+        void* p = kept.back();
+        kept.pop_back();
+        return p;
+    }
+    static void operator delete(void* p, std::size_t size)
+    {
+        std::vector<void*>& kept = kept_steps().free;
+        if (size != sizeof(g_node_walk) || kept.size() >= kept_steps_limit) {
+            ::operator delete(p);
+            return;
+        }
+        kept.push_back(p);
+    }
+
     int next(walk_descent& out) override
     {
-        for (;;) {
-            switch (phase_) {
-            case entries_start:
-                entries_.start(g_->incidence.get());
-                phase_ = entries;
-                break;
-            case entries:
+        // Each phase runs on into the next without going back round the
+        // switch; a return leaves phase_ where the next call goes on.
+        switch (phase_) {
+        case entries_start:
+            entries_.start(g_->incidence.get());
+            phase_ = entries;
+            [[fallthrough]];
+        case entries:
+            for (;;) {
                 if (!far_done_) {
                     node_link* n = entries_.take();
-                    if (!n) {
-                        phase_ = members;
+                    if (!n)
                         break;
-                    }
                     e_ = static_cast<incidence_entry*>(n);
                     if (e_ == come_from_)
-                        break;
+                        continue;
                     d_ = e_->constraint->as_d_node();
                     if (d_ && d_->joins_set_members())
-                        break;
+                        continue;
                     far_done_ = 1;
                     if (e_->partner && (!filter_ || filter_->follow_entry(e_)))
                         if (g_node* far = e_->partner->node()) {
@@ -251,59 +278,57 @@ public:
                         return 1;
                     }
                 }
-                break;
-            case members:
-                while (g_->members && g_->members[member_]) {
-                    const int i = member_++;
-                    if (!filter_ || filter_->follow_member(g_->members[i])) {
-                        out.node = g_->members[i];
-                        return 1;
-                    }
+            }
+            phase_ = members;
+            [[fallthrough]];
+        case members:
+            while (g_->members && g_->members[member_]) {
+                const int i = member_++;
+                if (!filter_ || filter_->follow_member(g_->members[i])) {
+                    out.node = g_->members[i];
+                    return 1;
                 }
-                phase_ = source;
-                break;
-            case source:
-                phase_ = linked;
-                if (g_node* s = g_->source_node())
-                    if (!filter_ || filter_->follow_linked(g_)) {
-                        out.node = s;
-                        return 1;
-                    }
-                break;
-            case linked:
-                phase_ = composite;
-                if (g_node* l = g_->linked_node())
-                    if (!filter_ || filter_->follow_base(g_)) {
-                        out.node = l;
-                        return 1;
-                    }
-                break;
-            case composite:
-                phase_ = owner;
-                if (g_->composite)
-                    if (!filter_ || filter_->follow_owner_composite(g_)) {
-                        out.node = g_->composite;
-                        return 1;
-                    }
-                break;
-            case owner:
-                phase_ = second_start;
-                if (g_node* o = g_->owner_node())
-                    if (!filter_ || filter_->follow_owner(o)) {
-                        out.node = o;
-                        return 1;
-                    }
-                break;
-            case second_start:
-                second_.start(g_->second_incidence.get());
-                phase_ = second;
-                break;
-            case second: {
-                incidence_entry* e = second_.take();
-                if (!e) {
-                    phase_ = rings_start;
-                    break;
+            }
+            phase_ = source;
+            [[fallthrough]];
+        case source:
+            phase_ = linked;
+            if (g_node* s = g_->source_node())
+                if (!filter_ || filter_->follow_linked(g_)) {
+                    out.node = s;
+                    return 1;
                 }
+            [[fallthrough]];
+        case linked:
+            phase_ = composite;
+            if (g_node* l = g_->linked_node())
+                if (!filter_ || filter_->follow_base(g_)) {
+                    out.node = l;
+                    return 1;
+                }
+            [[fallthrough]];
+        case composite:
+            phase_ = owner;
+            if (g_->composite)
+                if (!filter_ || filter_->follow_owner_composite(g_)) {
+                    out.node = g_->composite;
+                    return 1;
+                }
+            [[fallthrough]];
+        case owner:
+            phase_ = second_start;
+            if (g_node* o = g_->owner_node())
+                if (!filter_ || filter_->follow_owner(o)) {
+                    out.node = o;
+                    return 1;
+                }
+            [[fallthrough]];
+        case second_start:
+            second_.start(g_->second_incidence.get());
+            phase_ = second;
+            [[fallthrough]];
+        case second:
+            while (incidence_entry* e = second_.take()) {
                 if (filter_)
                     filter_->notice_second_entry(e->constraint);
                 if (incidence_entry* link = e->constraint->variable_link)
@@ -312,14 +337,16 @@ public:
                             out.node = v;
                             return 1;
                         }
-                break;
             }
-            case rings_start:
-                rings_.start(g_->incidence.get());
-                phase_ = rings;
-                break;
-            case rings:
-                // Ring members lead on to the ring's next member.
+            phase_ = rings_start;
+            [[fallthrough]];
+        case rings_start:
+            rings_.start(g_->incidence.get());
+            phase_ = rings;
+            [[fallthrough]];
+        case rings:
+            // Ring members lead on to the ring's next member.
+            for (;;) {
                 if (!head_) {
                     node_link* n = rings_.take();
                     if (!n)
@@ -327,33 +354,31 @@ public:
                     auto* e = static_cast<incidence_entry*>(n);
                     d_node* d = e->constraint->as_d_node();
                     if (!d || !d->is_ring_member())
-                        break;
+                        continue;
                     if (filter_) {
                         if (g_node* next = filter_->continue_from_edge(e)) {
                             out.node = next;
                             return 1;
                         }
-                        break;
+                        continue;
                     }
                     head_ = d->ring_next();
                     if (!head_)
-                        break;
+                        continue;
                     if (g_node* first = head_->first_g_node()) {
                         out.node = first;
                         return 1;
                     }
                 }
-                {
-                    d_node* head = head_;
-                    head_ = nullptr;
-                    if (g_node* second_end = head->second_g_node()) {
-                        out.node = second_end;
-                        return 1;
-                    }
+                d_node* head = head_;
+                head_ = nullptr;
+                if (g_node* second_end = head->second_g_node()) {
+                    out.node = second_end;
+                    return 1;
                 }
-                break;
             }
         }
+        return 0;
     }
 
 private:
@@ -382,6 +407,24 @@ private:
     active_entry_cursor second_;
     list_cursor rings_;
     d_node* head_ = nullptr;  // a ring head whose second end is still to walk
+
+    static constexpr std::size_t kept_steps_limit = 4096;
+    struct kept_list {
+        kept_list() { free.reserve(kept_steps_limit); }
+        kept_list(const kept_list&) = delete;
+        kept_list& operator=(const kept_list&) = delete;
+        ~kept_list()
+        {
+            for (void* p : free)
+                ::operator delete(p);
+        }
+        std::vector<void*> free;
+    };
+    static kept_list& kept_steps()
+    {
+        thread_local kept_list kept;
+        return kept;
+    }
 };
 
 }  // namespace

@@ -23,8 +23,7 @@
 #include "model/traversal_filters.h"
 
 #include <algorithm>
-#include <functional>
-#include <queue>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +33,86 @@ g_node* far_node(incidence_entry* e)
 {
     return e->partner ? e->partner->node() : nullptr;
 }
+
+// A set of ranks 0 .. n - 1 that hands out its smallest first: a bit for
+// each rank and, above them, a bit for each word of ranks that holds one.
+class rank_queue {
+public:
+    explicit rank_queue(std::size_t n) : words_((n + 63) / 64, 0), summary_((words_.size() + 63) / 64, 0) {}
+
+    bool empty() const { return size_ == 0; }
+    void insert(std::size_t r)
+    {
+        std::uint64_t& w = words_[r / 64];
+        const std::uint64_t b = std::uint64_t(1) << (r % 64);
+        if (w & b)
+            return;
+        w |= b;
+        summary_[r / 4096] |= std::uint64_t(1) << (r / 64 % 64);
+        lowest_ = std::min(lowest_, r / 4096);
+        ++size_;
+    }
+    // Only when not empty.
+    std::size_t take_smallest()
+    {
+        while (!summary_[lowest_])
+            ++lowest_;
+        const std::size_t at = lowest_ * 64 + static_cast<std::size_t>(__builtin_ctzll(summary_[lowest_]));
+        std::uint64_t& w = words_[at];
+        const std::size_t r = at * 64 + static_cast<std::size_t>(__builtin_ctzll(w));
+        w &= w - 1;
+        if (!w)
+            summary_[lowest_] &= ~(std::uint64_t(1) << (at % 64));
+        --size_;
+        return r;
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::vector<std::uint64_t> summary_;
+    std::size_t lowest_ = 0;
+    std::size_t size_ = 0;
+};
+
+// The nodes (or constraints) a walk has met: a mark bit of their own mark
+// words while one is free (a walk over a large part then allocates nothing
+// per node), else a hash set. The bits are cleared when the set goes.
+class met_set {
+public:
+    met_set() = default;
+    met_set(const met_set&) = delete;
+    met_set& operator=(const met_set&) = delete;
+    ~met_set()
+    {
+        for (node_link* n : marked_)
+            n->marks &= ~mark_.bit();
+        mark_.release();
+    }
+
+    // 1 when n was not met before; it is met from now on.
+    int insert(node_link* n)
+    {
+        if (const std::uint32_t bit = mark_.bit()) {
+            if (n->marks & bit)
+                return 0;
+            n->marks |= bit;
+            marked_.push_back(n);
+            return 1;
+        }
+        return set_.insert(n).second ? 1 : 0;
+    }
+    int count(node_link* n) const
+    {
+        if (const std::uint32_t bit = mark_.bit())
+            return (n->marks & bit) != 0;
+        return set_.count(n) != 0;
+    }
+
+private:
+    node_mark mark_;
+    std::vector<node_link*> marked_;
+    std::unordered_set<node_link*> set_;
+};
 
 // The cluster constraints on the second lists of x's rigid group are taken
 // out of the analysis (suspend 1) or given back (0).
@@ -136,9 +215,11 @@ int takes_ring_value(d_node* d)
 // is not counted. The nodes reached go to reached when asked.
 int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* reached)
 {
-    std::unordered_set<g_node*> seen(todo.begin(), todo.end());
-    std::unordered_set<d_node*> counted;
-    std::unordered_set<r_node*> counted_radii;
+    met_set seen;
+    for (g_node* g : todo)
+        seen.insert(g);
+    met_set counted;
+    met_set counted_radii;
     int freedoms = 0;
     int equations = 0;
     int grounded = 0;
@@ -172,7 +253,7 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
                 readable = 0;
                 return;
             }
-            if (!x->hidden && r->status != 0 && r->status != 10 && counted_radii.insert(r).second)
+            if (!x->hidden && r->status != 0 && r->status != 10 && counted_radii.insert(r))
                 equations += r->freedom_count();
         });
         for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
@@ -188,10 +269,10 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
             // after it): it neither holds the side nor takes its freedoms.
             if (x->hidden)
                 return;
-            if (counted.insert(d).second)
+            if (counted.insert(d))
                 equations += d->freedom_count();
             g_node* f = far_node(x);
-            if (f && seen.insert(f).second)
+            if (f && seen.insert(f))
                 todo.push_back(f);
         });
     }
@@ -220,15 +301,17 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations)
 std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting)
 {
     std::unordered_set<g_node*> over;
-    std::unordered_set<g_node*> seen;
+    met_set seen;
+    std::vector<g_node*> reached;
     waiting.for_each([&](node_link* l) {
         auto* g = static_cast<g_node*>(l);
         if (g->is_not_geometry() || seen.count(g))
             return;
         int readable = 0;
-        std::vector<g_node*> reached;
+        reached.clear();
         const int left = side_count({g}, readable, &reached);
-        seen.insert(reached.begin(), reached.end());
+        for (g_node* n : reached)
+            seen.insert(n);
         if (readable && left < 0)
             over.insert(reached.begin(), reached.end());
     });
@@ -675,15 +758,34 @@ void merged_pair_node::undo()
 placed_order::placed_order(g_node_list& placed)
 {
     placed.for_each([&](node_link* l) { nodes.push_back(static_cast<g_node*>(l)); });
-    id.reserve(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        id.emplace(nodes[i], i);
+    int bits = 1;
+    while ((std::size_t(1) << bits) < 2 * nodes.size())
+        ++bits;
+    shift_ = 64 - bits;
+    slots_.assign(std::size_t(1) << bits, {nullptr, 0});
+    // A node listed twice keeps its first place.
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        auto& slot = slots_[slot_of(nodes[i])];
+        if (!slot.first)
+            slot = {nodes[i], i};
+    }
+}
+
+std::size_t placed_order::slot_of(const g_node* g) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t k = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(g) * 0x9e3779b97f4a7c15ull) >> shift_);
+    while (slots_[k].first && slots_[k].first != g)
+        k = (k + 1) & mask;
+    return k;
 }
 
 std::size_t placed_order::place_of(g_node* g) const
 {
-    auto it = id.find(g);
-    return it == id.end() ? nodes.size() : it->second;
+    if (!g)
+        return nodes.size();
+    const auto& slot = slots_[slot_of(g)];
+    return slot.first ? slot.second : nodes.size();
 }
 
 std::size_t placed_order::listed(g_node* g) const
@@ -719,11 +821,11 @@ std::vector<g_node*> placed_order::replicas_of(g_node* m)
 
 std::vector<g_node*> placed_order::moved_side(std::size_t at) const
 {
-    std::unordered_set<g_node*> seen;
+    met_set seen;
     std::vector<g_node*> todo;
     std::vector<g_node*> out;
     for (g_node* r : replicas_of(nodes[at]))
-        if (seen.insert(r).second)
+        if (seen.insert(r))
             todo.push_back(r);
     while (!todo.empty()) {
         g_node* x = todo.back();
@@ -738,7 +840,7 @@ std::vector<g_node*> placed_order::moved_side(std::size_t at) const
                 if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
                     return;
                 g_node* f = far_node(e);
-                if (f && seen.insert(f).second)
+                if (f && seen.insert(f))
                     todo.push_back(f);
             });
     }
@@ -760,7 +862,11 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     // The place of the listed node that solves g: g itself, or the cluster
     // or set that holds it.
     auto listed = [&](g_node* g) { return index.listed(g); };
-    auto replicas_of = [](g_node* m) { return placed_order::replicas_of(m); };
+    // Each merged node's replicas, read once: the mover search below asks
+    // every pair of merged nodes.
+    std::vector<std::vector<g_node*>> replicas(n);
+    for (const std::size_t at : merged)
+        replicas[at] = placed_order::replicas_of(order[at]);
     // Each side walked once per merged node (nothing here changes the lists
     // or the graph) and kept for the later asks.
     std::unordered_map<std::size_t, std::vector<g_node*>> moved_sides;
@@ -852,7 +958,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                 give(std::min(a, b), std::max(a, b));
         }
         const int may_be_weak = taking != p->pair && !dynamic_cast<merged_class_node*>(p);
-        std::unordered_set<g_node*> moved;
+        met_set moved;
         int moved_known = 0;
         auto hangs_on_moved_side = [&](g_node* x) {
             if (!moved_known) {
@@ -870,10 +976,10 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                 });
             return hangs;
         };
-        std::unordered_set<g_node*> seen;
+        met_set seen;
         std::vector<std::pair<g_node*, std::size_t>> todo;
         for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
-            if (g && seen.insert(g).second)
+            if (g && seen.insert(g))
                 todo.emplace_back(g, n);
         side.clear();
         auto take = [&](std::size_t h) {
@@ -944,7 +1050,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                     if (d && d->is_ring_member())
                         return;
                     g_node* f = far_node(e);
-                    if (f && seen.insert(f).second)
+                    if (f && seen.insert(f))
                         todo.emplace_back(f, h);
                 });
         }
@@ -1002,6 +1108,21 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             out.next[fill[arc.first]++] = arc.second;
         return out;
     };
+    // The places by key, then place (a counting sort: keys are places),
+    // and each place's rank in that order.
+    std::vector<std::size_t> by_key(n);
+    std::vector<std::size_t> rank(n);
+    {
+        std::vector<std::size_t> first(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ++first[key[i] + 1];
+        for (std::size_t k = 0; k < n; ++k)
+            first[k + 1] += first[k];
+        for (std::size_t i = 0; i < n; ++i) {
+            rank[i] = first[key[i]]++;
+            by_key[rank[i]] = i;
+        }
+    }
     auto kahn = [&](const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
         std::vector<std::size_t> count(n, 0);
         for (const auto& arc : arcs)
@@ -1009,12 +1130,10 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         const arcs_from grouped = group_arcs(arcs);
         const std::vector<std::size_t>& start = grouped.start;
         const std::vector<std::size_t>& next = grouped.next;
-        using entry = std::pair<std::size_t, std::size_t>;
-        std::priority_queue<entry, std::vector<entry>, std::greater<entry>> ready;
+        rank_queue ready(n);
         for (std::size_t i = 0; i < n; ++i)
             if (!count[i])
-                ready.emplace(key[i], i);
-        std::vector<std::size_t> by_key;
+                ready.insert(rank[i]);
         std::size_t forced = 0;
         std::vector<char> done(n, 0);
         std::vector<std::size_t> places;
@@ -1022,19 +1141,11 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         while (places.size() < n) {
             std::size_t i = n;
             while (!ready.empty() && i == n) {
-                const std::size_t r = ready.top().second;
-                ready.pop();
+                const std::size_t r = by_key[ready.take_smallest()];
                 if (!done[r])
                     i = r;
             }
             if (i == n) {
-                if (by_key.empty()) {
-                    by_key.resize(n);
-                    for (std::size_t k = 0; k < n; ++k)
-                        by_key[k] = k;
-                    std::sort(by_key.begin(), by_key.end(),
-                              [&](std::size_t a, std::size_t b) { return key[a] != key[b] ? key[a] < key[b] : a < b; });
-                }
                 while (done[by_key[forced]])
                     ++forced;
                 i = by_key[forced];
@@ -1043,7 +1154,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             places.push_back(i);
             for (std::size_t k = start[i]; k < start[i + 1]; ++k)
                 if (count[next[k]] && !--count[next[k]] && !done[next[k]])
-                    ready.emplace(key[next[k]], next[k]);
+                    ready.insert(rank[next[k]]);
         }
         return places;
     };
@@ -1065,7 +1176,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             moved_by[listed(x)] = at;
         for (const std::size_t other : merged)
             if (other != at)
-                for (g_node* r : replicas_of(order[other]))
+                for (g_node* r : replicas[other])
                     if (g_node* source = r->source_node()) {
                         const std::size_t h = listed(source);
                         if (h < n && moved_by[h] == at)
@@ -1076,6 +1187,12 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     for (std::size_t i = 0; i < n; ++i)
         position[places[i]] = i;
     std::vector<std::pair<std::size_t, std::size_t>> taken;
+    // The arcs taken so far from each place, in the order they were taken.
+    std::vector<std::vector<std::size_t>> taken_from;
+    auto take_arc = [&](std::size_t mover, std::size_t fitter) {
+        taken.emplace_back(mover, fitter);
+        taken_from[mover].push_back(fitter);
+    };
     arcs_from grouped;
     std::vector<std::size_t> reached;
     std::size_t stamp = 0;
@@ -1089,9 +1206,10 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     // Whether the mover's move reaches the fitter's replicas (it then carries
     // the fitted side along, and the fitter may stay before it).
     auto carries = [&](std::size_t mover, std::size_t fitter) {
-        const std::vector<g_node*>& side = moved_side(mover);
-        const std::unordered_set<g_node*> on(side.begin(), side.end());
-        for (g_node* r : replicas_of(order[fitter]))
+        met_set on;
+        for (g_node* x : moved_side(mover))
+            on.insert(x);
+        for (g_node* r : replicas[fitter])
             if (on.count(r))
                 return 1;
         return 0;
@@ -1102,6 +1220,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         if (grouped.start.empty()) {
             grouped = group_arcs(edges);
             reached.assign(n, 0);
+            taken_from.resize(n);
         }
         // Whether the mover already waits for what the walk starts from:
         // a walk over the edges (and the ones taken here), leaving out the
@@ -1128,9 +1247,8 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                 for (std::size_t k = grouped.start[x]; k < grouped.start[x + 1]; ++k)
                     if (!(without_weak && x == fitter && skip.count(grouped.next[k])))
                         reach(grouped.next[k]);
-                for (const auto& arc : taken)
-                    if (arc.first == x)
-                        reach(arc.second);
+                for (const std::size_t to : taken_from[x])
+                    reach(to);
             }
             return circle;
         };
@@ -1139,11 +1257,11 @@ std::vector<g_node*> solving_order(g_node_list& placed)
         // the arcs taken below, which could otherwise put the fitter first.
         if (position[mover] < position[fitter]) {
             if (!reaches_mover(fitter, 0))
-                taken.emplace_back(mover, fitter);
+                take_arc(mover, fitter);
             continue;
         }
         if (!reaches_mover(fitter, 0)) {
-            taken.emplace_back(mover, fitter);
+            take_arc(mover, fitter);
         } else if (weak_from.count(fitter) && !carries(mover, fitter) && !reaches_mover(fitter, 1)) {
             // Only the weak edges on the way to the mover are dropped.
             for (std::size_t k : weak_from[fitter])
@@ -1151,7 +1269,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                     dropped[k] = 1;
                     any_dropped = 1;
                 }
-            taken.emplace_back(mover, fitter);
+            take_arc(mover, fitter);
         }
     }
     if (!taken.empty()) {

@@ -11,8 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class d_node;
@@ -207,7 +207,13 @@ struct placed_order {
     std::vector<g_node*> moved_side(std::size_t at) const;
 
     std::vector<g_node*> nodes;
-    std::unordered_map<g_node*, std::size_t> id;
+
+private:
+    // The places by node: an open-addressed table of (node, place) slots,
+    // a power of two of them, at least twice the node count.
+    std::vector<std::pair<g_node*, std::size_t>> slots_;
+    int shift_ = 64;
+    std::size_t slot_of(const g_node* g) const;
 };
 
 // The placed nodes in the order they are solved: list order (each merged
