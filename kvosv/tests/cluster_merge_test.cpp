@@ -770,6 +770,52 @@ TEST(cluster_merge, a_mover_already_before_its_fitter_stays_before_it_when_the_o
     expect_placed_through_pair_cuts(henneberg_case{69, 284, 2, 5, 1, 0.6});
 }
 
+// The walks of the solving order, of the moved sides and of the side counts
+// meet their nodes through a mark bit while one is free, else through a set
+// of their own: with every bit held they read the same on a sketch whose
+// movers and fitters nest (69/284 at 0.6, five standing pair cuts), and
+// they leave the mark word as they found it.
+TEST(cluster_merge, the_solving_order_and_the_side_counts_read_the_same_with_every_mark_bit_held)
+{
+    point_sketch f = henneberg_sketch(284, 69, 0.6);
+    f.scale(0.1);
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.solve_numerically(f, points, distances);
+    system_core& core = *s.system->core();
+    system_context_guard guard(core.state_record());
+    g_node_list& placed = core.work_lists[1];
+    struct reading {
+        std::vector<g_node*> order;
+        std::vector<std::vector<g_node*>> sides;
+        std::vector<int> holds;
+        std::size_t over_defined;
+    };
+    auto read = [&] {
+        reading r{solving_order(placed), {}, {}, over_defined_waiting_parts(placed).size()};
+        const placed_order index(placed);
+        for (std::size_t at = 0; at < index.nodes.size(); ++at)
+            if (auto* p = dynamic_cast<merged_pair_node*>(index.nodes[at])) {
+                r.sides.push_back(index.moved_side(at));
+                r.holds.push_back(p->orientation_holds());
+            }
+        return r;
+    };
+    const reading free_bits = read();
+    ASSERT_GE(free_bits.sides.size(), 5u);
+    EXPECT_EQ(core.state_record()->mark_word, 0u);
+    core.state_record()->mark_word = 0x3fff;
+    const reading held = read();
+    EXPECT_EQ(core.state_record()->mark_word, 0x3fffu);
+    core.state_record()->mark_word = 0;
+    EXPECT_EQ(held.order, free_bits.order);
+    EXPECT_EQ(held.sides, free_bits.sides);
+    EXPECT_EQ(held.holds, free_bits.holds);
+    EXPECT_EQ(held.over_defined, free_bits.over_defined);
+    placed.for_each([&](node_link* n) { EXPECT_EQ(n->marks, 0u); });
+}
+
 // How many free points of the sketch end the perturbed pass anywhere but
 // exactly where they end the real pass (both passes of a trial evaluation,
 // read before anything reports them), and how many merged pair nodes placed
