@@ -38,6 +38,16 @@ TEST(set_nodes, members_are_listed_after_the_top_level_geometry)
         EXPECT_EQ(member->owner_node(), set);
         EXPECT_EQ(member->top_node(), set);
         EXPECT_EQ(member->system(), system->core());
+        // An entry on the member answers the set as its node, one on a
+        // top-level node that node; so do their partners as far nodes.
+        auto* at_member = new incidence_entry(member->incidence.get(), nullptr);
+        auto* at_a = new incidence_entry(a->incidence.get(), nullptr);
+        at_member->partner = at_a;
+        at_a->partner = at_member;
+        EXPECT_EQ(at_member->node(), set);
+        EXPECT_EQ(at_a->node(), a);
+        EXPECT_EQ(at_a->other_node(), set);
+        EXPECT_EQ(at_member->other_node(), a);
         g_node* listed[4] = {};
         EXPECT_EQ(SOLVlistG(system, listed, 4), 3);
         EXPECT_EQ(listed[2], member);
