@@ -6,13 +6,15 @@
 // or one that nothing puts in place, still reads under defined. Beside them,
 // parts that hang on fixed geometry: one whose rows leave it no freedom is
 // held by its boundary and not moved by the trial pass; one with a freedom of
-// its own is moved and reads under defined where the freedom moves it.
+// its own is moved and reads under defined where the freedom moves it. Parts
+// with circles whose radii are variables of their own are read alike.
 
 #include "constructive/composites/composite_nodes.h"
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/node_geometry.h"
 #include "model/system_core.h"
+#include "henneberg_circle_sketch.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "sketch_builder.h"
 #include "sketch_families.h"
@@ -39,6 +41,20 @@ int floating_numeric_clusters(sketch_builder& s)
             count += c->subsystem && c->subsystem->boundary_count() == 0;
     });
     return count;
+}
+
+// How many numeric clusters the solved sketch has, and how many of them
+// keep their shape.
+std::pair<int, int> numeric_clusters_keeping_shape(sketch_builder& s)
+{
+    int clusters = 0, keeping = 0;
+    s.system->core()->work_lists[1].for_each([&](node_link* l) {
+        if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l))) {
+            ++clusters;
+            keeping += c->subsystem && c->subsystem->keeps_its_shape;
+        }
+    });
+    return {clusters, keeping};
 }
 
 // Counts of the distances off their values by 1e-8 or more, of those not
@@ -207,15 +223,9 @@ TEST(floating_numeric_part, a_part_of_points_and_a_line_keeps_its_shape_only_whe
         s.distance(geometry[0], geometry[4], 0.0);
         s.distance(geometry[3], geometry[4], 0.0);
         s.evaluate();
-        int clusters = 0, keeping = 0;
-        s.system->core()->work_lists[1].for_each([&](node_link* l) {
-            if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l))) {
-                ++clusters;
-                keeping += c->subsystem && c->subsystem->keeps_its_shape;
-            }
-        });
-        EXPECT_EQ(clusters, 1);
-        EXPECT_EQ(keeping, rigid ? 1 : 0);
+        const std::pair<int, int> clusters = numeric_clusters_keeping_shape(s);
+        EXPECT_EQ(clusters.first, 1);
+        EXPECT_EQ(clusters.second, rigid ? 1 : 0);
         for (g_node* g : geometry)
             EXPECT_EQ(s.status(g), G_UNDER_DEFINED);
     }
@@ -304,5 +314,94 @@ TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_a
     for (std::size_t i = 2; i < points.size(); ++i) {
         const int st = s.status(points[i]);
         EXPECT_TRUE(st == G_WELL_DEFINED || st == G_UNDER_DEFINED) << i;
+    }
+}
+
+// A floating part of two points and two circles (distances between the
+// curves, a radius dimension on each circle), on the numeric road with
+// nothing fixed: with five distances and both radius dimensions it is rigid
+// (a centre held, the turn left to the variables one more than the rows), so
+// its cluster keeps its shape; without the second circle's radius dimension
+// that radius is a freedom of its own and the cluster does not. Every
+// distance holds; everything floats and reads under defined.
+TEST(floating_numeric_part, a_part_with_circles_keeps_its_shape_only_when_its_rows_leave_no_freedom)
+{
+    struct spot {
+        double x, y, r;
+    };
+    const spot drawn[4] = {{0.0, 0.0, 0.0}, {3.0, 0.4, 0.0}, {1.2, 2.9, 0.5}, {4.1, 3.3, 0.7}};
+    const int pairs[5][2] = {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}};
+    auto gap = [&](int a, int b) {
+        return std::hypot(drawn[a].x - drawn[b].x, drawn[a].y - drawn[b].y) - drawn[a].r - drawn[b].r;
+    };
+    for (const bool rigid : {true, false}) {
+        SCOPED_TRACE(rigid ? "both radii held" : "one radius free");
+        sketch_builder s;
+        SOLVuseNumericalSolving(s.system, 1);
+        s.system->core()->place_nothing = 1;
+        std::vector<g_node*> geometry;
+        for (const spot& p : drawn)
+            geometry.push_back(p.r > 0.0 ? s.add_circle(p.x + 0.01, p.y - 0.02, p.r * 1.02)
+                                         : s.add_point(p.x + 0.01, p.y - 0.02));
+        for (const auto& k : pairs)
+            s.distance(geometry[static_cast<std::size_t>(k[0])], geometry[static_cast<std::size_t>(k[1])],
+                       gap(k[0], k[1]));
+        s.radius(geometry[2], drawn[2].r);
+        if (rigid)
+            s.radius(geometry[3], drawn[3].r);
+        s.evaluate();
+        const std::pair<int, int> clusters = numeric_clusters_keeping_shape(s);
+        EXPECT_EQ(clusters.first, 1);
+        EXPECT_EQ(clusters.second, rigid ? 1 : 0);
+        auto at = [&](int i) {
+            if (drawn[i].r > 0.0) {
+                const circle& c = s.record<circle>(static_cast<std::size_t>(i));
+                return spot{c.x, c.y, c.radius};
+            }
+            const point& p = s.record<point>(static_cast<std::size_t>(i));
+            return spot{p.x, p.y, 0.0};
+        };
+        for (const auto& k : pairs) {
+            const spot a = at(k[0]), b = at(k[1]);
+            EXPECT_NEAR(std::hypot(a.x - b.x, a.y - b.y) - a.r - b.r, gap(k[0], k[1]), 1e-8);
+        }
+        EXPECT_NEAR(at(2).r, drawn[2].r, 1e-8);
+        for (g_node* g : geometry)
+            EXPECT_EQ(s.status(g), G_UNDER_DEFINED);
+    }
+}
+
+// Edge-split sketches with a third of their points circles (seed, points),
+// each well defined by design, solved by the merge and by the numeric path
+// alone. Their numeric parts hold circles and the circles that stand for
+// equal radius groups: a part hanging on placed geometry with square,
+// independent rows (177/150; the whole sketch, on both roads, at 790/100),
+// and a side cut off at two circles and fitted onto them, with
+// nothing but its rigid motions left (74/150). Not held by their boundary or
+// kept in shape, their members were perturbed one by one, and the trial solve
+// ended on a nearby second solution of the rows: a tail of the sketch (15
+// and 36 geometries, 97 at 790/100 on both roads) read under defined, every
+// constraint holding. Now the roads agree, every free geometry is well defined and
+// every constraint solved.
+TEST(floating_numeric_part, parts_with_circles_read_well_defined_beside_a_nearby_second_solution)
+{
+    struct row {
+        unsigned seed;
+        int n;
+    };
+    for (const row r : {row{177, 150}, row{74, 150}, row{790, 100}}) {
+        SCOPED_TRACE(testing::Message() << r.seed << "/" << r.n);
+        henneberg_circle_sketch merged(r.n, r.seed, 0), numeric(r.n, r.seed, 1);
+        EXPECT_EQ(compare_circle_roads(merged, numeric), "");
+        for (henneberg_circle_sketch* k : {&merged, &numeric}) {
+            SCOPED_TRACE(k == &merged ? "merge" : "numeric");
+            int not_well_defined = 0, unsolved = 0;
+            for (std::size_t i = 2; i < k->g.size(); ++i)
+                not_well_defined += k->s.status(k->g[i]) != G_WELL_DEFINED;
+            for (const henneberg_circle_sketch::held& c : k->constraints)
+                unsolved += k->status(c) != D_SOLVED;
+            EXPECT_EQ(not_well_defined, 0);
+            EXPECT_EQ(unsolved, 0);
+        }
     }
 }

@@ -376,20 +376,28 @@ int numeric_subsystem::rigid_when_floating(int numbering_mode)
         if (!e.node)
             return 0;
         const int kind = e.node->kind();
-        if (kind == ZEM_POINT)
+        if (kind == ZEM_POINT) {
             ++points;
-        else if (kind == ZEM_LINE)
+        } else if (kind == ZEM_LINE) {
             ++lines;
-        else
+        } else if (kind == ZEM_CIRCLE && e.freedom_count() == 3 && e.freedom_state(2) == freedom_free &&
+                   e.variable_slot(2) >= 0) {
+            // A circle's centre moves as a point does; its radius is a
+            // variable, so the scale hold took none (a held radius would
+            // keep a scale the rows leave free).
+            ++points;
+        } else {
             return 0;
+        }
     }
-    // Points and lines have no radius for the scale hold to take: the scale
-    // is held exactly when the rows fix it (no gauge row was added).
+    // Without a held radius, the scale is held exactly when the rows fix it
+    // (no gauge row was added).
     if (!plain_rows_fix_scale())
         return 0;
-    // Without two points the rigid motions need not all move the variables
-    // (lines of one direction do not move along it), and fewer free motions
-    // than counted would let a freedom of the part pass for one of them.
+    // Without two points (or centres) the rigid motions need not all move the
+    // variables (lines of one direction do not move along it), and fewer free
+    // motions than counted would let a freedom of the part pass for one of
+    // them.
     if (points < 2)
         return 0;
     // Numbering mode 0 held a point's position and a line's turn.
@@ -403,11 +411,19 @@ int numeric_subsystem::fixed_by_boundary()
     if (!boundary_count() || variant || members.empty() || variable_count != row_count)
         return 0;
     for (numeric_geometry_entry& e : members) {
-        if (!e.node || e.alias || (e.node->kind() != ZEM_POINT && e.node->kind() != ZEM_LINE))
+        const int k = e.node ? e.node->kind() : -1;
+        if (!e.node || e.alias || (k != ZEM_POINT && k != ZEM_LINE && k != ZEM_CIRCLE))
             return 0;
-        for (int i = 0; i < e.freedom_count(); ++i)
+        // A member that is no application geometry (the circle that stands
+        // for an equal radius group) is never read for its definedness: its
+        // freedoms that no row reads move nothing.
+        const int stand_in = e.node->geometry_is_fixed();
+        for (int i = 0; i < e.freedom_count(); ++i) {
+            if (stand_in && e.freedom_state(i) == freedom_unneeded)
+                continue;
             if (e.freedom_state(i) != freedom_free || e.variable_slot(i) < 0)
                 return 0;
+        }
     }
     // A gauge row would stand for the scale the rows leave free.
     return plain_rows_fix_scale();
