@@ -440,10 +440,17 @@ int d_node::both_ends_lines()
 
 int d_node::both_ends_simple()
 {
-    auto simple = [](g_node* g) { return g && g->kind() != 3 && g->kind() != 4 && g->kind() != 5; };
-    if (!simple(first_g_node()) || !simple(second_g_node()))
+    // The flags first: they need no walk to the ends, whose kinds are read
+    // once each.
+    if (!is_rigid_link() && d_type != ZEM_CONCENTRIC)
         return 0;
-    return is_rigid_link() || d_type == ZEM_CONCENTRIC;
+    auto simple = [](g_node* g) {
+        if (!g)
+            return false;
+        const int k = g->kind();
+        return k != 3 && k != 4 && k != 5;
+    };
+    return simple(first_g_node()) && simple(second_g_node()) ? 1 : 0;
 }
 
 int d_node::is_not_main()
