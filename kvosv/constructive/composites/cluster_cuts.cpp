@@ -18,7 +18,6 @@
 #include <map>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -66,6 +65,65 @@ struct arc_record {
     incidence_entry* entry = nullptr;  // null for ground arcs
 };
 
+// Pointers to ints, by open addressing in one array: the waiting graph looks
+// up a node's vertex and whether it has followed a constraint for every
+// entry it walks, and builds anew on each pass.
+template <class T>
+class pointer_table {
+public:
+    // The value kept for p, and whether p was new: a new p keeps value.
+    std::pair<int, int> insert(const T* p, int value)
+    {
+        if (2 * (used + 1) > keys.size())
+            grow();
+        std::size_t i = slot_of(p);
+        while (keys[i] && keys[i] != p)
+            i = (i + 1) & (keys.size() - 1);
+        if (keys[i])
+            return {values[i], 0};
+        keys[i] = p;
+        values[i] = value;
+        ++used;
+        return {value, 1};
+    }
+    // The value kept for p, or -1.
+    int find(const T* p) const
+    {
+        if (keys.empty())
+            return -1;
+        std::size_t i = slot_of(p);
+        while (keys[i] && keys[i] != p)
+            i = (i + 1) & (keys.size() - 1);
+        return keys[i] ? values[i] : -1;
+    }
+
+private:
+    std::size_t slot_of(const T* p) const
+    {
+        const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9e3779b97f4a7c15ull;
+        return static_cast<std::size_t>(h >> (64 - bits));
+    }
+    void grow()
+    {
+        std::vector<const T*> old_keys(keys.size() < 32 ? 64 : 2 * keys.size(), nullptr);
+        std::vector<int> old_values(old_keys.size(), 0);
+        old_keys.swap(keys);
+        old_values.swap(values);
+        bits = 0;
+        while ((std::size_t{1} << bits) < keys.size())
+            ++bits;
+        used = 0;
+        for (std::size_t i = 0; i < old_keys.size(); ++i)
+            if (old_keys[i])
+                insert(old_keys[i], old_values[i]);
+    }
+
+    std::vector<const T*> keys;
+    std::vector<int> values;
+    std::size_t used = 0;
+    int bits = 0;
+};
+
 class waiting_graph {
 public:
     waiting_graph(int mode_, std::uint32_t mark_) : mode(mode_), mark(mark_) {}
@@ -75,42 +133,63 @@ public:
     {
         grounded = !is_free_geometry(start) ? 1 : 0;
         if (grounded) {
-            vertices.push_back({});
-            vertices.push_back({});
+            add_vertex({});
+            add_vertex({});
             arcs.push_back({0, 1, nullptr});
         }
         std::vector<int> pending{vertex_of(start, marked)};
-        std::vector<std::size_t> walked;
         while (!pending.empty()) {
             const int v = pending.back();
             pending.pop_back();
-            walked.resize(groups.size(), 0);
             // The class vertex grows while the walk goes on: its nodes are
-            // walked by index, each once.
-            for (std::size_t i = walked[static_cast<std::size_t>(v)]; i < groups[static_cast<std::size_t>(v)].size();
-                 i = ++walked[static_cast<std::size_t>(v)]) {
-                g_node* g = groups[static_cast<std::size_t>(v)][i];
-                for_each_node_entry(g, [&](incidence_entry* e) {
-                    d_node* d = usable_d_node(e);
-                    if (!d || d->both_ends_simple() == 1 || !is_edge(d) || !seen_constraints.insert(d).second)
-                        return;
+            // walked in the order they joined it, each once.
+            for (;;) {
+                group_record& group = groups[static_cast<std::size_t>(v)];
+                const int k = group.walked < 0 ? group.first : members[static_cast<std::size_t>(group.walked)].next;
+                if (k < 0)
+                    break;
+                group.walked = k;
+                const member_record m = members[static_cast<std::size_t>(k)];
+                for (int i = m.entries_begin; i < m.entries_end; ++i) {
+                    const auto [e, d] = outer_entries[static_cast<std::size_t>(i)];
+                    if (!is_edge(d) || !seen_constraints.insert(d, 0).second)
+                        continue;
                     g_node* far = e->partner->node();
                     if (!far)
-                        return;
+                        continue;
                     const std::size_t before = vertices.size();
-                    const std::size_t grown = w_size(special_vertex);
+                    const int grown = group_size(special_vertex);
                     const int w = vertex_of(far, marked);
-                    if (vertices.size() != before || (w == special_vertex && w_size(w) != grown))
+                    if (vertices.size() != before || (w == special_vertex && group_size(w) != grown))
                         pending.push_back(w);
                     if (w == v)
-                        return;
+                        continue;
                     arcs.push_back({v, w, e});
-                });
+                }
             }
         }
     }
 
     int is_edge(d_node* d) const { return d->status != 0 && (mode == 0 || !d->is_directional()); }
+
+    // The number of nodes of vertex v's group (0 for none).
+    int group_size(int v) const { return v < 0 ? 0 : groups[static_cast<std::size_t>(v)].count; }
+    // Calls f(node) for each node of vertex v's group, in joining order.
+    template <class F>
+    void for_each_group_node(int v, F f) const
+    {
+        for (int k = groups[static_cast<std::size_t>(v)].first; k >= 0; k = members[static_cast<std::size_t>(k)].next)
+            f(members[static_cast<std::size_t>(k)].node);
+    }
+    // Calls f(node) for each node of every group.
+    template <class F>
+    void for_each_node(F f) const
+    {
+        for (const member_record& m : members)
+            f(m.node);
+    }
+    // The vertex of g, -1 when the graph did not reach it.
+    int vertex_of_node(const g_node* g) const { return vertex_index.find(g); }
 
     // With a nonzero label, the lines of that parallel label are one vertex
     // (the class vertex), as one direction holds them all.
@@ -118,61 +197,100 @@ public:
     int special_vertex = -1;
 
     std::vector<vertex_record> vertices;
-    std::vector<std::vector<g_node*>> groups;
     std::vector<arc_record> arcs;
-    std::unordered_map<g_node*, int> vertex_index;
     int grounded = 0;
 
 private:
+    // A node of a group and the range of its entries the graph follows
+    // beyond the group (taken while the group was gathered).
+    struct member_record {
+        g_node* node = nullptr;
+        int entries_begin = 0;
+        int entries_end = 0;
+        int next = -1;  // the next node of the group
+    };
+
+    // A vertex's group: its first and last node, their number, and the last
+    // one walked (-1 none).
+    struct group_record {
+        int first = -1;
+        int last = -1;
+        int count = 0;
+        int walked = -1;
+    };
+
+    void add_vertex(vertex_record r)
+    {
+        vertices.push_back(r);
+        groups.emplace_back();
+    }
+
     // The vertex of g's rigid group, made (with its ground arcs) when new.
     int vertex_of(g_node* g, std::vector<g_node*>& marked)
     {
-        if (auto it = vertex_index.find(g); it != vertex_index.end())
-            return it->second;
+        if (const int found = vertex_index.find(g); found >= 0)
+            return found;
         const int special = special_label != 0 && g->kind() == ZEM_LINE && g->parallel_label == special_label;
         int v = special ? special_vertex : -1;
         const int made = v < 0;
         if (made) {
             v = static_cast<int>(vertices.size());
-            vertices.push_back({g, 0});
-            groups.resize(vertices.size());
+            add_vertex({g, 0});
             if (special)
                 special_vertex = v;
         }
-        const int held_fixed = made ? 0 : vertices[static_cast<std::size_t>(v)].holds_fixed;
-        std::vector<g_node*> stack{g};
-        vertex_index[g] = v;
-        while (!stack.empty()) {
-            g_node* n = stack.back();
-            stack.pop_back();
+        const std::size_t uv = static_cast<std::size_t>(v);
+        const int held_fixed = made ? 0 : vertices[uv].holds_fixed;
+        rigid_stack.clear();
+        rigid_stack.push_back(g);
+        vertex_index.insert(g, v);
+        while (!rigid_stack.empty()) {
+            g_node* n = rigid_stack.back();
+            rigid_stack.pop_back();
             if (!(n->marks & mark)) {
                 n->marks |= mark;
                 marked.push_back(n);
             }
-            groups[static_cast<std::size_t>(v)].push_back(n);
+            const int k = static_cast<int>(members.size());
+            members.push_back({n, static_cast<int>(outer_entries.size()), 0, -1});
+            group_record& group = groups[uv];
+            if (group.last < 0)
+                group.first = k;
+            else
+                members[static_cast<std::size_t>(group.last)].next = k;
+            group.last = k;
+            ++group.count;
             if (n->fixing != FIXING_FREE || n->is_fixed_geometry())
-                vertices[static_cast<std::size_t>(v)].holds_fixed = 1;
+                vertices[uv].holds_fixed = 1;
             for_each_node_entry(n, [&](incidence_entry* e) {
                 d_node* d = usable_d_node(e);
-                if (!d || d->both_ends_simple() != 1)
+                if (!d)
                     return;
+                if (d->both_ends_simple() != 1) {
+                    outer_entries.emplace_back(e, d);
+                    return;
+                }
                 g_node* far = e->partner->node();
-                if (far && vertex_index.emplace(far, v).second)
-                    stack.push_back(far);
+                if (far && vertex_index.insert(far, v).second)
+                    rigid_stack.push_back(far);
             });
+            members[static_cast<std::size_t>(k)].entries_end = static_cast<int>(outer_entries.size());
         }
-        if (!held_fixed && grounded && vertices[static_cast<std::size_t>(v)].holds_fixed) {
+        if (!held_fixed && grounded && vertices[uv].holds_fixed) {
             arcs.push_back({v, 0, nullptr});
             arcs.push_back({v, 1, nullptr});
         }
         return v;
     }
 
-    std::size_t w_size(int v) const { return v < 0 ? 0 : groups[static_cast<std::size_t>(v)].size(); }
-
     int mode;
     std::uint32_t mark;
-    std::unordered_set<constraint_node*> seen_constraints;
+    pointer_table<g_node> vertex_index;
+    pointer_table<constraint_node> seen_constraints;
+    std::vector<member_record> members;
+    std::vector<std::pair<incidence_entry*, d_node*>> outer_entries;
+    std::vector<group_record> groups;
+    std::vector<g_node*> rigid_stack;
 };
 
 // One piece while the decomposition is read: global vertices and arcs, the
@@ -609,10 +727,10 @@ namespace {
 std::vector<int> class_labels(const waiting_graph& part)
 {
     std::map<int, int> lines_of;
-    for (const auto& group : part.groups)
-        for (g_node* n : group)
-            if (n->kind() == ZEM_LINE && n->parallel_label != 0)
-                ++lines_of[n->parallel_label];
+    part.for_each_node([&](g_node* n) {
+        if (n->kind() == ZEM_LINE && n->parallel_label != 0)
+            ++lines_of[n->parallel_label];
+    });
     std::vector<int> out;
     for (const auto& [label, lines] : lines_of)
         if (lines >= 2)
@@ -683,8 +801,8 @@ int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& s
     int root = 0;
     if (graph.grounded)
         root = local[0];
-    else if (auto it = graph.vertex_index.find(start); it != graph.vertex_index.end() && local[static_cast<std::size_t>(it->second)] >= 0)
-        root = local[static_cast<std::size_t>(it->second)];
+    else if (const int sv = graph.vertex_of_node(start); sv >= 0 && local[static_cast<std::size_t>(sv)] >= 0)
+        root = local[static_cast<std::size_t>(sv)];
     const std::size_t nb = blocks.blocks.size();
     std::vector<std::vector<int>> block_vertices(nb);
     std::vector<std::vector<int>> blocks_at(ns);
@@ -739,7 +857,7 @@ int cut_at_point_and_class(const waiting_graph& graph, const std::vector<int>& s
             continue;
         const int gu = global[static_cast<std::size_t>(u)];
         g_node* point = graph.vertices[static_cast<std::size_t>(gu)].node;
-        if (!point || graph.groups[static_cast<std::size_t>(gu)].size() != 1 ||
+        if (!point || graph.group_size(gu) != 1 ||
             (point->kind() != ZEM_POINT && point->kind() != ZEM_CIRCLE) ||
             point->fixing != FIXING_FREE || point->source_node() || !point->can_merge_single(1))
             continue;
@@ -800,9 +918,13 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
     const int label = graph.special_label;
     if (cv < 0)
         return 0;
-    for (g_node* n : graph.groups[static_cast<std::size_t>(cv)])
+    int other_geometry = 0;
+    graph.for_each_group_node(cv, [&](g_node* n) {
         if (n->kind() != ZEM_LINE || n->parallel_label != label)
-            return 0;
+            other_geometry = 1;
+    });
+    if (other_geometry)
+        return 0;
     const std::size_t n = graph.vertices.size();
     std::vector<std::vector<int>> next(n);
     for (const arc_record& a : graph.arcs)
@@ -835,8 +957,8 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
     int staying = -1;
     if (graph.grounded) {
         staying = side[0];
-    } else if (auto it = graph.vertex_index.find(start); it != graph.vertex_index.end() && it->second != cv) {
-        staying = side[static_cast<std::size_t>(it->second)];
+    } else if (const int sv = graph.vertex_of_node(start); sv >= 0 && sv != cv) {
+        staying = side[static_cast<std::size_t>(sv)];
     } else {
         staying = static_cast<int>(std::max_element(side_size.begin(), side_size.end()) - side_size.begin());
     }
