@@ -7,12 +7,11 @@
 #include "constructive/resolve/resolve_helpers.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "model/engine_settings.h"
+#include "model/entry_buffer.h"
 #include "model/g_node_list.h"
 #include "model/node_mark.h"
 #include "model/system_core.h"
 #include "model/vector2.h"
-
-#include <vector>
 
 #include <cmath>
 
@@ -214,7 +213,10 @@ int linked_nearby(g_node* fa, g_node* fb, g_node* node)
     if (!mark.held())
         return 0;
     const std::uint32_t bit = mark.bit();
-    std::vector<g_node*> reached{fa};
+    // On the stack up to its usual size: the search runs for most nodes the
+    // resolving pass takes.
+    small_buffer<g_node*, 16> reached;
+    reached.push_back(fa);
     fa->marks |= bit;
     node->marks |= bit;
     int found = 0;
