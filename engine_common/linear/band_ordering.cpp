@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // The entries of a matrix by row and by column (compressed lists).
 struct entry_pattern {
     std::vector<int> row_start;
@@ -16,30 +15,26 @@ struct entry_pattern {
     std::vector<int> col_rows;
 };
 
-// The pattern of the rows x cols row-major matrix a, or of its transpose.
-entry_pattern pattern_of(const double* a, int rows, int cols, bool transposed)
+// The pattern of the matrix e lists, or of its transpose.
+entry_pattern pattern_of(const row_entries& e, bool transposed)
 {
-    const int outer = transposed ? cols : rows;
-    const int inner = transposed ? rows : cols;
+    const int rows = e.rows();
     entry_pattern p;
-    p.row_start.assign(static_cast<std::size_t>(outer) + 1, 0);
-    p.col_start.assign(static_cast<std::size_t>(inner) + 1, 0);
-    for (int i = 0; i < outer; ++i) {
-        for (int j = 0; j < inner; ++j) {
-            const double v = transposed ? a[static_cast<std::size_t>(j) * cols + i] : a[static_cast<std::size_t>(i) * cols + j];
-            if (v != 0.0) {
-                p.row_cols.push_back(j);
-                ++p.col_start[j + 1];
-            }
-        }
-        p.row_start[i + 1] = static_cast<int>(p.row_cols.size());
-    }
-    std::partial_sum(p.col_start.begin(), p.col_start.end(), p.col_start.begin());
-    p.col_rows.resize(p.row_cols.size());
-    std::vector<int> next(p.col_start.begin(), p.col_start.end() - 1);
-    for (int i = 0; i < outer; ++i)
-        for (int k = p.row_start[i]; k < p.row_start[i + 1]; ++k)
-            p.col_rows[next[p.row_cols[k]]++] = i;
+    std::vector<int>& starts = transposed ? p.col_start : p.row_start;
+    std::vector<int>& lists = transposed ? p.col_rows : p.row_cols;
+    std::vector<int>& other_starts = transposed ? p.row_start : p.col_start;
+    std::vector<int>& other_lists = transposed ? p.row_cols : p.col_rows;
+    starts = e.start;
+    lists = e.index;
+    other_starts.assign(static_cast<std::size_t>(e.cols) + 1, 0);
+    for (const int j : e.index)
+        ++other_starts[static_cast<std::size_t>(j) + 1];
+    std::partial_sum(other_starts.begin(), other_starts.end(), other_starts.begin());
+    other_lists.resize(e.index.size());
+    std::vector<int> next(other_starts.begin(), other_starts.end() - 1);
+    for (int i = 0; i < rows; ++i)
+        for (int k = e.start[i]; k < e.start[i + 1]; ++k)
+            other_lists[static_cast<std::size_t>(next[e.index[k]]++)] = i;
     return p;
 }
 
@@ -166,21 +161,35 @@ std::vector<int> column_order(const entry_pattern& p, const column_graph& g)
 
 }  // namespace
 
-band_ordering order_into_band(const num_matrix& a)
+row_entries entries_of(const double* a, int rows, int cols)
 {
-    if (a.cols() != a.rows())
-        return {};
-    return order_into_band(a.data(), a.rows());
+    row_entries e;
+    e.cols = std::max(cols, 0);
+    e.start.assign(static_cast<std::size_t>(std::max(rows, 0)) + 1, 0);
+    for (int i = 0; i < rows; ++i) {
+        const double* row = a + static_cast<std::size_t>(i) * cols;
+        for (int j = 0; j < cols; ++j)
+            if (row[j] != 0.0)
+                e.index.push_back(j);
+        e.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(e.index.size());
+    }
+    return e;
 }
 
-band_ordering order_into_band(const double* a, int n)
+band_ordering order_into_band(const num_matrix& a)
+{
+    if (a.cols() != a.rows() || a.rows() < 1)
+        return {};
+    return order_into_band(entries_of(a.data(), a.rows(), a.cols()));
+}
+
+band_ordering order_into_band(const row_entries& e)
 {
     band_ordering order;
-    if (n < 1 || !a)
+    const int n = e.rows();
+    if (n < 1 || e.cols != n || e.index.empty())
         return order;
-    const entry_pattern p = pattern_of(a, n, n, false);
-    if (p.row_cols.empty())
-        return order;
+    const entry_pattern p = pattern_of(e, false);
     order.cols = column_order(p, graph_of(p));
     std::vector<int> col_at(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
@@ -219,13 +228,14 @@ band_ordering order_into_band(const double* a, int n)
     return order;
 }
 
-std::vector<int> order_rows_into_band(const double* j, int m, int n, int& width)
+std::vector<int> order_rows_into_band(const row_entries& e, int& width)
 {
     width = 0;
-    if (m < 1 || n < 1 || !j)
+    const int m = e.rows();
+    if (m < 1)
         return {};
-    // The rows of j are the columns of its transpose.
-    const entry_pattern p = pattern_of(j, m, n, true);
+    // The rows of the matrix are the columns of its transpose.
+    const entry_pattern p = pattern_of(e, true);
     const column_graph g = graph_of(p);
     std::vector<int> order = column_order(p, g);
     std::vector<int> at(static_cast<std::size_t>(m));

@@ -21,18 +21,31 @@ struct band_ordering {
     int upper = 0;
 };
 
+// The entries of a matrix by row: row i holds the columns index[start[i] ..
+// start[i + 1]), rising; start has one more element than the matrix has rows.
+struct row_entries {
+    int cols = 0;
+    std::vector<int> start;
+    std::vector<int> index;
+
+    int rows() const { return start.empty() ? 0 : static_cast<int>(start.size()) - 1; }
+};
+
+// The entries (the values other than 0) of the rows x cols row-major array a.
+row_entries entries_of(const double* a, int rows, int cols);
+
 // The ordering of the square matrix a (columns by reverse Cuthill-McKee, rows after the
 // first column they hold, then the last); empty (no rows) for a matrix that is not
 // square or has no entry.
 band_ordering order_into_band(const num_matrix& a);
 
-// The same on a row-major n x n array.
-band_ordering order_into_band(const double* a, int n);
+// The same for the square matrix whose entries e lists.
+band_ordering order_into_band(const row_entries& e);
 
-// The rows of the m x n row-major j in the reverse Cuthill-McKee order of the graph of
-// rows that share a column, rows with no entry last: the order that makes j j^T a
-// band. width receives that band's half width (the largest distance in the order
-// between two rows that share a column).
-std::vector<int> order_rows_into_band(const double* j, int m, int n, int& width);
+// The rows of the matrix whose entries e lists in the reverse Cuthill-McKee order of
+// the graph of rows that share a column, rows with no entry last: the order that makes
+// j j^T a band. width receives that band's half width (the largest distance in the
+// order between two rows that share a column).
+std::vector<int> order_rows_into_band(const row_entries& e, int& width);
 
 #endif

@@ -1,5 +1,7 @@
 #include "linear/least_squares_step.h"
 
+#include "linear/band_lu.h"
+#include "linear/band_ordering.h"
 #include "linear/linear_solver.h"
 
 #include <algorithm>
@@ -110,6 +112,123 @@ void gram_rows(int m, int n, const double* J, double* g)
     }
 }
 
+// From this many rows on, a Jacobian whose band (once ordered) is at most this share
+// of its rows is solved in band form.
+const int band_min_rows = 100;
+const int band_width_share = 4;
+
+// The entries of J with their values, in one pass; false (the rest unread) at a value
+// that is not finite.
+bool sparse_rows(int m, int n, const double* J, row_entries& e, std::vector<double>& value)
+{
+    e.cols = n;
+    e.start.assign(static_cast<size_t>(m) + 1, 0);
+    for (int i = 0; i < m; ++i) {
+        const double* row = J + static_cast<long>(i) * n;
+        for (int j = 0; j < n; ++j) {
+            if (!std::isfinite(row[j]))
+                return false;
+            if (row[j] != 0.0) {
+                e.index.push_back(j);
+                value.push_back(row[j]);
+            }
+        }
+        e.start[static_cast<size_t>(i) + 1] = static_cast<int>(e.index.size());
+    }
+    return true;
+}
+
+// The square J x = -r with J's rows and columns ordered into a band: 1 when solved, 0
+// when singular, -1 when the band is too wide to be worth it (nothing written).
+int banded_square_step(const row_entries& e, const std::vector<double>& value, const double* r, double* x,
+                       const tolerance_source& zero)
+{
+    const int n = e.rows();
+    const band_ordering order = order_into_band(e);
+    if (order.rows.empty() || (order.lower + order.upper) * band_width_share > n)
+        return -1;
+    std::vector<int> col_at(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        col_at[static_cast<size_t>(order.cols[k])] = k;
+    band_lu a(n, order.lower, order.upper);
+    for (int k = 0; k < n; ++k) {
+        const int i = order.rows[k];
+        for (int t = e.start[i]; t < e.start[i + 1]; ++t)
+            a.at(k, col_at[static_cast<size_t>(e.index[t])]) = value[static_cast<size_t>(t)];
+    }
+    if (!a.factorize(zero))
+        return 0;
+    std::vector<double> b(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        b[static_cast<size_t>(k)] = r[order.rows[k]];
+    a.solve(b.data(), b.data());
+    for (int k = 0; k < n; ++k)
+        x[order.cols[k]] = b[static_cast<size_t>(k)];
+    return 1;
+}
+
+// The minimum-norm step x = J^T y, J J^T y = -r, with J's rows ordered so that J J^T
+// is a band: as banded_square_step answers.
+int banded_normal_step(const row_entries& e, const std::vector<double>& value, const double* r, double* x,
+                       const tolerance_source& zero)
+{
+    const int m = e.rows();
+    const int n = e.cols;
+    int width = 0;
+    const std::vector<int> order = order_rows_into_band(e, width);
+    if (static_cast<int>(order.size()) != m || width * band_width_share > m)
+        return -1;
+    std::vector<int> at(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k)
+        at[static_cast<size_t>(order[k])] = k;
+    // The entries of each column with their band positions, rows rising.
+    std::vector<int> column_start(static_cast<size_t>(n) + 1, 0);
+    for (const int c : e.index)
+        ++column_start[static_cast<size_t>(c) + 1];
+    for (int c = 0; c < n; ++c)
+        column_start[static_cast<size_t>(c) + 1] += column_start[static_cast<size_t>(c)];
+    std::vector<int> entry_at(e.index.size());
+    std::vector<double> entry_value(e.index.size());
+    std::vector<int> filled(column_start.begin(), column_start.end() - 1);
+    for (int i = 0; i < m; ++i)
+        for (int t = e.start[i]; t < e.start[i + 1]; ++t) {
+            const int slot = filled[static_cast<size_t>(e.index[t])]++;
+            entry_at[static_cast<size_t>(slot)] = at[static_cast<size_t>(i)];
+            entry_value[static_cast<size_t>(slot)] = value[static_cast<size_t>(t)];
+        }
+
+    // Each entry of J J^T summed over the columns both rows hold, in column order.
+    band_lu g(m, width, width);
+    std::vector<double> sums(static_cast<size_t>(m), 0.0);
+    for (int k = 0; k < m; ++k) {
+        const int i = order[static_cast<size_t>(k)];
+        for (int t = e.start[i]; t < e.start[i + 1]; ++t) {
+            const int c = e.index[t];
+            const double v = value[static_cast<size_t>(t)];
+            for (int b = column_start[static_cast<size_t>(c)]; b < column_start[static_cast<size_t>(c) + 1]; ++b)
+                sums[static_cast<size_t>(entry_at[static_cast<size_t>(b)])] += v * entry_value[static_cast<size_t>(b)];
+        }
+        for (int q = std::max(0, k - width); q <= std::min(m - 1, k + width); ++q) {
+            g.at(k, q) = sums[static_cast<size_t>(q)];
+            sums[static_cast<size_t>(q)] = 0.0;
+        }
+    }
+    if (!g.factorize(zero))
+        return 0;
+    std::vector<double> y(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k)
+        y[static_cast<size_t>(k)] = r[order[static_cast<size_t>(k)]];
+    g.solve(y.data(), y.data());
+    // x_j = sum over the rows holding column j, rising, of y J_ij.
+    for (int j = 0; j < n; ++j) {
+        double sum = 0.0;
+        for (int b = column_start[static_cast<size_t>(j)]; b < column_start[static_cast<size_t>(j) + 1]; ++b)
+            sum += y[static_cast<size_t>(entry_at[static_cast<size_t>(b)])] * entry_value[static_cast<size_t>(b)];
+        x[j] = sum;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int solve_least_squares_step(int m, int n, const double* J, const double* r, double* x,
@@ -117,6 +236,17 @@ int solve_least_squares_step(int m, int n, const double* J, const double* r, dou
 {
     if (m < 1 || n < 1 || !J || !r || !x)
         return 0;
+    // More rows than columns leave J J^T singular: that reading stays the dense one.
+    if (m >= band_min_rows && m <= n) {
+        row_entries e;
+        std::vector<double> value;
+        if (sparse_rows(m, n, J, e, value)) {
+            const int banded = m == n ? banded_square_step(e, value, r, x, zero)
+                                      : banded_normal_step(e, value, r, x, zero);
+            if (banded >= 0)
+                return banded;
+        }
+    }
     if (m == n)
         return solve_square_system(m, J, r, x, zero);
 

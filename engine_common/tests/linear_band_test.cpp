@@ -1,5 +1,8 @@
 #include "linear/band_singular_values.h"
 
+#include "linear/band_lu.h"
+#include "linear/least_squares_step.h"
+#include "linear/linear_solver.h"
 #include "linear/numerical_rank.h"
 #include "linear/svd.h"
 #include "linear_reference.h"
@@ -20,6 +23,7 @@ namespace {
 using namespace linear_reference;
 
 const double zero = 1e-14;
+const double untouched = 12345.0;
 const rank_tolerances tolerances{fixed_tolerance(1e-14), fixed_tolerance(1e-10)};
 
 // A sparse matrix hidden in a band: row i holds columns i - lower .. i + upper, each
@@ -261,6 +265,166 @@ TEST(BandSingularValues, BidiagonalSweepsGiveTheSingularValues)
     ASSERT_EQ(svd_bidiagonal_values(d.data(), e.data(), n, fixed_tolerance(zero)), 1);
     EXPECT_LE(largest_difference(sorted_descending(d.data(), n), sorted_descending(dense.data(), n)), 1e-14);
     EXPECT_EQ(svd_bidiagonal_values(d.data(), e.data(), 0, fixed_tolerance(zero)), 0);
+}
+
+// The rows of a that hold an entry (a is n x n): the Jacobian without its padding.
+matrix rows_with_entries(const matrix& a, int n, int& m)
+{
+    matrix kept;
+    m = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto first = a.begin() + static_cast<std::ptrdiff_t>(i) * n;
+        if (std::any_of(first, first + n, [](double v) { return v != 0.0; })) {
+            kept.insert(kept.end(), first, first + n);
+            ++m;
+        }
+    }
+    return kept;
+}
+
+struct solved_system {
+    int result;
+    std::vector<double> x;
+};
+
+// A x = -b by the dense LU.
+solved_system dense_solve(const matrix& a, const std::vector<double>& b, int n)
+{
+    solved_system s{0, std::vector<double>(static_cast<size_t>(n), 0.0)};
+    lu_solver solver(n, fixed_tolerance(zero));
+    solver.bind(a.data(), b.data(), s.x.data());
+    s.result = solver.solve();
+    return s;
+}
+
+// The band LU reads a band matrix regular or singular as the dense LU does and solves
+// it to rounding: random bands that need row interchanges (no dominant diagonal), a
+// row or a column with no entry, a row negligible against the rest, and a pivot that
+// the elimination takes to zero.
+TEST(BandLu, SolvesAndReadsSingularAsTheDenseLu)
+{
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    const struct {
+        const char* name;
+        int n;
+        int lower;
+        int upper;
+        int fault;  // 0 none, 1 empty row, 2 empty column, 3 negligible row, 4 dependent rows
+    } cases[] = {
+        {"small", 5, 1, 2, 0},         {"wide lower", 60, 9, 2, 0},    {"wide upper", 120, 2, 11, 0},
+        {"even", 300, 7, 7, 0},        {"no lower band", 80, 0, 5, 0}, {"diagonal", 40, 0, 0, 0},
+        {"empty row", 90, 4, 4, 1},    {"empty column", 90, 4, 4, 2},  {"negligible row", 90, 4, 4, 3},
+        {"dependent rows", 90, 1, 1, 4},
+    };
+    for (const auto& c : cases) {
+        const int n = c.n;
+        matrix a(static_cast<size_t>(n) * n, 0.0);
+        band_lu band(n, c.lower, c.upper);
+        for (int i = 0; i < n; ++i)
+            for (int j = std::max(0, i - c.lower); j <= std::min(n - 1, i + c.upper); ++j)
+                a[static_cast<size_t>(i) * n + j] = uniform(rng);
+        if (c.fault == 1)
+            std::fill(a.begin() + 40 * n, a.begin() + 41 * n, 0.0);
+        if (c.fault == 2)
+            for (int i = 0; i < n; ++i)
+                a[static_cast<size_t>(i) * n + 40] = 0.0;
+        if (c.fault == 3)
+            for (int j = 0; j < n; ++j)
+                a[static_cast<size_t>(40) * n + j] *= 1e-15;
+        if (c.fault == 4)  // rows 40 and 41 the same multiple of (1, 2) on columns 40 and 41
+            for (int i = 40; i <= 41; ++i) {
+                std::fill(a.begin() + static_cast<std::ptrdiff_t>(i) * n, a.begin() + static_cast<std::ptrdiff_t>(i + 1) * n, 0.0);
+                a[static_cast<size_t>(i) * n + 40] = 0.5 * (i - 38);
+                a[static_cast<size_t>(i) * n + 41] = 1.0 * (i - 38);
+            }
+        for (int i = 0; i < n; ++i)
+            for (int j = std::max(0, i - c.lower); j <= std::min(n - 1, i + c.upper); ++j)
+                band.at(i, j) = a[static_cast<size_t>(i) * n + j];
+        const std::vector<double> b = random_vector(n, rng);
+        const solved_system dense = dense_solve(a, b, n);
+        const int regular = band.factorize(fixed_tolerance(zero));
+        EXPECT_EQ(regular, dense.result) << c.name;
+        EXPECT_EQ(regular, c.fault == 0 ? 1 : 0) << c.name;
+        if (!regular)
+            continue;
+        std::vector<double> x(static_cast<size_t>(n));
+        band.solve(b.data(), x.data());
+        EXPECT_LT(relative_difference(x, dense.x), 1e-12) << c.name;
+#ifdef KVO_HAVE_LAPACK
+        EXPECT_LT(relative_difference(x, lapack_solve(a, b, n)), 1e-12) << c.name;
+#endif
+    }
+}
+
+// Large sparse Jacobians take their least-squares step in band form: the square one
+// solved, the wide one's minimum-norm step, as the dense LU of J (or of J J^T) and
+// LAPACK give them; one that holds an empty row, or dependent rows, is refused as the
+// dense LU refuses it.
+TEST(BandLu, LargeSparseJacobiansTakeTheLeastSquaresStepAsDensely)
+{
+    std::mt19937 rng(53);
+    struct step_case {
+        std::string name;
+        matrix j;
+        int m;
+        int n;
+        bool solvable;
+    };
+    std::vector<step_case> cases;
+    {
+        const sparse_case square{"square", 150, 150, 4, 9, 0.4, {}, 0.0};
+        cases.push_back({square.name, hidden_band(square, rng), 150, 150, true});
+        const sparse_case wide{"wide", 180, 160, 5, 8, 0.4, {}, 0.0};
+        int m = 0;
+        const matrix kept = rows_with_entries(hidden_band(wide, rng), 180, m);
+        cases.push_back({wide.name, kept, m, 180, true});
+        const sparse_case dependent{"wide, dependent rows", 180, 160, 5, 8, 0.4, {90}, 0.0};
+        const matrix dependent_rows = rows_with_entries(hidden_band(dependent, rng), 180, m);
+        cases.push_back({dependent.name, dependent_rows, m, 180, false});
+        // The strip with point 1 free in x: a rotation left, one row fewer than columns.
+        matrix strip = strip_jacobian(90, true, rng);
+        std::fill(strip.end() - 180, strip.end(), 0.0);
+        const matrix strip_rows = rows_with_entries(strip, 180, m);
+        cases.push_back({"strip of 90 points", strip_rows, m, 180, true});
+        matrix gapped = strip_rows;
+        std::fill(gapped.begin() + 100 * 180, gapped.begin() + 101 * 180, 0.0);
+        cases.push_back({"strip with an empty row", gapped, m, 180, false});
+    }
+    for (const step_case& c : cases) {
+        const int m = c.m;
+        const int n = c.n;
+        ASSERT_GE(m, 100) << c.name;
+        if (m < n) {
+            int width = 0;
+            const std::vector<int> order = order_rows_into_band(entries_of(c.j.data(), m, n), width);
+            ASSERT_EQ(static_cast<int>(order.size()), m) << c.name;
+            EXPECT_LE(width * 4, m) << c.name;
+        }
+        const std::vector<double> r = random_vector(m, rng);
+        std::vector<double> x(static_cast<size_t>(n), untouched);
+        const int result = solve_least_squares_step(m, n, c.j.data(), r.data(), x.data(), fixed_tolerance(zero));
+
+        // The dense reference: the LU of J, or of J J^T with x = J^T y.
+        solved_system dense;
+        if (m == n) {
+            dense = dense_solve(c.j, r, n);
+        } else {
+            const matrix g = multiply(c.j, transpose(c.j, m, n), m, n, m);
+            const solved_system y = dense_solve(g, r, m);
+            dense = {y.result, multiply(y.x, c.j, 1, m, n)};
+        }
+        EXPECT_EQ(result, dense.result) << c.name;
+        EXPECT_EQ(result, c.solvable ? 1 : 0) << c.name;
+        if (!result) {
+            EXPECT_EQ(x, std::vector<double>(static_cast<size_t>(n), untouched)) << c.name;
+            continue;
+        }
+        EXPECT_LT(relative_difference(x, dense.x), 1e-11) << c.name;
+#ifdef KVO_HAVE_LAPACK
+        EXPECT_LT(relative_difference(x, lapack_min_norm(c.j, r, m, n)), 1e-11) << c.name;
+#endif
+    }
 }
 
 }  // namespace
