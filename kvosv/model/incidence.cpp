@@ -2,6 +2,7 @@
 
 #include "model/d_node.h"
 #include "model/g_node.h"
+#include "model/g_node_list.h"
 
 #include <vector>
 
@@ -75,9 +76,14 @@ g_node* incidence_entry::node() const
     g_node* owner = owner_list()->owner;
     if (!owner)
         return nullptr;
-    // top_node, written out: it asks a member node for its owner twice.
-    g_node* up = owner->owner_node();
-    return up ? up : owner;
+    // The owner's top node, read here without calls (every step from an
+    // entry to its node takes it): a member answers the node owning its
+    // member list, as g_node::owner_node does.
+    auto* head = static_cast<const g_node_list*>(owner->list());
+    if (head && head->is_member_list())
+        if (g_node* up = static_cast<const ::member_list*>(head)->owner_node())
+            return up;
+    return owner;
 }
 
 incidence_entry* incidence_entry::chain_end()
