@@ -386,8 +386,11 @@ int svd_bidiagonal_values(double* w, double* e, int n, const tolerance_source& z
     double norm = 0.0;
     for (int i = 0; i < n; ++i)
         norm = std::max(norm, std::fabs(w[i]) + std::fabs(e[i]));
+    // Nothing the sweeps call can change the threshold: it is read once, not at each
+    // of the tests (a few for each rotation).
+    const tolerance_source threshold = fixed_tolerance(zero());
     return sweep(
-        w, e, n, negligibility{svd_negligibility::relative, norm, zero}, [](int, int, double, double) {},
+        w, e, n, negligibility{svd_negligibility::relative, norm, threshold}, [](int, int, double, double) {},
         [](int, int, double, double) {}, [](int) {});
 }
 

@@ -55,8 +55,8 @@ int svd_form_left(num_matrix& a, const svd_left_factor& left);
 // The singular values of an n x n upper bidiagonal matrix (diagonal w, superdiagonal
 // e with e[i] coupling w[i - 1] and w[i]; e[0] is not read) by the sweeps svd_values
 // runs, with the relative test against its bidiagonal norm max_i(|w_i| + |e_i|): w
-// receives them, unsorted and non-negative, e is overwritten. 0 when n < 1 or a
-// singular value does not converge.
+// receives them, unsorted and non-negative, e is overwritten. The threshold is read
+// once. 0 when n < 1 or a singular value does not converge.
 int svd_bidiagonal_values(double* w, double* e, int n, const tolerance_source& zero);
 
 enum class svd_negligibility { relative, absorbed_by_norm };

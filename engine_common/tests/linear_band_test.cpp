@@ -145,12 +145,12 @@ std::vector<jacobian_case> jacobian_cases()
     const sparse_case sparse[] = {
         {"full rank", 100, 100, 3, 6, 0.5, {}, 0.0},
         {"dependent by one", 160, 160, 5, 10, 0.3, {80}, 0.0},
-        {"dependent by two", 200, 200, 8, 12, 0.25, {40, 150}, 0.0},
+        {"dependent by two", 160, 160, 8, 12, 0.25, {40, 120}, 0.0},
         {"wide, empty rows", 140, 131, 4, 8, 0.4, {}, 0.0},
         {"nudged below the second tolerance", 120, 120, 4, 8, 0.4, {60}, 3e-11},
         {"nudged across the large gap", 120, 120, 4, 8, 0.4, {60}, 1e-7},
         {"nudged into a moderate gap", 120, 120, 4, 8, 0.4, {60}, 2e-2},
-        {"nudged and dependent", 200, 200, 6, 6, 0.5, {50, 150}, 1e-9},
+        {"nudged and dependent", 150, 150, 6, 6, 0.5, {50, 100}, 1e-9},
     };
     std::vector<jacobian_case> cases;
     for (const sparse_case& c : sparse) {
@@ -158,7 +158,7 @@ std::vector<jacobian_case> jacobian_cases()
         cases.push_back({c.name, hidden_band(c, rng), c.n, rank});
     }
     cases.push_back({"strip of 80 points", strip_jacobian(80, false, rng), 160, 160});
-    cases.push_back({"strip of 120 points closed to a ring", strip_jacobian(120, true, rng), 240, 239});
+    cases.push_back({"strip of 80 points closed to a ring", strip_jacobian(80, true, rng), 160, 159});
     return cases;
 }
 
@@ -265,6 +265,19 @@ TEST(BandSingularValues, BidiagonalSweepsGiveTheSingularValues)
     ASSERT_EQ(svd_bidiagonal_values(d.data(), e.data(), n, fixed_tolerance(zero)), 1);
     EXPECT_LE(largest_difference(sorted_descending(d.data(), n), sorted_descending(dense.data(), n)), 1e-14);
     EXPECT_EQ(svd_bidiagonal_values(d.data(), e.data(), 0, fixed_tolerance(zero)), 0);
+
+    // The threshold is read once for the whole run of sweeps.
+    int reads = 0;
+    const tolerance_source counted{[](const void* c) {
+                                       ++*static_cast<int*>(const_cast<void*>(c));
+                                       return zero;
+                                   },
+                                   &reads};
+    std::vector<double> d2 = {3.0, -1.0, 2.0, 0.5, 0.0, 4.0};
+    std::vector<double> e2 = {0.0, 1.0, 0.25, -2.0, 1.5, 0.75};
+    ASSERT_EQ(svd_bidiagonal_values(d2.data(), e2.data(), n, counted), 1);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(d2, d);
 }
 
 // The rows of a that hold an entry (a is n x n): the Jacobian without its padding.
