@@ -445,17 +445,44 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
 
     // Parallel edges first: each group becomes a bond with one virtual edge
     // that stays in the graph for the group. The edges are sorted by their
-    // vertex pair packed in one key (the order of the pairs).
+    // vertex pair packed in one key (the order of the pairs). Without two
+    // edges on one pair the sorted order is unique, and two counting sorts
+    // (by the higher vertex, then stably by the lower) give it in linear
+    // time; with parallel edges the order within a group is the one the
+    // comparison sort has always given, so the edges are sorted so.
     struct keyed_edge {
         std::uint64_t key;
         int e;
     };
-    std::vector<keyed_edge> order(edges.size());
-    for (std::size_t e = 0; e < edges.size(); ++e) {
-        const auto [lo, hi] = std::minmax(d.src[e], d.tgt[e]);
-        order[e] = {static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi), static_cast<int>(e)};
+    const std::size_t m = edges.size();
+    std::vector<keyed_edge> order(m);
+    std::vector<keyed_edge> by_high(m);
+    {
+        std::vector<int> at(static_cast<std::size_t>(n) + 1, 0);
+        for (std::size_t e = 0; e < m; ++e)
+            ++at[static_cast<std::size_t>(std::max(d.src[e], d.tgt[e])) + 1];
+        std::partial_sum(at.begin(), at.end(), at.begin());
+        for (std::size_t e = 0; e < m; ++e) {
+            const auto [lo, hi] = std::minmax(d.src[e], d.tgt[e]);
+            by_high[static_cast<std::size_t>(at[static_cast<std::size_t>(hi)]++)] = {
+                static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi), static_cast<int>(e)};
+        }
+        std::fill(at.begin(), at.end(), 0);
+        for (const keyed_edge& k : by_high)
+            ++at[static_cast<std::size_t>(k.key >> 32) + 1];
+        std::partial_sum(at.begin(), at.end(), at.begin());
+        for (const keyed_edge& k : by_high)
+            order[static_cast<std::size_t>(at[static_cast<std::size_t>(k.key >> 32)]++)] = k;
     }
-    std::sort(order.begin(), order.end(), [](const keyed_edge& a, const keyed_edge& b) { return a.key < b.key; });
+    if (std::adjacent_find(order.begin(), order.end(), [](const keyed_edge& a, const keyed_edge& b) {
+            return a.key == b.key;
+        }) != order.end()) {
+        for (std::size_t e = 0; e < m; ++e) {
+            const auto [lo, hi] = std::minmax(d.src[e], d.tgt[e]);
+            order[e] = {static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi), static_cast<int>(e)};
+        }
+        std::sort(order.begin(), order.end(), [](const keyed_edge& a, const keyed_edge& b) { return a.key < b.key; });
+    }
     std::vector<int> graph_edges;
     graph_edges.reserve(order.size());
     for (std::size_t i = 0; i < order.size();) {
