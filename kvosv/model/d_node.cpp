@@ -321,10 +321,14 @@ int d_node::joins_set_members() const
 {
     if (!first_entry || !first_entry->partner)
         return 0;
+    // The far end is read only for a member: most ends are none, and the
+    // partner entry lies with the other node.
     g_node* a = first_entry->owner_list()->owner;
-    g_node* b = first_entry->partner->owner_list()->owner;
     g_node* owner = a ? a->owner_node() : nullptr;
-    return owner && b && owner == b->owner_node() ? 1 : 0;
+    if (!owner)
+        return 0;
+    g_node* b = first_entry->partner->owner_list()->owner;
+    return b && owner == b->owner_node() ? 1 : 0;
 }
 
 void d_node::hide_ends()
