@@ -4,6 +4,7 @@
 // numeric path alone.
 
 #include "cluster_merge_fixture.h"
+#include "henneberg_circle_sketch.h"
 #include "sketch_families.h"
 #include "small_stack.h"
 
@@ -1092,6 +1093,43 @@ TEST(cluster_merge, circles_at_a_pair_cut_take_their_radius_into_the_cut_off_sid
         EXPECT_LT(numeric.worst, 1e-8);
         for (std::size_t v = 0; v < merged.values.size(); ++v)
             EXPECT_NEAR(merged.values[v], numeric.values[v], 1e-8) << "value " << v;
+    }
+}
+
+// A side hanging on one circle of the rest (a single cut there, the side
+// free to turn about the circle), the circle's radius held on the rest: by
+// its own dimension, or equal to a circle of the rest. The circle's replica
+// on the side takes the circle's radius as the side is solved, so the side
+// is solved after what solves the circle. (The side's numeric part was
+// solved first: it read the radius where the circle was drawn, and the
+// side's distances to the circle, read solved, ended off by the radius's
+// error, up to 7e-4.) Both roads agree: every constraint solved and
+// holding, the rest well defined, the side under defined.
+TEST(cluster_merge, a_side_hanging_on_one_circle_is_solved_after_the_circle)
+{
+    struct row {
+        unsigned seed;
+        int hinge_held;
+    };
+    for (const row r : {row{21, 0}, row{33, 0}, row{21, 2}, row{33, 2}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << r.seed << ", radius held " << r.hinge_held);
+        circle_hinged_sketch merged(12, 20, r.seed, r.hinge_held, 0), numeric(12, 20, r.seed, r.hinge_held, 1);
+        int singles = 0;
+        for (merged_cluster_node* m : merged_nodes(merged.s.system->core()->work_lists[1]))
+            singles += dynamic_cast<merged_single_node*>(m) != nullptr;
+        EXPECT_EQ(singles, 1);
+        EXPECT_EQ(compare_circle_roads(merged, numeric), "");
+        int unsolved = 0, off = 0, rest = 0, side = 0;
+        for (const circle_sketch_record::held& c : merged.constraints) {
+            unsolved += merged.status(c) != D_SOLVED;
+            off += !(merged.residual(c) < 1e-8);
+        }
+        for (std::size_t i = 2; i < merged.g.size(); ++i)
+            (i < 12 ? rest : side) += merged.s.status(merged.g[i]) == (i < 12 ? G_WELL_DEFINED : G_UNDER_DEFINED);
+        EXPECT_EQ(unsolved, 0);
+        EXPECT_EQ(off, 0);
+        EXPECT_EQ(rest, 10);
+        EXPECT_EQ(side, 19);
     }
 }
 

@@ -920,6 +920,22 @@ std::vector<g_node*> solving_order(g_node_list& placed)
                         });
                     if (held)
                         give(listed(s->replica), listed(source));
+                    // A circle replica that takes its radius from the
+                    // circle reads it as its side is solved: the side waits
+                    // for what solves the circle.
+                    if (!s->radii.empty()) {
+                        // A member listed beside the numeric (or
+                        // over-defined) cluster that solves it is solved
+                        // with that cluster.
+                        auto by_cluster = [&](g_node* g) {
+                            const int kind = g->composite ? g->composite->composite_kind() : 0;
+                            return kind == 3 || kind == 4 ? place_of(g->composite) : n;
+                        };
+                        for (g_node* g : moved_side(at))
+                            for (const std::size_t from : {listed(source), by_cluster(source)})
+                                for (const std::size_t to : {listed(g), by_cluster(g)})
+                                    give(from, to);
+                    }
                 }
             }
             continue;
