@@ -126,12 +126,12 @@ bool sparse_rows(int m, int n, const double* J, row_entries& e, std::vector<doub
     for (int i = 0; i < m; ++i) {
         const double* row = J + static_cast<long>(i) * n;
         for (int j = 0; j < n; ++j) {
+            if (row[j] == 0.0)
+                continue;
             if (!std::isfinite(row[j]))
                 return false;
-            if (row[j] != 0.0) {
-                e.index.push_back(j);
-                value.push_back(row[j]);
-            }
+            e.index.push_back(j);
+            value.push_back(row[j]);
         }
         e.start[static_cast<size_t>(i) + 1] = static_cast<int>(e.index.size());
     }
