@@ -400,10 +400,12 @@ void henneberg_seed_evaluate(benchmark::State& state) { seed_case(state, 0); }
 void henneberg_seed_dense(benchmark::State& state) { seed_case(state, 1); }
 
 // Seed 12 at 10,000 points with the distance at nine tenths of its list left
-// out leaves a numeric part of 7,749 points whose dense rank test alone ran
-// for more than an hour: the part is left where it was drawn. The evaluation
-// must end, and what it reports must be true: a distance that reads solved
-// holds within 1e-8, and no status reads unknown.
+// out once left a numeric part of 7,749 points whose dense rank test alone
+// ran for more than an hour (then, beyond the dense limit, left where it was
+// drawn); seed 13 at 2,000 one of 1,658 points. The cluster merge now cuts
+// that part, the side that holds the sketch's freedom taking its pair's
+// value. Every distance must read solved and hold within 1e-8, and no point
+// read unknown, non algebraic, not consistent or not changed.
 void henneberg_seed_left_out(benchmark::State& state)
 {
     const unsigned seed = static_cast<unsigned>(state.range(0));
@@ -421,13 +423,15 @@ void henneberg_seed_left_out(benchmark::State& state)
             const point& q = b.s->record<point>(f.links[k].b);
             const double error = std::fabs(std::hypot(p.x - q.x, p.y - q.y) - b.records[k]->value);
             const int status = SOLVstatusD(b.s->system, b.distances[k]);
-            if (status == D_UNKNOWN || (status == D_SOLVED && !(error < 1e-8)))
+            if (status != D_SOLVED || !(error < 1e-8))
                 wrong = "distance " + std::to_string(k) + " reads " + std::to_string(status) + ", off by " +
                         std::to_string(error);
         }
-        for (std::size_t i = 2; i < b.points.size() && wrong.empty(); ++i)
-            if (SOLVstatusG(b.s->system, b.points[i]) == G_UNKNOWN)
-                wrong = "point " + std::to_string(i) + " reads unknown";
+        for (std::size_t i = 2; i < b.points.size() && wrong.empty(); ++i) {
+            const int status = SOLVstatusG(b.s->system, b.points[i]);
+            if (status != G_WELL_DEFINED && status != G_UNDER_DEFINED)
+                wrong = "point " + std::to_string(i) + " reads " + std::to_string(status);
+        }
         drop(b);
         state.ResumeTiming();
         if (!wrong.empty()) {
@@ -754,7 +758,7 @@ BENCHMARK(henneberg_seed_evaluate)
     ->Args({15, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(henneberg_seed_left_out)->Args({12, 10000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(henneberg_seed_left_out)->Args({13, 2000})->Args({12, 10000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(henneberg_seed_dense)->Args({2890, 250})->Args({718, 260})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)

@@ -16,6 +16,7 @@
 #include "model/incidence.h"
 #include "model/node_geometry.h"
 #include "model/system_core.h"
+#include "numeric/subsystem/numeric_subsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -440,7 +441,8 @@ void expect_given_before_taken(g_node_list& placed)
 // (all but the two fixed ones) well defined, but for the point at
 // under_defined (when not 0), which reads under defined.
 void expect_every_distance_solved(sketch_builder& s, const point_sketch& f, const std::vector<g_node*>& points,
-                                  const std::vector<d_node*>& distances, std::size_t under_defined = 0)
+                                  const std::vector<d_node*>& distances,
+                                  const std::vector<std::size_t>& under_defined = {})
 {
     int off = 0, unsolved = 0, loose = 0;
     for (std::size_t k = 0; k < f.links.size(); ++k) {
@@ -453,7 +455,8 @@ void expect_every_distance_solved(sketch_builder& s, const point_sketch& f, cons
             ++unsolved;
     }
     for (std::size_t i = 2; i < points.size(); ++i)
-        if (i == under_defined ? s.status(points[i]) != G_UNDER_DEFINED : s.status(points[i]) != G_WELL_DEFINED)
+        if (s.status(points[i]) != (std::count(under_defined.begin(), under_defined.end(), i) ? G_UNDER_DEFINED
+                                                                                                : G_WELL_DEFINED))
             ++loose;
     EXPECT_EQ(off, 0);
     EXPECT_EQ(unsolved, 0);
@@ -482,6 +485,24 @@ void expect_only_standing_cuts_left(sketch_builder& s, std::size_t points)
     EXPECT_EQ(nodes, static_cast<int>(points) + 3 * pairs + numeric_parts);
 }
 
+// The Henneberg sketch of n points (seed, edge splits), scaled by 0.1, with
+// the link at left_out left out when it is not negative, evaluated with
+// numerical solving on; no mark is left.
+struct solved_henneberg {
+    point_sketch f;
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    solved_henneberg(unsigned seed, int n, double split, long left_out = -1) : f(henneberg_sketch(n, seed, split))
+    {
+        f.scale(0.1);
+        if (left_out >= 0)
+            f.links.erase(f.links.begin() + left_out);
+        s.solve_numerically(f, points, distances);
+        EXPECT_EQ(s.system->core()->state_record()->mark_word, 0u);
+    }
+};
+
 struct henneberg_case {
     unsigned seed;
     int n;
@@ -502,14 +523,12 @@ struct henneberg_case {
 void expect_placed_through_pair_cuts(const henneberg_case& c)
 {
     SCOPED_TRACE(c.seed);
-    point_sketch f = henneberg_sketch(c.n, c.seed, c.split);
-    f.scale(0.1);
-    sketch_builder s;
-    std::vector<g_node*> points;
-    std::vector<d_node*> distances;
-    s.solve_numerically(f, points, distances);
+    solved_henneberg h(c.seed, c.n, c.split);
+    point_sketch& f = h.f;
+    sketch_builder& s = h.s;
+    std::vector<g_node*>& points = h.points;
+    std::vector<d_node*>& distances = h.distances;
     system_core& core = *s.system->core();
-    EXPECT_EQ(core.state_record()->mark_word, 0u);
     int pairs = 0, numeric = 0;
     core.work_lists[1].for_each([&](node_link* n) {
         auto* g = static_cast<g_node*>(n);
@@ -906,7 +925,7 @@ TEST(cluster_merge, a_point_hanging_by_one_distance_on_a_fitted_side_reads_under
     std::vector<g_node*> points;
     std::vector<d_node*> distances;
     s.solve_numerically(f, points, distances);
-    expect_every_distance_solved(s, f, points, distances, points.size() - 1);
+    expect_every_distance_solved(s, f, points, distances, {points.size() - 1});
 }
 
 // A sketch with a larger share of edge splits (seed 225, 539 points, 0.4)
@@ -1130,6 +1149,52 @@ TEST(cluster_merge, a_side_hanging_on_one_circle_is_solved_after_the_circle)
         EXPECT_EQ(off, 0);
         EXPECT_EQ(rest, 10);
         EXPECT_EQ(side, 19);
+    }
+}
+
+// Henneberg sketches with edge splits and one distance left out, whose part
+// that no construction places holds the sketch's freedom near its far end.
+// The pair cut nearest that end cuts off a side that is under defined even
+// with its pair's value, while the rest is rigid by itself: the side takes
+// the value and keeps its freedom, and the cut stands. The sketch is placed
+// through its cuts, the numeric parts no larger than the pieces no cut
+// splits (8 and 10 members): every distance holds and reads solved, and
+// exactly the points the freedom moves (an infinitesimal flex at the
+// designed places, computed outside) read under defined. (The cut was
+// declined, and every cut whose side then reached the freedom was undone in
+// turn: the whole part, 22 and 61 points, went to one numeric part, which
+// beyond the dense limit was left where it was drawn, non algebraic: seed
+// 12 at 10,000 points, 7,749 of them.)
+TEST(cluster_merge, a_cut_off_side_holding_the_sketchs_freedom_takes_its_pair_value_and_stands)
+{
+    struct left_out_case {
+        unsigned seed;
+        int n;
+        long left_out;
+        std::vector<std::size_t> under_defined;
+        int numeric_members;
+    };
+    std::vector<std::size_t> tail;
+    for (std::size_t i = 70; i < 100; ++i)
+        tail.push_back(i);
+    const left_out_case cases[] = {{265, 30, 33, {18, 23, 24, 25, 26, 27, 28, 29}, 8}, {50, 100, 137, tail, 10}};
+    for (const left_out_case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        solved_henneberg h(c.seed, c.n, 0.2, c.left_out);
+        system_core& core = *h.s.system->core();
+        int taking = 0, numeric_members = 0;
+        core.work_lists[1].for_each([&](node_link* n) {
+            auto* g = static_cast<g_node*>(n);
+            if (auto* p = dynamic_cast<merged_pair_node*>(g))
+                taking += p->twin() && !p->pair->active && p->twin()->active;
+            if (auto* m = dynamic_cast<numeric_cluster_node*>(g))
+                numeric_members = std::max(numeric_members, m->subsystem ? m->subsystem->member_count() : 0);
+        });
+        EXPECT_GE(taking, 1);
+        EXPECT_LE(numeric_members, c.numeric_members);
+        expect_given_before_taken(core.work_lists[1]);
+        expect_every_distance_solved(h.s, h.f, h.points, h.distances, c.under_defined);
+        expect_only_standing_cuts_left(h.s, h.points.size());
     }
 }
 

@@ -639,6 +639,34 @@ int only_between(g_node* a, g_node* b)
     return only;
 }
 
+// Whether the cut-off side reached from c and e is short of more than its
+// pair's equations (under defined even with the pair's value) while the
+// rest reached from t1 and t2 is rigid by itself: the side may then take
+// the value and keep its freedoms. Not while the side meets another cut
+// whose ring is still to be oriented: until that cut gives or takes its
+// value the count leaves its equations out, and a side that would read
+// exactly rigid with them reads short of them.
+int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1, g_node* t2, int twin_equations)
+{
+    int readable = 0;
+    std::vector<g_node*> reached;
+    const int left = side_count({c, e}, readable, &reached);
+    if (!readable || left <= own->freedom_count() || !t1 || !t2 || cut_off_balance(t1, t2, twin_equations) <= 0)
+        return 0;
+    for (g_node* n : reached) {
+        int unoriented = 0;
+        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
+            auto* r = x->constraint ? dynamic_cast<ring_d_node*>(x->constraint->as_d_node()) : nullptr;
+            d_node* next = r ? r->ring_next() : nullptr;
+            if (r && r != own && next != own && r->is_active_in_ring() && next && next->is_active_in_ring())
+                unoriented = 1;
+        });
+        if (unoriented)
+            return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int merged_pair_node::orient_ring(int strict)
@@ -656,6 +684,8 @@ int merged_pair_node::orient_ring(int strict)
     if (strict && (only_between(first, second) || !t1 || !t2 || t1->fixing != FIXING_FREE || t2->fixing != FIXING_FREE))
         return 0;
     int balance = cut_off_balance(first, second, pair->freedom_count());
+    if (balance == 0 && takes_with_freedoms_left(first, second, pair, t1, t2, t->freedom_count()))
+        balance = -1;
     if (strict) {
         // Both sides rigid by themselves: the pair is over-defined, which
         // the analysis of the whole reports; neither side takes the value.
@@ -710,7 +740,14 @@ int merged_pair_node::orientation_holds()
         return 1;
     int readable = 0;
     const int left = side_count({first, second}, readable, nullptr);
-    return !readable || left == 0;
+    if (!readable || left == 0)
+        return 1;
+    // Under defined with the value it takes, the side holds while the other
+    // side gives that value, rigid by itself.
+    ring_d_node* t = twin();
+    g_node* t1 = t ? t->first_g_node() : nullptr;
+    g_node* t2 = t ? t->second_g_node() : nullptr;
+    return left > 0 && t && !pair->active && t->active && t1 && t2 && cut_off_balance(t1, t2, t->freedom_count()) > 0;
 }
 
 int merged_pair_node::decide()

@@ -120,9 +120,10 @@ public:
     ring_d_node* twin() const;
     // Whether the cut-off side, counted as it stands now with the pair
     // constraints that act on it (its own when it takes the value, those of
-    // the other cuts whose values it takes), is still exactly rigid: 0 when
-    // the count reads more or fewer freedoms than equations, 1 when it does
-    // not read the side. A later cut undone at the side's border changes
+    // the other cuts whose values it takes), is still exactly rigid, or
+    // under defined taking its value from another side rigid by itself: 0
+    // when the count reads more equations than freedoms, or more freedoms
+    // with no such other side; 1 when it does not read the side. A later cut undone at the side's border changes
     // what the side reaches after this cut was oriented.
     int orientation_holds();
 
@@ -144,8 +145,10 @@ private:
     void finish_cluster();
     // As the cut is committed: when the cut-off side is rigid by itself,
     // the other side's pair constraint stops acting (it measures this
-    // side's); when the side is short of just the pair's equations, its own
-    // pair constraint stops acting and measures the other side. 0 when
+    // side's); when the side is short of just the pair's equations, or of
+    // more while the other side is rigid by itself (the side is under
+    // defined and keeps its freedoms), its own pair constraint stops acting
+    // and measures the other side. 0 when
     // neither holds (or the count cannot read the side): the cut is then
     // not kept, since no side is known to give the pair's value. With
     // strict, neither is it oriented when the other side is rigid by itself
