@@ -363,9 +363,10 @@ private:
         {
             std::vector<int> fill(block_at.begin(), block_at.end() - 1);
             for (std::size_t b = 0; b < nb; ++b)
-                for (int i = vertex_at[b]; i < vertex_at[b + 1]; ++i)
-                    blocks_at[static_cast<std::size_t>(fill[static_cast<std::size_t>(vertices[static_cast<std::size_t>(i)])]++)] =
-                        static_cast<int>(b);
+                for (int i = vertex_at[b]; i < vertex_at[b + 1]; ++i) {
+                    int& at = fill[static_cast<std::size_t>(vertices[static_cast<std::size_t>(i)])];
+                    blocks_at[static_cast<std::size_t>(at++)] = static_cast<int>(b);
+                }
         }
         block_attach.assign(nb, -1);
         std::vector<char> seen_block(nb, 0);
@@ -389,7 +390,8 @@ private:
                 seen_block[static_cast<std::size_t>(b)] = 1;
                 block_attach[static_cast<std::size_t>(b)] = v;
                 order.push_back(b);
-                for (int k = vertex_at[static_cast<std::size_t>(b)]; k < vertex_at[static_cast<std::size_t>(b) + 1]; ++k) {
+                const std::size_t ub = static_cast<std::size_t>(b);
+                for (int k = vertex_at[ub]; k < vertex_at[ub + 1]; ++k) {
                     const int w = vertices[static_cast<std::size_t>(k)];
                     if (!seen_vertex[static_cast<std::size_t>(w)]) {
                         seen_vertex[static_cast<std::size_t>(w)] = 1;
@@ -455,7 +457,8 @@ private:
         }
         // The piece tree through the shared virtual arcs, from the root
         // piece; the pieces holding each virtual arc in piece order.
-        const std::size_t virtual_count = t.ends.size() > static_cast<std::size_t>(m) ? t.ends.size() - static_cast<std::size_t>(m) : 0;
+        const std::size_t um = static_cast<std::size_t>(m);
+        const std::size_t virtual_count = t.ends.size() > um ? t.ends.size() - um : 0;
         std::vector<int> holder_at(virtual_count + 1, 0);
         for (const piece_work& p : made)
             for (int v : p.virtuals)
@@ -475,8 +478,9 @@ private:
         seen[static_cast<std::size_t>(root_piece)] = 1;
         for (std::size_t i = 0; i < queue.size(); ++i) {
             const int k = queue[i];
-            for (int v : made[static_cast<std::size_t>(k)].virtuals)
-                for (int j = holder_at[static_cast<std::size_t>(v - m)]; j < holder_at[static_cast<std::size_t>(v - m) + 1]; ++j) {
+            for (int v : made[static_cast<std::size_t>(k)].virtuals) {
+                const std::size_t uv = static_cast<std::size_t>(v - m);
+                for (int j = holder_at[uv]; j < holder_at[uv + 1]; ++j) {
                     const int h = holders[static_cast<std::size_t>(j)];
                     if (!seen[static_cast<std::size_t>(h)]) {
                         seen[static_cast<std::size_t>(h)] = 1;
@@ -486,6 +490,7 @@ private:
                         queue.push_back(h);
                     }
                 }
+            }
         }
         const int base = static_cast<int>(pieces.size());
         std::vector<int> made_slot(made.size(), 0);

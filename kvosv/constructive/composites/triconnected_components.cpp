@@ -73,8 +73,19 @@ private:
 
 struct decomposition {
     int n = 0;
-    std::vector<int> src, tgt, type, start, has_high;
-    std::vector<int> in_adj, in_high;  // nodes of adj and highpt (-1 none)
+    // Per edge: its ends (oriented by the first search), its arc type,
+    // whether a path starts at it, and its nodes in adj and highpt (-1
+    // none; has_high tells whether the highpt node is live).
+    struct edge_record {
+        int src = 0;
+        int tgt = 0;
+        int type = unseen;
+        int start = 0;
+        int has_high = 0;
+        int in_adj = -1;
+        int in_high = -1;
+    };
+    std::vector<edge_record> edge;
     linked_lists adj, highpt;
     std::vector<int> number, nd, father, lowpt1, lowpt2, nodeat, degree, parent_arc;
     std::vector<int> th, ta, tb;  // the triple stack; a = -1 marks the end of a segment
@@ -84,20 +95,16 @@ struct decomposition {
 
     void reserve_edges(std::size_t m)
     {
-        for (std::vector<int>* v : {&src, &tgt, &type, &start, &has_high, &in_adj, &in_high})
-            v->reserve(m);
+        edge.reserve(m);
         ends->reserve(m);
     }
     int new_edge(int u, int v)
     {
-        const int e = static_cast<int>(src.size());
-        src.push_back(u);
-        tgt.push_back(v);
-        type.push_back(unseen);
-        start.push_back(0);
-        has_high.push_back(0);
-        in_adj.push_back(-1);
-        in_high.push_back(-1);
+        const int e = static_cast<int>(edge.size());
+        edge_record r;
+        r.src = u;
+        r.tgt = v;
+        edge.push_back(r);
         ends->emplace_back(u, v);
         return e;
     }
@@ -110,12 +117,12 @@ struct decomposition {
     int high(int v) const { return highpt.empty(v) ? 0 : highpt.front(v); }
     void del_high(int e)
     {
-        if (has_high[e]) {
-            highpt.erase(tgt[e], in_high[e]);
-            has_high[e] = 0;
+        if (edge[e].has_high) {
+            highpt.erase(edge[e].tgt, edge[e].in_high);
+            edge[e].has_high = 0;
         }
     }
-    int first_child(int w) const { return adj.empty(w) ? -1 : tgt[adj.front(w)]; }
+    int first_child(int w) const { return adj.empty(w) ? -1 : edge[adj.front(w)].tgt; }
     int top_a() const { return ta.back(); }
     void push_triple(int h, int a, int b)
     {
@@ -132,20 +139,20 @@ struct decomposition {
     int not_eos() const { return ta.back() != -1; }
     void leave_graph(int e)
     {
-        --degree[src[e]];
-        --degree[tgt[e]];
+        --degree[edge[e].src];
+        --degree[edge[e].tgt];
     }
     void enter_graph(int e)
     {
-        ++degree[src[e]];
-        ++degree[tgt[e]];
+        ++degree[edge[e].src];
+        ++degree[edge[e].tgt];
     }
     int top_joins(int x, int y) const
     {
         if (estack.empty())
             return 0;
         const int e = estack.back();
-        return (src[e] == x && tgt[e] == y) || (src[e] == y && tgt[e] == x);
+        return (edge[e].src == x && edge[e].tgt == y) || (edge[e].src == y && edge[e].tgt == x);
     }
 
     void path_search(int root);
@@ -175,11 +182,11 @@ void decomposition::path_search(int root)
             frames[fi].next = adj.following(frames[fi].it);
             const int e = adj.at(frames[fi].it);
             frames[fi].e = e;
-            frames[fi].started = start[e];
-            const int w = tgt[e];
+            frames[fi].started = edge[e].start;
+            const int w = edge[e].tgt;
             const int wnum = number[w];
-            if (type[e] == tree_arc) {
-                if (start[e]) {
+            if (edge[e].type == tree_arc) {
+                if (edge[e].start) {
                     int y = 0;
                     if (top_a() > lowpt1[w]) {
                         int b = 0;
@@ -199,7 +206,7 @@ void decomposition::path_search(int root)
                 continue;
             }
             // A frond v -> w.
-            if (start[e]) {
+            if (edge[e].start) {
                 int y = 0;
                 if (top_a() > wnum) {
                     int b = 0;
@@ -220,7 +227,7 @@ void decomposition::path_search(int root)
 
         // After the search of the tree arc's target.
         int it = frames[fi].it;
-        int w = tgt[frames[fi].e];
+        int w = edge[frames[fi].e].tgt;
         int wnum = number[w];
         estack.push_back(parent_arc[w]);
 
@@ -241,10 +248,10 @@ void decomposition::path_search(int root)
                 estack.pop_back();
                 const int e2 = estack.back();
                 estack.pop_back();
-                adj.erase(w, in_adj[e2]);
+                adj.erase(w, edge[e2].in_adj);
                 c.edges.push_back(e1);
                 c.edges.push_back(e2);
-                x = tgt[e2];
+                x = edge[e2].tgt;
                 leave_graph(e1);
                 leave_graph(e2);
                 virt = new_edge(v, x);
@@ -252,7 +259,7 @@ void decomposition::path_search(int root)
                 if (top_joins(x, v)) {
                     e_ab = estack.back();
                     estack.pop_back();
-                    adj.erase(src[e_ab], in_adj[e_ab]);
+                    adj.erase(edge[e_ab].src, edge[e_ab].in_adj);
                     del_high(e_ab);
                     leave_graph(e_ab);
                 }
@@ -265,19 +272,19 @@ void decomposition::path_search(int root)
                     if (estack.empty())
                         break;
                     const int xy = estack.back();
-                    const int xs = number[src[xy]];
-                    const int ys = number[tgt[xy]];
+                    const int xs = number[edge[xy].src];
+                    const int ys = number[edge[xy].tgt];
                     if (!(a <= xs && xs <= h && a <= ys && ys <= h))
                         break;
                     estack.pop_back();
-                    if ((src[xy] == nodeat[a] && tgt[xy] == nodeat[b]) || (tgt[xy] == nodeat[a] && src[xy] == nodeat[b])) {
+                    if ((edge[xy].src == nodeat[a] && edge[xy].tgt == nodeat[b]) || (edge[xy].tgt == nodeat[a] && edge[xy].src == nodeat[b])) {
                         e_ab = xy;
-                        adj.erase(src[e_ab], in_adj[e_ab]);
+                        adj.erase(edge[e_ab].src, edge[e_ab].in_adj);
                         del_high(e_ab);
                         leave_graph(e_ab);
                     } else {
-                        if (in_adj[xy] != it) {
-                            adj.erase(src[xy], in_adj[xy]);
+                        if (edge[xy].in_adj != it) {
+                            adj.erase(edge[xy].src, edge[xy].in_adj);
                             del_high(xy);
                         }
                         (*out)[ci].edges.push_back(xy);
@@ -295,15 +302,15 @@ void decomposition::path_search(int root)
                 virt = new_edge(v, x);
                 (*out).back().edges.push_back(virt);
             }
-            src[virt] = v;
-            tgt[virt] = x;
+            edge[virt].src = v;
+            edge[virt].tgt = x;
             estack.push_back(virt);
             adj.at(it) = virt;
-            in_adj[virt] = it;
+            edge[virt].in_adj = it;
             enter_graph(virt);
             father[x] = v;
             parent_arc[x] = virt;
-            type[virt] = tree_arc;
+            edge[virt].type = tree_arc;
             w = x;
             wnum = number[w];
         }
@@ -314,8 +321,8 @@ void decomposition::path_search(int root)
             new_component();
             while (!estack.empty()) {
                 const int xy = estack.back();
-                const int xs = number[src[xy]];
-                const int ys = number[tgt[xy]];
+                const int xs = number[edge[xy].src];
+                const int ys = number[edge[xy].tgt];
                 if (!((wnum <= xs && xs < wnum + nd[w]) || (wnum <= ys && ys < wnum + nd[w])))
                     break;
                 estack.pop_back();
@@ -329,28 +336,28 @@ void decomposition::path_search(int root)
             if (top_joins(v, l)) {
                 const int eh = estack.back();
                 estack.pop_back();
-                if (in_adj[eh] != it)
-                    adj.erase(src[eh], in_adj[eh]);
+                if (edge[eh].in_adj != it)
+                    adj.erase(edge[eh].src, edge[eh].in_adj);
                 leave_graph(eh);
                 split_component& c = new_component(split_component::bond);
                 c.edges.push_back(eh);
                 c.edges.push_back(virt);
                 virt = new_edge(v, l);
                 (*out).back().edges.push_back(virt);
-                if (has_high[eh]) {
-                    in_high[virt] = in_high[eh];
-                    has_high[virt] = 1;
-                    has_high[eh] = 0;
+                if (edge[eh].has_high) {
+                    edge[virt].in_high = edge[eh].in_high;
+                    edge[virt].has_high = 1;
+                    edge[eh].has_high = 0;
                 }
             }
             if (l != father[v]) {
                 estack.push_back(virt);
                 adj.at(it) = virt;
-                in_adj[virt] = it;
-                type[virt] = frond;
-                if (!has_high[virt] && high(l) < vnum) {
-                    in_high[virt] = highpt.push_front(l, vnum);
-                    has_high[virt] = 1;
+                edge[virt].in_adj = it;
+                edge[virt].type = frond;
+                if (!edge[virt].has_high && high(l) < vnum) {
+                    edge[virt].in_high = highpt.push_front(l, vnum);
+                    edge[virt].has_high = 1;
                 }
                 enter_graph(virt);
             } else {
@@ -366,14 +373,14 @@ void decomposition::path_search(int root)
                 c.edges.push_back(old_arc);
                 const int arc = new_edge(l, v);
                 (*out).back().edges.push_back(arc);
-                type[arc] = tree_arc;
+                edge[arc].type = tree_arc;
                 parent_arc[v] = arc;
-                in_adj[arc] = in_adj[old_arc];
-                adj.at(in_adj[old_arc]) = arc;
-                if (has_high[old_arc]) {
-                    in_high[arc] = in_high[old_arc];
-                    has_high[arc] = 1;
-                    has_high[old_arc] = 0;
+                edge[arc].in_adj = edge[old_arc].in_adj;
+                adj.at(edge[old_arc].in_adj) = arc;
+                if (edge[old_arc].has_high) {
+                    edge[arc].in_high = edge[old_arc].in_high;
+                    edge[arc].has_high = 1;
+                    edge[old_arc].has_high = 0;
                 }
             }
         }
@@ -460,10 +467,10 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
     {
         std::vector<int> at(static_cast<std::size_t>(n) + 1, 0);
         for (std::size_t e = 0; e < m; ++e)
-            ++at[static_cast<std::size_t>(std::max(d.src[e], d.tgt[e])) + 1];
+            ++at[static_cast<std::size_t>(std::max(d.edge[e].src, d.edge[e].tgt)) + 1];
         std::partial_sum(at.begin(), at.end(), at.begin());
         for (std::size_t e = 0; e < m; ++e) {
-            const auto [lo, hi] = std::minmax(d.src[e], d.tgt[e]);
+            const auto [lo, hi] = std::minmax(d.edge[e].src, d.edge[e].tgt);
             by_high[static_cast<std::size_t>(at[static_cast<std::size_t>(hi)]++)] = {
                 static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi), static_cast<int>(e)};
         }
@@ -478,7 +485,7 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             return a.key == b.key;
         }) != order.end()) {
         for (std::size_t e = 0; e < m; ++e) {
-            const auto [lo, hi] = std::minmax(d.src[e], d.tgt[e]);
+            const auto [lo, hi] = std::minmax(d.edge[e].src, d.edge[e].tgt);
             order[e] = {static_cast<std::uint64_t>(lo) << 32 | static_cast<std::uint32_t>(hi), static_cast<int>(e)};
         }
         std::sort(order.begin(), order.end(), [](const keyed_edge& a, const keyed_edge& b) { return a.key < b.key; });
@@ -495,7 +502,7 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             split_component& c = d.new_component(split_component::bond);
             for (std::size_t k = i; k < j; ++k)
                 c.edges.push_back(order[k].e);
-            const int virt = d.new_edge(d.src[order[i].e], d.tgt[order[i].e]);
+            const int virt = d.new_edge(d.edge[order[i].e].src, d.edge[order[i].e].tgt);
             components.back().edges.push_back(virt);
             graph_edges.push_back(virt);
         }
@@ -548,20 +555,20 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
             continue;
         }
         const int e = incident[static_cast<std::size_t>(i++)];
-        if (d.type[e] != unseen)
+        if (d.edge[e].type != unseen)
             continue;
-        const int w = d.src[e] == v ? d.tgt[e] : d.src[e];
-        d.src[e] = v;
-        d.tgt[e] = w;
+        const int w = d.edge[e].src == v ? d.edge[e].tgt : d.edge[e].src;
+        d.edge[e].src = v;
+        d.edge[e].tgt = w;
         if (d.number[static_cast<std::size_t>(w)] == 0) {
-            d.type[e] = tree_arc;
+            d.edge[e].type = tree_arc;
             d.father[static_cast<std::size_t>(w)] = v;
             d.parent_arc[static_cast<std::size_t>(w)] = e;
             d.number[static_cast<std::size_t>(w)] = ++counter;
             low[static_cast<std::size_t>(w)].number = counter;
             stack.emplace_back(w, incident_at[static_cast<std::size_t>(w)]);
         } else {
-            d.type[e] = frond;
+            d.edge[e].type = frond;
             update_low_points(low[uv], low[static_cast<std::size_t>(w)]);
         }
     }
@@ -588,16 +595,16 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
     // Arcs in order of phi: fronds by their target, tree arcs by the low
     // points of their target (second low point below the source first); a
     // counting sort, the arcs of one phi in their order.
-    const std::size_t max_edges = d.src.size() + 3 * edges.size() + 8;
+    const std::size_t max_edges = d.edge.size() + 3 * edges.size() + 8;
     d.adj.reset(n, max_edges);
     std::vector<int> phi_of(graph_edges.size());
     std::vector<int> phi_at(3 * un + 4, 0);
     for (std::size_t k = 0; k < graph_edges.size(); ++k) {
         const int e = graph_edges[k];
-        const std::size_t v = static_cast<std::size_t>(d.src[e]);
-        const std::size_t w = static_cast<std::size_t>(d.tgt[e]);
+        const std::size_t v = static_cast<std::size_t>(d.edge[e].src);
+        const std::size_t w = static_cast<std::size_t>(d.edge[e].tgt);
         int phi = 0;
-        if (d.type[e] == frond)
+        if (d.edge[e].type == frond)
             phi = 3 * d.number[w] + 1;
         else
             phi = d.lowpt2[w] < d.number[v] ? 3 * d.lowpt1[w] : 3 * d.lowpt1[w] + 2;
@@ -609,7 +616,7 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
     for (std::size_t k = 0; k < graph_edges.size(); ++k)
         by_phi[static_cast<std::size_t>(phi_at[static_cast<std::size_t>(phi_of[k])]++)] = graph_edges[k];
     for (int e : by_phi)
-        d.in_adj[static_cast<std::size_t>(e)] = d.adj.push_back(d.src[e], e);
+        d.edge[static_cast<std::size_t>(e)].in_adj = d.adj.push_back(d.edge[e].src, e);
 
     // Second search: new numbers running down from n so that a vertex's first
     // child gets the highest numbers; the path starts; the high points.
@@ -635,17 +642,17 @@ int triconnected_components::decompose(int n, const std::vector<std::pair<int, i
         }
         const int e = d.adj.at(s.it);
         s.it = d.adj.following(s.it);
-        const int w = d.tgt[static_cast<std::size_t>(e)];
+        const int w = d.edge[static_cast<std::size_t>(e)].tgt;
         if (new_start) {
-            d.start[static_cast<std::size_t>(e)] = 1;
+            d.edge[static_cast<std::size_t>(e)].start = 1;
             new_start = 0;
         }
-        if (d.type[static_cast<std::size_t>(e)] == tree_arc) {
+        if (d.edge[static_cast<std::size_t>(e)].type == tree_arc) {
             newnum[static_cast<std::size_t>(w)] = num_count - d.nd[static_cast<std::size_t>(w)] + 1;
             walk.push_back({w, d.adj.begin(w)});
         } else {
-            d.in_high[static_cast<std::size_t>(e)] = d.highpt.push_back(w, newnum[static_cast<std::size_t>(s.v)]);
-            d.has_high[static_cast<std::size_t>(e)] = 1;
+            d.edge[static_cast<std::size_t>(e)].in_high = d.highpt.push_back(w, newnum[static_cast<std::size_t>(s.v)]);
+            d.edge[static_cast<std::size_t>(e)].has_high = 1;
             new_start = 1;
         }
     }
