@@ -1115,28 +1115,38 @@ TEST(cluster_merge, circles_at_a_pair_cut_take_their_radius_into_the_cut_off_sid
     }
 }
 
-// A side hanging on one circle of the rest (a single cut there, the side
-// free to turn about the circle), the circle's radius held on the rest: by
-// its own dimension, or equal to a circle of the rest. The circle's replica
-// on the side takes the circle's radius as the side is solved, so the side
-// is solved after what solves the circle. (The side's numeric part was
-// solved first: it read the radius where the circle was drawn, and the
-// side's distances to the circle, read solved, ended off by the radius's
-// error, up to 7e-4.) Both roads agree: every constraint solved and
-// holding, the rest well defined, the side under defined.
+// A side hanging on one circle of the rest (the side free to turn about
+// the circle), the circle's radius held on the rest: by its own dimension,
+// or equal to a circle of the rest; or tied to a circle of the side by an
+// equal radius (that circle's dimension holding both, or the hinge's own
+// dimension). Both roads agree: every constraint solved and holding, the
+// rest well defined, the side under defined.
+// Held on the rest, the side is cut off at the circle, and the circle's
+// replica takes the circle's radius as the side is solved, so the side is
+// solved after what solves the circle. (The side's numeric part was solved
+// first: it read the radius where the circle was drawn, and the side's
+// distances to the circle, read solved, ended off by the radius's error, up
+// to 7e-4.) Tied to the side, the equal radius joins the sides besides the
+// circle and is no constraint of the cut-off piece: no cut is made there.
+// (The cut made, the replica shared the equal radius label as well as
+// taking the radius through its help r_node, the group of equal radii had
+// two holders, and the side read over-defined: its radius dimensions not
+// consistent, nothing changed.)
 TEST(cluster_merge, a_side_hanging_on_one_circle_is_solved_after_the_circle)
 {
     struct row {
         unsigned seed;
         int hinge_held;
+        int singles;
     };
-    for (const row r : {row{21, 0}, row{33, 0}, row{21, 2}, row{33, 2}}) {
+    for (const row r : {row{21, 0, 1}, row{33, 0, 1}, row{21, 2, 1}, row{33, 2, 1}, row{21, 1, 0}, row{33, 1, 0},
+                        row{21, 3, 0}, row{33, 3, 0}}) {
         SCOPED_TRACE(testing::Message() << "seed " << r.seed << ", radius held " << r.hinge_held);
         circle_hinged_sketch merged(12, 20, r.seed, r.hinge_held, 0), numeric(12, 20, r.seed, r.hinge_held, 1);
         int singles = 0;
         for (merged_cluster_node* m : merged_nodes(merged.s.system->core()->work_lists[1]))
             singles += dynamic_cast<merged_single_node*>(m) != nullptr;
-        EXPECT_EQ(singles, 1);
+        EXPECT_EQ(singles, r.singles);
         EXPECT_EQ(compare_circle_roads(merged, numeric), "");
         int unsolved = 0, off = 0, rest = 0, side = 0;
         for (const circle_sketch_record::held& c : merged.constraints) {

@@ -427,13 +427,60 @@ g_node* merged_single_node::reseed(d_node** partner)
     return replica;
 }
 
+namespace {
+
+// Whether an equal radius joins the side a single cut at a circle leaves to
+// the rest without being one of the piece's entries (those go to the
+// replica): the circle's with a node of the side, or a node of the side's
+// with one off it. The sides then share a radius that the cut does not
+// carry over. The side is what the piece's nodes reach through other
+// constraints without crossing the circle or leaving free geometry.
+int equal_radius_crosses(const cluster_piece& piece, g_node* cut)
+{
+    std::unordered_set<constraint_node*> own;
+    std::unordered_set<g_node*> side;
+    std::vector<g_node*> todo;
+    for (incidence_entry* e : piece.entries)
+        for (incidence_entry* x : {e, e->partner})
+            if (x) {
+                own.insert(x->constraint);
+                if (g_node* n = x->node(); n && n != cut && side.insert(n).second)
+                    todo.push_back(n);
+            }
+    // The far ends of the equal radii met on the side.
+    std::vector<g_node*> ties;
+    while (!todo.empty()) {
+        g_node* n = todo.back();
+        todo.pop_back();
+        for_each_entry(n->incidence.get(), [&](incidence_entry* e) {
+            constraint_node* c = e->constraint;
+            g_node* f = far_node(e);
+            if (!c || !f || c->status == 0 || c->status == 10)
+                return;
+            if (c->d_type == ZEM_EQUAL_RADIUS) {
+                if (!own.count(c))
+                    ties.push_back(f);
+                return;
+            }
+            if (f != cut && f->fixing == FIXING_FREE && side.insert(f).second)
+                todo.push_back(f);
+        });
+    }
+    for (g_node* f : ties)
+        if (f == cut || !side.count(f))
+            return 1;
+    return 0;
+}
+
+}  // namespace
+
 merged_single_node* make_single_cut(const cluster_piece& piece, g_node_list* placed, int mode, node_list* radii)
 {
     g_node* cut = piece.first;
     if (piece.piece_class != cluster_piece::single_cut || !piece.accepted || !cut)
         return nullptr;
     const std::vector<incidence_entry*> at_cut = entries_at(piece, cut);
-    if (at_cut.empty())
+    if (at_cut.empty() || (cut->kind() == ZEM_CIRCLE && equal_radius_crosses(piece, cut)))
         return nullptr;
     std::vector<r_node*> radius;
     auto* m = new merged_single_node(replicate(cut, at_cut, radii, &radius), placed, mode);
