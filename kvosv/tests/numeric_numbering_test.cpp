@@ -200,6 +200,44 @@ TEST_F(numbering, identical_points_share_only_when_close)
     EXPECT_NEAR(at.y, 0.0, 1e-12);
 }
 
+// Members share by their labels wherever they lie in the list: a point with the
+// identical point four places on, a line with the perpendicular-labelled line three
+// places on; the points between, each with labels of its own, keep their own codes.
+TEST_F(numbering, members_far_apart_in_the_list_share_by_their_labels)
+{
+    g_node* p = point_at(0, 0);
+    g_node* a = line_at(0, 0, 1, 0);
+    g_node* q = point_at(2, 0);
+    g_node* u = point_at(2, 1);
+    g_node* b = line_at(0, 1, 1, 1);
+    g_node* r = point_at(1e-5, 0);
+    p->identical_label = r->identical_label = 7;
+    p->concentric_label = r->concentric_label = 7;
+    q->identical_label = q->concentric_label = 8;
+    u->identical_label = u->concentric_label = 9;
+    a->parallel_label = 4;
+    b->parallel_label = -4;
+    d_node* same = link(p, r, ZEM_COINCIDENT);
+    d_node* turn = link(a, b, ZEM_PERPENDICULAR);
+    d_node* pq = link(p, q, ZEM_DISTANCE);
+    d_node* qu = link(q, u, ZEM_DISTANCE);
+    gather({p, a, q, u, b, r}, {same, turn, pq, qu});
+    numeric_subsystem& s = subsystem();
+    s.number_for_analysis(0);
+    EXPECT_EQ(s.members[5].variable_slot(0), s.members[0].variable_slot(0));
+    EXPECT_EQ(s.members[5].variable_slot(1), s.members[0].variable_slot(1));
+    EXPECT_EQ(s.members[4].variable_slot(1), s.members[1].variable_slot(1));
+    for (int m : {2, 3})
+        for (int j = 0; j < 2; ++j)
+            for (int other = 0; other < 6; ++other) {
+                if (other == m)
+                    continue;
+                for (int k = 0; k < s.members[other].freedom_count(); ++k)
+                    EXPECT_NE(s.members[m].variable_slot(j), s.members[other].variable_slot(k))
+                        << m << " " << j << " " << other << " " << k;
+            }
+}
+
 // The analysis runs with the drag-as-equation flag set and the Newton solve
 // clears it: two identical points beyond the closeness bound share while
 // analysing and keep their own variables while solving.

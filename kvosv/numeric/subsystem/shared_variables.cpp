@@ -14,8 +14,10 @@
 #include "model/transform2.h"
 #include "numeric/subsystem/numeric_subsystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -492,11 +494,70 @@ void numeric_subsystem::share_by_labels()
             for (numeric_geometry_entry& m : members)
                 if (usable(m))
                     share_into_member(boundary[i], m);
-    for (int i = 0; i + 1 < member_count(); ++i)
-        if (source_ok(members[i]))
+    // A member shares into a later one only through a label both hold alike (identical,
+    // concentric, equal radius, fifth), a direction label the later one holds as the
+    // source's parallel label or its negative, or a set on either side (the source's
+    // members, or the later set's turning onto an oriented source). Those pairs are
+    // found by label and taken in the order of the walk over every pair; the others
+    // share nothing, and the labels stay as they are while codes are shared.
+    std::unordered_map<int, std::vector<int>> by_identical, by_concentric, by_radius, by_fifth, by_parallel;
+    std::vector<int> sets;
+    for (int j = 0; j < member_count(); ++j) {
+        g_node* r = members[j].node;
+        if (!is_geometry_node(r))
+            continue;
+        if (r->identical_label > 0)
+            by_identical[r->identical_label].push_back(j);
+        if (r->concentric_label != 0)
+            by_concentric[r->concentric_label].push_back(j);
+        if (r->equal_radius_label != 0)
+            by_radius[r->equal_radius_label].push_back(j);
+        if (r->fifth_label != 0)
+            by_fifth[r->fifth_label].push_back(j);
+        if (r->parallel_label != 0)
+            by_parallel[r->parallel_label].push_back(j);
+        if (r->kind() == ZEM_SET)
+            sets.push_back(j);
+    }
+    std::vector<int> later;
+    auto add_later = [&](const std::unordered_map<int, std::vector<int>>& by, int label, int i) {
+        if (const auto found = by.find(label); found != by.end())
+            for (const int j : found->second)
+                if (j > i)
+                    later.push_back(j);
+    };
+    for (int i = 0; i + 1 < member_count(); ++i) {
+        if (!source_ok(members[i]))
+            continue;
+        g_node* p = members[i].node;
+        later.clear();
+        if (p->kind() == ZEM_SET) {
             for (int j = i + 1; j < member_count(); ++j)
-                if (usable(members[j]))
-                    share_into_member(members[i], members[j]);
+                later.push_back(j);
+        } else {
+            if (p->identical_label > 0)
+                add_later(by_identical, p->identical_label, i);
+            if (p->concentric_label != 0)
+                add_later(by_concentric, p->concentric_label, i);
+            if (p->equal_radius_label != 0)
+                add_later(by_radius, p->equal_radius_label, i);
+            if (p->fifth_label != 0)
+                add_later(by_fifth, p->fifth_label, i);
+            if (p->parallel_label != 0) {
+                add_later(by_parallel, p->parallel_label, i);
+                add_later(by_parallel, -p->parallel_label, i);
+            }
+            if (p->is_oriented())
+                for (const int j : sets)
+                    if (j > i)
+                        later.push_back(j);
+            std::sort(later.begin(), later.end());
+            later.erase(std::unique(later.begin(), later.end()), later.end());
+        }
+        for (const int j : later)
+            if (usable(members[j]))
+                share_into_member(members[i], members[j]);
+    }
 }
 
 void numeric_subsystem::detect_geometry_aliases()
