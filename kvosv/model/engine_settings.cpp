@@ -23,8 +23,8 @@ void engine_settings::reset_size_tolerance()
     size_tolerance = small_tolerance * res_linear * 0.2 / res_angular;
 }
 
-const engine_settings& active_settings()
+const engine_settings& default_settings()
 {
     static const engine_settings defaults(1e-8, 1000.0);
-    return current_system::settings ? *current_system::settings : defaults;
+    return defaults;
 }

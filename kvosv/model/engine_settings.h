@@ -38,6 +38,13 @@ struct current_system {
     static engine_settings* settings;
 };
 
-// The current system's settings, or a block with the default resolution when no
-// system is current (value code used outside any system keeps working).
-const engine_settings& active_settings();
+// The block with the default resolution.
+const engine_settings& default_settings();
+
+// The current system's settings, or the default block when no system is
+// current (value code used outside any system keeps working). Inline: the
+// geometry reads it on every position and transform.
+inline const engine_settings& active_settings()
+{
+    return current_system::settings ? *current_system::settings : default_settings();
+}
