@@ -291,3 +291,57 @@ TEST(cluster_cuts, random_graphs_are_cut_at_their_articulation_nodes_and_separat
 }
 
 }  // namespace
+
+// The piece each cut is made against, on random connected graphs of free
+// points and distances (every cut stands there, so no piece is folded): a
+// single cut's neighbour is the first piece after it that holds a
+// constraint at its node, a pair cut's a later piece, and only the root
+// piece, made last, has none.
+TEST(cluster_cuts, each_cut_is_made_against_a_later_piece_at_its_nodes)
+{
+    std::mt19937 random(20261228u);
+    int single_cuts = 0;
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        const int n = 5 + static_cast<int>(random() % 20);
+        cut_sketch t;
+        std::vector<g_node*> p;
+        for (int i = 0; i < n; ++i)
+            p.push_back(t.s.add_point(static_cast<double>(random() % 1000), static_cast<double>(random() % 1000)));
+        // A tree with a few chords: many blocks, some of them cycles.
+        for (int i = 1; i < n; ++i)
+            t.s.distance(p[random() % static_cast<unsigned>(i)], p[static_cast<std::size_t>(i)], 1.0);
+        for (int k = static_cast<int>(random() % static_cast<unsigned>(n / 2 + 1)); k > 0; --k) {
+            const std::size_t a = random() % static_cast<unsigned>(n), b = random() % static_cast<unsigned>(n);
+            if (a != b)
+                t.s.distance(p[a], p[b], 1.0);
+        }
+        t.wait();
+        std::vector<cluster_decomposition> d;
+        t.plan(0, d);
+        ASSERT_EQ(d.size(), 1u);
+        const std::vector<cluster_piece>& pieces = d[0].pieces;
+        ASSERT_FALSE(pieces.empty());
+        EXPECT_EQ(pieces.back().piece_class, cluster_piece::root);
+        EXPECT_EQ(pieces.back().neighbour, -1);
+        auto holds_node = [&](const cluster_piece& q, g_node* g) {
+            return std::any_of(q.entries.begin(), q.entries.end(),
+                               [&](incidence_entry* e) { return e->node() == g || e->partner->node() == g; });
+        };
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+            const cluster_piece& q = pieces[k];
+            ASSERT_NE(q.piece_class, cluster_piece::root);
+            EXPECT_EQ(q.accepted, 1);
+            EXPECT_GT(q.neighbour, static_cast<int>(k));
+            if (q.piece_class != cluster_piece::single_cut)
+                continue;
+            ++single_cuts;
+            int first = -1;
+            for (std::size_t j = k + 1; j < pieces.size() && first < 0; ++j)
+                if (holds_node(pieces[j], q.first))
+                    first = static_cast<int>(j);
+            EXPECT_EQ(q.neighbour, first);
+        }
+    }
+    EXPECT_GT(single_cuts, 200);
+}
