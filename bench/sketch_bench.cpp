@@ -372,11 +372,14 @@ private:
 // holding, as the perturbed pass and the real pass parted by rounding along
 // the chain of cuts): evaluated and checked as the family's own case (no
 // per-constraint figure). The dense path on seeds 2890 at 250 and 718 at
-// 260 (159 and 237 points under defined the same way) too.
-void seed_case(benchmark::State& state, int dense)
+// 260 (159 and 237 points under defined the same way) too. And seed 14 at
+// 10,000 points with a share of 0.6 edge splits (the third argument, in
+// tenths), whose cut-off side an undone cut enlarged was once kept under
+// defined: 1,708 points not changed, 14,587 distances not consistent.
+void seed_case(benchmark::State& state, int dense, double split = 0.2)
 {
     const unsigned seed = static_cast<unsigned>(state.range(0));
-    const point_sketch f = scaled(henneberg_sketch(static_cast<int>(state.range(1)), seed, 0.2), 0.1);
+    const point_sketch f = scaled(henneberg_sketch(static_cast<int>(state.range(1)), seed, split), 0.1);
     for (auto _ : state) {
         state.PauseTiming();
         built_sketch b = build(f, dense);
@@ -398,6 +401,7 @@ void seed_case(benchmark::State& state, int dense)
 
 void henneberg_seed_evaluate(benchmark::State& state) { seed_case(state, 0); }
 void henneberg_seed_dense(benchmark::State& state) { seed_case(state, 1); }
+void henneberg_split_evaluate(benchmark::State& state) { seed_case(state, 0, static_cast<double>(state.range(2)) / 10.0); }
 
 // Seed 12 at 10,000 points with the distance at nine tenths of its list left
 // out once left a numeric part of 7,749 points whose dense rank test alone
@@ -758,6 +762,7 @@ BENCHMARK(henneberg_seed_evaluate)
     ->Args({15, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(henneberg_split_evaluate)->Args({14, 10000, 6})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(henneberg_seed_left_out)->Args({13, 2000})->Args({12, 10000})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(henneberg_seed_dense)->Args({2890, 250})->Args({718, 260})->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -693,6 +693,7 @@ int only_between(g_node* a, g_node* b)
 // whose ring is still to be oriented: until that cut gives or takes its
 // value the count leaves its equations out, and a side that would read
 // exactly rigid with them reads short of them.
+// Answers the freedoms the side keeps with the value, 0 when it may not.
 int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1, g_node* t2, int twin_equations)
 {
     int readable = 0;
@@ -711,7 +712,7 @@ int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1,
         if (unoriented)
             return 0;
     }
-    return 1;
+    return left - own->freedom_count();
 }
 
 }  // namespace
@@ -731,7 +732,8 @@ int merged_pair_node::orient_ring(int strict)
     if (strict && (only_between(first, second) || !t1 || !t2 || t1->fixing != FIXING_FREE || t2->fixing != FIXING_FREE))
         return 0;
     int balance = cut_off_balance(first, second, pair->freedom_count());
-    if (balance == 0 && takes_with_freedoms_left(first, second, pair, t1, t2, t->freedom_count()))
+    freedoms_kept = balance == 0 ? takes_with_freedoms_left(first, second, pair, t1, t2, t->freedom_count()) : 0;
+    if (freedoms_kept > 0)
         balance = -1;
     if (strict) {
         // Both sides rigid by themselves: the pair is over-defined, which
@@ -789,12 +791,14 @@ int merged_pair_node::orientation_holds()
     const int left = side_count({first, second}, readable, nullptr);
     if (!readable || left == 0)
         return 1;
-    // Under defined with the value it takes, the side holds while the other
-    // side gives that value, rigid by itself.
+    // A side oriented to take the value under defined holds while it keeps
+    // the freedoms it had then and the other side gives that value, rigid
+    // by itself.
     ring_d_node* t = twin();
     g_node* t1 = t ? t->first_g_node() : nullptr;
     g_node* t2 = t ? t->second_g_node() : nullptr;
-    return left > 0 && t && !pair->active && t->active && t1 && t2 && cut_off_balance(t1, t2, t->freedom_count()) > 0;
+    return freedoms_kept > 0 && left == freedoms_kept && t && !pair->active && t->active && t1 && t2 &&
+           cut_off_balance(t1, t2, t->freedom_count()) > 0;
 }
 
 int merged_pair_node::decide()

@@ -121,9 +121,9 @@ public:
     // Whether the cut-off side, counted as it stands now with the pair
     // constraints that act on it (its own when it takes the value, those of
     // the other cuts whose values it takes), is still exactly rigid, or
-    // under defined taking its value from another side rigid by itself: 0
-    // when the count reads more equations than freedoms, or more freedoms
-    // with no such other side; 1 when it does not read the side. A later cut undone at the side's border changes
+    // keeps just the freedoms it was oriented with, taking its value from
+    // another side rigid by itself: 0 when the count reads otherwise, 1 when
+    // it does not read the side. A later cut undone at the side's border changes
     // what the side reaches after this cut was oriented.
     int orientation_holds();
 
@@ -140,6 +140,9 @@ public:
     // Whether a commit whose requeue test declines may orient the ring and
     // test again (the merge clears it for cuts in an over-defined part).
     int orient_retry = 1;
+    // The freedoms the cut-off side keeps when it was oriented to take the
+    // pair's value under defined (0 otherwise).
+    int freedoms_kept = 0;
 
 private:
     void finish_cluster();
