@@ -12,6 +12,7 @@
 #include "geometry/geometry_object_predicates.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
+#include "model/e_node.h"
 #include "model/engine_settings.h"
 #include "model/g_node_list.h"
 #include "model/help_point_node.h"
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,39 @@ g_node* far_node(incidence_entry* e)
 {
     return e->partner ? e->partner->node() : nullptr;
 }
+
+// The move of a fitted side that notes each node it marks, so that the marks
+// go from those nodes alone (a clearing walk goes over the whole side again).
+class noted_move_filter final : public move_solved_filter2 {
+public:
+    using move_solved_filter2::move_solved_filter2;
+
+    int visit(g_node* g) override
+    {
+        marked.push_back(g);
+        return move_solved_filter2::visit(g);
+    }
+    int visit_group(incidence_entry* e) override
+    {
+        marked.push_back(e->owner_list()->owner);
+        return move_solved_filter2::visit_group(e);
+    }
+    int visit_constraint(e_node* e) override
+    {
+        marked.push_back(e);
+        return move_solved_filter2::visit_constraint(e);
+    }
+    // Clears the marks and gives the bit back.
+    void end()
+    {
+        const std::uint32_t bit = mark.bit();
+        for (node_link* n : marked)
+            n->marks &= ~bit;
+        mark.release();
+    }
+
+    std::vector<node_link*> marked;
+};
 
 // A set of ranks 0 .. n - 1 that hands out its smallest first: a bit for
 // each rank and, above them, a bit for each word of ranks that holds one.
@@ -560,13 +595,12 @@ int merged_pair_node::place(int mode_flag, int moved_request)
     if (!second_replicated)
         reference = r;
     if (ok && (first_replicated || second_replicated) && !t.is_rigid_identity()) {
-        move_solved_filter2 move(t, mode, reference, mode_flag == 0);
+        noted_move_filter move(t, mode, reference, mode_flag == 0);
         if (first_replicated)
             q->traverse(&move, nullptr, 0);
         if (second_replicated)
             r->traverse(&move, nullptr, 0);
-        q->end_traversal(&move);
-        r->end_traversal(&move);
+        move.end();
         if (moved_request)
             moved = 1;
     }
