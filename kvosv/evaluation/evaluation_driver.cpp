@@ -462,6 +462,8 @@ void system_core::abandon_evaluation()
 
 int system_core::prepare_solving()
 {
+    pass_order_kept = 0;
+    pass_order.clear();
     if (abort_poll(0)) {
         abandon_evaluation();
         return 0;
@@ -586,7 +588,13 @@ int system_core::solve_nodes(int first_pass, int flag)
     };
     // The sides whose pair constraints read the other side of their cuts
     // come just before their merged nodes (solving_order).
-    const std::vector<g_node*> order = solving_order(work_lists[1]);
+    // The real pass after the perturbed one solves the same list, in the
+    // order that pass made of it.
+    const int reuses = first_pass == 0 && pass_order_kept && pass_order_changes == work_lists[1].changes();
+    pass_order_kept = 0;
+    std::vector<g_node*> order = reuses ? std::move(pass_order) : solving_order(work_lists[1]);
+    pass_order.clear();
+    const std::uint64_t changes = work_lists[1].changes();
     const std::size_t n = order.size();
     for (std::size_t i = 0; i < n && !aborted; ++i) {
         read_ahead::before_step(order, i, read_ahead::reach::values);
@@ -594,6 +602,11 @@ int system_core::solve_nodes(int first_pass, int flag)
     }
     if (!aborted && first_pass == 0 && report_parted_replicas(order))
         incremental_flag = 0;
+    if (!aborted && first_pass && work_lists[1].changes() == changes) {
+        pass_order = std::move(order);
+        pass_order_changes = changes;
+        pass_order_kept = 1;
+    }
     side_starts.reset();
     return aborted ? 0 : 1;
 }

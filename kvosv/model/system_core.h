@@ -184,6 +184,14 @@ public:
     int perturb_free_nodes(double scale, int flag);
     void perturb_free_clusters(int step, double scale);
     int solve_nodes(int first_pass, int flag);
+    // The order the perturbed pass solved in, kept for the real pass after
+    // it while the solved list's changes count reads pass_order_changes (the
+    // same nodes in the same places: the merged nodes, their sides and what
+    // the order is made from are as they were); prepare_solving and the
+    // real pass drop it.
+    std::vector<g_node*> pass_order;
+    std::uint64_t pass_order_changes = 0;
+    int pass_order_kept = 0;
     // The perturbed pass over the placed nodes, then the real pass from the
     // present values (the pair that every classifying solve runs).
     int perturbed_and_real_passes();

@@ -790,6 +790,24 @@ TEST(cluster_merge, a_mover_already_before_its_fitter_stays_before_it_when_the_o
     expect_placed_through_pair_cuts(henneberg_case{69, 284, 2, 5, 1, 0.6});
 }
 
+// An edge-split sketch (69/284 at 0.6) solved, with five standing pair cuts
+// whose movers and fitters nest.
+namespace {
+struct nested_cut_sketch {
+    nested_cut_sketch()
+    {
+        f.scale(0.1);
+        s.solve_numerically(f, points, distances);
+    }
+    system_core& core() { return *s.system->core(); }
+
+    point_sketch f = henneberg_sketch(284, 69, 0.6);
+    sketch_builder s;
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+};
+}  // namespace
+
 // The walks of the solving order, of the moved sides and of the side counts
 // meet their nodes through a mark bit while one is free, else through a set
 // of their own: with every bit held they read the same on a sketch whose
@@ -797,13 +815,8 @@ TEST(cluster_merge, a_mover_already_before_its_fitter_stays_before_it_when_the_o
 // they leave the mark word as they found it.
 TEST(cluster_merge, the_solving_order_and_the_side_counts_read_the_same_with_every_mark_bit_held)
 {
-    point_sketch f = henneberg_sketch(284, 69, 0.6);
-    f.scale(0.1);
-    sketch_builder s;
-    std::vector<g_node*> points;
-    std::vector<d_node*> distances;
-    s.solve_numerically(f, points, distances);
-    system_core& core = *s.system->core();
+    nested_cut_sketch n;
+    system_core& core = n.core();
     system_context_guard guard(core.state_record());
     g_node_list& placed = core.work_lists[1];
     struct reading {
@@ -834,6 +847,50 @@ TEST(cluster_merge, the_solving_order_and_the_side_counts_read_the_same_with_eve
     EXPECT_EQ(held.holds, free_bits.holds);
     EXPECT_EQ(held.over_defined, free_bits.over_defined);
     placed.for_each([&](node_link* n) { EXPECT_EQ(n->marks, 0u); });
+}
+
+// The real pass solves in the order the perturbed pass made of the same
+// list (the sides before their merged nodes, as a fresh order reads them)
+// and ends bit for bit where a real pass after a new preparation (which drops
+// the kept order) ends. The sketch: 69/284 at 0.6, five standing pair cuts.
+TEST(cluster_merge, the_real_pass_solves_in_the_order_the_perturbed_pass_made)
+{
+    auto passes = [&](int fresh) {
+        nested_cut_sketch n;
+        system_core& core = n.core();
+        system_context_guard guard(core.state_record());
+        g_node_list& placed = core.work_lists[1];
+        EXPECT_EQ(core.pass_order_kept, 0);
+        std::vector<double> at;
+        if (!(core.set_node_transform_mode(2) >= 0 && core.clear_pass_marks() && core.perturb(0) &&
+              core.solve_nodes(1, 0))) {
+            ADD_FAILURE() << "perturbed pass";
+            return at;
+        }
+        EXPECT_EQ(core.pass_order_kept, 1);
+        EXPECT_EQ(core.pass_order_changes, placed.changes());
+        EXPECT_EQ(core.pass_order, solving_order(placed));
+        EXPECT_GE(std::count_if(core.pass_order.begin(), core.pass_order.end(),
+                                [](g_node* g) { return g->is_merged(); }),
+                  5);
+        if (fresh) {
+            EXPECT_TRUE(core.prepare_solving());
+            EXPECT_EQ(core.pass_order_kept, 0);
+            EXPECT_TRUE(core.pass_order.empty());
+        }
+        EXPECT_TRUE(core.set_node_transform_mode(1) >= 0 && core.clear_pass_marks() && core.solve_nodes(0, 0));
+        EXPECT_EQ(core.pass_order_kept, 0);
+        EXPECT_TRUE(core.pass_order.empty());
+        for (g_node* p : n.points) {
+            vector2 a;
+            p->frustum()->position(a, 1);
+            at.insert(at.end(), {a.x, a.y});
+        }
+        return at;
+    };
+    const std::vector<double> kept = passes(0);
+    ASSERT_EQ(kept.size(), 2 * 284u);
+    EXPECT_EQ(kept, passes(1));
 }
 
 // How many free points of the sketch end the perturbed pass anywhere but
