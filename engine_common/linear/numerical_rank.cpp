@@ -117,8 +117,12 @@ const std::vector<int>& rank_reading::row_flags()
     flags_.assign(size_, decomposed_ ? 1 : 0);
     if (!decomposed_ || rank_ >= size_)
         return flags_;
-    if (banded_ && !svd_values(u_, w_, tolerances_.small_tolerance, left_))
+    // A dense decomposition that fails after the band form read the values reads as
+    // a failed decomposition does: every flag 0.
+    if (banded_ && !svd_values(u_, w_, tolerances_.small_tolerance, left_)) {
+        flags_.assign(size_, 0);
         return flags_;
+    }
     if (!svd_form_left(u_, left_))
         return flags_;
     for (int i = 0; i < size_; ++i)

@@ -102,13 +102,12 @@ void renumber(numeric_subsystem& s, bool backwards, Skip skip, Park park)
 // The work objects of one run, sized once.
 struct newton_work {
     explicit newton_work(numeric_subsystem& s)
-        : size(std::max({s.matrix_size, s.row_count, s.variable_count})), j(size, size), j_copy(size, size),
+        : size(std::max({s.matrix_size, s.row_count, s.variable_count})), j(size, size),
           limits(s.variable_count), r(size), step(s.variable_count)
     {
     }
     int size;
-    num_matrix j;
-    num_matrix j_copy;
+    num_matrix j;  // the linear steps read it and leave it as built
     num_vector limits;
     num_vector r;
     num_vector step;
@@ -132,12 +131,12 @@ int over_determined_step(const numeric_subsystem& s, newton_work& w)
     for (int i = 0; i < m; ++i) {
         const double ri = w.r.at(i);
         for (int p = 0; p < n; ++p) {
-            const double jp = w.j_copy.at(i, p);
+            const double jp = w.j.at(i, p);
             if (jp == 0.0)
                 continue;
             b[static_cast<std::size_t>(p)] += jp * ri;
             for (int q = p; q < n; ++q)
-                a[static_cast<std::size_t>(p) * un + static_cast<std::size_t>(q)] += jp * w.j_copy.at(i, q);
+                a[static_cast<std::size_t>(p) * un + static_cast<std::size_t>(q)] += jp * w.j.at(i, q);
         }
     }
     double largest = 0.0;
@@ -152,7 +151,7 @@ int over_determined_step(const numeric_subsystem& s, newton_work& w)
         if (solve_square_system(n, a.data(), b.data(), w.step.data(), engine_small_tolerance()))
             return 1;
     }
-    return pseudo_inverse(w.j_copy, w.r, w.step);
+    return pseudo_inverse(w.j, w.r, w.step);
 }
 
 // Applies the step, then halves back: the net move after tries 0, 1, 2 ...
@@ -288,7 +287,6 @@ int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allo
         if (after_step_update())
             h = h0 = residual_norm(w.r);
         build_jacobian(w.j, w.limits);
-        w.j_copy.assign(w.j);
         if (solve_over_determined) {
             // Dependent rows make J rank deficient: the step solves it in
             // the least-squares sense.
@@ -326,7 +324,7 @@ int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allo
                 break;
             }
             pseudo_inverse_used = 1;
-            if (!pseudo_inverse(w.j_copy, w.r, w.step)) {
+            if (!pseudo_inverse(w.j, w.r, w.step)) {
                 m = limit + 1;
                 result = 0;
                 break;
