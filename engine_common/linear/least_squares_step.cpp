@@ -229,10 +229,38 @@ int banded_normal_step(const row_entries& e, const std::vector<double>& value, c
     return 1;
 }
 
-}  // namespace
+// The entries of J from the positions i * n + j that may hold them, as sparse_rows
+// reads them: by rows, columns ascending, values other than 0, false at a value that is
+// not finite.
+bool noted_rows(int m, int n, const double* J, std::vector<long> positions, row_entries& e,
+                std::vector<double>& value)
+{
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    e.cols = n;
+    e.start.assign(static_cast<size_t>(m) + 1, 0);
+    const long end = static_cast<long>(m) * n;
+    int row = 0;
+    for (const long p : positions) {
+        if (p < 0 || p >= end)
+            continue;
+        const int i = static_cast<int>(p / n);
+        for (; row < i; ++row)
+            e.start[static_cast<size_t>(row) + 1] = static_cast<int>(e.index.size());
+        if (J[p] == 0.0)
+            continue;
+        if (!std::isfinite(J[p]))
+            return false;
+        e.index.push_back(static_cast<int>(p % n));
+        value.push_back(J[p]);
+    }
+    for (; row < m; ++row)
+        e.start[static_cast<size_t>(row) + 1] = static_cast<int>(e.index.size());
+    return true;
+}
 
-int solve_least_squares_step(int m, int n, const double* J, const double* r, double* x,
-                             tolerance_source zero)
+int least_squares_step(int m, int n, const double* J, const std::vector<long>* positions,
+                       const double* r, double* x, const tolerance_source& zero)
 {
     if (m < 1 || n < 1 || !J || !r || !x)
         return 0;
@@ -240,7 +268,7 @@ int solve_least_squares_step(int m, int n, const double* J, const double* r, dou
     if (m >= band_min_rows && m <= n) {
         row_entries e;
         std::vector<double> value;
-        if (sparse_rows(m, n, J, e, value)) {
+        if (positions ? noted_rows(m, n, J, *positions, e, value) : sparse_rows(m, n, J, e, value)) {
             const int banded = m == n ? banded_square_step(e, value, r, x, zero)
                                       : banded_normal_step(e, value, r, x, zero);
             if (banded >= 0)
@@ -262,4 +290,18 @@ int solve_least_squares_step(int m, int n, const double* J, const double* r, dou
         x[j] = sum;
     }
     return 1;
+}
+
+}  // namespace
+
+int solve_least_squares_step(int m, int n, const double* J, const double* r, double* x,
+                             tolerance_source zero)
+{
+    return least_squares_step(m, n, J, nullptr, r, x, zero);
+}
+
+int solve_least_squares_step(int m, int n, const double* J, const std::vector<long>& positions,
+                             const double* r, double* x, tolerance_source zero)
+{
+    return least_squares_step(m, n, J, &positions, r, x, zero);
 }

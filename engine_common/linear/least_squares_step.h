@@ -9,8 +9,16 @@
 
 #include "linear/tolerance_source.h"
 
+#include <vector>
+
 int solve_least_squares_step(int m, int n, const double* J, const double* r, double* x,
                              tolerance_source zero);
+
+// The same step for a J whose elements other than 0 all sit at the given positions
+// i * n + j (in any order, possibly repeated): they are read from there, without a pass
+// over J. Bit for bit the step above.
+int solve_least_squares_step(int m, int n, const double* J, const std::vector<long>& positions,
+                             const double* r, double* x, tolerance_source zero);
 
 // Solves the n x n system A x = -b with the solver the size calls for (1x1, 2x2 or LU),
 // built on the stack.

@@ -28,16 +28,22 @@ num_matrix::num_matrix(const num_matrix& other)
 }
 
 num_matrix::num_matrix(num_matrix&& other) noexcept
-    : values_(std::move(other.values_)), rows_(other.rows_), cols_(other.cols_)
+    : values_(std::move(other.values_)), rows_(other.rows_), cols_(other.cols_),
+      notes_(std::move(other.notes_)), noting_(other.noting_)
 {
     other.rows_ = 0;
     other.cols_ = 0;
+    other.notes_.clear();
+    other.noting_ = false;
 }
 
 double& num_matrix::at(int i, int j)
 {
-    if (i >= 0 && i < rows_ && j >= 0 && j < cols_)
+    if (i >= 0 && i < rows_ && j >= 0 && j < cols_) {
+        if (noting_)
+            notes_.push_back(static_cast<long>(i) * cols_ + j);
         return row(i)[j];
+    }
     scratch_ = 0.0;
     return scratch_;
 }
@@ -49,6 +55,7 @@ double num_matrix::at(int i, int j) const
 
 bool num_matrix::assign(const num_matrix& other)
 {
+    drop_write_notes();
     if (size() <= 0 || !same_shape(other))
         return false;
     for (long k = 0; k < size(); ++k)
@@ -120,6 +127,7 @@ num_matrix num_matrix::transposed() const
 
 bool num_matrix::add(const num_matrix& other)
 {
+    drop_write_notes();
     if (!same_shape(other))
         return false;
     for (long k = 0; k < size(); ++k)
@@ -129,6 +137,7 @@ bool num_matrix::add(const num_matrix& other)
 
 bool num_matrix::subtract(const num_matrix& other)
 {
+    drop_write_notes();
     if (!same_shape(other))
         return false;
     for (long k = 0; k < size(); ++k)
@@ -138,18 +147,21 @@ bool num_matrix::subtract(const num_matrix& other)
 
 void num_matrix::scale(double factor)
 {
+    drop_write_notes();
     for (long k = 0; k < size(); ++k)
         values_[k] *= factor;
 }
 
 void num_matrix::divide(double divisor)
 {
+    drop_write_notes();
     for (long k = 0; k < size(); ++k)
         values_[k] /= divisor;
 }
 
 bool num_matrix::add_block(const num_matrix& other, int row_at, int col_at)
 {
+    drop_write_notes();
     if (row_at < 0 || col_at < 0 || row_at + other.rows_ > rows_ || col_at + other.cols_ > cols_)
         return false;
     for (int i = 0; i < other.rows_; ++i)
@@ -160,6 +172,7 @@ bool num_matrix::add_block(const num_matrix& other, int row_at, int col_at)
 
 bool num_matrix::copy_from_larger(const num_matrix& other)
 {
+    drop_write_notes();
     if (other.rows_ < rows_ || other.cols_ < cols_)
         return false;
     for (int i = 0; i < rows_; ++i)
@@ -170,6 +183,7 @@ bool num_matrix::copy_from_larger(const num_matrix& other)
 
 bool num_matrix::set_identity()
 {
+    drop_write_notes();
     if (rows_ != cols_)
         return false;
     set_zero();
@@ -180,8 +194,21 @@ bool num_matrix::set_identity()
 
 void num_matrix::set_zero()
 {
+    if (noting_) {
+        for (const long k : notes_)
+            values_[k] = 0.0;
+        notes_.clear();
+        return;
+    }
     for (long k = 0; k < size(); ++k)
         values_[k] = 0.0;
+}
+
+num_matrix num_matrix::with_write_notes(int rows, int cols)
+{
+    num_matrix a(rows, cols);
+    a.noting_ = a.size() > 0;
+    return a;
 }
 
 double num_matrix::max_abs() const

@@ -8,6 +8,7 @@
 #include "linear/num_vector.h"
 
 #include <memory>
+#include <vector>
 
 class num_matrix {
 public:
@@ -23,7 +24,11 @@ public:
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }
-    double* data() { return values_.get(); }
+    double* data()
+    {
+        drop_write_notes();
+        return values_.get();
+    }
     const double* data() const { return values_.get(); }
 
     // Element (i, j); outside the matrix the value is 0.0 and a write goes to a scratch slot.
@@ -52,6 +57,15 @@ public:
     void set_zero();
     double max_abs() const;  // 0.0 for an empty matrix
 
+    // A rows x cols matrix of zeros with write notes, for a sparse matrix built again and
+    // again: at() notes the position i * cols + j of each element it gives for writing, so
+    // that every element other than 0 is at a noted position (in any order, possibly
+    // repeated). set_zero() then clears only the noted elements and the notes; any other
+    // change (and the writable data()) ends the notes. A copy has none.
+    static num_matrix with_write_notes(int rows, int cols);
+    bool keeps_write_notes() const { return noting_; }
+    const std::vector<long>& write_notes() const { return notes_; }
+
 private:
     double* row(int i) { return values_.get() + static_cast<long>(i) * cols_; }
     const double* row(int i) const { return values_.get() + static_cast<long>(i) * cols_; }
@@ -61,10 +75,20 @@ private:
         return rows_ == other.rows_ && cols_ == other.cols_;
     }
 
+    void drop_write_notes()
+    {
+        if (noting_) {
+            noting_ = false;
+            notes_.clear();
+        }
+    }
+
     std::unique_ptr<double[]> values_;
     int rows_ = 0;
     int cols_ = 0;
     double scratch_ = 0.0;
+    std::vector<long> notes_;
+    bool noting_ = false;
 };
 
 #endif

@@ -418,6 +418,22 @@ TEST(BandLu, LargeSparseJacobiansTakeTheLeastSquaresStepAsDensely)
         std::vector<double> x(static_cast<size_t>(n), untouched);
         const int result = solve_least_squares_step(m, n, c.j.data(), r.data(), x.data(), fixed_tolerance(zero));
 
+        // Read from the positions of its entries instead (shuffled, some twice, some on
+        // zeros): the same step bit for bit.
+        std::vector<long> positions;
+        for (long p = 0; p < static_cast<long>(m) * n; ++p)
+            if (c.j[static_cast<size_t>(p)] != 0.0 || p % 7 == 0)
+                positions.push_back(p);
+        const std::vector<long> twice(positions.begin(), positions.begin() + static_cast<long>(positions.size() / 3));
+        positions.insert(positions.end(), twice.begin(), twice.end());
+        std::mt19937 shuffle_rng(static_cast<unsigned>(m));
+        std::shuffle(positions.begin(), positions.end(), shuffle_rng);
+        std::vector<double> noted_x(static_cast<size_t>(n), untouched);
+        EXPECT_EQ(solve_least_squares_step(m, n, c.j.data(), positions, r.data(), noted_x.data(), fixed_tolerance(zero)),
+                  result)
+            << c.name;
+        EXPECT_EQ(noted_x, x) << c.name;
+
         // The dense reference: the LU of J, or of J J^T with x = J^T y.
         solved_system dense;
         if (m == n) {

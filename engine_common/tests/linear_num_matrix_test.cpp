@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +127,67 @@ TEST(NumMatrix, ElementAccessOutsideTouchesNothing)
     const num_matrix& cm = m;
     EXPECT_EQ(cm.at(1, 1), 4.0);
     EXPECT_EQ(cm.at(5, 5), 0.0);
+}
+
+bool all_zero(const num_matrix& a)
+{
+    for (int i = 0; i < a.rows(); ++i)
+        for (int j = 0; j < a.cols(); ++j)
+            if (a.at(i, j) != 0.0)
+                return false;
+    return true;
+}
+
+TEST(NumMatrix, WriteNotesNameEveryWrittenElementAndSetZeroClearsThem)
+{
+    num_matrix a = num_matrix::with_write_notes(3, 4);
+    EXPECT_TRUE(a.keeps_write_notes());
+    EXPECT_TRUE(all_zero(a));
+    EXPECT_FALSE(num_matrix::with_write_notes(0, 4).keeps_write_notes());
+    for (int pass = 0; pass < 2; ++pass) {
+        a.at(1, 2) += 2.0;
+        a.at(1, 2) += 1.0;
+        a.at(2, 3) = -1.0;
+        a.at(5, 5) = 9.0;  // outside: nothing written, nothing noted
+        EXPECT_EQ(a.write_notes(), (std::vector<long>{6, 6, 11})) << pass;
+        EXPECT_EQ(static_cast<const num_matrix&>(a).at(1, 2), 3.0);
+        a.set_zero();
+        EXPECT_TRUE(all_zero(a)) << pass;
+        EXPECT_TRUE(a.write_notes().empty()) << pass;
+        EXPECT_TRUE(a.keeps_write_notes()) << pass;
+    }
+    a.at(0, 1) = 4.0;
+    num_matrix moved(std::move(a));
+    EXPECT_TRUE(moved.keeps_write_notes());
+    EXPECT_EQ(moved.write_notes(), (std::vector<long>{1}));
+    EXPECT_FALSE(a.keeps_write_notes());
+}
+
+TEST(NumMatrix, ChangesOtherThanElementWritesEndTheNotes)
+{
+    const num_matrix other(3, 3);
+    const std::vector<std::pair<std::string, std::function<void(num_matrix&)>>> changes = {
+        {"scale", [](num_matrix& a) { a.scale(2.0); }},
+        {"divide", [](num_matrix& a) { a.divide(2.0); }},
+        {"assign", [&](num_matrix& a) { a.assign(other); }},
+        {"add", [&](num_matrix& a) { a.add(other); }},
+        {"subtract", [&](num_matrix& a) { a.subtract(other); }},
+        {"add_block", [&](num_matrix& a) { a.add_block(other, 0, 0); }},
+        {"copy_from_larger", [&](num_matrix& a) { a.copy_from_larger(other); }},
+        {"set_identity", [](num_matrix& a) { a.set_identity(); }},
+        {"data", [](num_matrix& a) { a.data()[8] = 7.0; }},
+    };
+    for (const auto& [name, change] : changes) {
+        num_matrix a = num_matrix::with_write_notes(3, 3);
+        a.at(0, 1) = 4.0;
+        change(a);
+        EXPECT_FALSE(a.keeps_write_notes()) << name;
+        EXPECT_TRUE(a.write_notes().empty()) << name;
+        a.set_zero();
+        EXPECT_TRUE(all_zero(a)) << name;
+    }
+    const num_matrix copied_from = num_matrix::with_write_notes(2, 2);
+    EXPECT_FALSE(num_matrix(copied_from).keeps_write_notes());
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ int least_squares(numeric_subsystem& s, const num_matrix& j, const num_vector& r
     const int m = s.row_count, n = s.variable_count;
     if (m < 1 || n < 1 || m > j.rows() || n > j.cols() || m > r.count() || n > step.count())
         return 0;
+    if (j.cols() == n && j.keeps_write_notes())
+        return solve_least_squares_step(m, n, j.data(), j.write_notes(), r.data(), step.data(),
+                                        engine_small_tolerance());
     if (j.cols() == n)
         return solve_least_squares_step(m, n, j.data(), r.data(), step.data(), engine_small_tolerance());
     const num_matrix packed(j.data(), m, n, j.cols());
@@ -102,12 +105,13 @@ void renumber(numeric_subsystem& s, bool backwards, Skip skip, Park park)
 // The work objects of one run, sized once.
 struct newton_work {
     explicit newton_work(numeric_subsystem& s)
-        : size(std::max({s.matrix_size, s.row_count, s.variable_count})), j(size, size),
-          limits(s.variable_count), r(size), step(s.variable_count)
+        : size(std::max({s.matrix_size, s.row_count, s.variable_count})),
+          j(num_matrix::with_write_notes(size, size)), limits(s.variable_count), r(size),
+          step(s.variable_count)
     {
     }
     int size;
-    num_matrix j;  // the linear steps read it and leave it as built
+    num_matrix j;  // built sparsely (write notes); the linear steps read it and leave it as built
     num_vector limits;
     num_vector r;
     num_vector step;
@@ -128,15 +132,16 @@ int over_determined_step(const numeric_subsystem& s, newton_work& w)
     const std::size_t un = static_cast<std::size_t>(n);
     std::vector<double> a(un * un, 0.0);
     std::vector<double> b(un, 0.0);
+    const num_matrix& j = w.j;
     for (int i = 0; i < m; ++i) {
         const double ri = w.r.at(i);
         for (int p = 0; p < n; ++p) {
-            const double jp = w.j.at(i, p);
+            const double jp = j.at(i, p);
             if (jp == 0.0)
                 continue;
             b[static_cast<std::size_t>(p)] += jp * ri;
             for (int q = p; q < n; ++q)
-                a[static_cast<std::size_t>(p) * un + static_cast<std::size_t>(q)] += jp * w.j.at(i, q);
+                a[static_cast<std::size_t>(p) * un + static_cast<std::size_t>(q)] += jp * j.at(i, q);
         }
     }
     double largest = 0.0;
