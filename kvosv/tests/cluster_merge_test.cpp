@@ -1265,4 +1265,32 @@ TEST(cluster_merge, a_cut_off_side_holding_the_sketchs_freedom_takes_its_pair_va
     }
 }
 
+// A side hanging on one circle of a rest on the fixed points, the circle's
+// radius equal to a rest circle's. A pair cut's side, read short of just
+// its pair's value, takes it from a rest not rigid by itself; a second cut,
+// whose side is under defined even with its value, has its rest inside the
+// first side, rigid only with the value that side takes. The second side
+// does not take its value and keep its freedoms, and both roads agree:
+// every constraint solved and holding. (It did: the merge road read 66 and
+// 109 of the constraints not consistent, all solved on the numeric road.)
+TEST(cluster_merge, a_side_keeps_no_freedoms_with_a_value_from_a_rest_rigid_only_with_a_value_taken_from_a_loose_side)
+{
+    struct row {
+        int rest_n, side_n;
+        unsigned seed;
+    };
+    for (const row r : {row{12, 20, 37}, row{20, 30, 37}}) {
+        SCOPED_TRACE(testing::Message() << r.rest_n << " and " << r.side_n << " points, seed " << r.seed);
+        circle_hinged_sketch merged(r.rest_n, r.side_n, r.seed, 2, 0), numeric(r.rest_n, r.side_n, r.seed, 2, 1);
+        EXPECT_EQ(compare_circle_roads(merged, numeric), "");
+        int unsolved = 0, off = 0;
+        for (const circle_sketch_record::held& c : merged.constraints) {
+            unsolved += merged.status(c) != D_SOLVED;
+            off += !(merged.residual(c) < 1e-8);
+        }
+        EXPECT_EQ(unsolved, 0);
+        EXPECT_EQ(off, 0);
+    }
+}
+
 }  // namespace

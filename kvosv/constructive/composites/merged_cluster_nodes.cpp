@@ -726,7 +726,9 @@ int only_between(g_node* a, g_node* b)
 // the value and keep its freedoms. Not while the side meets another cut
 // whose ring is still to be oriented: until that cut gives or takes its
 // value the count leaves its equations out, and a side that would read
-// exactly rigid with them reads short of them.
+// exactly rigid with them reads short of them. Nor when the rest takes a
+// value at another cut from a side not rigid by itself: the rest is then
+// rigid only with a value that side does not give alone.
 // Answers the freedoms the side keeps with the value, 0 when it may not.
 int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1, g_node* t2, int twin_equations)
 {
@@ -735,6 +737,22 @@ int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1,
     const int left = side_count({c, e}, readable, &reached);
     if (!readable || left <= own->freedom_count() || !t1 || !t2 || cut_off_balance(t1, t2, twin_equations) <= 0)
         return 0;
+    int rest_readable = 0;
+    std::vector<g_node*> rest;
+    side_count({t1, t2}, rest_readable, &rest);
+    for (g_node* n : rest) {
+        int taken = 0;
+        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
+            d_node* d = x->constraint ? x->constraint->as_d_node() : nullptr;
+            ring_d_node* giver = d && d != own && takes_ring_value(d) ? static_cast<ring_d_node*>(d)->acting() : nullptr;
+            g_node* g1 = giver ? giver->first_g_node() : nullptr;
+            g_node* g2 = giver ? giver->second_g_node() : nullptr;
+            if (giver && (!g1 || !g2 || cut_off_balance(g1, g2, giver->freedom_count()) <= 0))
+                taken = 1;
+        });
+        if (taken)
+            return 0;
+    }
     for (g_node* n : reached) {
         int unoriented = 0;
         for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
