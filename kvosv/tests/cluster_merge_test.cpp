@@ -1265,6 +1265,27 @@ TEST(cluster_merge, a_cut_off_side_holding_the_sketchs_freedom_takes_its_pair_va
     }
 }
 
+// A hinged circle sketch with the hinge radius equal to a rest circle's.
+struct hinged_row {
+    int rest_n, side_n;
+    unsigned seed;
+};
+
+// Both roads agree on the sketch, and on the merge road every constraint is
+// solved and holds.
+void expect_hinged_roads_agree_all_solved(const hinged_row& r)
+{
+    circle_hinged_sketch merged(r.rest_n, r.side_n, r.seed, 2, 0), numeric(r.rest_n, r.side_n, r.seed, 2, 1);
+    EXPECT_EQ(compare_circle_roads(merged, numeric), "");
+    int unsolved = 0, off = 0;
+    for (const circle_sketch_record::held& c : merged.constraints) {
+        unsolved += merged.status(c) != D_SOLVED;
+        off += !(merged.residual(c) < 1e-8);
+    }
+    EXPECT_EQ(unsolved, 0);
+    EXPECT_EQ(off, 0);
+}
+
 // A side hanging on one circle of a rest on the fixed points, the circle's
 // radius equal to a rest circle's. A pair cut's side, read short of just
 // its pair's value, takes it from a rest not rigid by itself; a second cut,
@@ -1275,21 +1296,26 @@ TEST(cluster_merge, a_cut_off_side_holding_the_sketchs_freedom_takes_its_pair_va
 // 109 of the constraints not consistent, all solved on the numeric road.)
 TEST(cluster_merge, a_side_keeps_no_freedoms_with_a_value_from_a_rest_rigid_only_with_a_value_taken_from_a_loose_side)
 {
-    struct row {
-        int rest_n, side_n;
-        unsigned seed;
-    };
-    for (const row r : {row{12, 20, 37}, row{20, 30, 37}}) {
+    for (const hinged_row r : {hinged_row{12, 20, 37}, hinged_row{20, 30, 37}}) {
         SCOPED_TRACE(testing::Message() << r.rest_n << " and " << r.side_n << " points, seed " << r.seed);
-        circle_hinged_sketch merged(r.rest_n, r.side_n, r.seed, 2, 0), numeric(r.rest_n, r.side_n, r.seed, 2, 1);
-        EXPECT_EQ(compare_circle_roads(merged, numeric), "");
-        int unsolved = 0, off = 0;
-        for (const circle_sketch_record::held& c : merged.constraints) {
-            unsolved += merged.status(c) != D_SOLVED;
-            off += !(merged.residual(c) < 1e-8);
-        }
-        EXPECT_EQ(unsolved, 0);
-        EXPECT_EQ(off, 0);
+        expect_hinged_roads_agree_all_solved(r);
+    }
+}
+
+// A side hanging on one circle of a rest on the fixed points, the circle's
+// radius equal to a rest circle's, with a pair cut whose side reads short of
+// just its pair's value while it meets another cut still to be oriented,
+// and whose own rest is not rigid by itself. The count leaves that other
+// cut's pair constraints out, and the side may be rigid by itself with
+// them: its orientation waits for that cut, and both roads agree, every
+// constraint solved and holding. (The side was oriented to take the value,
+// its numeric part could not take it, and the merge road left 137 and 143
+// of the constraints unsolved or off, all solved on the numeric road.)
+TEST(cluster_merge, a_side_meeting_a_cut_still_to_be_oriented_waits_before_it_takes_a_value_from_a_rest_not_rigid_by_itself)
+{
+    for (const hinged_row r : {hinged_row{50, 12, 37}, hinged_row{45, 20, 37}}) {
+        SCOPED_TRACE(testing::Message() << r.rest_n << " and " << r.side_n << " points, seed " << r.seed);
+        expect_hinged_roads_agree_all_solved(r);
     }
 }
 

@@ -720,13 +720,42 @@ int only_between(g_node* a, g_node* b)
     return only;
 }
 
+// Whether a node of reached meets a cut other than own's whose ring is
+// still to be oriented (both its pair constraints act): until that cut
+// gives or takes its value the side count leaves its equations out, and a
+// side that would read rigid with them reads short of them.
+int meets_unoriented_cut(const std::vector<g_node*>& reached, ring_d_node* own)
+{
+    for (g_node* n : reached) {
+        int unoriented = 0;
+        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
+            auto* r = x->constraint ? dynamic_cast<ring_d_node*>(x->constraint->as_d_node()) : nullptr;
+            d_node* next = r ? r->ring_next() : nullptr;
+            if (r && r != own && next != own && r->is_active_in_ring() && next && next->is_active_in_ring())
+                unoriented = 1;
+        });
+        if (unoriented)
+            return 1;
+    }
+    return 0;
+}
+
+// Whether the cut-off side reached from c and e, read short of just its
+// pair's equations, meets a cut still to be oriented: it may then be rigid
+// by itself and give the value rather than take it.
+int short_side_meets_unoriented_cut(g_node* c, g_node* e, ring_d_node* own)
+{
+    int readable = 0;
+    std::vector<g_node*> reached;
+    side_count({c, e}, readable, &reached);
+    return meets_unoriented_cut(reached, own);
+}
+
 // Whether the cut-off side reached from c and e is short of more than its
 // pair's equations (under defined even with the pair's value) while the
 // rest reached from t1 and t2 is rigid by itself: the side may then take
 // the value and keep its freedoms. Not while the side meets another cut
-// whose ring is still to be oriented: until that cut gives or takes its
-// value the count leaves its equations out, and a side that would read
-// exactly rigid with them reads short of them. Nor when the rest takes a
+// whose ring is still to be oriented. Nor when the rest takes a
 // value at another cut from a side not rigid by itself: the rest is then
 // rigid only with a value that side does not give alone.
 // Answers the freedoms the side keeps with the value, 0 when it may not.
@@ -753,17 +782,8 @@ int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1,
         if (taken)
             return 0;
     }
-    for (g_node* n : reached) {
-        int unoriented = 0;
-        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
-            auto* r = x->constraint ? dynamic_cast<ring_d_node*>(x->constraint->as_d_node()) : nullptr;
-            d_node* next = r ? r->ring_next() : nullptr;
-            if (r && r != own && next != own && r->is_active_in_ring() && next && next->is_active_in_ring())
-                unoriented = 1;
-        });
-        if (unoriented)
-            return 0;
-    }
+    if (meets_unoriented_cut(reached, own))
+        return 0;
     return left - own->freedom_count();
 }
 
@@ -787,6 +807,9 @@ int merged_pair_node::orient_ring(int strict)
     freedoms_kept = balance == 0 ? takes_with_freedoms_left(first, second, pair, t1, t2, t->freedom_count()) : 0;
     if (freedoms_kept > 0)
         balance = -1;
+    else if (balance < 0 && !(t1 && t2 && cut_off_balance(t1, t2, t->freedom_count()) > 0) &&
+             short_side_meets_unoriented_cut(first, second, pair))
+        balance = 0;
     if (strict) {
         // Both sides rigid by themselves: the pair is over-defined, which
         // the analysis of the whole reports; neither side takes the value.
