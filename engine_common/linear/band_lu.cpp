@@ -1,5 +1,7 @@
 #include "linear/band_lu.h"
 
+#include "linear/linear_solver.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -30,11 +32,8 @@ int band_lu::factorize(const tolerance_source& zero)
         scales[i] = s;
         largest = std::fmax(largest, s);
     }
-    if (largest < zero())
+    if (!lu_scales_usable(scales.data(), n, largest, zero))
         return 0;
-    for (int i = 0; i < n; ++i)
-        if (scales[i] <= largest * zero())
-            return 0;
 
     const int reach = lower_ + upper_;  // a pivot row's extent past its diagonal
     for (int k = 0; k + 1 < n; ++k) {
@@ -50,11 +49,7 @@ int band_lu::factorize(const tolerance_source& zero)
                 p = r;
             }
         }
-        if (p < 0)
-            return 0;
-        const double s = scales[p];
-        const double eps = zero();
-        if (!(s >= eps && std::fabs(at(p, k)) > s * eps))
+        if (p < 0 || !lu_pivot_usable(at(p, k), scales[p], zero()))
             return 0;
         const int last_col = std::min(n - 1, k + reach);
         if (p != k) {
@@ -78,9 +73,7 @@ int band_lu::factorize(const tolerance_source& zero)
         }
     }
     pivot_[n - 1] = n - 1;
-    const double s = scales[n - 1];
-    const double eps = zero();
-    return s >= eps && std::fabs(at(n - 1, n - 1)) > s * eps ? 1 : 0;
+    return lu_pivot_usable(at(n - 1, n - 1), scales[n - 1], zero()) ? 1 : 0;
 }
 
 void band_lu::solve(const double* b, double* x) const

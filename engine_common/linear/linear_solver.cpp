@@ -107,6 +107,11 @@ int lu_row_scales(const double* a, double* scales, int n, const tolerance_source
     }
     if (n <= 0)
         return 1;
+    return lu_scales_usable(scales, n, largest, zero);
+}
+
+int lu_scales_usable(const double* scales, int n, double largest, const tolerance_source& zero)
+{
     if (largest < zero())
         return 0;
     for (int i = 0; i < n; ++i)
@@ -129,11 +134,7 @@ int lu_choose_pivot(const double* a, int k, const double* scales, int n,
     }
     if (best < 0)
         return -1;
-    const double s = scales[best];
-    const double eps = zero();
-    if (s >= eps && std::fabs(a[static_cast<long>(best) * n + k]) > s * eps)
-        return best;
-    return -1;
+    return lu_pivot_usable(a[static_cast<long>(best) * n + k], scales[best], zero()) ? best : -1;
 }
 
 int lu_decompose(double* lu, int* pivot, int n, double* scales, const tolerance_source& zero)
@@ -183,9 +184,7 @@ int lu_decompose(double* lu, int* pivot, int n, double* scales, const tolerance_
         }
     }
     pivot[n - 1] = n - 1;
-    const double s = scales[n - 1];
-    const double eps = zero();
-    return s >= eps && std::fabs(lu[static_cast<long>(n) * n - 1]) > s * eps ? 1 : 0;
+    return lu_pivot_usable(lu[static_cast<long>(n) * n - 1], scales[n - 1], zero()) ? 1 : 0;
 }
 
 void lu_forward_substitute(double* x, const double* lu, const int* pivot, const double* b, int n)

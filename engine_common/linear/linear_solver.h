@@ -13,6 +13,7 @@
 
 #include "linear/tolerance_source.h"
 
+#include <cmath>
 #include <memory>
 
 class linear_solver {
@@ -114,6 +115,14 @@ private:
 // Row scales: the largest |entry| of each row; 0 when the whole matrix is below the
 // threshold or a row is negligible against it (s_i <= S * threshold). n <= 0 passes.
 int lu_row_scales(const double* a, double* scales, int n, const tolerance_source& zero);
+// Whether row scales whose largest is `largest` pass the test above.
+int lu_scales_usable(const double* scales, int n, double largest, const tolerance_source& zero);
+// Whether a pivot of row scale s may be divided by: s not below the threshold eps and
+// |pivot| above s * eps.
+inline bool lu_pivot_usable(double pivot, double s, double eps)
+{
+    return s >= eps && std::fabs(pivot) > s * eps;
+}
 // The row among k .. n-1 with the largest |a_rk| / s_r (the first on ties), or -1 when
 // that row's scale is below the threshold or |a_rk| is not above s_r * threshold.
 int lu_choose_pivot(const double* a, int k, const double* scales, int n,

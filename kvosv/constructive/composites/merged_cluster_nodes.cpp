@@ -596,10 +596,16 @@ int merged_pair_node::place(int mode_flag, int moved_request)
         reference = r;
     if (ok && (first_replicated || second_replicated) && !t.is_rigid_identity()) {
         noted_move_filter move(t, mode, reference, mode_flag == 0);
-        if (first_replicated)
+        // A walk's root is marked before any visit (a distance group root
+        // visits nothing), so the roots are noted here.
+        if (first_replicated) {
+            move.marked.push_back(q);
             q->traverse(&move, nullptr, 0);
-        if (second_replicated)
+        }
+        if (second_replicated) {
+            move.marked.push_back(r);
             r->traverse(&move, nullptr, 0);
+        }
         move.end();
         if (moved_request)
             moved = 1;
