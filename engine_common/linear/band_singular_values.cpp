@@ -44,18 +44,21 @@ void turn_rows(band_matrix& r, int p, int q, int from, int to, const rotation& t
     }
 }
 
-// Columns p and q (p left of q) of the band over rows from..to: one row down is
-// width - 1 entries on in the storage.
-void turn_cols(band_matrix& r, int p, int q, int from, int to, const rotation& t)
+// Columns p and p + 1 of the band over rows from..to. The two entries of a row lie
+// side by side (one row down is width - 1 entries on), so each row's pair is turned
+// as one; c b + (-s) a is c b - s a to the bit.
+void turn_adjacent_cols(band_matrix& r, int p, int from, int to, const rotation& t)
 {
     const std::ptrdiff_t down = r.width - 1;
+    const double c = t.c;
+    const double s = t.s;
+    const double minus_s = -t.s;
     double* u = &r(from, p);
-    double* v = u + (q - p);
-    for (int i = from; i <= to; ++i, u += down, v += down) {
-        const double a = *u;
-        const double b = *v;
-        *u = t.c * a + t.s * b;
-        *v = t.c * b - t.s * a;
+    for (int i = from; i <= to; ++i, u += down) {
+        const double a = u[0];
+        const double b = u[1];
+        u[0] = c * a + s * b;
+        u[1] = c * b + minus_s * a;
     }
 }
 
@@ -90,7 +93,7 @@ void chase_to_bidiagonal(band_matrix& r, int n, int width)
             rotation t = rotation_of(r(i, j - 1), x);
             r(i, j - 1) = t.h;
             r(i, j) = 0.0;
-            turn_cols(r, j - 1, j, i + 1, j, t);
+            turn_adjacent_cols(r, j - 1, i + 1, j, t);
             for (int k = j;;) {
                 const double below = r(k, k - 1);
                 if (below == 0.0)
@@ -108,7 +111,7 @@ void chase_to_bidiagonal(band_matrix& r, int n, int width)
                 t = rotation_of(r(k - 1, q - 1), beyond);
                 r(k - 1, q - 1) = t.h;
                 r(k - 1, q) = 0.0;
-                turn_cols(r, q - 1, q, k, q, t);
+                turn_adjacent_cols(r, q - 1, k, q, t);
                 k = q;
             }
         }
