@@ -136,12 +136,14 @@ TEST(cluster_merge, nothing_is_examined_without_free_geometry)
 // lines of one connected part carry, once per label: a label of one line is
 // not examined, nor one whose lines lie in two parts; lines without a label
 // form no class. Lines hang on free triangles by distances to two corners
-// (the class vertex is no cut), and the merge keeps its invariants.
+// (the class vertex is no cut), and the merge keeps its invariants. A line
+// off the waiting list (waits 0) is still in the part its constraints reach.
 TEST(cluster_merge, the_parallel_class_pass_examines_each_class_of_two_or_more_lines_once)
 {
     struct line_at {
         int label;
         int part;
+        int waits = 1;
     };
     struct class_case {
         std::vector<line_at> lines;
@@ -155,6 +157,9 @@ TEST(cluster_merge, the_parallel_class_pass_examines_each_class_of_two_or_more_l
         {{{0, 0}, {0, 0}}, 0},
         {{{2, 0}, {2, 1}}, 0},
         {{{2, 0}, {2, 0}, {2, 1}, {2, 1}}, 2},
+        {{{2, 0, 0}, {2, 0}}, 1},
+        {{{3, 1, 0}, {3, 1, 0}, {1, 0}}, 1},
+        {{{3, 0, 0}, {3, 1, 0}}, 0},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE(k);
@@ -176,8 +181,11 @@ TEST(cluster_merge, the_parallel_class_pass_examines_each_class_of_two_or_more_l
             lines.push_back(g);
         }
         t.wait();
-        for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             lines[i]->parallel_label = cases[k].lines[i].label;
+            if (!cases[k].lines[i].waits)
+                lines[i]->move_to_list(&t.core().geometry_list);
+        }
         std::vector<cluster_decomposition> plans;
         int examined = -1;
         EXPECT_EQ(plan_parallel_class_cuts(t.core().work_lists[2], plans, &examined), 0);

@@ -728,6 +728,44 @@ int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomp
 
 namespace {
 
+// Whether two lines of one parallel label may lie in one connected part of
+// the waiting graph. The walk from the waiting geometry follows every
+// constraint a waiting graph follows and more (each one still in the
+// analysis whose far end is not hidden), so the nodes of every part are
+// among those it reaches: when no two of them are lines of one label, no
+// part holds a class.
+int may_hold_parallel_class(g_node_list& waiting)
+{
+    pointer_table<g_node> reached;
+    std::vector<g_node*> todo;
+    waiting.for_each([&](node_link* l) {
+        auto* g = static_cast<g_node*>(l);
+        if (!g->is_not_geometry() && reached.insert(g, 0).second)
+            todo.push_back(g);
+    });
+    std::vector<int> labels;
+    while (!todo.empty()) {
+        g_node* n = todo.back();
+        todo.pop_back();
+        if (n->kind() == ZEM_LINE && n->parallel_label != 0) {
+            if (std::find(labels.begin(), labels.end(), n->parallel_label) != labels.end())
+                return 1;
+            labels.push_back(n->parallel_label);
+        }
+        for_each_node_entry(n, [&](incidence_entry* e) {
+            if (!e->constraint || !e->partner || e->partner->hidden)
+                return;
+            d_node* d = e->constraint->as_d_node();
+            if (!d || d->status == 0)
+                return;
+            g_node* far = e->partner->node();
+            if (far && reached.insert(far, 0).second)
+                todo.push_back(far);
+        });
+    }
+    return 0;
+}
+
 // The parallel labels that two or more lines of the part carry.
 std::vector<int> class_labels(const waiting_graph& part)
 {
@@ -1035,6 +1073,8 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
 
 int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out)
 {
+    if (!may_hold_parallel_class(waiting))
+        return 0;
     return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
         waiting_graph part(1, mark);
         part.build(g, marked);
@@ -1054,6 +1094,8 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
 {
     if (classes_examined)
         *classes_examined = 0;
+    if (!may_hold_parallel_class(waiting))
+        return 0;
     return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
         // The connected part around g (directional constraints are no
         // arcs), its lines counted by parallel label.
