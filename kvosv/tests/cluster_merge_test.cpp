@@ -9,6 +9,7 @@
 #include "small_stack.h"
 
 #include "constructive/composites/composite_nodes.h"
+#include "constructive/composites/fitted_side_starts.h"
 
 #include "constructive/composites/merged_cluster_nodes.h"
 #include "interface/solv.h"
@@ -899,6 +900,41 @@ TEST(cluster_merge, the_real_pass_solves_in_the_order_the_perturbed_pass_made)
     const std::vector<double> kept = passes(0);
     ASSERT_EQ(kept.size(), 2 * 284u);
     EXPECT_EQ(kept, passes(1));
+}
+
+// The perturbed pass's solving order reads the placed nodes and the moved
+// sides its starts were read from, before the perturbation moved anything:
+// that order is the one a fresh reading of the perturbed sketch makes, the
+// kept sides are the ones a fresh reading walks, and another list is not
+// read from them. The sketch: 69/284 at 0.6, five standing pair cuts.
+TEST(cluster_merge, the_perturbed_pass_orders_the_list_by_the_sides_its_starts_read)
+{
+    nested_cut_sketch n;
+    system_core& core = n.core();
+    system_context_guard guard(core.state_record());
+    g_node_list& placed = core.work_lists[1];
+    ASSERT_TRUE(core.set_node_transform_mode(2) >= 0 && core.clear_pass_marks() && core.perturb(0));
+    ASSERT_TRUE(core.side_starts);
+    const placed_order* kept = core.side_starts->order_of(placed);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(core.side_starts->order_of(core.work_lists[2]), nullptr);
+    const placed_order fresh(placed);
+    ASSERT_EQ(kept->nodes, fresh.nodes);
+    int sides = 0;
+    for (std::size_t at = 0; at < fresh.nodes.size(); ++at)
+        if (fresh.nodes[at]->is_merged()) {
+            EXPECT_EQ(kept->moved_side(at), fresh.moved_side(at)) << at;
+            EXPECT_EQ(kept->moved_places(at), fresh.moved_places(at)) << at;
+            ASSERT_EQ(fresh.moved_places(at).size(), fresh.moved_side(at).size());
+            for (std::size_t k = 0; k < fresh.moved_side(at).size(); ++k)
+                EXPECT_EQ(fresh.moved_places(at)[k], fresh.listed(fresh.moved_side(at)[k]));
+            sides += !fresh.moved_side(at).empty();
+        }
+    EXPECT_GE(sides, 5);
+    const std::vector<g_node*> order = solving_order(placed);
+    EXPECT_EQ(solving_order(placed, kept), order);
+    EXPECT_TRUE(core.solve_nodes(1, 0));
+    EXPECT_EQ(core.pass_order, order);
 }
 
 // How many free points of the sketch end the perturbed pass anywhere but

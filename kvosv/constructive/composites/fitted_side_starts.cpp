@@ -40,40 +40,83 @@ int is_plain_point(g_node* g)
 
 }  // namespace
 
+fitted_side_starts::fitted_side_starts(std::unique_ptr<placed_order> index, const g_node_list& placed)
+    : index_(std::move(index)), list_(&placed), changes_(placed.changes()),
+      side_by_place_(index_->nodes.size(), none), points_(index_->nodes.size())
+{
+}
+
+fitted_side_starts::~fitted_side_starts() = default;
+
 std::unique_ptr<fitted_side_starts> fitted_side_starts::of(g_node_list& placed)
 {
-    const placed_order index(placed);
+    auto index = std::make_unique<placed_order>(placed);
+    const placed_order& order = *index;
     std::unique_ptr<fitted_side_starts> starts;
-    for (std::size_t at = 0; at < index.nodes.size(); ++at) {
-        if (!fits_whole_frame(index.nodes[at]))
+    for (std::size_t at = 0; at < order.nodes.size(); ++at) {
+        if (!order.nodes[at]->is_merged() || !fits_whole_frame(order.nodes[at]))
             continue;
         if (!starts)
-            starts = std::make_unique<fitted_side_starts>();
+            starts.reset(new fitted_side_starts(std::move(index), placed));
         const std::size_t side = starts->frames_.size();
         starts->frames_.emplace_back();
         // A node on two sides stays with the first.
-        for (g_node* x : index.moved_side(at)) {
-            starts->side_of_.emplace(index.nodes[index.listed(x)], side);
+        const std::vector<g_node*>& nodes = order.moved_side(at);
+        const std::vector<std::size_t>& places = order.moved_places(at);
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            std::size_t& listed = starts->side_by_place_[places[k]];
+            if (listed == none)
+                listed = side;
             // A numeric part's members may be listed on their own.
-            if (dynamic_cast<numeric_cluster_node*>(x->composite))
-                starts->side_of_.emplace(x->composite, side);
+            if (g_node* part = nodes[k]->composite; part && dynamic_cast<numeric_cluster_node*>(part))
+                starts->set_side(part, side);
         }
     }
     return starts;
 }
 
+const placed_order* fitted_side_starts::order_of(const g_node_list& placed) const
+{
+    return &placed == list_ && placed.changes() == changes_ ? index_.get() : nullptr;
+}
+
+void fitted_side_starts::set_side(g_node* node, std::size_t side)
+{
+    const std::size_t at = index_->place_of(node);
+    if (at < side_by_place_.size()) {
+        if (side_by_place_[at] == none)
+            side_by_place_[at] = side;
+    } else {
+        unlisted_sides_.emplace(node, side);
+    }
+}
+
+std::size_t fitted_side_starts::side_of(g_node* node, std::size_t& place) const
+{
+    place = index_->place_of(node);
+    if (place < side_by_place_.size())
+        return side_by_place_[place];
+    auto it = unlisted_sides_.find(node);
+    return it == unlisted_sides_.end() ? none : it->second;
+}
+
 int fitted_side_starts::leaves(g_node* node, double step, double scale)
 {
-    auto it = side_of_.find(node);
-    if (it == side_of_.end() || node->is_fixed() || node->is_frozen())
+    std::size_t place = none;
+    const std::size_t side = side_of(node, place);
+    if (side == none || node->is_fixed() || node->is_frozen())
         return 0;
     if (is_plain_point(node)) {
-        points_[node] = {it->second, step, scale};
+        const left_point left{side, step, scale, 1};
+        if (place < points_.size())
+            points_[place] = left;
+        else
+            unlisted_points_[node] = left;
         return 2;
     }
     // A numeric part that keeps its shape and floats is the side's frame
     // when nothing took it before.
-    frame& f = frames_[it->second];
+    frame& f = frames_[side];
     auto* cluster = dynamic_cast<numeric_cluster_node*>(node);
     if (!cluster || !cluster->subsystem || !cluster->subsystem->keeps_its_shape || f.start)
         return 0;
@@ -84,11 +127,20 @@ int fitted_side_starts::leaves(g_node* node, double step, double scale)
 
 void fitted_side_starts::starting(g_node* node, const entry_buffer& placing, int dependent)
 {
-    auto it = points_.find(node);
-    if (it == points_.end())
-        return;
-    const left_point left = it->second;
-    points_.erase(it);
+    left_point left{};
+    const std::size_t place = index_->place_of(node);
+    if (place < points_.size()) {
+        if (!points_[place].left)
+            return;
+        left = points_[place];
+        points_[place].left = 0;
+    } else {
+        auto it = unlisted_points_.find(node);
+        if (it == unlisted_points_.end())
+            return;
+        left = it->second;
+        unlisted_points_.erase(it);
+    }
     frame& f = frames_[left.side];
     g_node* far0 = placing.size() > 0 ? placing[0]->other_node() : nullptr;
     g_node* far1 = placing.size() > 1 ? placing[1]->other_node() : nullptr;

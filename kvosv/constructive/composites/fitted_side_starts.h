@@ -15,12 +15,14 @@
 #include "model/entry_buffer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class g_node;
 class g_node_list;
+struct placed_order;
 
 class fitted_side_starts {
 public:
@@ -36,8 +38,16 @@ public:
     // the constraints that place it: perturbs it unless a construction
     // places it whole or it is its side's frame.
     void starting(g_node* node, const entry_buffer& placing, int dependent);
+    // The placed nodes and the sides they were read from here, while placed
+    // is the list they were read from and its nodes stay as they were (null
+    // otherwise).
+    const placed_order* order_of(const g_node_list& placed) const;
+
+    ~fitted_side_starts();
 
 private:
+    explicit fitted_side_starts(std::unique_ptr<placed_order> index, const g_node_list& placed);
+
     struct frame {
         g_node* start = nullptr;
         int turned = 0;
@@ -45,8 +55,20 @@ private:
     struct left_point {
         std::size_t side;
         double step, scale;
+        int left = 0;
     };
-    std::unordered_map<g_node*, std::size_t> side_of_;
-    std::unordered_map<g_node*, left_point> points_;
+    static constexpr std::size_t none = ~std::size_t{0};
+    // The side of a node by its place; a node that is not listed (a numeric
+    // part whose members are) by the node.
+    std::size_t side_of(g_node* node, std::size_t& place) const;
+    void set_side(g_node* node, std::size_t side);
+
+    std::unique_ptr<placed_order> index_;
+    const g_node_list* list_;
+    std::uint64_t changes_;
+    std::vector<std::size_t> side_by_place_;
+    std::unordered_map<g_node*, std::size_t> unlisted_sides_;
+    std::vector<left_point> points_;
+    std::unordered_map<g_node*, left_point> unlisted_points_;
     std::vector<frame> frames_;
 };

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -988,11 +989,23 @@ std::vector<g_node*> placed_order::replicas_of(g_node* m)
     return out;
 }
 
-std::vector<g_node*> placed_order::moved_side(std::size_t at) const
+const std::vector<g_node*>& placed_order::moved_side(std::size_t at) const
 {
+    return side_at(at).nodes;
+}
+
+const std::vector<std::size_t>& placed_order::moved_places(std::size_t at) const
+{
+    return side_at(at).places;
+}
+
+const placed_order::side& placed_order::side_at(std::size_t at) const
+{
+    if (auto known = sides_.find(at); known != sides_.end())
+        return known->second;
+    side& out = sides_[at];
     met_set seen;
     std::vector<g_node*> todo;
-    std::vector<g_node*> out;
     for (g_node* r : replicas_of(nodes[at]))
         if (seen.insert(r))
             todo.push_back(r);
@@ -1002,7 +1015,8 @@ std::vector<g_node*> placed_order::moved_side(std::size_t at) const
         const std::size_t h = listed(x);
         if (h >= at || nodes[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
             continue;
-        out.push_back(x);
+        out.nodes.push_back(x);
+        out.places.push_back(h);
         for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
             for_each_entry(l, [&](incidence_entry* e) {
                 d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
@@ -1016,9 +1030,12 @@ std::vector<g_node*> placed_order::moved_side(std::size_t at) const
     return out;
 }
 
-std::vector<g_node*> solving_order(g_node_list& placed)
+std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* known)
 {
-    const placed_order index(placed);
+    std::unique_ptr<placed_order> own;
+    if (!known)
+        own = std::make_unique<placed_order>(placed);
+    const placed_order& index = known ? *known : *own;
     const std::vector<g_node*>& order = index.nodes;
     std::vector<std::size_t> merged;
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -1036,14 +1053,9 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     std::vector<std::vector<g_node*>> replicas(n);
     for (const std::size_t at : merged)
         replicas[at] = placed_order::replicas_of(order[at]);
-    // Each side walked once per merged node (nothing here changes the lists
-    // or the graph) and kept for the later asks.
-    std::unordered_map<std::size_t, std::vector<g_node*>> moved_sides;
-    auto moved_side = [&](std::size_t at) -> const std::vector<g_node*>& {
-        if (auto known = moved_sides.find(at); known != moved_sides.end())
-            return known->second;
-        return moved_sides.emplace(at, index.moved_side(at)).first->second;
-    };
+    // Each side is walked once (nothing here changes the lists or the
+    // graph) and kept for the later asks.
+    auto moved_side = [&](std::size_t at) -> const std::vector<g_node*>& { return index.moved_side(at); };
     // Each node is solved after the nodes it is given to by (edges, from
     // the giver's place to the taker's) and otherwise by its key: its own
     // place, or for a node on a taking side the place of the first merged
@@ -1308,13 +1320,19 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             by_key[rank[i]] = i;
         }
     }
-    auto kahn = [&](const std::vector<std::pair<std::size_t, std::size_t>>& arcs) {
-        std::vector<std::size_t> count(n, 0);
-        for (const auto& arc : arcs)
-            ++count[arc.second];
-        const arcs_from grouped = group_arcs(arcs);
+    // The order does not hang on the order of the arcs: each node's arcs
+    // are all counted off before the next node is taken. With more, the
+    // arcs from i there are arcs as well.
+    auto kahn = [&](const arcs_from& grouped, const std::vector<std::vector<std::size_t>>* more) {
         const std::vector<std::size_t>& start = grouped.start;
         const std::vector<std::size_t>& next = grouped.next;
+        std::vector<std::size_t> count(n, 0);
+        for (const std::size_t to : next)
+            ++count[to];
+        if (more)
+            for (const std::vector<std::size_t>& from : *more)
+                for (const std::size_t to : from)
+                    ++count[to];
         rank_queue ready(n);
         for (std::size_t i = 0; i < n; ++i)
             if (!count[i])
@@ -1337,13 +1355,20 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             }
             done[i] = 1;
             places.push_back(i);
+            auto count_off = [&](std::size_t to) {
+                if (count[to] && !--count[to] && !done[to])
+                    ready.insert(rank[to]);
+            };
             for (std::size_t k = start[i]; k < start[i + 1]; ++k)
-                if (count[next[k]] && !--count[next[k]] && !done[next[k]])
-                    ready.insert(rank[next[k]]);
+                count_off(next[k]);
+            if (more)
+                for (const std::size_t to : (*more)[i])
+                    count_off(to);
         }
         return places;
     };
-    std::vector<std::size_t> places = kahn(edges);
+    arcs_from grouped = group_arcs(edges);
+    std::vector<std::size_t> places = kahn(grouped, nullptr);
 
     // A merged node moves the side reached from its replicas (free geometry
     // listed before it, without crossing a pair constraint or an entry
@@ -1357,8 +1382,8 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     std::vector<std::size_t> moved_by(n, n);
     std::vector<std::pair<std::size_t, std::size_t>> after_mover;
     for (const std::size_t at : merged) {
-        for (g_node* x : moved_side(at))
-            moved_by[listed(x)] = at;
+        for (const std::size_t h : index.moved_places(at))
+            moved_by[h] = at;
         for (const std::size_t other : merged)
             if (other != at)
                 for (g_node* r : replicas[other])
@@ -1371,14 +1396,13 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     std::vector<std::size_t> position(n);
     for (std::size_t i = 0; i < n; ++i)
         position[places[i]] = i;
-    std::vector<std::pair<std::size_t, std::size_t>> taken;
+    int any_taken = 0;
     // The arcs taken so far from each place, in the order they were taken.
     std::vector<std::vector<std::size_t>> taken_from;
     auto take_arc = [&](std::size_t mover, std::size_t fitter) {
-        taken.emplace_back(mover, fitter);
+        any_taken = 1;
         taken_from[mover].push_back(fitter);
     };
-    arcs_from grouped;
     std::vector<std::size_t> reached;
     std::size_t stamp = 0;
     weak.resize(edges.size(), 0);
@@ -1402,8 +1426,7 @@ std::vector<g_node*> solving_order(g_node_list& placed)
     for (const auto& arc_pair : after_mover) {
         const std::size_t mover = arc_pair.first;
         const std::size_t fitter = arc_pair.second;
-        if (grouped.start.empty()) {
-            grouped = group_arcs(edges);
+        if (taken_from.empty()) {
             reached.assign(n, 0);
             taken_from.resize(n);
         }
@@ -1457,16 +1480,15 @@ std::vector<g_node*> solving_order(g_node_list& placed)
             take_arc(mover, fitter);
         }
     }
-    if (!taken.empty()) {
+    if (any_taken) {
         if (any_dropped) {
             std::vector<std::pair<std::size_t, std::size_t>> kept;
             for (std::size_t k = 0; k < edges.size(); ++k)
                 if (!dropped[k])
                     kept.push_back(edges[k]);
-            edges.swap(kept);
+            grouped = group_arcs(kept);
         }
-        edges.insert(edges.end(), taken.begin(), taken.end());
-        places = kahn(edges);
+        places = kahn(grouped, &taken_from);
     }
     std::vector<g_node*> out;
     out.reserve(n);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -209,12 +210,22 @@ struct placed_order {
     static std::vector<g_node*> replicas_of(g_node* merged);
     // The side the merged node at a place moves: the free geometry listed
     // before it and reached from its replicas without crossing a pair
-    // constraint or an entry hidden at both ends.
-    std::vector<g_node*> moved_side(std::size_t at) const;
+    // constraint or an entry hidden at both ends. Each side is walked once
+    // and kept (the lists and the graph are taken to stay as they were).
+    const std::vector<g_node*>& moved_side(std::size_t at) const;
+    // The places of the listed nodes that solve the moved side's nodes, in
+    // the same order.
+    const std::vector<std::size_t>& moved_places(std::size_t at) const;
 
     std::vector<g_node*> nodes;
 
 private:
+    struct side {
+        std::vector<g_node*> nodes;
+        std::vector<std::size_t> places;
+    };
+    const side& side_at(std::size_t at) const;
+    mutable std::unordered_map<std::size_t, side> sides_;
     // The places by node: an open-addressed table of (node, place) slots,
     // a power of two of them, at least twice the node count.
     std::vector<std::pair<g_node*, std::size_t>> slots_;
@@ -244,7 +255,9 @@ private:
 // pair constraint so reads the other side once that side is solved, and a
 // merged node joins its sides once both are and before anything that hangs
 // on both.
-std::vector<g_node*> solving_order(g_node_list& placed);
+// With index, the placed nodes are read from it (made of the list as it
+// stands, its sides as they stand).
+std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* index = nullptr);
 
 // Once every node of the order is solved: the pair nodes that placed their
 // sides but whose replicas no longer lie on their sources report their
