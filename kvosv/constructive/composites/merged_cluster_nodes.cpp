@@ -178,13 +178,31 @@ int requeue_test(g_node* x, g_node* y)
 
 }  // namespace
 
+namespace {
+
+// The entries of a piece that hang on u, and those that hang on w (when
+// given), from either end, in one reading of the piece.
+void entries_at(const cluster_piece& piece, g_node* u, g_node* w, std::vector<incidence_entry*>& at_u,
+                std::vector<incidence_entry*>& at_w)
+{
+    for (incidence_entry* e : piece.entries)
+        for (incidence_entry* x : {e, e->partner})
+            if (x) {
+                g_node* n = x->node();
+                if (n == u)
+                    at_u.push_back(x);
+                else if (w && n == w)
+                    at_w.push_back(x);
+            }
+}
+
+}  // namespace
+
 std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node)
 {
     std::vector<incidence_entry*> out;
-    for (incidence_entry* e : piece.entries)
-        for (incidence_entry* x : {e, e->partner})
-            if (x && x->node() == node)
-                out.push_back(x);
+    std::vector<incidence_entry*> none;
+    entries_at(piece, node, nullptr, out, none);
     return out;
 }
 
@@ -298,12 +316,10 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
                 readable = 0;
                 return;
             }
-            if (d->status == 0 || d->status == 10 || (d->is_ring_member() && !takes_ring_value(d)))
-                return;
             // A hidden entry leads to geometry the resolving placed as a
             // dependent of this side (it hangs on the side and is placed
             // after it): it neither holds the side nor takes its freedoms.
-            if (x->hidden)
+            if (x->hidden || d->status == 0 || d->status == 10 || (d->is_ring_member() && !takes_ring_value(d)))
                 return;
             if (counted.insert(d))
                 equations += d->freedom_count();
@@ -1396,11 +1412,16 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
     std::vector<std::size_t> position(n);
     for (std::size_t i = 0; i < n; ++i)
         position[places[i]] = i;
-    int any_taken = 0;
+    // Whether an arc taken here puts a mover before a fitter the order has
+    // before it. Arcs the order keeps change nothing when it is made again
+    // (none is dropped): at each step the smallest ready node of the order
+    // made is ready with them as well, all it waits for being before it, and
+    // where none is ready the smallest left is the same.
+    int reorders = 0;
     // The arcs taken so far from each place, in the order they were taken.
     std::vector<std::vector<std::size_t>> taken_from;
     auto take_arc = [&](std::size_t mover, std::size_t fitter) {
-        any_taken = 1;
+        reorders = reorders || position[mover] > position[fitter];
         taken_from[mover].push_back(fitter);
     };
     std::vector<std::size_t> reached;
@@ -1480,7 +1501,7 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
             take_arc(mover, fitter);
         }
     }
-    if (any_taken) {
+    if (reorders || any_dropped) {
         if (any_dropped) {
             std::vector<std::pair<std::size_t, std::size_t>> kept;
             for (std::size_t k = 0; k < edges.size(); ++k)
@@ -1516,8 +1537,9 @@ merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constrain
     if (piece.piece_class != cluster_piece::pair_cut || !piece.accepted || !u || !w || u == w || !constraints ||
         piece.pair_code < 0)
         return nullptr;
-    const std::vector<incidence_entry*> at_u = entries_at(piece, u);
-    const std::vector<incidence_entry*> at_w = entries_at(piece, w);
+    std::vector<incidence_entry*> at_u;
+    std::vector<incidence_entry*> at_w;
+    entries_at(piece, u, w, at_u, at_w);
     const int ca = piece.first_mergeable && !at_u.empty();
     const int cb = piece.second_mergeable && !at_w.empty();
     std::vector<r_node*> radius;
