@@ -1309,17 +1309,20 @@ TEST(cluster_merge, a_cut_off_side_holding_the_sketchs_freedom_takes_its_pair_va
     }
 }
 
-// A hinged circle sketch with the hinge radius equal to a rest circle's.
+// A hinged circle sketch, by default with the hinge radius equal to a rest
+// circle's.
 struct hinged_row {
     int rest_n, side_n;
     unsigned seed;
+    int hinge_held = 2;
 };
 
 // Both roads agree on the sketch, and on the merge road every constraint is
 // solved and holds.
 void expect_hinged_roads_agree_all_solved(const hinged_row& r)
 {
-    circle_hinged_sketch merged(r.rest_n, r.side_n, r.seed, 2, 0), numeric(r.rest_n, r.side_n, r.seed, 2, 1);
+    circle_hinged_sketch merged(r.rest_n, r.side_n, r.seed, r.hinge_held, 0),
+        numeric(r.rest_n, r.side_n, r.seed, r.hinge_held, 1);
     EXPECT_EQ(compare_circle_roads(merged, numeric), "");
     int unsolved = 0, off = 0;
     for (const circle_sketch_record::held& c : merged.constraints) {
@@ -1361,6 +1364,36 @@ TEST(cluster_merge, a_side_meeting_a_cut_still_to_be_oriented_waits_before_it_ta
         SCOPED_TRACE(testing::Message() << r.rest_n << " and " << r.side_n << " points, seed " << r.seed);
         expect_hinged_roads_agree_all_solved(r);
     }
+}
+
+// A side hanging on one circle of a rest on the fixed points (the hinge's
+// radius held by its own dimension, or equal to a rest circle's), where one
+// merge call cuts the side at a pair and, deeper inside that cut-off side,
+// at a pair sharing one of its nodes. The inner cut's twin, made at the
+// shared node, lies on the outer cut-off side and goes with it to the
+// outer replica: left at the node, it joined the outer side to its rest,
+// the outer fit moved the rest along, and the inner side took a value
+// measured across the outer cut before the outer side was fitted. Both
+// roads agree, every constraint solved and holding. (The merge road read
+// every constraint of the sketch not consistent or not changed.)
+TEST(cluster_merge, an_inner_pair_cuts_twin_at_a_node_it_shares_with_an_outer_cut_goes_to_the_outer_side)
+{
+    for (const hinged_row r : {hinged_row{4, 37, 225, 0}, hinged_row{4, 37, 225, 2}, hinged_row{4, 90, 213, 0}}) {
+        SCOPED_TRACE(testing::Message() << r.rest_n << " and " << r.side_n << " points, seed " << r.seed << ", hinge "
+                                        << r.hinge_held);
+        expect_hinged_roads_agree_all_solved(r);
+    }
+}
+
+// A Henneberg sketch (300 points, 0.6 of the steps edge splits) where a
+// later merge call cuts inside the cut-off side of a standing pair cut that
+// takes its value: that side's fit comes after the inner cuts placed their
+// sides, which hang on the moved side only through their rings, and it
+// carries them along from their replicas, so every distance is solved and
+// holds and every point is well defined.
+TEST(cluster_merge, a_fitted_side_carries_the_cut_off_sides_of_the_pair_cuts_made_inside_it)
+{
+    expect_placed_through_pair_cuts(henneberg_case{69, 300, 2, 2, 0, 0.6});
 }
 
 }  // namespace

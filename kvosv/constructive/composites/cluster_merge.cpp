@@ -315,6 +315,40 @@ struct merge_run {
         return q;
     }
 
+    // The twins of the pair cuts this pass made on piece i's side at one of
+    // its cut nodes (made_here: the merged nodes of the pieces), added to q,
+    // piece i's piece as it is cut. Such a deeper cut's twin stands for its
+    // cut-off side on its rest, which lies on piece i's side, yet it is made
+    // at the node itself: left there when piece i is cut, it joins piece i's
+    // side to the rest, the fit of the side moves the rest along with it,
+    // and the deeper side takes a value measured across piece i's cut
+    // before its side is fitted. Only at a cut of two free points or
+    // circles, and where piece i replicates the node with constraints of
+    // its own (the twin makes no cut replicate a node it would not); a cut
+    // at fixed geometry or at a line keeps the twin at the node, as its
+    // commit reads the side with it. A cut at piece i's own pair is set
+    // aside, as in with_uncut_pieces.
+    static void with_inner_twins(const cluster_decomposition& d, std::size_t i,
+                                 const std::vector<merged_pair_node*>& made_here, cluster_piece& q)
+    {
+        for (g_node* n : {q.first, q.second})
+            if (n->fixing != FIXING_FREE || (n->kind() != ZEM_POINT && n->kind() != ZEM_CIRCLE))
+                return;
+        for (std::size_t j = 0; j < i; ++j) {
+            ring_d_node* t = made_here[j] ? made_here[j]->twin() : nullptr;
+            if (!t || !t->first_entry || !on_side_of(d, j, i))
+                continue;
+            const cluster_piece& inner = d.pieces[j];
+            const int shared = (inner.first == q.first || inner.first == q.second) +
+                               (inner.second == q.first || inner.second == q.second);
+            if (shared != 1)
+                continue;
+            g_node* node = inner.first == q.first || inner.first == q.second ? inner.first : inner.second;
+            if (!entries_at(q, node).empty())
+                q.entries.push_back(t->first_entry);
+        }
+    }
+
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
     // after them. Answers how many merged nodes it made.
@@ -350,8 +384,15 @@ struct merge_run {
                         only_the_pairs_own(p) || holds_cut_at_its_fixed_node(d, i, made_here) ||
                         holds_standing_replica(p))
                         continue;
-                    if (merged_pair_node* m = make_pair_cut(replicates_both(p) ? with_uncut_pieces(d, i, cut[k]) : p,
-                                                            &constraints, &placed, mode, radii)) {
+                    merged_pair_node* m = nullptr;
+                    if (replicates_both(p)) {
+                        cluster_piece q = with_uncut_pieces(d, i, cut[k]);
+                        with_inner_twins(d, i, made_here, q);
+                        m = make_pair_cut(q, &constraints, &placed, mode, radii);
+                    } else {
+                        m = make_pair_cut(p, &constraints, &placed, mode, radii);
+                    }
+                    if (m) {
                         // A cut node left on both sides would be placed by
                         // the pair constraint whose value it gives.
                         if (!m->first_replicated || !m->second_replicated) {

@@ -39,9 +39,30 @@ g_node* far_node(incidence_entry* e)
 
 // The move of a fitted side that notes each node it marks, so that the marks
 // go from those nodes alone (a clearing walk goes over the whole side again).
+// It notes too the pair cuts other than moving whose twin it crosses: their
+// sources lie on the moved side, and so do their cut-off sides, which hang
+// on the rest through the ring alone.
 class noted_move_filter final : public move_solved_filter2 {
 public:
-    using move_solved_filter2::move_solved_filter2;
+    noted_move_filter(const transform2& t, int exclude_directions, g_node* reference, int test_translation,
+                      merged_pair_node* moving_)
+        : move_solved_filter2(t, exclude_directions, reference, test_translation), moving(moving_)
+    {
+    }
+
+    int follow_entry(incidence_entry* x) override
+    {
+        if (!move_solved_filter2::follow_entry(x))
+            return 0;
+        d_node* d = x->constraint->as_d_node();
+        if (!d || !d->is_ring_member())
+            return 1;
+        auto* r = static_cast<ring_d_node*>(d);
+        auto* o = r->owner && r->owner != moving ? dynamic_cast<merged_pair_node*>(r->owner) : nullptr;
+        if (o && r == o->twin() && !dynamic_cast<merged_class_node*>(o))
+            nested.push_back(o);
+        return 1;
+    }
 
     int visit(g_node* g) override
     {
@@ -68,6 +89,8 @@ public:
     }
 
     std::vector<node_link*> marked;
+    merged_pair_node* moving;
+    std::vector<merged_pair_node*> nested;
 };
 
 // A set of ranks 0 .. n - 1 that hands out its smallest first: a bit for
@@ -612,7 +635,7 @@ int merged_pair_node::place(int mode_flag, int moved_request)
     if (!second_replicated)
         reference = r;
     if (ok && (first_replicated || second_replicated) && !t.is_rigid_identity()) {
-        noted_move_filter move(t, mode, reference, mode_flag == 0);
+        noted_move_filter move(t, mode, reference, mode_flag == 0, this);
         // A walk's root is marked before any visit (a distance group root
         // visits nothing), so the roots are noted here.
         if (first_replicated) {
@@ -622,6 +645,19 @@ int merged_pair_node::place(int mode_flag, int moved_request)
         if (second_replicated) {
             move.marked.push_back(r);
             r->traverse(&move, nullptr, 0);
+        }
+        // A pair cut made inside the side, whose sources the walk reached,
+        // has its cut-off side moved along from its replicas: placed
+        // already, that side would be left off its sources.
+        while (!move.nested.empty()) {
+            merged_pair_node* o = move.nested.back();
+            move.nested.pop_back();
+            for (auto [side, replicated] :
+                 {std::pair<g_node*, int>{o->first, o->first_replicated}, {o->second, o->second_replicated}})
+                if (replicated && side) {
+                    move.marked.push_back(side);
+                    side->traverse(&move, nullptr, 0);
+                }
         }
         move.end();
         if (moved_request)
