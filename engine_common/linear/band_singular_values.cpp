@@ -1,7 +1,7 @@
 #include "linear/band_singular_values.h"
 
+#include "linear/dqds_values.h"
 #include "linear/safe_hypotenuse.h"
-#include "linear/svd.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -149,7 +149,16 @@ int band_singular_values(const num_matrix& a, const band_ordering& order, num_ve
     }
 
     fold_lower(r, n, lower, width);
-    chase_to_bidiagonal(r, n, width);
+    // The triangle's band is often narrower than the two widths together (it is that
+    // of J^T J): the chase runs over the entries it holds.
+    int reach = 1;
+    for (int i = 0; i < n; ++i)
+        for (int j = std::min(i + width, n - 1); j > i + reach; --j)
+            if (r(i, j) != 0.0) {
+                reach = j - i;
+                break;
+            }
+    chase_to_bidiagonal(r, n, reach);
 
     double* const diagonal = w.data();
     std::vector<double> super(static_cast<std::size_t>(n), 0.0);
@@ -158,5 +167,5 @@ int band_singular_values(const num_matrix& a, const band_ordering& order, num_ve
         if (i > 0)
             super[i] = r(i - 1, i);
     }
-    return svd_bidiagonal_values(diagonal, super.data(), n, zero);
+    return dqds_singular_values(diagonal, super.data(), n, zero);
 }

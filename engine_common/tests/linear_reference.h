@@ -131,6 +131,7 @@ void dgelsd_(const int* m, const int* n, const int* nrhs, double* a, const int* 
 void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
              const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
              double* work, const int* lwork, int* info, size_t jobu_len, size_t jobvt_len);
+void dlasq1_(const int* n, double* d, double* e, double* work, int* info);
 }
 
 // Solution of A x = -b (A row-major n x n).
@@ -196,6 +197,19 @@ inline std::vector<double> lapack_singular_values(const matrix& a, int m, int n)
     EXPECT_EQ(info, 0);
     return s;
 }
+// Singular values in descending order of the upper bidiagonal matrix with diagonal d and
+// superdiagonal e (e[i] couples d[i] and d[i + 1]; n - 1 entries), to high relative
+// accuracy.
+inline std::vector<double> lapack_bidiagonal_values(std::vector<double> d, std::vector<double> e)
+{
+    const int n = static_cast<int>(d.size());
+    e.resize(d.size(), 0.0);
+    std::vector<double> work(4 * d.size() + 4);
+    int info = 0;
+    dlasq1_(&n, d.data(), e.data(), work.data(), &info);
+    EXPECT_EQ(info, 0);
+    return d;
+}
 #else
 // Never reached: every caller skips first without LAPACK.
 inline std::vector<double> lapack_solve(const matrix&, const std::vector<double>& b, int)
@@ -210,6 +224,10 @@ inline std::vector<double> lapack_min_norm(const matrix&, const std::vector<doub
 inline std::vector<double> lapack_singular_values(const matrix&, int m, int n)
 {
     return std::vector<double>(m < n ? m : n);
+}
+inline std::vector<double> lapack_bidiagonal_values(std::vector<double> d, std::vector<double>)
+{
+    return d;
 }
 #endif
 
