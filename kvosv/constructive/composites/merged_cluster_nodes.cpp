@@ -155,6 +155,10 @@ public:
             if (n->marks & bit)
                 return 0;
             n->marks |= bit;
+            // Room for a side of some size at once, rather than growing
+            // through the small sizes.
+            if (!marked_.capacity())
+                marked_.reserve(64);
             marked_.push_back(n);
             return 1;
         }
@@ -1117,6 +1121,9 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
     for (std::size_t i = 0; i < n; ++i)
         key[i] = i;
     std::vector<std::pair<std::size_t, std::size_t>> edges;
+    // The side walks give about three arcs for each node they reach, and
+    // the sides may cover most of the list.
+    edges.reserve(3 * n);
     auto give = [&](std::size_t from, std::size_t to) {
         if (from < n && to < n && from != to)
             edges.emplace_back(from, to);
@@ -1327,6 +1334,8 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
         // that solves it takes its place from that cluster's solve: the
         // cluster comes before the taking side and the merged node, so that
         // neither reads the pair's value from where the end starts.
+        // (An arc given twice orders nothing more: the side gives to the
+        // merged node once.)
         for (g_node* g : givers) {
             const std::size_t from = g ? listed(g) : n;
             const int kind = g && g->composite ? g->composite->composite_kind() : 0;
@@ -1334,10 +1343,11 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
             for (std::size_t h : side) {
                 give(from, h);
                 give(by, h);
-                give(h, at);
             }
             give(by, at);
         }
+        for (std::size_t h : side)
+            give(h, at);
     }
     // Kahn's order over the edges, the smallest key (then place) first; a
     // circle of edges (no node ready) is broken at the smallest key left.
