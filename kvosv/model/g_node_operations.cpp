@@ -241,6 +241,7 @@ public:
         switch (phase_) {
         case entries_start:
             entries_.start(g_->incidence.get());
+            owned_ = g_->owner_node() != nullptr;
             phase_ = entries;
             [[fallthrough]];
         case entries:
@@ -253,7 +254,7 @@ public:
                     if (e_ == come_from_)
                         continue;
                     d_ = e_->constraint->as_d_node();
-                    if (d_ && d_->joins_set_members())
+                    if (d_ && joins_set_members(d_))
                         continue;
                     far_done_ = 1;
                     if (e_->partner && (!filter_ || filter_->follow_entry(e_)))
@@ -382,6 +383,17 @@ public:
     }
 
 private:
+    // d_node::joins_set_members, which reads the ends of d's first entry and
+    // of its partner: when this node is one of them and belongs to no set,
+    // the answer is no without asking.
+    int joins_set_members(d_node* d) const
+    {
+        incidence_entry* first = d->first_entry;
+        if (!owned_ && first && (first == e_ || first->partner == e_))
+            return 0;
+        return d->joins_set_members();
+    }
+
     enum phase {
         entries_start,
         entries,
@@ -403,6 +415,7 @@ private:
     incidence_entry* e_ = nullptr;
     d_node* d_ = nullptr;
     int far_done_ = 0;  // the entry's far node has been handed out
+    int owned_ = 0;     // the node is a member of a set
     int member_ = 0;
     active_entry_cursor second_;
     list_cursor rings_;

@@ -3,25 +3,84 @@
 #include "model/constraint_node.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/traversal_filter.h"
 
+#include <cstddef>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// Whether a node would take the walk in: every kind's begin_walk turns away a
+// node the walk has marked (with a filter) or whose bits are clear (an
+// unmarking walk), before anything else. Asked here first, such a node costs
+// neither a call nor a step.
+bool may_enter(const g_node* node, traversal_filter* filter, std::uint32_t bits)
+{
+    if (filter) {
+        const std::uint32_t bit = filter->mark.bit();
+        return bit && !(node->marks & bit);
+    }
+    return bits && (node->marks & bits);
+}
+
+// The steps of the walks running on this thread: a walk keeps its own above
+// the ones the walks that started it hold, and drops them all on the way out.
+class step_stack {
+public:
+    explicit step_stack(std::unique_ptr<walk_step> first) : steps_(held()), base_(steps_.size())
+    {
+        push(std::move(first));
+    }
+    step_stack(const step_stack&) = delete;
+    step_stack& operator=(const step_stack&) = delete;
+    ~step_stack()
+    {
+        while (!empty())
+            pop();
+    }
+    bool empty() const { return steps_.size() == base_; }
+    walk_step* top() const { return steps_.back(); }
+    void push(std::unique_ptr<walk_step> s)
+    {
+        steps_.push_back(s.get());
+        s.release();
+    }
+    void pop()
+    {
+        delete steps_.back();
+        steps_.pop_back();
+    }
+
+private:
+    static std::vector<walk_step*>& held()
+    {
+        thread_local std::vector<walk_step*> steps;
+        return steps;
+    }
+    std::vector<walk_step*>& steps_;
+    std::size_t base_;
+};
+
+}  // namespace
 
 void run_walk(std::unique_ptr<walk_step> first, traversal_filter* filter, std::uint32_t bits)
 {
     if (!first)
         return;
-    std::vector<std::unique_ptr<walk_step>> steps;
-    steps.push_back(std::move(first));
+    step_stack steps(std::move(first));
     while (!steps.empty()) {
         walk_descent d;
-        if (!steps.back()->next(d)) {
-            steps.pop_back();
+        if (!steps.top()->next(d)) {
+            steps.pop();
             continue;
         }
+        if (!d.ends && !may_enter(d.node, filter, bits))
+            continue;
         std::unique_ptr<walk_step> s =
             d.ends ? d.ends->begin_walk_ends(filter, bits) : d.node->begin_walk(filter, d.come_from, bits);
         if (s)
-            steps.push_back(std::move(s));
+            steps.push(std::move(s));
     }
 }
 
