@@ -454,6 +454,8 @@ int g_node::traverse_marked(traversal_filter* filter, std::uint32_t bits)
         if (!bit || (marks & bit))
             return 1;
         marks |= bit;
+        if (filter->noted)
+            filter->noted->push_back(this);
         return filter->visit(this) ? 0 : 1;
     }
     if (!bits || (marks & bits) == 0)

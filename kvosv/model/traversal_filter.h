@@ -5,10 +5,13 @@
 
 #include "model/node_mark.h"
 
+#include <vector>
+
 class g_node;
 class constraint_node;
 class incidence_entry;
 class e_node;
+class node_link;
 
 class traversal_filter {
 public:
@@ -35,4 +38,8 @@ public:
     virtual int follow_group_member(incidence_entry*) { return 0; }
 
     node_mark mark;
+    // When set, each node and constraint the walk marks is noted here as it
+    // is marked, so that the marks can go from the notes alone (a clearing
+    // walk goes over the whole region again).
+    std::vector<node_link*>* noted = nullptr;
 };

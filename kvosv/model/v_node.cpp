@@ -610,6 +610,8 @@ std::unique_ptr<walk_step> distance_group_node::begin_walk(traversal_filter* fil
         if (!bit || (marks & bit))
             return nullptr;
         marks |= bit;
+        if (filter->noted)
+            filter->noted->push_back(this);
         if (!come_from || !filter->visit_group(come_from))
             return nullptr;
     } else {

@@ -21,5 +21,7 @@ int enter_walk(node_link& node, traversal_filter* filter, std::uint32_t bits, Vi
     if (!bit || (node.marks & bit))
         return 0;
     node.marks |= bit;
+    if (filter->noted)
+        filter->noted->push_back(&node);
     return visit() ? 1 : 0;
 }

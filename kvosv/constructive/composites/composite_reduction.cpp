@@ -37,18 +37,26 @@ void absorb(constraint_node* c, g_node_list& main)
 }
 
 // The traversals of one scan: each start node's region keeps the scan's mark
-// until the scan ends.
+// until the scan ends. The walks note what they mark, and the marks go from
+// the notes (a clearing walk would go over every region again).
 struct scan_records {
     explicit scan_records(std::uint32_t bit_) : bit(bit_) {}
     ~scan_records()
     {
-        for (g_node* g : starts)
-            g->clear_mark_region(bit);
+        for (node_link* n : marked)
+            n->marks &= ~bit;
     }
     scan_records(const scan_records&) = delete;
     scan_records& operator=(const scan_records&) = delete;
+    // The region test walks from the node.
+    template <class Test>
+    void walk(Test& test, g_node* start)
+    {
+        test.noted = &marked;
+        start->traverse(&test, nullptr, 0);
+    }
     std::uint32_t bit;
-    std::vector<g_node*> starts;
+    std::vector<node_link*> marked;
 };
 
 // One scan over the waiting list. Test runs the region's filter from a node
@@ -62,7 +70,6 @@ int scan_waiting(g_node_list& waiting, const node_mark& mark, Try try_region)
     while (n) {
         auto* next = static_cast<g_node*>(n->next());
         if (!n->has_mark(mark.bit(), 1) && !n->is_not_geometry()) {
-            records.starts.push_back(n);
             if (try_region(n, records)) {
                 changed = 1;
                 if (waiting.empty())
@@ -461,15 +468,15 @@ int reduce_to_composites(g_node_list& waiting, g_node_list& main, g_node_list& p
     if (!mark.held())
         return 0;
     g_node_list temporary(waiting.owner_core());
-    int changed = scan_waiting(waiting, mark, [&](g_node* n, scan_records&) {
+    int changed = scan_waiting(waiting, mark, [&](g_node* n, scan_records& records) {
         merge_test_filter test(mark);
-        n->traverse(&test, nullptr, 0);
+        records.walk(test, n);
         return passes_scale_test(test) && make_scale_node(test, n, main, placed, temporary, counter);
     });
     if (!changed)
-        changed = scan_waiting(waiting, mark, [&](g_node* n, scan_records&) {
+        changed = scan_waiting(waiting, mark, [&](g_node* n, scan_records& records) {
             merge_test_filter2 test(mark);
-            n->traverse(&test, nullptr, 0);
+            records.walk(test, n);
             int code = 0, flag = 0;
             return passes_triangle_test(test, code, flag) &&
                    make_triangle_node(test, code, flag, main, placed, temporary, counter);
