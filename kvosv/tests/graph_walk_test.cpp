@@ -3,8 +3,9 @@
 // kinds of step (incidence entries, a variable bound to a distance and one to
 // a radius, an equation over both, a set entered through its member and left
 // to its owner), held against the order the depth-first walk gave when these
-// lines were written; and a walk along a chain far longer than a small stack
-// could hold in recursion.
+// lines were written; the notes of what a walk marks; a walk started from
+// inside another's filter; and a walk along a chain far longer than a small
+// stack could hold in recursion.
 
 #include "tests/geometry_objects_fixture.h"
 #include "small_stack.h"
@@ -14,6 +15,8 @@
 #include "interface/solv.h"
 #include "interface/zem_codes.h"
 #include "model/d_node.h"
+#include "model/d_node_kinds.h"
+#include "model/e_node.h"
 #include "model/g_node.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
@@ -25,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -164,12 +168,75 @@ TEST_F(graph_walk, asks_its_filter_in_depth_first_order)
     EXPECT_EQ(walk_from(member), from_member);
 }
 
-// A chain of n points, each at a distance from the one before: the walk from
-// the first reaches every point, on a thread with a 256 KB stack.
-struct chain_walk {
-    g_node* start;
-    int visited = 0;
+// Points p0..p3 at distances in a ring, p3 on a circle whose radius binds a
+// variable, an equation over that variable and one bound to a distance, a
+// set whose member is joined to p3, and two distances p0-p2 and p1-p2 of one
+// equal-distance group: every kind of node a walk marks.
+struct marked_kinds {
+    std::vector<g_node*> points;
+    g_node* set = nullptr;
+    distance_group_node* group = nullptr;
+    e_node* equation = nullptr;
 };
+
+TEST_F(graph_walk, a_noted_walk_notes_each_node_it_marks_once)
+{
+    marked_kinds k;
+    for (int i = 0; i < 4; ++i)
+        k.points.push_back(add<point>("p", double(i), double(i % 2)));
+    g_node* c = add<circle>("c", 5.0, 1.0, 1.0);
+    k.set = add<set_record>("s");
+    for (int i = 0; i < 4; ++i)
+        distance(k.points[i], k.points[(i + 1) % 4], 1.0, "ring");
+    d_node* d3c = distance(k.points[3], c, 1.5, "d3c");
+    dimensions_.push_back(SOLVnewDimension(ZEM_RADIUS, 1.0));
+    r_node* r = SOLVadd_r(system_, dimensions_.back(), c);
+    double h1 = 1.5, h2 = 1.0;
+    v_node* v1 = SOLVadd_v(system_, &h1, d3c);
+    v_node* v2 = SOLVadd_v(system_, &h2, r);
+    k.equation = SOLVadd_e(system_, 0.0);
+    SOLVadd_v_to_e(system_, 1.0, k.equation, v1);
+    SOLVadd_v_to_e(system_, -1.5, k.equation, v2);
+    auto* member = new g_node(&record<point>(3.0, 2.0), k.set->member_list(), ZEM_POINT);
+    distance(member, k.points[3], 1.0, "dm3");
+    system_core* core = system_->core();
+    k.group = new distance_group_node(&core->geometry_list, 1);
+    for (int i = 0; i < 2; ++i)
+        (new distance_member_d_node(k.points[i], k.points[2], k.group, &core->d_node_list))->reset();
+
+    // From each kind of start, the notes against the nodes that carry the
+    // walk's bit afterwards.
+    for (g_node* start : {k.points[0], member, static_cast<g_node*>(v1)}) {
+        recording_filter filter(names_);
+        std::vector<node_link*> noted;
+        filter.noted = &noted;
+        start->traverse(&filter, nullptr, 0);
+        const std::uint32_t bit = filter.mark.bit();
+        ASSERT_NE(bit, 0u);
+        std::vector<node_link*> carrying;
+        core->geometry_list.for_each_recursive([&](g_node* g) {
+            if (g->marks & bit)
+                carrying.push_back(g);
+        });
+        for (node_list* list : {&core->e_node_list, &core->d_node_list, &core->r_node_list})
+            list->for_each([&](node_link* n) {
+                if (n->marks & bit)
+                    carrying.push_back(n);
+            });
+        std::vector<node_link*> sorted = noted;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(carrying.begin(), carrying.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        EXPECT_EQ(sorted, carrying);
+        for (node_link* n : {static_cast<node_link*>(k.group), static_cast<node_link*>(k.equation),
+                             static_cast<node_link*>(member), static_cast<node_link*>(k.set)})
+            EXPECT_NE(std::find(noted.begin(), noted.end(), n), noted.end());
+        for (node_link* n : noted)
+            n->marks &= ~bit;
+        filter.mark.release();
+        EXPECT_EQ(core->state_record()->mark_word, 0u);
+    }
+}
 
 class counting_filter : public traversal_filter {
 public:
@@ -178,6 +245,58 @@ public:
         ++visited;
         return 1;
     }
+    int visited = 0;
+};
+
+// Asks the recording filter's questions, and at one node runs a whole walk
+// of its own over the same graph under a mark of its own.
+class nesting_filter : public recording_filter {
+public:
+    nesting_filter(const std::map<const void*, std::string>& names, g_node* at_, g_node* from_)
+        : recording_filter(names), at(at_), from(from_)
+    {
+    }
+    int visit(g_node* g) override
+    {
+        if (g == at) {
+            counting_filter inner;
+            from->traverse(&inner, nullptr, 0);
+            from->end_traversal(&inner);
+            inner_visits = inner.visited;
+        }
+        return recording_filter::visit(g);
+    }
+    g_node* at;
+    g_node* from;
+    int inner_visits = 0;
+};
+
+// A walk started from a filter in the middle of another walk runs to its end
+// and leaves the outer walk to go on as it would have gone alone.
+TEST_F(graph_walk, a_walk_inside_a_walk_leaves_the_outer_walk_as_it_was)
+{
+    std::vector<g_node*> p;
+    for (int i = 0; i < 6; ++i)
+        p.push_back(add<point>(("p" + std::to_string(i)).c_str(), double(i), double(i % 3)));
+    for (int i = 0; i + 1 < 6; ++i)
+        distance(p[i], p[i + 1], 1.0, "chain");
+    distance(p[0], p[3], 3.0, "chord");
+    distance(p[2], p[5], 3.0, "chord");
+    const std::vector<std::string> alone = walk_from(p[0]);
+    for (g_node* at : {p[0], p[2], p[5]}) {
+        nesting_filter filter(names_, at, p[4]);
+        p[0]->traverse(&filter, nullptr, 0);
+        p[0]->end_traversal(&filter);
+        EXPECT_EQ(filter.log, alone);
+        EXPECT_EQ(filter.inner_visits, 6);
+        EXPECT_EQ(system_->core()->state_record()->mark_word, 0u);
+    }
+}
+
+// A chain of n points, each at a distance from the one before: the walk from
+// the first reaches every point, on a thread with a 256 KB stack.
+struct chain_walk {
+    g_node* start;
     int visited = 0;
 };
 
