@@ -733,23 +733,35 @@ namespace {
 // constraint a waiting graph follows and more (each one still in the
 // analysis whose far end is not hidden), so the nodes of every part are
 // among those it reaches: when no two of them are lines of one label, no
-// part holds a class.
+// part holds a class. Answers 0 as well where the class passes would not
+// walk at all (no free geometry, no mark to walk with).
 int may_hold_parallel_class(g_node_list& waiting)
 {
-    pointer_table<g_node> reached;
-    std::vector<g_node*> todo;
+    if (!has_free_waiting_geometry(waiting))
+        return 0;
+    node_mark m;
+    if (!m.held())
+        return 0;
+    const std::uint32_t bit = m.bit();
+    std::vector<g_node*> reached;
+    auto reach = [&](g_node* g) {
+        if (!(g->marks & bit)) {
+            g->marks |= bit;
+            reached.push_back(g);
+        }
+    };
     waiting.for_each([&](node_link* l) {
         auto* g = static_cast<g_node*>(l);
-        if (!g->is_not_geometry() && reached.insert(g, 0).second)
-            todo.push_back(g);
+        if (!g->is_not_geometry())
+            reach(g);
     });
     std::vector<int> labels;
-    while (!todo.empty()) {
-        g_node* n = todo.back();
-        todo.pop_back();
+    int shared = 0;
+    for (std::size_t i = 0; i < reached.size() && !shared; ++i) {
+        g_node* n = reached[i];
         if (n->kind() == ZEM_LINE && n->parallel_label != 0) {
             if (std::find(labels.begin(), labels.end(), n->parallel_label) != labels.end())
-                return 1;
+                shared = 1;
             labels.push_back(n->parallel_label);
         }
         for_each_node_entry(n, [&](incidence_entry* e) {
@@ -758,12 +770,14 @@ int may_hold_parallel_class(g_node_list& waiting)
             d_node* d = e->constraint->as_d_node();
             if (!d || d->status == 0)
                 return;
-            g_node* far = e->partner->node();
-            if (far && reached.insert(far, 0).second)
-                todo.push_back(far);
+            if (g_node* far = e->partner->node())
+                reach(far);
         });
     }
-    return 0;
+    for (g_node* g : reached)
+        g->marks &= ~bit;
+    m.release();
+    return shared;
 }
 
 // The parallel labels that two or more lines of the part carry.
