@@ -6,6 +6,8 @@
 #include "cluster_merge_fixture.h"
 
 #include "constructive/composites/cluster_cuts.h"
+#include "constructive/composites/symmetry_node.h"
+#include "model/d_node_kinds.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/system_state.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -344,4 +347,126 @@ TEST(cluster_cuts, each_cut_is_made_against_a_later_piece_at_its_nodes)
         }
     }
     EXPECT_GT(single_cuts, 200);
+}
+
+namespace {
+
+void expect_same_plans(const std::vector<cluster_decomposition>& a, const std::vector<cluster_decomposition>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].start, b[k].start);
+        EXPECT_EQ(a[k].grounded, b[k].grounded);
+        EXPECT_EQ(a[k].vertex_count, b[k].vertex_count);
+        EXPECT_EQ(a[k].arc_count, b[k].arc_count);
+        ASSERT_EQ(a[k].pieces.size(), b[k].pieces.size());
+        for (std::size_t i = 0; i < a[k].pieces.size(); ++i) {
+            const cluster_piece& p = a[k].pieces[i];
+            const cluster_piece& q = b[k].pieces[i];
+            EXPECT_EQ(p.piece_class, q.piece_class);
+            EXPECT_EQ(p.type, q.type);
+            EXPECT_EQ(p.first, q.first);
+            EXPECT_EQ(p.second, q.second);
+            EXPECT_EQ(p.first_mergeable, q.first_mergeable);
+            EXPECT_EQ(p.second_mergeable, q.second_mergeable);
+            EXPECT_EQ(p.pair_code, q.pair_code);
+            EXPECT_EQ(p.accepted, q.accepted);
+            EXPECT_EQ(p.neighbour, q.neighbour);
+            EXPECT_EQ(p.entries, q.entries);
+        }
+    }
+}
+
+}  // namespace
+
+// The plans one pass keeps are decided again by a pass of the other mode
+// only where the graphs of both modes are the same: then they give what
+// that pass gives planning anew (lines cut in the first mode only, single
+// cuts, pair cuts, two parts). A symmetry left with its angle part alone
+// is directional, no arc in the second mode: plans that met it are not
+// usable, and the second pass plans anew.
+TEST(cluster_cuts, kept_plans_decide_as_a_new_pass_of_the_other_mode)
+{
+    struct row {
+        const char* what;
+        int sketch;  // 0 clusters on lines, 1 hinged triangle, 2 strip, 3 strip and hinged triangle
+        int symmetry_state;  // of a symmetry between two strip points (0 none)
+        int usable;
+    };
+    const row rows[] = {
+        {"two clusters on lines", 0, 0, 1},
+        {"triangle hinged on a point", 1, 0, 1},
+        {"strip of twelve", 2, 0, 1},
+        {"strip and hinged triangle", 3, 0, 1},
+        {"strip with a whole symmetry", 2, 3, 1},
+        {"strip with a symmetry of directions", 2, 2, 0},
+    };
+    auto check = [](cut_sketch& t, const row& r) {
+        std::vector<g_node*> strip;
+        std::vector<g_node*> fixed_waiting;
+        if (r.sketch >= 2) {
+            for (int i = 0; i < 12; ++i)
+                strip.push_back(t.s.add_point(0.5 * i, i % 2));
+            for (std::size_t i = 1; i < strip.size(); ++i) {
+                t.s.distance(strip[i], strip[i - 1], 1.0);
+                if (i >= 2)
+                    t.s.distance(strip[i], strip[i - 2], 1.0);
+            }
+        }
+        if (r.sketch == 1 || r.sketch == 3) {
+            // Hinged at h on the fixed f0 and f1; f0 waits too.
+            g_node* f0 = t.fixed_point(20, 0);
+            g_node* f1 = t.fixed_point(24, 0);
+            g_node* h = t.s.add_point(22, 2);
+            g_node* q = t.s.add_point(23, 4);
+            g_node* u = t.s.add_point(21, 4);
+            t.s.distance(h, f0, std::sqrt(8.0));
+            t.s.distance(h, f1, std::sqrt(8.0));
+            t.s.distance(q, h, std::sqrt(5.0));
+            t.s.distance(u, h, std::sqrt(5.0));
+            t.s.distance(q, u, 2.0);
+            fixed_waiting.push_back(f0);
+        }
+        if (r.symmetry_state) {
+            g_node* axis = t.s.add_line(0, 5, 1, 0);
+            t.s.distance(axis, strip[0], 5.0);
+            t.s.distance(axis, strip[5], 5.0);
+            auto* source = new symmetric_d_node(nullptr, strip[2], strip[9], axis, &t.core().d_node_list, nullptr);
+            source->reset();
+            static_cast<symmetry_node*>(source->symmetry)->part_state = r.symmetry_state;
+        }
+        t.wait(fixed_waiting);
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(mode);
+            kept_cluster_plans kept;
+            std::vector<cluster_decomposition> first, again, anew;
+            plan_cluster_cuts(t.core().work_lists[2], mode, first, &kept);
+            EXPECT_EQ(kept.usable, r.usable);
+            EXPECT_EQ(kept.mode, mode);
+            EXPECT_EQ(kept.parts.size(), first.size());
+            const int accepted = plan_cluster_cuts(t.core().work_lists[2], 1 - mode, again, &kept);
+            // Used up, or the new pass's own plans kept in their place.
+            EXPECT_EQ(kept.parts.empty(), r.usable == 1);
+            EXPECT_EQ(kept.mode, r.usable ? -1 : 1 - mode);
+            EXPECT_EQ(t.plan(1 - mode, anew), accepted);
+            expect_same_plans(again, anew);
+            EXPECT_EQ(t.mark_word(), 0u);
+            if (r.symmetry_state == 2) {
+                // The symmetry's edges are arcs in the first mode only.
+                ASSERT_EQ(first.size(), 1u);
+                ASSERT_EQ(anew.size(), 1u);
+                EXPECT_NE(first[0].arc_count, anew[0].arc_count);
+            }
+        }
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.sketch == 0) {
+            two_clusters_on_lines t;
+            check(t, r);
+        } else {
+            cut_sketch t;
+            check(t, r);
+        }
+    }
 }

@@ -170,7 +170,20 @@ public:
         }
     }
 
-    int is_edge(d_node* d) const { return d->status != 0 && (mode == 0 || !d->is_directional()); }
+    // A constraint still in the analysis is an arc unless it is directional
+    // and the mode is 1; with note_directional set, meeting a directional
+    // one notes that the graph of the other mode would differ.
+    int is_edge(d_node* d)
+    {
+        if (d->status == 0)
+            return 0;
+        if (mode == 0 && !note_directional)
+            return 1;
+        const int directional = d->is_directional();
+        if (directional)
+            met_directional = 1;
+        return mode == 0 || !directional;
+    }
 
     // The number of nodes of vertex v's group (0 for none).
     int group_size(int v) const { return v < 0 ? 0 : groups[static_cast<std::size_t>(v)].count; }
@@ -199,6 +212,8 @@ public:
     std::vector<vertex_record> vertices;
     std::vector<arc_record> arcs;
     int grounded = 0;
+    int note_directional = 0;
+    int met_directional = 0;
 
 private:
     // A node of a group and the range of its entries the graph follows
@@ -310,24 +325,40 @@ public:
 
     void run(cluster_decomposition& out)
     {
+        if (cut(out))
+            decide(out);
+    }
+
+    // The graph cut into its pieces, which do not depend on the mode; 0
+    // when there are none to decide on.
+    int cut(cluster_decomposition& out)
+    {
         const int n = static_cast<int>(g.vertices.size());
         out.vertex_count = n;
         out.arc_count = static_cast<int>(g.arcs.size());
         out.grounded = g.grounded;
         if (n < 2 || g.arcs.empty())
-            return;
+            return 0;
         std::vector<std::pair<int, int>> edges;
         edges.reserve(g.arcs.size());
         for (const arc_record& a : g.arcs)
             edges.emplace_back(a.from, a.to);
         graph_blocks blocks;
         if (!blocks.decompose(n, edges))
-            return;
+            return 0;
         local_of.assign(static_cast<std::size_t>(n), -1);
         order_blocks(blocks);
         for (int b : block_order)
             cut_block(blocks.blocks[static_cast<std::size_t>(b)], block_attach[static_cast<std::size_t>(b)],
                       b == root_block);
+        return 1;
+    }
+
+    // Which pieces the mode accepts (the others folded into their
+    // neighbours), into out.
+    void decide(cluster_decomposition& out, int mode_)
+    {
+        mode = mode_;
         decide(out);
     }
 
@@ -710,20 +741,81 @@ int plan_over_waiting(g_node_list& waiting, F plan)
 
 }  // namespace
 
-int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out)
+// A part's waiting graph, its decomposition without pieces (start, ground
+// and counts) and its planner holding the pieces before decide (none when
+// the graph has no pieces).
+struct kept_cluster_plans::part {
+    std::unique_ptr<waiting_graph> graph;
+    cluster_decomposition head;
+    std::unique_ptr<cut_planner> planner;
+};
+
+kept_cluster_plans::kept_cluster_plans() = default;
+kept_cluster_plans::~kept_cluster_plans() = default;
+
+void kept_cluster_plans::clear()
 {
-    return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
-        waiting_graph graph(mode, mark);
-        graph.build(g, marked);
-        cluster_decomposition d;
-        d.start = g;
-        cut_planner(graph, mode).run(d);
+    mode = -1;
+    usable = 0;
+    parts.clear();
+}
+
+int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out,
+                      kept_cluster_plans* kept)
+{
+    auto accepted_of = [](const cluster_decomposition& d) {
         int accepted = 0;
         for (const cluster_piece& p : d.pieces)
             accepted += p.accepted;
-        out.push_back(std::move(d));
         return accepted;
+    };
+    if (kept && kept->usable && kept->mode != mode) {
+        // The same graphs for this mode: only the pieces are decided anew.
+        int accepted = 0;
+        for (const std::unique_ptr<kept_cluster_plans::part>& part : kept->parts) {
+            cluster_decomposition d = part->head;
+            if (part->planner)
+                part->planner->decide(d, mode);
+            accepted += accepted_of(d);
+            out.push_back(std::move(d));
+        }
+        kept->clear();
+        return accepted;
+    }
+    if (kept) {
+        kept->clear();
+        kept->mode = mode;
+        kept->usable = 1;
+    }
+    const int accepted = plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+        auto graph = std::make_unique<waiting_graph>(mode, mark);
+        graph->note_directional = kept != nullptr;
+        graph->build(g, marked);
+        cluster_decomposition d;
+        d.start = g;
+        cut_planner planner(*graph, mode);
+        const int has_pieces = planner.cut(d);
+        if (kept) {
+            auto part = std::make_unique<kept_cluster_plans::part>();
+            part->head = d;
+            if (has_pieces)
+                part->planner = std::make_unique<cut_planner>(planner);
+            if (graph->met_directional)
+                kept->usable = 0;
+            part->graph = std::move(graph);
+            kept->parts.push_back(std::move(part));
+        }
+        if (has_pieces)
+            planner.decide(d, mode);
+        const int part_accepted = accepted_of(d);
+        out.push_back(std::move(d));
+        return part_accepted;
     });
+    // No part walked (no free geometry, or no mark to walk with): nothing
+    // to decide again.
+    if (kept && kept->parts.empty())
+        kept->clear();
+    return accepted;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 // stacks.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class g_node;
@@ -58,13 +59,38 @@ struct cluster_decomposition {
     std::vector<cluster_piece> pieces;
 };
 
+// The waiting graphs one pass of plan_cluster_cuts built, each with its
+// pieces before any was accepted or folded, kept for a pass in the other
+// mode. Only the caller knows that the waiting list and every node and
+// constraint it reaches stayed as they were; it clears the plans once
+// anything changed.
+class kept_cluster_plans {
+public:
+    struct part;
+    kept_cluster_plans();
+    ~kept_cluster_plans();
+    kept_cluster_plans(const kept_cluster_plans&) = delete;
+    kept_cluster_plans& operator=(const kept_cluster_plans&) = delete;
+    void clear();
+
+    // The mode of the pass that kept the plans; usable is 1 when they hold
+    // every part and no directional constraint met in them is still in the
+    // analysis (the graphs of both modes are then the same).
+    int mode = -1;
+    int usable = 0;
+    std::vector<std::unique_ptr<part>> parts;
+};
+
 // One pass over the waiting list with merge mode 0 (the first pass: every
 // constraint with a nonzero status is an arc, lines and sets may be cut) or
 // 1 (directional constraints are no arcs, only points and circles are cut).
 // The geometry that is not free is visited first, each connected part once.
 // Answers the number of pieces accepted as cuts; nothing is changed in the
-// graph, and every mark taken is released.
-int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out);
+// graph, and every mark taken is released. With kept, plans kept usable by a
+// pass in the other mode are decided again for this mode (and used up);
+// else the pass keeps its own plans there.
+int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out,
+                      kept_cluster_plans* kept = nullptr);
 
 // The pass over the parallel classes (directional constraints are no arcs):
 // for each connected part of the waiting list and each parallel label that

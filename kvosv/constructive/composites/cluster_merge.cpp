@@ -51,6 +51,9 @@ struct merge_run {
     std::unordered_set<g_node*> over_defined;
     // Where the help r_nodes of circle replicas are made.
     node_list* radii = nullptr;
+    // The first pass's plans, read again by the second while no cut has
+    // been made.
+    kept_cluster_plans kept;
 
     void note_cut_nodes(merged_cluster_node* m)
     {
@@ -355,8 +358,10 @@ struct merge_run {
     int pass(int mode)
     {
         std::vector<cluster_decomposition> plans;
-        if (!plan_cluster_cuts(waiting, mode, plans))
+        const int accepted = plan_cluster_cuts(waiting, mode, plans, mode == 0 || kept.usable ? &kept : nullptr);
+        if (!accepted)
             return 0;
+        kept.clear();
         int made = 0;
         // Which pieces of each decomposition this pass cuts.
         std::vector<std::vector<char>> cut(plans.size());
@@ -559,7 +564,7 @@ int merge_clusters(node_list& internal_d_nodes, node_list& help, g_node_list& un
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, {}, {}};
     run.radii = &help;
     if (pair_cuts)
         run.over_defined = over_defined_waiting_parts(unresolved);
