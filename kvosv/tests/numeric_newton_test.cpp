@@ -339,6 +339,45 @@ TEST_F(newton, a_k33_part_with_no_construction_order)
     }
 }
 
+// The runs of one part take one Jacobian: cleared where the last run wrote it
+// (its write notes) when the size is the same and the notes were kept, a new
+// one otherwise; either way all zeros.
+TEST_F(newton, the_runs_of_a_part_share_one_jacobian_cleared_where_it_was_written)
+{
+    g_node* p = point_at(1, 2);
+    numeric_subsystem& s = number_by_hand({p}, 0);
+    auto all_zero = [](const num_matrix& m) {
+        for (int i = 0; i < m.rows(); ++i)
+            for (int k = 0; k < m.cols(); ++k)
+                if (m.at(i, k) != 0.0)
+                    return false;
+        return true;
+    };
+    num_matrix& first = s.newton_jacobian(5);
+    ASSERT_EQ(first.rows(), 5);
+    ASSERT_EQ(first.cols(), 5);
+    EXPECT_TRUE(first.keeps_write_notes());
+    first.at(1, 2) = 3.0;
+    first.at(4, 4) = -1.0;
+    num_matrix& again = s.newton_jacobian(5);
+    EXPECT_EQ(&again, &first);
+    EXPECT_TRUE(all_zero(again));
+    EXPECT_TRUE(again.write_notes().empty());
+
+    again.at(0, 3) = 2.0;
+    num_matrix& larger = s.newton_jacobian(6);
+    EXPECT_EQ(larger.rows(), 6);
+    EXPECT_EQ(larger.cols(), 6);
+    EXPECT_TRUE(all_zero(larger));
+
+    // A write past the notes ends them: the next run's matrix is a new one.
+    larger.data()[7] = 4.0;
+    EXPECT_FALSE(larger.keeps_write_notes());
+    num_matrix& fresh = s.newton_jacobian(6);
+    EXPECT_TRUE(all_zero(fresh));
+    EXPECT_TRUE(fresh.keeps_write_notes());
+}
+
 // Outcomes without iterating
 
 TEST_F(newton, no_rows_answers_1_without_iterating_and_commits_the_terms)

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace newton_terms;
@@ -105,13 +106,12 @@ void renumber(numeric_subsystem& s, bool backwards, Skip skip, Park park)
 // The work objects of one run, sized once.
 struct newton_work {
     explicit newton_work(numeric_subsystem& s)
-        : size(std::max({s.matrix_size, s.row_count, s.variable_count})),
-          j(num_matrix::with_write_notes(size, size)), limits(s.variable_count), r(size),
-          step(s.variable_count)
+        : size(std::max({s.matrix_size, s.row_count, s.variable_count})), j(s.newton_jacobian(size)),
+          limits(s.variable_count), r(size), step(s.variable_count)
     {
     }
     int size;
-    num_matrix j;  // built sparsely (write notes); the linear steps read it and leave it as built
+    num_matrix& j;  // built sparsely (write notes); the linear steps read it and leave it as built
     num_vector limits;
     num_vector r;
     num_vector step;
@@ -207,6 +207,17 @@ int numeric_subsystem::newton_solve(int relax_allowed, int carry_boundary)
             single->update_geometry(saved);
     }
     return result;
+}
+
+num_matrix& numeric_subsystem::newton_jacobian(int size)
+{
+    num_matrix* j = newton_matrix.get();
+    if (j && j->rows() == size && j->cols() == size && j->keeps_write_notes()) {
+        j->set_zero();
+        return *j;
+    }
+    newton_matrix = std::make_unique<num_matrix>(num_matrix::with_write_notes(size, size));
+    return *newton_matrix;
 }
 
 int numeric_subsystem::newton_iterate(int relax_allowed, int pseudo_inverse_allowed)

@@ -12,6 +12,7 @@
 #include "model/vector2.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class constraint_node;
@@ -282,6 +283,11 @@ public:
     // The steps of the Newton run. Rows of active terms whose first row is -1
     // and of inactive inequality terms take no part.
     int newton_iterate(int relax_allowed, int pseudo_inverse_allowed);
+    // The Newton runs' size x size Jacobian, all zeros, with write notes: the one the
+    // last run built when it has that size and kept its notes (its noted elements
+    // cleared), a new one otherwise. A part solved again and again (the passes, the
+    // drag) so clears the few elements its rows write, not size^2.
+    num_matrix& newton_jacobian(int size);
     // The drag driver, for parts that hold a drag edge: Newton on the
     // optimality (KKT) system of the objective (the drag edge's squared
     // distance) with every equation row held. 1 converged (the geometry stays
@@ -351,6 +357,7 @@ public:
     int base_rows = 0;
     int matrix_size = 0;
     int no_variable_count = 0;
+    std::unique_ptr<num_matrix> newton_matrix;
     int option;
     int outcome = 0;
     std::vector<int> row_marks;
