@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -315,6 +316,70 @@ TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_a
         const int st = s.status(points[i]);
         EXPECT_TRUE(st == G_WELL_DEFINED || st == G_UNDER_DEFINED) << i;
     }
+}
+
+// A piece of the benchmark's edge-split sketch of seed 12 at 10,000 points
+// (scaled by 0.1) with the distance at nine tenths of its list left out:
+// points 8,863 to 9,079 with every distance between two of them, the first
+// eight fixed (they hold the rest as the points before them did; the
+// distances among them left out). Its
+// numeric part of 181 members hangs on placed geometry and holds the freedom
+// the left-out distance leaves, near a fold of its rows; the trial pass moves
+// its members one by one, and from there its Newton run failed. A failed run
+// leaves the members where they were drawn, off where the real pass puts
+// them: every one read under defined, 136 of them rigid. The run is tried
+// again from the same moves made smaller and ends: every distance holds and
+// is solved, and exactly the points the freedom moves (an infinitesimal flex
+// at the designed places, computed outside) read under defined.
+TEST(floating_numeric_part, a_part_whose_trial_run_fails_from_its_perturbed_start_reads_no_rigid_member_under_defined)
+{
+    const point_sketch whole = [] {
+        point_sketch f = drawn_henneberg(12, 10000);
+        f.links.erase(f.links.begin() + static_cast<long>(static_cast<double>(f.links.size()) * 0.9));
+        return f;
+    }();
+    const int first = 8863, end = 9080;
+    const std::size_t fixed = 8;
+    point_sketch f;
+    for (int i = first; i < end; ++i) {
+        f.designed.push_back(whole.designed[static_cast<std::size_t>(i)]);
+        f.drawn.push_back(whole.drawn[static_cast<std::size_t>(i)]);
+    }
+    for (const point_sketch::link& l : whole.links)
+        if (l.a >= first && l.a < end && l.b >= first && l.b < end && std::max(l.a, l.b) >= first + static_cast<int>(fixed))
+            f.links.push_back({l.a - first, l.b - first, l.value});
+    sketch_builder s;
+    SOLVuseNumericalSolving(s.system, 1);
+    std::vector<g_node*> points;
+    std::vector<d_node*> distances;
+    s.add_point_sketch(f.drawn, f.links, points, distances);
+    for (std::size_t i = 2; i < fixed; ++i)
+        s.fix(points[i]);
+    s.evaluate();
+    int moved_one_by_one = 0;
+    s.system->core()->work_lists[1].for_each([&](node_link* l) {
+        if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
+            if (c->subsystem && c->subsystem->boundary_count() > 0 && !c->perturbs_members())
+                moved_one_by_one = std::max(moved_one_by_one, c->subsystem->member_count());
+    });
+    EXPECT_GE(moved_one_by_one, 150);
+    const status_counts counts = count_statuses(s, f, points, distances, fixed, G_WELL_DEFINED);
+    EXPECT_EQ(counts.off, 0);
+    EXPECT_EQ(counts.unsolved, 0);
+    std::vector<std::size_t> under{137};
+    for (std::size_t i = 145; i < points.size(); ++i)
+        under.push_back(i);
+    std::vector<std::size_t> read_under;
+    int rigid_read_under = 0;
+    for (std::size_t i = fixed; i < points.size(); ++i)
+        if (s.status(points[i]) == G_UNDER_DEFINED)
+            read_under.push_back(i);
+        else
+            EXPECT_EQ(s.status(points[i]), G_WELL_DEFINED) << i;
+    for (std::size_t i : read_under)
+        rigid_read_under += std::find(under.begin(), under.end(), i) == under.end();
+    EXPECT_EQ(rigid_read_under, 0);
+    EXPECT_EQ(read_under, under);
 }
 
 // A floating part of two points and two circles (distances between the

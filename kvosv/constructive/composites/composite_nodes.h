@@ -99,12 +99,26 @@ public:
     // move (the subsystem keeps its shape or is held by its boundary).
     int perturbs_members() const;
     // Solves the subsystem once while the status is 7: 1 solved or nothing to
-    // do (also when the iteration asks for relaxation), 0 failed.
+    // do (also when the iteration asks for relaxation), 0 failed. In the trial
+    // pass (report 0) a failed run is tried again from smaller trial starts.
     int solve_cluster(int report, int not_minimum_move, int moved_request) override;
     void mark_under_defined() override;
     void revive_constraints() override;
     void spread_not_changed(int clear, g_node* other) override;
     void spread_not_consistent() override;
+
+private:
+    // The trial pass compares where the members end from their perturbed
+    // places with where the real pass puts them: a member that ends
+    // elsewhere is under defined. A run that fails leaves the members where
+    // they were drawn, and every one of them would read moved, rigid or not,
+    // although the failure says nothing of their freedoms (a move of the
+    // rule's own size can take a part drawn small out of the reach of its
+    // Newton run). The members perturbed one by one are moved again from
+    // where they were drawn by the same moves made smaller, and the run is
+    // tried from there; answers the last run's result (0 when every start
+    // failed, or when this node answers for the members' trial move).
+    int solve_from_smaller_trial_starts(int not_minimum_move);
 };
 
 class overdefined_cluster_node : public subsystem_cluster_node {

@@ -29,6 +29,11 @@ void for_each_subsystem_term(numeric_subsystem* s, F f)
             f(static_cast<constraint_term*>(n));
 }
 
+// The trial starts a numeric cluster tries after its trial run failed from
+// the members' perturbed places: the same moves, a tenth and a hundredth as
+// large.
+constexpr double trial_retry_scales[] = {0.1, 0.01};
+
 }  // namespace
 
 // subsystem_cluster_node
@@ -96,7 +101,9 @@ int numeric_cluster_node::solve_cluster(int report, int not_minimum_move, int mo
 {
     if (status != 7)
         return 1;
-    const int c = subsystem ? subsystem->newton_solve(report, not_minimum_move) : 0;
+    int c = subsystem ? subsystem->newton_solve(report, not_minimum_move) : 0;
+    if (c == 0 && !report)
+        c = solve_from_smaller_trial_starts(not_minimum_move);
     system_core* core = system();
     if (c == 0) {
         mark_under_defined();
@@ -127,6 +134,23 @@ int numeric_cluster_node::solve_cluster(int report, int not_minimum_move, int mo
             moved = 1;
     }
     return 1;
+}
+
+int numeric_cluster_node::solve_from_smaller_trial_starts(int not_minimum_move)
+{
+    if (!subsystem || perturbs_members())
+        return 0;
+    for (const double scale : trial_retry_scales) {
+        // The failed run left every member where it was drawn.
+        int i = 1;
+        for (numeric_geometry_entry& e : subsystem->members)
+            if (e.node && e.node->perturb(i * 0.1, scale, 0) && ++i > 10)
+                i = 1;
+        const int c = subsystem->newton_solve(0, not_minimum_move);
+        if (c)
+            return c;
+    }
+    return 0;
 }
 
 void numeric_cluster_node::mark_under_defined()
