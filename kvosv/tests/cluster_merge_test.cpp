@@ -1385,6 +1385,24 @@ TEST(cluster_merge, an_inner_pair_cuts_twin_at_a_node_it_shares_with_an_outer_cu
     }
 }
 
+// A side hanging on one circle of a rest on the fixed points, cut by one
+// merge call at the circle (a single cut) and, on that side, at a pair of
+// the circle and a point. On the single's side the single's replica stands
+// for the circle: the pair cut's twin goes there, and when the pair cut is
+// undone its replica folds into it, not into the circle. (Folded into the
+// circle, part of the side hung on the rest there and the rest on the
+// replica; a later call cut the side at a point of it, fitted each part by
+// itself, and the merge road read every constraint solved with distances
+// up to 7e-4 off.)
+TEST(cluster_merge, a_pair_cut_on_a_single_cuts_side_at_its_node_takes_the_singles_replica_for_the_node)
+{
+    for (const hinged_row r : {hinged_row{4, 98, 222, 0}, hinged_row{4, 98, 222, 2}}) {
+        SCOPED_TRACE(testing::Message() << r.rest_n << " and " << r.side_n << " points, seed " << r.seed << ", hinge "
+                                        << r.hinge_held);
+        expect_hinged_roads_agree_all_solved(r);
+    }
+}
+
 // A Henneberg sketch (300 points, 0.6 of the steps edge splits) where a
 // later merge call cuts inside the cut-off side of a standing pair cut that
 // takes its value: that side's fit comes after the inner cuts placed their

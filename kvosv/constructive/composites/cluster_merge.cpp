@@ -242,12 +242,23 @@ struct merge_run {
     // around this one are noted around the one around it instead.
     void undo(merged_cluster_node* m)
     {
+        if (auto* single = dynamic_cast<merged_single_node*>(m))
+            standing_singles.erase(single);
         auto* pair = dynamic_cast<merged_pair_node*>(m);
+        if (const auto on = pair ? on_singles.find(pair) : on_singles.end(); on != on_singles.end()) {
+            for (int s = 0; s < 2; ++s)
+                if (merged_single_node* single = on->second[static_cast<std::size_t>(s)];
+                    single && standing_singles.count(single))
+                    (s == 0 ? pair->first_into : pair->second_into) = single->replica;
+            on_singles.erase(on);
+        }
         const auto it = pair ? around.find(pair) : around.end();
         if (it != around.end()) {
             const std::array<around_cut, 2> out = it->second;
-            pair->first_into = out[0].cut ? (out[0].side == 0 ? out[0].cut->first : out[0].cut->second) : nullptr;
-            pair->second_into = out[1].cut ? (out[1].side == 0 ? out[1].cut->first : out[1].cut->second) : nullptr;
+            if (out[0].cut)
+                pair->first_into = out[0].side == 0 ? out[0].cut->first : out[0].cut->second;
+            if (out[1].cut)
+                pair->second_into = out[1].side == 0 ? out[1].cut->first : out[1].cut->second;
             for (const around_cut& a : out)
                 if (a.cut) {
                     std::vector<std::pair<merged_pair_node*, int>>& list = inside[a.cut];
@@ -352,6 +363,44 @@ struct merge_run {
         }
     }
 
+    // Per pair cut of this call, the single cut of this call around its side
+    // at its first and second node (see onto_single_replicas), and the
+    // single cuts that stand.
+    std::unordered_map<merged_pair_node*, std::array<merged_single_node*, 2>> on_singles;
+    std::unordered_set<merged_single_node*> standing_singles;
+
+    // A pair cut m, made for piece i, whose side lies on the side of a
+    // single cut this pass made at one of its cut nodes, a free point or
+    // circle (singles: the single cuts of the decomposition's pieces): at
+    // that node the single's replica stands for the node on m's side. m's
+    // twin goes there from the node, and while the single stands the
+    // replica is what m's replica folds into when m is undone. (Left at the
+    // node, on the single's rest, the twin held the single's side to the
+    // rest, and the undone cut's constraints went back there: the side was
+    // parted in two at the node, each part fitted onto it by itself.)
+    void onto_single_replicas(const cluster_decomposition& d, std::size_t i, merged_pair_node* m,
+                              const std::vector<merged_single_node*>& singles)
+    {
+        const cluster_piece& p = d.pieces[i];
+        for (int s = 0; s < 2; ++s) {
+            g_node* node = s == 0 ? p.first : p.second;
+            if (node->fixing != FIXING_FREE || (node->kind() != ZEM_POINT && node->kind() != ZEM_CIRCLE))
+                continue;
+            merged_single_node* around = nullptr;
+            for (std::size_t j = 0; j < singles.size() && !around; ++j)
+                if (singles[j] && singles[j]->replica && d.pieces[j].first == node && on_side_of(d, i, j))
+                    around = singles[j];
+            ring_d_node* t = m->twin();
+            incidence_entry* e = t ? t->first_entry : nullptr;
+            if (e && e->node() != node)
+                e = e->partner;
+            if (!around || !e || e->node() != node)
+                continue;
+            e->move_to(around->replica);
+            on_singles[m][static_cast<std::size_t>(s)] = around;
+        }
+    }
+
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
     // after them. Answers how many merged nodes it made.
@@ -367,12 +416,18 @@ struct merge_run {
         std::vector<std::vector<char>> cut(plans.size());
         for (std::size_t k = 0; k < plans.size(); ++k)
             cut[k].assign(plans[k].pieces.size(), 0);
+        // The single cuts this pass made, per decomposition and piece.
+        std::vector<std::vector<merged_single_node*>> singles(plans.size());
         for (std::size_t k = 0; k < plans.size(); ++k)
             for (std::size_t i = 0; i < plans[k].pieces.size(); ++i) {
                 const cluster_piece& p = plans[k].pieces[i];
                 if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p) &&
                     !reaches_cut_node(p) && !side_holds_replica(plans[k], i, cut[k]))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode, radii)) {
+                        if (singles[k].empty())
+                            singles[k].assign(plans[k].pieces.size(), nullptr);
+                        singles[k][i] = m;
+                        standing_singles.insert(m);
                         cut[k][i] = 1;
                         results.push_back(m);
                         ++made;
@@ -404,6 +459,8 @@ struct merge_run {
                             m->undo();
                             continue;
                         }
+                        if (!singles[k].empty())
+                            onto_single_replicas(d, i, m, singles[k]);
                         note_around(d, i, m, made_here, made_at);
                         made_here[i] = m;
                         made_at[p.first].push_back(i);
@@ -564,7 +621,7 @@ int merge_clusters(node_list& internal_d_nodes, node_list& help, g_node_list& un
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, {}, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, {}, {}, {}, {}};
     run.radii = &help;
     if (pair_cuts)
         run.over_defined = over_defined_waiting_parts(unresolved);
