@@ -138,13 +138,51 @@ bool sparse_rows(int m, int n, const double* J, row_entries& e, std::vector<doub
     return true;
 }
 
+bool same_entries(const row_entries& a, const row_entries& b)
+{
+    return a.cols == b.cols && a.start == b.start && a.index == b.index;
+}
+
+// The ordering of e kept in orders when they were made for e (or made and kept there).
+const band_ordering& square_order(const row_entries& e, band_step_orders* orders, band_ordering& made)
+{
+    if (!orders) {
+        made = order_into_band(e);
+        return made;
+    }
+    if (!orders->square || !same_entries(orders->entries, e)) {
+        orders->order = order_into_band(e);
+        orders->entries = e;
+        orders->square = true;
+    }
+    return orders->order;
+}
+
+// The same for the rows of a wide J.
+const std::vector<int>& wide_order(const row_entries& e, band_step_orders* orders, std::vector<int>& made,
+                                   int& width)
+{
+    if (!orders) {
+        made = order_rows_into_band(e, width);
+        return made;
+    }
+    if (orders->square || !same_entries(orders->entries, e)) {
+        orders->rows = order_rows_into_band(e, orders->width);
+        orders->entries = e;
+        orders->square = false;
+    }
+    width = orders->width;
+    return orders->rows;
+}
+
 // The square J x = -r with J's rows and columns ordered into a band: 1 when solved, 0
 // when singular, -1 when the band is too wide to be worth it (nothing written).
 int banded_square_step(const row_entries& e, const std::vector<double>& value, const double* r, double* x,
-                       const tolerance_source& zero)
+                       const tolerance_source& zero, band_step_orders* orders)
 {
     const int n = e.rows();
-    const band_ordering order = order_into_band(e);
+    band_ordering made;
+    const band_ordering& order = square_order(e, orders, made);
     if (order.rows.empty() || (order.lower + order.upper) * band_width_share > n)
         return -1;
     std::vector<int> col_at(static_cast<size_t>(n));
@@ -170,12 +208,13 @@ int banded_square_step(const row_entries& e, const std::vector<double>& value, c
 // The minimum-norm step x = J^T y, J J^T y = -r, with J's rows ordered so that J J^T
 // is a band: as banded_square_step answers.
 int banded_normal_step(const row_entries& e, const std::vector<double>& value, const double* r, double* x,
-                       const tolerance_source& zero)
+                       const tolerance_source& zero, band_step_orders* orders)
 {
     const int m = e.rows();
     const int n = e.cols;
     int width = 0;
-    const std::vector<int> order = order_rows_into_band(e, width);
+    std::vector<int> made;
+    const std::vector<int>& order = wide_order(e, orders, made, width);
     if (static_cast<int>(order.size()) != m || width * band_width_share > m)
         return -1;
     std::vector<int> at(static_cast<size_t>(m));
@@ -260,7 +299,7 @@ bool noted_rows(int m, int n, const double* J, std::vector<long> positions, row_
 }
 
 int least_squares_step(int m, int n, const double* J, const std::vector<long>* positions,
-                       const double* r, double* x, const tolerance_source& zero)
+                       const double* r, double* x, const tolerance_source& zero, band_step_orders* orders)
 {
     if (m < 1 || n < 1 || !J || !r || !x)
         return 0;
@@ -269,8 +308,8 @@ int least_squares_step(int m, int n, const double* J, const std::vector<long>* p
         row_entries e;
         std::vector<double> value;
         if (positions ? noted_rows(m, n, J, *positions, e, value) : sparse_rows(m, n, J, e, value)) {
-            const int banded = m == n ? banded_square_step(e, value, r, x, zero)
-                                      : banded_normal_step(e, value, r, x, zero);
+            const int banded = m == n ? banded_square_step(e, value, r, x, zero, orders)
+                                      : banded_normal_step(e, value, r, x, zero, orders);
             if (banded >= 0)
                 return banded;
         }
@@ -297,11 +336,11 @@ int least_squares_step(int m, int n, const double* J, const std::vector<long>* p
 int solve_least_squares_step(int m, int n, const double* J, const double* r, double* x,
                              tolerance_source zero)
 {
-    return least_squares_step(m, n, J, nullptr, r, x, zero);
+    return least_squares_step(m, n, J, nullptr, r, x, zero, nullptr);
 }
 
 int solve_least_squares_step(int m, int n, const double* J, const std::vector<long>& positions,
-                             const double* r, double* x, tolerance_source zero)
+                             const double* r, double* x, tolerance_source zero, band_step_orders* orders)
 {
-    return least_squares_step(m, n, J, &positions, r, x, zero);
+    return least_squares_step(m, n, J, &positions, r, x, zero, orders);
 }

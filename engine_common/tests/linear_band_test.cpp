@@ -456,4 +456,68 @@ TEST(BandLu, LargeSparseJacobiansTakeTheLeastSquaresStepAsDensely)
     }
 }
 
+// The steps of a run keep their band ordering while the Jacobian's entries stay where
+// they were, whatever their values, and order again when an entry comes or goes or the
+// shape changes: every step bit for bit the one made without the kept ordering.
+TEST(BandLu, TheStepsOfARunKeepTheirOrderingWhileTheEntriesStay)
+{
+    std::mt19937 rng(59);
+    const sparse_case square_case{"square", 150, 150, 4, 9, 0.4, {}, 0.0};
+    const matrix square = hidden_band(square_case, rng);
+    int m = 0;
+    matrix strip = strip_jacobian(90, true, rng);
+    std::fill(strip.end() - 180, strip.end(), 0.0);
+    const matrix wide = rows_with_entries(strip, 180, m);
+    struct step {
+        const char* name;
+        matrix j;
+        int m;
+        int n;
+        bool orders_again;
+    };
+    auto scaled = [&](matrix j) {
+        std::uniform_real_distribution<double> factor(0.5, 1.5);
+        for (double& v : j)
+            v *= factor(rng);
+        return j;
+    };
+    matrix square_less = scaled(square);
+    *std::find_if(square_less.begin() + 150 * 70, square_less.end(), [](double v) { return v != 0.0; }) = 0.0;
+    const std::vector<step> steps = {
+        {"square", square, 150, 150, true},
+        {"square, other values", scaled(square), 150, 150, false},
+        {"square, one entry less", square_less, 150, 150, true},
+        {"square, its values again", scaled(square_less), 150, 150, false},
+        {"wide", wide, m, 180, true},
+        {"wide, other values", scaled(wide), m, 180, false},
+        {"square after the wide", square, 150, 150, true},
+    };
+    band_step_orders orders;
+    for (const step& c : steps) {
+        std::vector<long> positions(static_cast<size_t>(c.m) * c.n);
+        std::iota(positions.begin(), positions.end(), 0L);
+        const std::vector<double> r = random_vector(c.m, rng);
+        std::vector<double> fresh(static_cast<size_t>(c.n), untouched);
+        const int result =
+            solve_least_squares_step(c.m, c.n, c.j.data(), positions, r.data(), fresh.data(), fixed_tolerance(zero));
+        ASSERT_EQ(result, 1) << c.name;
+        const band_step_orders before = orders;
+        std::vector<double> kept(static_cast<size_t>(c.n), untouched);
+        EXPECT_EQ(solve_least_squares_step(c.m, c.n, c.j.data(), positions, r.data(), kept.data(),
+                                           fixed_tolerance(zero), &orders),
+                  result)
+            << c.name;
+        EXPECT_EQ(kept, fresh) << c.name;
+        const row_entries entries = entries_of(c.j.data(), c.m, c.n);
+        EXPECT_EQ(orders.entries.start, entries.start) << c.name;
+        EXPECT_EQ(orders.entries.index, entries.index) << c.name;
+        EXPECT_EQ(orders.square, c.m == c.n) << c.name;
+        if (!c.orders_again) {
+            EXPECT_EQ(orders.order.rows, before.order.rows) << c.name;
+            EXPECT_EQ(orders.order.cols, before.order.cols) << c.name;
+            EXPECT_EQ(orders.rows, before.rows) << c.name;
+        }
+    }
+}
+
 }  // namespace

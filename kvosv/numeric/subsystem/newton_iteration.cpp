@@ -44,9 +44,12 @@ int least_squares(numeric_subsystem& s, const num_matrix& j, const num_vector& r
     const int m = s.row_count, n = s.variable_count;
     if (m < 1 || n < 1 || m > j.rows() || n > j.cols() || m > r.count() || n > step.count())
         return 0;
-    if (j.cols() == n && j.keeps_write_notes())
+    if (j.cols() == n && j.keeps_write_notes()) {
+        if (!s.band_orders)
+            s.band_orders = std::make_unique<band_step_orders>();
         return solve_least_squares_step(m, n, j.data(), j.write_notes(), r.data(), step.data(),
-                                        engine_small_tolerance());
+                                        engine_small_tolerance(), s.band_orders.get());
+    }
     if (j.cols() == n)
         return solve_least_squares_step(m, n, j.data(), r.data(), step.data(), engine_small_tolerance());
     const num_matrix packed(j.data(), m, n, j.cols());

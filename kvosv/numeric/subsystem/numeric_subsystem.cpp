@@ -6,6 +6,7 @@
 #include "geometry/geometry_reports.h"
 #include "geometry/parametric_curve.h"
 #include "interface/zem_codes.h"
+#include "linear/least_squares_step.h"
 #include "linear/num_matrix.h"
 #include "model/bounding_box.h"
 #include "model/constraint_node.h"

@@ -24,6 +24,7 @@ class incidence_entry;
 class node_geometry;
 class term_list;
 class num_matrix;
+struct band_step_orders;
 class num_vector;
 struct rank_tolerances;
 
@@ -358,6 +359,8 @@ public:
     int matrix_size = 0;
     int no_variable_count = 0;
     std::unique_ptr<num_matrix> newton_matrix;
+    // The band orderings of the last Newton step, kept for the steps after it.
+    std::unique_ptr<band_step_orders> band_orders;
     int option;
     int outcome = 0;
     std::vector<int> row_marks;
