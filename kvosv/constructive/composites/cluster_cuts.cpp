@@ -75,7 +75,7 @@ public:
     std::pair<int, int> insert(const T* p, int value)
     {
         if (2 * (used + 1) > keys.size())
-            grow();
+            grow(keys.size() < 32 ? 64 : 2 * keys.size());
         std::size_t i = slot_of(p);
         while (keys[i] && keys[i] != p)
             i = (i + 1) & (keys.size() - 1);
@@ -83,8 +83,26 @@ public:
             return {values[i], 0};
         keys[i] = p;
         values[i] = value;
+        filled.push_back(i);
         ++used;
         return {value, 1};
+    }
+    // Forgets every key, in time of the keys held; the room stays.
+    void clear()
+    {
+        for (std::size_t i : filled)
+            keys[i] = nullptr;
+        filled.clear();
+        used = 0;
+    }
+    // Room for count keys without growing.
+    void reserve(std::size_t count)
+    {
+        std::size_t size = keys.size() < 32 ? 64 : keys.size();
+        while (2 * count > size)
+            size *= 2;
+        if (size > keys.size())
+            grow(size);
     }
     // The value kept for p, or -1.
     int find(const T* p) const
@@ -103,30 +121,93 @@ private:
         const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9e3779b97f4a7c15ull;
         return static_cast<std::size_t>(h >> (64 - bits));
     }
-    void grow()
+    // Rehashes the keys into size slots (a power of two).
+    void grow(std::size_t size)
     {
-        std::vector<const T*> old_keys(keys.size() < 32 ? 64 : 2 * keys.size(), nullptr);
+        std::vector<const T*> old_keys(size, nullptr);
         std::vector<int> old_values(old_keys.size(), 0);
+        std::vector<std::size_t> old_filled;
         old_keys.swap(keys);
         old_values.swap(values);
+        old_filled.swap(filled);
+        filled.reserve(old_filled.size());
         bits = 0;
         while ((std::size_t{1} << bits) < keys.size())
             ++bits;
         used = 0;
-        for (std::size_t i = 0; i < old_keys.size(); ++i)
-            if (old_keys[i])
-                insert(old_keys[i], old_values[i]);
+        for (std::size_t i : old_filled)
+            insert(old_keys[i], old_values[i]);
     }
 
     std::vector<const T*> keys;
     std::vector<int> values;
+    // The slots holding keys, in the order they were taken.
+    std::vector<std::size_t> filled;
     std::size_t used = 0;
     int bits = 0;
 };
 
+// A node of a waiting graph's group and the range of its entries the graph
+// follows beyond the group (taken while the group was gathered).
+struct member_record {
+    g_node* node = nullptr;
+    int entries_begin = 0;
+    int entries_end = 0;
+    int next = -1;  // the next node of the group
+};
+
+// A vertex's group: its first and last node, their number, and the last one
+// walked (-1 none).
+struct group_record {
+    int first = -1;
+    int last = -1;
+    int count = 0;
+    int walked = -1;
+};
+
+// What a waiting graph keeps only while it is built and read: the tables of
+// the nodes and constraints it has met, its groups and their entries. The
+// graphs of one pass built one after the other share one, which keeps its
+// room from part to part.
+struct walk_space {
+    pointer_table<g_node> vertex_index;
+    pointer_table<constraint_node> seen_constraints;
+    std::vector<member_record> members;
+    std::vector<std::pair<incidence_entry*, d_node*>> outer_entries;
+    std::vector<group_record> groups;
+    std::vector<g_node*> rigid_stack;
+
+    void clear()
+    {
+        vertex_index.clear();
+        seen_constraints.clear();
+        members.clear();
+        outer_entries.clear();
+        groups.clear();
+        rigid_stack.clear();
+    }
+    // Room for a part of about nodes nodes.
+    void reserve(std::size_t nodes)
+    {
+        vertex_index.reserve(nodes);
+        seen_constraints.reserve(2 * nodes);
+        members.reserve(nodes);
+        outer_entries.reserve(4 * nodes);
+        groups.reserve(nodes);
+    }
+};
+
 class waiting_graph {
 public:
-    waiting_graph(int mode_, std::uint32_t mark_) : mode(mode_), mark(mark_) {}
+    // With shared, the graph builds in that space (cleared first) and reads
+    // its groups from it until another graph builds there.
+    waiting_graph(int mode_, std::uint32_t mark_, walk_space* shared = nullptr)
+        : mode(mode_), mark(mark_), space(shared ? *shared : own)
+    {
+        space.clear();
+    }
+    waiting_graph(const waiting_graph&) = delete;
+    waiting_graph& operator=(const waiting_graph&) = delete;
 
     // The connected part around start, every node reached marked.
     void build(g_node* start, std::vector<g_node*>& marked)
@@ -216,24 +297,6 @@ public:
     int met_directional = 0;
 
 private:
-    // A node of a group and the range of its entries the graph follows
-    // beyond the group (taken while the group was gathered).
-    struct member_record {
-        g_node* node = nullptr;
-        int entries_begin = 0;
-        int entries_end = 0;
-        int next = -1;  // the next node of the group
-    };
-
-    // A vertex's group: its first and last node, their number, and the last
-    // one walked (-1 none).
-    struct group_record {
-        int first = -1;
-        int last = -1;
-        int count = 0;
-        int walked = -1;
-    };
-
     void add_vertex(vertex_record r)
     {
         vertices.push_back(r);
@@ -300,12 +363,14 @@ private:
 
     int mode;
     std::uint32_t mark;
-    pointer_table<g_node> vertex_index;
-    pointer_table<constraint_node> seen_constraints;
-    std::vector<member_record> members;
-    std::vector<std::pair<incidence_entry*, d_node*>> outer_entries;
-    std::vector<group_record> groups;
-    std::vector<g_node*> rigid_stack;
+    walk_space own;
+    walk_space& space;
+    pointer_table<g_node>& vertex_index = space.vertex_index;
+    pointer_table<constraint_node>& seen_constraints = space.seen_constraints;
+    std::vector<member_record>& members = space.members;
+    std::vector<std::pair<incidence_entry*, d_node*>>& outer_entries = space.outer_entries;
+    std::vector<group_record>& groups = space.groups;
+    std::vector<g_node*>& rigid_stack = space.rigid_stack;
 };
 
 // One piece while the decomposition is read: global vertices and arcs, the
@@ -787,8 +852,17 @@ int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomp
         kept->mode = mode;
         kept->usable = 1;
     }
+    // The graphs are read only by their planners, which take their
+    // vertices and arcs: one space serves them all, with room for the
+    // whole list at first.
+    walk_space space;
+    {
+        std::size_t nodes = 0;
+        waiting.for_each([&](node_link*) { ++nodes; });
+        space.reserve(nodes);
+    }
     const int accepted = plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
-        auto graph = std::make_unique<waiting_graph>(mode, mark);
+        auto graph = std::make_unique<waiting_graph>(mode, mark, &space);
         graph->note_directional = kept != nullptr;
         graph->build(g, marked);
         cluster_decomposition d;
