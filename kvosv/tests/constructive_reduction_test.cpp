@@ -427,6 +427,47 @@ TEST(reduction, a_perpendicular_and_an_angle_make_a_triangle_node_led_by_the_per
     }
 }
 
+// Points on two crossing lines joined by distances and no direction, a
+// region that the scale test's walk crosses as the triangle test's would:
+// two distances make a triangle node of two point-point distances, three
+// make nothing.
+TEST(reduction, a_region_without_directions_by_its_distances)
+{
+    for (int distances : {2, 3}) {
+        SCOPED_TRACE(distances);
+        reduction_sketch t;
+        g_node* l = t.s.add_line(0, 0, 1, 0);
+        g_node* m = t.s.add_line(0, 4, 1, 0.2);
+        g_node* a = t.s.add_point(0, 0);
+        g_node* b = t.s.add_point(0, 4);
+        g_node* c = t.s.add_point(5, 0);
+        g_node* d = t.s.add_point(5, 5);
+        for (auto [p, line] : {std::pair{a, l}, {c, l}, {b, m}, {d, m}})
+            t.s.constrain(ZEM_COINCIDENT, p, line);
+        d_node* ab = t.s.distance(a, b, 4.5);
+        d_node* cd = t.s.distance(c, d, 5.5);
+        if (distances == 3)
+            t.s.distance(a, d, 7.0);
+        const int made = t.reduce();
+        EXPECT_EQ(t.mark_word(), 0u);
+        if (distances == 3) {
+            EXPECT_EQ(made, 0);
+            EXPECT_TRUE(t.composites().empty());
+            continue;
+        }
+        ASSERT_EQ(made, 1);
+        ASSERT_EQ(t.composites().size(), 1u);
+        auto* node = dynamic_cast<triangle_node*>(t.composites()[0]);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->pattern_code, 0);
+        EXPECT_EQ(node->members[0], nullptr);
+        EXPECT_TRUE((node->members[1] == ab && node->members[2] == cd) ||
+                    (node->members[1] == cd && node->members[2] == ab));
+        EXPECT_EQ(ab->status, 7);
+        EXPECT_EQ(cd->status, 7);
+    }
+}
+
 // The end of a resolving pass reduces what waits, unless the test switch
 // sends it to the numeric step as it is.
 TEST(reduction, the_pass_end_reduces_unless_switched_to_the_numeric_path)

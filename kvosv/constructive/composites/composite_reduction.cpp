@@ -59,6 +59,41 @@ struct scan_records {
     std::vector<node_link*> marked;
 };
 
+// The scale test's walk, running the triangle test on the same steps. The
+// two tests cross the same edges and answer every other question alike but
+// at a direction constraint (the triangle test crosses it) and a distance
+// group (it stops there): until the walk meets one, the triangle test reads
+// what a walk of its own would.
+class scale_and_triangle_test final : public merge_test_filter {
+public:
+    explicit scale_and_triangle_test(const node_mark& m) : merge_test_filter(m), triangle(m) {}
+    int visit(g_node* node) override
+    {
+        triangle.merge_test_filter2::visit(node);
+        return merge_test_filter::visit(node);
+    }
+    int follow_entry(incidence_entry* entry) override
+    {
+        const int follow = merge_test_filter::follow_entry(entry);
+        if (triangle.merge_test_filter2::follow_entry(entry) != follow)
+            apart = 1;
+        return follow;
+    }
+    int visit_constraint(e_node* e) override
+    {
+        triangle.merge_test_filter2::visit_constraint(e);
+        return merge_test_filter::visit_constraint(e);
+    }
+    int visit_group(incidence_entry* entry) override
+    {
+        apart = 1;
+        return merge_test_filter::visit_group(entry);
+    }
+
+    merge_test_filter2 triangle;
+    int apart = 0;  // the triangle test's own walk would have gone elsewhere
+};
+
 // One scan over the waiting list. Test runs the region's filter from a node
 // and makes a composite when it passes (1 made).
 template <class Try>
@@ -468,12 +503,19 @@ int reduce_to_composites(g_node_list& waiting, g_node_list& main, g_node_list& p
     if (!mark.held())
         return 0;
     g_node_list temporary(waiting.owner_core());
+    // The triangle scan walks the regions the scale scan did, from the same
+    // starts in the same order, when the scale scan made nothing: it is run
+    // only when one of them may pass it or its walk would go elsewhere.
+    int triangle_scan = 0;
     int changed = scan_waiting(waiting, mark, [&](g_node* n, scan_records& records) {
-        merge_test_filter test(mark);
+        scale_and_triangle_test test(mark);
         records.walk(test, n);
+        int code = 0, flag = 0;
+        if (test.apart || passes_triangle_test(test.triangle, code, flag))
+            triangle_scan = 1;
         return passes_scale_test(test) && make_scale_node(test, n, main, placed, temporary, counter);
     });
-    if (!changed)
+    if (!changed && triangle_scan)
         changed = scan_waiting(waiting, mark, [&](g_node* n, scan_records& records) {
             merge_test_filter2 test(mark);
             records.walk(test, n);
