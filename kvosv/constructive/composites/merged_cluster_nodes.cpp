@@ -1637,10 +1637,14 @@ int consistent_sides(g_node* x, g_node* y, g_node* merged)
         node_mark mark;
         if (!mark.held())
             return 1;
-        spread_mark_by_level(x, mark.bit(), merged->sequence, &xs);
-        spread_mark_by_level(x, mark.bit(), merged->sequence, nullptr);
-        spread_mark_by_level(y, mark.bit(), merged->sequence, &ys);
-        spread_mark_by_level(y, mark.bit(), merged->sequence, nullptr);
+        // Each reach's marks go from the nodes it gathered (the bit is this
+        // walk's own), before the other reach is marked.
+        const std::uint32_t bit = mark.bit();
+        for (auto [from, reach] : {std::pair<g_node*, std::vector<g_node*>*>{x, &xs}, {y, &ys}}) {
+            spread_mark_by_level(from, bit, merged->sequence, reach);
+            for (g_node* n : *reach)
+                n->marks &= ~bit;
+        }
         mark.release();
     }
     for (g_node* u : xs) {
