@@ -30,6 +30,67 @@
 
 namespace {
 
+// Which pieces of a decomposition lie on which piece's side, read once:
+// piece j lies on piece i's side when piece i is met on the way from piece j
+// to the root piece. The pieces that reach a root are numbered on entering
+// and leaving them in a walk down from the roots, so that piece i is met on
+// piece j's way exactly when its numbers hold piece j's; a piece whose way
+// runs into a circle of neighbours is read by following it.
+class piece_sides {
+public:
+    explicit piece_sides(const cluster_decomposition& d) : d_(d), enter_(d.pieces.size(), -1), leave_(d.pieces.size(), -1)
+    {
+        const int count = static_cast<int>(d.pieces.size());
+        std::vector<std::vector<int>> below(d.pieces.size());
+        std::vector<int> todo;
+        for (int k = 0; k < count; ++k) {
+            const int up = d.pieces[static_cast<std::size_t>(k)].neighbour;
+            if (up >= 0 && up < count)
+                below[static_cast<std::size_t>(up)].push_back(k);
+            else
+                todo.push_back(k);
+        }
+        // A piece is pushed once more after its pieces below, to be left.
+        std::vector<std::pair<int, int>> walk;
+        for (auto it = todo.rbegin(); it != todo.rend(); ++it)
+            walk.emplace_back(*it, 0);
+        int number = 0;
+        while (!walk.empty()) {
+            const auto [k, leaving] = walk.back();
+            walk.pop_back();
+            const std::size_t at = static_cast<std::size_t>(k);
+            if (leaving) {
+                leave_[at] = number++;
+                continue;
+            }
+            enter_[at] = number++;
+            walk.emplace_back(k, 1);
+            for (auto b = below[at].rbegin(); b != below[at].rend(); ++b)
+                walk.emplace_back(*b, 0);
+        }
+    }
+
+    // Whether piece j lies on piece i's side.
+    int on_side_of(std::size_t j, std::size_t i) const
+    {
+        if (enter_[j] >= 0)
+            return enter_[i] >= 0 && enter_[i] < enter_[j] && leave_[j] < leave_[i];
+        const int count = static_cast<int>(d_.pieces.size());
+        int k = d_.pieces[j].neighbour;
+        for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
+            if (static_cast<std::size_t>(k) == i)
+                return 1;
+            k = d_.pieces[static_cast<std::size_t>(k)].neighbour;
+        }
+        return 0;
+    }
+
+private:
+    const cluster_decomposition& d_;
+    std::vector<int> enter_;
+    std::vector<int> leave_;
+};
+
 struct merge_run {
     node_list& constraints;
     int pair_cuts;
@@ -157,20 +218,6 @@ struct merge_run {
         return 0;
     }
 
-    // Whether piece j lies on piece i's side: piece i is met on the way
-    // from piece j to the root piece.
-    static int on_side_of(const cluster_decomposition& d, std::size_t j, std::size_t i)
-    {
-        const int count = static_cast<int>(d.pieces.size());
-        int k = d.pieces[j].neighbour;
-        for (int steps = 0; k >= 0 && k < count && steps < count; ++steps) {
-            if (static_cast<std::size_t>(k) == i)
-                return 1;
-            k = d.pieces[static_cast<std::size_t>(k)].neighbour;
-        }
-        return 0;
-    }
-
     // Whether a pair cut this pass made in the decomposition (made_here)
     // lies on piece i's side at one of piece i's cut nodes that is not free.
     // The pieces are made deepest first, and piece i lists none of the inner
@@ -179,7 +226,7 @@ struct merge_run {
     // by the pair alone, and such an outer cut with the inner one undone
     // once left the side's distances to the node off their values. Piece i
     // is then left uncut.
-    static int holds_cut_at_its_fixed_node(const cluster_decomposition& d, std::size_t i,
+    static int holds_cut_at_its_fixed_node(const cluster_decomposition& d, const piece_sides& sides, std::size_t i,
                                            const std::vector<merged_pair_node*>& made_here)
     {
         const cluster_piece& outer = d.pieces[i];
@@ -191,7 +238,7 @@ struct merge_run {
             for (g_node* node : {inner.first, inner.second})
                 if ((node == outer.first || node == outer.second) && node->fixing != FIXING_FREE)
                     shares = 1;
-            if (shares && on_side_of(d, j, i))
+            if (shares && sides.on_side_of(j, i))
                 return 1;
         }
         return 0;
@@ -212,7 +259,7 @@ struct merge_run {
     // made on its side at the nodes they share with it (made_at: the pieces
     // made at each node, made_here: their merged nodes). The pieces are
     // made deepest first, so a cut noted first is the nearest.
-    void note_around(const cluster_decomposition& d, std::size_t i, merged_pair_node* m,
+    void note_around(const cluster_decomposition& d, const piece_sides& sides, std::size_t i, merged_pair_node* m,
                      const std::vector<merged_pair_node*>& made_here,
                      const std::unordered_map<g_node*, std::vector<std::size_t>>& made_at)
     {
@@ -226,7 +273,7 @@ struct merge_run {
                 const cluster_piece& inner = d.pieces[j];
                 const int k = inner.first == node ? 0 : 1;
                 around_cut& a = around[made_here[j]][static_cast<std::size_t>(k)];
-                if (a.cut || !on_side_of(d, j, i))
+                if (a.cut || !sides.on_side_of(j, i))
                     continue;
                 a = {m, s};
                 inside[m].emplace_back(made_here[j], k);
@@ -292,8 +339,7 @@ struct merge_run {
     // piece's own constraints (only such a cut stands).
     static int replicates_both(const cluster_piece& p)
     {
-        return p.first_mergeable && p.second_mergeable && !entries_at(p, p.first).empty() &&
-               !entries_at(p, p.second).empty();
+        return p.first_mergeable && p.second_mergeable && has_entries_at(p, p.first) && has_entries_at(p, p.second);
     }
 
     // Piece i with the constraints of the pieces on its side that the plan
@@ -342,7 +388,7 @@ struct merge_run {
     // at fixed geometry or at a line keeps the twin at the node, as its
     // commit reads the side with it. A cut at piece i's own pair is set
     // aside, as in with_uncut_pieces.
-    static void with_inner_twins(const cluster_decomposition& d, std::size_t i,
+    static void with_inner_twins(const cluster_decomposition& d, const piece_sides& sides, std::size_t i,
                                  const std::vector<merged_pair_node*>& made_here, cluster_piece& q)
     {
         for (g_node* n : {q.first, q.second})
@@ -350,7 +396,7 @@ struct merge_run {
                 return;
         for (std::size_t j = 0; j < i; ++j) {
             ring_d_node* t = made_here[j] ? made_here[j]->twin() : nullptr;
-            if (!t || !t->first_entry || !on_side_of(d, j, i))
+            if (!t || !t->first_entry || !sides.on_side_of(j, i))
                 continue;
             const cluster_piece& inner = d.pieces[j];
             const int shared = (inner.first == q.first || inner.first == q.second) +
@@ -378,8 +424,8 @@ struct merge_run {
     // node, on the single's rest, the twin held the single's side to the
     // rest, and the undone cut's constraints went back there: the side was
     // parted in two at the node, each part fitted onto it by itself.)
-    void onto_single_replicas(const cluster_decomposition& d, std::size_t i, merged_pair_node* m,
-                              const std::vector<merged_single_node*>& singles)
+    void onto_single_replicas(const cluster_decomposition& d, const piece_sides& sides, std::size_t i,
+                              merged_pair_node* m, const std::vector<merged_single_node*>& singles)
     {
         const cluster_piece& p = d.pieces[i];
         for (int s = 0; s < 2; ++s) {
@@ -388,7 +434,7 @@ struct merge_run {
                 continue;
             merged_single_node* around = nullptr;
             for (std::size_t j = 0; j < singles.size() && !around; ++j)
-                if (singles[j] && singles[j]->replica && d.pieces[j].first == node && on_side_of(d, i, j))
+                if (singles[j] && singles[j]->replica && d.pieces[j].first == node && sides.on_side_of(i, j))
                     around = singles[j];
             ring_d_node* t = m->twin();
             incidence_entry* e = t ? t->first_entry : nullptr;
@@ -436,18 +482,19 @@ struct merge_run {
         if (pair_cuts)
             for (std::size_t k = 0; k < plans.size(); ++k) {
                 const cluster_decomposition& d = plans[k];
+                const piece_sides sides(d);
                 std::vector<merged_pair_node*> made_here(d.pieces.size(), nullptr);
                 std::unordered_map<g_node*, std::vector<std::size_t>> made_at;
                 for (std::size_t i = 0; i < d.pieces.size(); ++i) {
                     const cluster_piece& p = d.pieces[i];
                     if (p.piece_class != cluster_piece::pair_cut || !p.accepted || at_cut_node(p) ||
-                        only_the_pairs_own(p) || holds_cut_at_its_fixed_node(d, i, made_here) ||
+                        only_the_pairs_own(p) || holds_cut_at_its_fixed_node(d, sides, i, made_here) ||
                         holds_standing_replica(p))
                         continue;
                     merged_pair_node* m = nullptr;
                     if (replicates_both(p)) {
                         cluster_piece q = with_uncut_pieces(d, i, cut[k]);
-                        with_inner_twins(d, i, made_here, q);
+                        with_inner_twins(d, sides, i, made_here, q);
                         m = make_pair_cut(q, &constraints, &placed, mode, radii);
                     } else {
                         m = make_pair_cut(p, &constraints, &placed, mode, radii);
@@ -460,8 +507,8 @@ struct merge_run {
                             continue;
                         }
                         if (!singles[k].empty())
-                            onto_single_replicas(d, i, m, singles[k]);
-                        note_around(d, i, m, made_here, made_at);
+                            onto_single_replicas(d, sides, i, m, singles[k]);
+                        note_around(d, sides, i, m, made_here, made_at);
                         made_here[i] = m;
                         made_at[p.first].push_back(i);
                         made_at[p.second].push_back(i);

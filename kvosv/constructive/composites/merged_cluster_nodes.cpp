@@ -225,6 +225,15 @@ void entries_at(const cluster_piece& piece, g_node* u, g_node* w, std::vector<in
 
 }  // namespace
 
+int has_entries_at(const cluster_piece& piece, g_node* node)
+{
+    for (incidence_entry* e : piece.entries)
+        for (incidence_entry* x : {e, e->partner})
+            if (x && x->node() == node)
+                return 1;
+    return 0;
+}
+
 std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node)
 {
     std::vector<incidence_entry*> out;

@@ -174,6 +174,8 @@ merged_pair_node* make_pair_cut(const cluster_piece& piece, node_list* constrain
 
 // The entries of a piece that hang on node, from either end.
 std::vector<incidence_entry*> entries_at(const cluster_piece& piece, g_node* node);
+// Whether any does.
+int has_entries_at(const cluster_piece& piece, g_node* node);
 // A replica of node in its own list that takes the given entries over. A
 // copy turns a circle and its replica into circle variants (the radius no
 // freedom). With radii, a circle (not a variant) whose radius a dimension
