@@ -593,10 +593,9 @@ int system_core::solve_nodes(int first_pass, int flag)
     const int reuses = first_pass == 0 && pass_order_kept && pass_order_changes == work_lists[1].changes();
     pass_order_kept = 0;
     // The perturbed pass reads the placed nodes and their moved sides where
-    // its starts were read from them.
-    std::vector<g_node*> order = reuses ? std::move(pass_order)
-                                        : solving_order(work_lists[1], side_starts ? side_starts->order_of(work_lists[1])
-                                                                                   : nullptr);
+    // its starts were read from them (just before it, nothing solved since).
+    const placed_order* read = first_pass && side_starts ? side_starts->order_of(work_lists[1]) : nullptr;
+    std::vector<g_node*> order = reuses ? std::move(pass_order) : solving_order(work_lists[1], read);
     pass_order.clear();
     const std::uint64_t changes = work_lists[1].changes();
     const std::size_t n = order.size();
