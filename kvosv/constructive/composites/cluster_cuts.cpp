@@ -435,7 +435,9 @@ private:
         const std::size_t nb = blocks.blocks.size();
         const std::size_t n = g.vertices.size();
         // Each block's vertices in increasing order, and the blocks at each
-        // vertex in block order, each kind in one array.
+        // vertex in block order, each kind in one array (the blocks at each
+        // vertex are read off the blocks' vertices as met, and the vertices
+        // then put in order by walking the vertices upwards).
         std::vector<int> vertex_at(nb + 1, 0);
         std::vector<int> vertices;
         vertices.reserve(2 * g.arcs.size());
@@ -449,7 +451,6 @@ private:
                         vertices.push_back(v);
                         ++block_at[static_cast<std::size_t>(v) + 1];
                     }
-            std::sort(vertices.begin() + vertex_at[b], vertices.end());
             vertex_at[b + 1] = static_cast<int>(vertices.size());
             if (std::find(blocks.blocks[b].begin(), blocks.blocks[b].end(), 0) != blocks.blocks[b].end())
                 root_block = static_cast<int>(b);
@@ -463,6 +464,11 @@ private:
                     int& at = fill[static_cast<std::size_t>(vertices[static_cast<std::size_t>(i)])];
                     blocks_at[static_cast<std::size_t>(at++)] = static_cast<int>(b);
                 }
+            std::vector<int> next_of(vertex_at.begin(), vertex_at.end() - 1);
+            for (std::size_t v = 0; v < n; ++v)
+                for (int j = block_at[v]; j < block_at[v + 1]; ++j)
+                    vertices[static_cast<std::size_t>(next_of[static_cast<std::size_t>(blocks_at[static_cast<std::size_t>(j)])]++)] =
+                        static_cast<int>(v);
         }
         block_attach.assign(nb, -1);
         std::vector<char> seen_block(nb, 0);
@@ -528,6 +534,7 @@ private:
             for (const split_component& c : t.components) {
                 piece_work p;
                 p.type = c.kind;
+                p.arcs.reserve(c.edges.size());
                 for (int e : c.edges) {
                     if (e < m)
                         p.arcs.push_back(block_arcs[static_cast<std::size_t>(e)]);
@@ -594,6 +601,7 @@ private:
             piece_work& p = made[static_cast<std::size_t>(*it)];
             cluster_piece c;
             c.type = p.type;
+            c.entries.reserve(p.arcs.size());
             for (int a : p.arcs)
                 if (incidence_entry* e = g.arcs[static_cast<std::size_t>(a)].entry)
                     c.entries.push_back(e);
