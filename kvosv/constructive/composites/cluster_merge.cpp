@@ -389,25 +389,38 @@ struct merge_run {
     // commit reads the side with it. A cut at piece i's own pair is set
     // aside, as in with_uncut_pieces.
     static void with_inner_twins(const cluster_decomposition& d, const piece_sides& sides, std::size_t i,
-                                 const std::vector<merged_pair_node*>& made_here, cluster_piece& q)
+                                 const std::vector<merged_pair_node*>& made_here,
+                                 const std::unordered_map<g_node*, std::vector<std::size_t>>& made_at,
+                                 cluster_piece& q)
     {
         for (g_node* n : {q.first, q.second})
             if (n->fixing != FIXING_FREE || (n->kind() != ZEM_POINT && n->kind() != ZEM_CIRCLE))
                 return;
-        for (std::size_t j = 0; j < i; ++j) {
+        // The deeper cuts at one node of piece i's and not at its other,
+        // taken in the order they were made.
+        std::vector<std::size_t> inner;
+        for (g_node* node : {q.first, q.second}) {
+            const auto at = made_at.find(node);
+            if (at == made_at.end() || !has_entries_at(q, node))
+                continue;
+            for (const std::size_t j : at->second) {
+                const cluster_piece& c = d.pieces[j];
+                g_node* other = c.first == node ? c.second : c.first;
+                if (other != q.first && other != q.second)
+                    inner.push_back(j);
+            }
+        }
+        std::sort(inner.begin(), inner.end());
+        for (const std::size_t j : inner) {
             ring_d_node* t = made_here[j] ? made_here[j]->twin() : nullptr;
-            if (!t || !t->first_entry || !sides.on_side_of(j, i))
-                continue;
-            const cluster_piece& inner = d.pieces[j];
-            const int shared = (inner.first == q.first || inner.first == q.second) +
-                               (inner.second == q.first || inner.second == q.second);
-            if (shared != 1)
-                continue;
-            g_node* node = inner.first == q.first || inner.first == q.second ? inner.first : inner.second;
-            if (!entries_at(q, node).empty())
+            if (t && t->first_entry && sides.on_side_of(j, i))
                 q.entries.push_back(t->first_entry);
         }
     }
+
+    // The single cuts a pass made in a decomposition at each node: their
+    // pieces and merged nodes, in the order they were made.
+    using single_cuts_at = std::unordered_map<g_node*, std::vector<std::pair<std::size_t, merged_single_node*>>>;
 
     // Per pair cut of this call, the single cut of this call around its side
     // at its first and second node (see onto_single_replicas), and the
@@ -425,17 +438,21 @@ struct merge_run {
     // rest, and the undone cut's constraints went back there: the side was
     // parted in two at the node, each part fitted onto it by itself.)
     void onto_single_replicas(const cluster_decomposition& d, const piece_sides& sides, std::size_t i,
-                              merged_pair_node* m, const std::vector<merged_single_node*>& singles)
+                              merged_pair_node* m, const single_cuts_at& singles)
     {
         const cluster_piece& p = d.pieces[i];
         for (int s = 0; s < 2; ++s) {
             g_node* node = s == 0 ? p.first : p.second;
-            if (node->fixing != FIXING_FREE || (node->kind() != ZEM_POINT && node->kind() != ZEM_CIRCLE))
+            const auto at = singles.find(node);
+            if (at == singles.end() || node->fixing != FIXING_FREE ||
+                (node->kind() != ZEM_POINT && node->kind() != ZEM_CIRCLE))
                 continue;
             merged_single_node* around = nullptr;
-            for (std::size_t j = 0; j < singles.size() && !around; ++j)
-                if (singles[j] && singles[j]->replica && d.pieces[j].first == node && sides.on_side_of(i, j))
-                    around = singles[j];
+            for (const auto& [j, single] : at->second)
+                if (single->replica && sides.on_side_of(i, j)) {
+                    around = single;
+                    break;
+                }
             ring_d_node* t = m->twin();
             incidence_entry* e = t ? t->first_entry : nullptr;
             if (e && e->node() != node)
@@ -462,17 +479,15 @@ struct merge_run {
         std::vector<std::vector<char>> cut(plans.size());
         for (std::size_t k = 0; k < plans.size(); ++k)
             cut[k].assign(plans[k].pieces.size(), 0);
-        // The single cuts this pass made, per decomposition and piece.
-        std::vector<std::vector<merged_single_node*>> singles(plans.size());
+        // The single cuts this pass made, per decomposition.
+        std::vector<single_cuts_at> singles(plans.size());
         for (std::size_t k = 0; k < plans.size(); ++k)
             for (std::size_t i = 0; i < plans[k].pieces.size(); ++i) {
                 const cluster_piece& p = plans[k].pieces[i];
                 if (p.piece_class == cluster_piece::single_cut && p.accepted && !at_cut_node(p) &&
                     !reaches_cut_node(p) && !side_holds_replica(plans[k], i, cut[k]))
                     if (merged_single_node* m = make_single_cut(p, &placed, mode, radii)) {
-                        if (singles[k].empty())
-                            singles[k].assign(plans[k].pieces.size(), nullptr);
-                        singles[k][i] = m;
+                        singles[k][p.first].emplace_back(i, m);
                         standing_singles.insert(m);
                         cut[k][i] = 1;
                         results.push_back(m);
@@ -494,7 +509,7 @@ struct merge_run {
                     merged_pair_node* m = nullptr;
                     if (replicates_both(p)) {
                         cluster_piece q = with_uncut_pieces(d, i, cut[k]);
-                        with_inner_twins(d, sides, i, made_here, q);
+                        with_inner_twins(d, sides, i, made_here, made_at, q);
                         m = make_pair_cut(q, &constraints, &placed, mode, radii);
                     } else {
                         m = make_pair_cut(p, &constraints, &placed, mode, radii);
