@@ -25,6 +25,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -130,6 +131,56 @@ TEST_F(pattern_search, two_points_on_one_line_with_a_distance_get_one_collinear_
 
     // The search alone finds the same line.
     EXPECT_EQ(s.find_common_line(p, q), l);
+}
+
+// While the terms are made, the coincidences at a node are read from the nodes
+// by concentric label (a point and a circle about it share one): the same
+// entries in the same order as the pass over the boundary and the members,
+// and the same collinear term; the label index is gone afterwards.
+TEST_F(pattern_search, the_terms_read_coincidences_by_concentric_label_as_the_scan_does)
+{
+    g_node* p = point_at(0.0, 0.0);
+    g_node* q = point_at(3.0, 0.0);
+    g_node* c = circle_at(0.0, 0.0, 0.5);
+    g_node* l = line_at(-1.0, 0.0, 1.0, 0.0);
+    p->concentric_label = 5;
+    c->concentric_label = 5;
+    q->concentric_label = 6;
+    d_node* pl = link(p, l, ZEM_COINCIDENT);
+    d_node* cl = link(c, l, ZEM_COINCIDENT);
+    d_node* ql = link(q, l, ZEM_COINCIDENT);
+    d_node* pq = valued(q, p, ZEM_DISTANCE, 3.0);
+    gather({p, q, c, l}, {pl, cl, ql, pq});
+    numeric_subsystem& s = subsystem();
+
+    auto entries_at = [&](g_node* n) {
+        pointer_stack stack;
+        s.coincidences_at(n, stack);
+        std::vector<void*> found;
+        for (int i = 0; i < stack.count(); ++i) {
+            void* e = nullptr;
+            stack.get(e, i);
+            found.push_back(e);
+        }
+        return found;
+    };
+    std::vector<std::vector<void*>> scanned;
+    for (g_node* n : {p, q, c, l})
+        scanned.push_back(entries_at(n));
+    EXPECT_EQ(scanned[0].size(), 1u);  // the point's own, not the circle's (not at its centre)
+    std::unordered_map<int, std::vector<g_node*>> places{{5, {p, c}}, {6, {q}}};
+    s.concentric_places = &places;
+    int k = 0;
+    for (g_node* n : {p, q, c, l})
+        EXPECT_EQ(entries_at(n), scanned[static_cast<size_t>(k++)]);
+    s.concentric_places = nullptr;
+
+    s.number_for_analysis(1);
+    EXPECT_EQ(s.concentric_places, nullptr);
+    auto* t = first_of_kind<collinear_distance_term>(8);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->line, l);
+    expect_no_marks();
 }
 
 TEST_F(pattern_search, points_on_different_lines_have_no_common_line)

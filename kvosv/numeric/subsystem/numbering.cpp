@@ -18,6 +18,7 @@
 #include "numeric/terms/equation_queries.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -475,6 +476,16 @@ namespace {
 // solving: the solve numbering (rows only for active terms).
 void make_terms(numeric_subsystem& s, int mode, bool solving)
 {
+    // Each distance asks for the coincidences at its ends: the nodes by concentric
+    // label once, not a pass over the members and the boundary each time.
+    std::unordered_map<int, std::vector<g_node*>> places;
+    for (int i = s.boundary_count() - 1; i >= 0; --i)
+        if (g_node* g = s.boundary[i].node; g && g->concentric_label != 0)
+            places[g->concentric_label].push_back(g);
+    for (const numeric_geometry_entry& m : s.members)
+        if (m.node && m.node->concentric_label != 0)
+            places[m.node->concentric_label].push_back(m.node);
+    s.concentric_places = &places;
     node_mark skip;
     node_mark chain;
     const term_choice choice = solving ? term_choice_solve : mode ? term_choice_general : term_choice_first_pass;
@@ -511,6 +522,7 @@ void make_terms(numeric_subsystem& s, int mode, bool solving)
     }
     skip.release();
     chain.release();
+    s.concentric_places = nullptr;
 }
 
 // Boundary freedoms: a negative number each, or the freedom they share.

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class constraint_node;
@@ -203,6 +204,10 @@ public:
     // The ZEM_COINCIDENT entries at the geometry concentric with n (boundary
     // from the last, then members; a circle's only when they act at its centre).
     void coincidences_at(g_node* n, pointer_stack& stack);
+    // The boundary (from the last) and member nodes by concentric label, in the
+    // order coincidences_at visits them; set while the terms are made, when
+    // every distance asks for its ends' coincidences (neither list changes then).
+    const std::unordered_map<int, std::vector<g_node*>>* concentric_places = nullptr;
     // n when it has an entry, else the first member, then boundary node, of
     // n's identical class; none.
     g_node* entry_node_for(g_node* n);

@@ -177,6 +177,13 @@ void numeric_subsystem::coincidences_at(g_node* n, pointer_stack& stack)
 {
     if (!n)
         return;
+    if (concentric_places && n->concentric_label != 0) {
+        const auto found = concentric_places->find(n->concentric_label);
+        if (found != concentric_places->end())
+            for (g_node* x : found->second)
+                push_coincidences(x, stack);
+        return;
+    }
     auto concentric = [n](g_node* x) { return x && (x == n || x->same_concentric_label(n)); };
     for (int i = boundary_count() - 1; i >= 0; --i)
         if (concentric(boundary[i].node))
