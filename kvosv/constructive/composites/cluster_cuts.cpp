@@ -779,12 +779,17 @@ void visit_waiting(g_node_list& waiting, F visit)
 
 int has_free_waiting_geometry(g_node_list& waiting)
 {
-    int found = 0;
-    waiting.for_each([&](node_link* n) {
+    // The walk stops at the first free node (most waiting nodes are).
+    node_link* n = waiting.first();
+    if (!n)
+        return 0;
+    node_link* const last = waiting.last();
+    for (;; n = n->next()) {
         if (is_free_geometry(static_cast<g_node*>(n)))
-            found = 1;
-    });
-    return found;
+            return 1;
+        if (n == last)
+            return 0;
+    }
 }
 
 namespace {
