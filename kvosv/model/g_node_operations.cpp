@@ -15,6 +15,7 @@
 #include "model/system_state.h"
 #include "model/traversal_filter.h"
 #include "model/v_node.h"
+#include "model/walk_mark.h"
 
 #include <cstddef>
 #include <memory>
@@ -207,8 +208,8 @@ namespace {
 // variables of its second list, and the rings it sits on.
 class g_node_walk final : public walk_step {
 public:
-    g_node_walk(g_node* g, traversal_filter* filter, incidence_entry* come_from)
-        : g_(g), filter_(filter), come_from_(come_from)
+    g_node_walk(g_node* g, traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)
+        : g_(g), filter_(filter), come_from_(come_from), bits_(bits)
     {
     }
 
@@ -258,26 +259,21 @@ public:
                         continue;
                     far_done_ = 1;
                     if (e_->partner && (!filter_ || filter_->follow_entry(e_)))
-                        if (g_node* far = e_->partner->node()) {
-                            out.node = far;
-                            out.come_from = e_->partner;
-                            return 1;
-                        }
+                        if (g_node* far = e_->partner->node())
+                            if (hand(out, far, e_->partner))
+                                return 1;
                 }
                 far_done_ = 0;
                 if (incidence_entry* link = e_->constraint->variable_link) {
                     if (!filter_ || filter_->follow_variable(link))
-                        if (v_node* v = e_->constraint->variable()) {
-                            out.node = v;
-                            return 1;
-                        }
+                        if (v_node* v = e_->constraint->variable())
+                            if (hand(out, v))
+                                return 1;
                 } else if (incidence_entry* group = d_ ? d_->group_entry() : nullptr) {
                     // A distance member leads on to its group node.
-                    if (g_node* owner = group->owner_list()->owner) {
-                        out.node = owner;
-                        out.come_from = group;
-                        return 1;
-                    }
+                    if (g_node* owner = group->owner_list()->owner)
+                        if (hand(out, owner, group))
+                            return 1;
                 }
             }
             phase_ = members;
@@ -285,44 +281,39 @@ public:
         case members:
             while (g_->members && g_->members[member_]) {
                 const int i = member_++;
-                if (!filter_ || filter_->follow_member(g_->members[i])) {
-                    out.node = g_->members[i];
-                    return 1;
-                }
+                if (!filter_ || filter_->follow_member(g_->members[i]))
+                    if (hand(out, g_->members[i]))
+                        return 1;
             }
             phase_ = source;
             [[fallthrough]];
         case source:
             phase_ = linked;
             if (g_node* s = g_->source_node())
-                if (!filter_ || filter_->follow_linked(g_)) {
-                    out.node = s;
-                    return 1;
-                }
+                if (!filter_ || filter_->follow_linked(g_))
+                    if (hand(out, s))
+                        return 1;
             [[fallthrough]];
         case linked:
             phase_ = composite;
             if (g_node* l = g_->linked_node())
-                if (!filter_ || filter_->follow_base(g_)) {
-                    out.node = l;
-                    return 1;
-                }
+                if (!filter_ || filter_->follow_base(g_))
+                    if (hand(out, l))
+                        return 1;
             [[fallthrough]];
         case composite:
             phase_ = owner;
             if (g_->composite)
-                if (!filter_ || filter_->follow_owner_composite(g_)) {
-                    out.node = g_->composite;
-                    return 1;
-                }
+                if (!filter_ || filter_->follow_owner_composite(g_))
+                    if (hand(out, g_->composite))
+                        return 1;
             [[fallthrough]];
         case owner:
             phase_ = second_start;
             if (g_node* o = g_->owner_node())
-                if (!filter_ || filter_->follow_owner(o)) {
-                    out.node = o;
-                    return 1;
-                }
+                if (!filter_ || filter_->follow_owner(o))
+                    if (hand(out, o))
+                        return 1;
             [[fallthrough]];
         case second_start:
             second_.start(g_->second_incidence.get());
@@ -334,10 +325,9 @@ public:
                     filter_->notice_second_entry(e->constraint);
                 if (incidence_entry* link = e->constraint->variable_link)
                     if (!filter_ || filter_->follow_variable(link))
-                        if (v_node* v = e->constraint->variable()) {
-                            out.node = v;
-                            return 1;
-                        }
+                        if (v_node* v = e->constraint->variable())
+                            if (hand(out, v))
+                                return 1;
             }
             phase_ = rings_start;
             [[fallthrough]];
@@ -357,32 +347,40 @@ public:
                     if (!d || !d->is_ring_member())
                         continue;
                     if (filter_) {
-                        if (g_node* next = filter_->continue_from_edge(e)) {
-                            out.node = next;
-                            return 1;
-                        }
+                        if (g_node* next = filter_->continue_from_edge(e))
+                            if (hand(out, next))
+                                return 1;
                         continue;
                     }
                     head_ = d->ring_next();
                     if (!head_)
                         continue;
-                    if (g_node* first = head_->first_g_node()) {
-                        out.node = first;
-                        return 1;
-                    }
+                    if (g_node* first = head_->first_g_node())
+                        if (hand(out, first))
+                            return 1;
                 }
                 d_node* head = head_;
                 head_ = nullptr;
-                if (g_node* second_end = head->second_g_node()) {
-                    out.node = second_end;
-                    return 1;
-                }
+                if (g_node* second_end = head->second_g_node())
+                    if (hand(out, second_end))
+                        return 1;
             }
         }
         return 0;
     }
 
 private:
+    // Hands a node out unless the walk would turn it away on entry: asked
+    // here, such a node costs no round back through the walk.
+    bool hand(walk_descent& out, g_node* node, incidence_entry* come_from = nullptr) const
+    {
+        if (!walk_may_enter(*node, filter_, bits_))
+            return false;
+        out.node = node;
+        out.come_from = come_from;
+        return true;
+    }
+
     // d_node::joins_set_members, which reads the ends of d's first entry and
     // of its partner: when this node is one of them and belongs to no set,
     // the answer is no without asking.
@@ -410,6 +408,7 @@ private:
     g_node* g_;
     traversal_filter* filter_;
     incidence_entry* come_from_;
+    std::uint32_t bits_;
     int phase_ = entries_start;
     list_cursor entries_;
     incidence_entry* e_ = nullptr;
@@ -468,7 +467,7 @@ std::unique_ptr<walk_step> g_node::begin_walk(traversal_filter* filter, incidenc
 {
     if (traverse_marked(filter, bits))
         return nullptr;
-    return std::make_unique<g_node_walk>(this, filter, come_from);
+    return std::make_unique<g_node_walk>(this, filter, come_from, bits);
 }
 
 int g_node::output_results()

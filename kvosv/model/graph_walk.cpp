@@ -4,25 +4,13 @@
 #include "model/g_node.h"
 #include "model/incidence.h"
 #include "model/traversal_filter.h"
+#include "model/walk_mark.h"
 
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Whether a node would take the walk in: every kind's begin_walk turns away a
-// node the walk has marked (with a filter) or whose bits are clear (an
-// unmarking walk), before anything else. Asked here first, such a node costs
-// neither a call nor a step.
-bool may_enter(const g_node* node, traversal_filter* filter, std::uint32_t bits)
-{
-    if (filter) {
-        const std::uint32_t bit = filter->mark.bit();
-        return bit && !(node->marks & bit);
-    }
-    return bits && (node->marks & bits);
-}
 
 // The steps of the walks running on this thread: a walk keeps its own above
 // the ones the walks that started it hold, and drops them all on the way out.
@@ -75,7 +63,9 @@ void run_walk(std::unique_ptr<walk_step> first, traversal_filter* filter, std::u
             steps.pop();
             continue;
         }
-        if (!d.ends && !may_enter(d.node, filter, bits))
+        // Asked here first, a node the walk would turn away costs neither a
+        // call nor a step.
+        if (!d.ends && !walk_may_enter(*d.node, filter, bits))
             continue;
         std::unique_ptr<walk_step> s =
             d.ends ? d.ends->begin_walk_ends(filter, bits) : d.node->begin_walk(filter, d.come_from, bits);
