@@ -37,17 +37,19 @@ g_node* far_node(incidence_entry* e)
     return e->partner ? e->partner->node() : nullptr;
 }
 
-// The move of a fitted side that notes each node it marks, so that the marks
-// go from those nodes alone (a clearing walk goes over the whole side again).
-// It notes too the pair cuts other than moving whose twin it crosses: their
-// sources lie on the moved side, and so do their cut-off sides, which hang
-// on the rest through the ring alone.
+// The move of a fitted side that has the walk note each node, group and
+// constraint it marks (roots and groups reached from no entry alike), so
+// that the marks go from those alone (a clearing walk goes over the whole
+// side again). It notes too the pair cuts other than moving whose twin it
+// crosses: their sources lie on the moved side, and so do their cut-off
+// sides, which hang on the rest through the ring alone.
 class noted_move_filter final : public move_solved_filter2 {
 public:
     noted_move_filter(const transform2& t, int exclude_directions, g_node* reference, int test_translation,
                       merged_pair_node* moving_)
         : move_solved_filter2(t, exclude_directions, reference, test_translation), moving(moving_)
     {
+        noted = &marked;
     }
 
     int follow_entry(incidence_entry* x) override
@@ -64,21 +66,6 @@ public:
         return 1;
     }
 
-    int visit(g_node* g) override
-    {
-        marked.push_back(g);
-        return move_solved_filter2::visit(g);
-    }
-    int visit_group(incidence_entry* e) override
-    {
-        marked.push_back(e->owner_list()->owner);
-        return move_solved_filter2::visit_group(e);
-    }
-    int visit_constraint(e_node* e) override
-    {
-        marked.push_back(e);
-        return move_solved_filter2::visit_constraint(e);
-    }
     // Clears the marks and gives the bit back.
     void end()
     {
@@ -649,16 +636,10 @@ int merged_pair_node::place(int mode_flag, int moved_request)
         reference = r;
     if (ok && (first_replicated || second_replicated) && !t.is_rigid_identity()) {
         noted_move_filter move(t, mode, reference, mode_flag == 0, this);
-        // A walk's root is marked before any visit (a distance group root
-        // visits nothing), so the roots are noted here.
-        if (first_replicated) {
-            move.marked.push_back(q);
+        if (first_replicated)
             q->traverse(&move, nullptr, 0);
-        }
-        if (second_replicated) {
-            move.marked.push_back(r);
+        if (second_replicated)
             r->traverse(&move, nullptr, 0);
-        }
         // A pair cut made inside the side, whose sources the walk reached,
         // has its cut-off side moved along from its replicas: placed
         // already, that side would be left off its sources.
@@ -667,10 +648,8 @@ int merged_pair_node::place(int mode_flag, int moved_request)
             move.nested.pop_back();
             for (auto [side, replicated] :
                  {std::pair<g_node*, int>{o->first, o->first_replicated}, {o->second, o->second_replicated}})
-                if (replicated && side) {
-                    move.marked.push_back(side);
+                if (replicated && side)
                     side->traverse(&move, nullptr, 0);
-                }
         }
         move.end();
         if (moved_request)
