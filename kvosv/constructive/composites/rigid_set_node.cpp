@@ -265,6 +265,8 @@ int rigid_set_node::owns_constraint(constraint_node* c)
 
 namespace {
 
+// Walks the set's group where it stands (the group is gathered when the set
+// is placed, never by a walk), one member a step.
 class group_walk : public walk_step {
 public:
     explicit group_walk(const std::vector<g_node*>& group) : group_(group) {}
@@ -277,7 +279,7 @@ public:
     }
 
 private:
-    std::vector<g_node*> group_;
+    const std::vector<g_node*>& group_;
     std::size_t at_ = 0;
 };
 
