@@ -1414,4 +1414,24 @@ TEST(cluster_merge, a_fitted_side_carries_the_cut_off_sides_of_the_pair_cuts_mad
     expect_placed_through_pair_cuts(henneberg_case{69, 300, 2, 2, 0, 0.6});
 }
 
+// A Henneberg sketch of 2,000 points with edge splits (seed 60) with the
+// distance at nine tenths of its list left out: its freedom moves the last
+// 200 points. A merge call cuts it at a pair of free points whose side holds
+// a deeper pair cut sharing one of them; the deeper cut's twin goes with the
+// outer side to its replica. Every distance holds and reads solved, and
+// exactly the points the freedom moves (an infinitesimal flex at the
+// designed places, computed outside) read under defined. (Left at the
+// shared point, the twin joined the outer side to its rest: 1,668 points
+// read non algebraic, and 84 of the moving points well defined.)
+TEST(cluster_merge, the_points_a_freedom_moves_past_an_inner_pair_cut_at_an_outer_cuts_node_read_under_defined)
+{
+    const long left_out = static_cast<long>(static_cast<double>(henneberg_sketch(2000, 60, 0.2).links.size()) * 0.9);
+    solved_henneberg h(60, 2000, 0.2, left_out);
+    std::vector<std::size_t> moved;
+    for (std::size_t i = 1800; i < 2000; ++i)
+        moved.push_back(i);
+    expect_every_distance_solved(h.s, h.f, h.points, h.distances, moved);
+    expect_only_standing_cuts_left(h.s, h.points.size());
+}
+
 }  // namespace
