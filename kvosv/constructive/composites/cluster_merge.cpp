@@ -30,6 +30,13 @@
 
 namespace {
 
+// A free point or circle: the only cut nodes at which a pair cut's twin is
+// moved off the node onto a replica.
+int free_point_or_circle(g_node* n)
+{
+    return n->fixing == FIXING_FREE && (n->kind() == ZEM_POINT || n->kind() == ZEM_CIRCLE);
+}
+
 // Which pieces of a decomposition lie on which piece's side, read once:
 // piece j lies on piece i's side when piece i is met on the way from piece j
 // to the root piece. The pieces that reach a root are numbered on entering
@@ -394,7 +401,7 @@ struct merge_run {
                                  cluster_piece& q)
     {
         for (g_node* n : {q.first, q.second})
-            if (n->fixing != FIXING_FREE || (n->kind() != ZEM_POINT && n->kind() != ZEM_CIRCLE))
+            if (!free_point_or_circle(n))
                 return;
         // The deeper cuts at one node of piece i's and not at its other,
         // taken in the order they were made.
@@ -444,8 +451,7 @@ struct merge_run {
         for (int s = 0; s < 2; ++s) {
             g_node* node = s == 0 ? p.first : p.second;
             const auto at = singles.find(node);
-            if (at == singles.end() || node->fixing != FIXING_FREE ||
-                (node->kind() != ZEM_POINT && node->kind() != ZEM_CIRCLE))
+            if (at == singles.end() || !free_point_or_circle(node))
                 continue;
             merged_single_node* around = nullptr;
             for (const auto& [j, single] : at->second)

@@ -1097,9 +1097,6 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
     std::vector<std::vector<g_node*>> replicas(n);
     for (const std::size_t at : merged)
         replicas[at] = placed_order::replicas_of(order[at]);
-    // Each side is walked once (nothing here changes the lists or the
-    // graph) and kept for the later asks.
-    auto moved_side = [&](std::size_t at) -> const std::vector<g_node*>& { return index.moved_side(at); };
     // Each node is solved after the nodes it is given to by (edges, from
     // the giver's place to the taker's) and otherwise by its key: its own
     // place, or for a node on a taking side the place of the first merged
@@ -1159,7 +1156,7 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
                             const int kind = g->composite ? g->composite->composite_kind() : 0;
                             return kind == 3 || kind == 4 ? place_of(g->composite) : n;
                         };
-                        for (g_node* g : moved_side(at))
+                        for (g_node* g : index.moved_side(at))
                             for (const std::size_t from : {listed(source), by_cluster(source)})
                                 for (const std::size_t to : {listed(g), by_cluster(g)})
                                     give(from, to);
@@ -1206,7 +1203,7 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
         int moved_known = 0;
         auto hangs_on_moved_side = [&](g_node* x) {
             if (!moved_known) {
-                for (g_node* g : moved_side(at))
+                for (g_node* g : index.moved_side(at))
                     moved.insert(g);
                 moved_known = 1;
             }
@@ -1471,7 +1468,7 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
     // the fitted side along, and the fitter may stay before it).
     auto carries = [&](std::size_t mover, std::size_t fitter) {
         met_set on;
-        for (g_node* x : moved_side(mover))
+        for (g_node* x : index.moved_side(mover))
             on.insert(x);
         for (g_node* r : replicas[fitter])
             if (on.count(r))
