@@ -161,7 +161,7 @@ std::vector<int> column_order(const entry_pattern& p, const column_graph& g)
 
 }  // namespace
 
-row_entries entries_of(const double* a, int rows, int cols)
+row_entries entries_of(const double* a, int rows, int cols, std::vector<double>* values)
 {
     row_entries e;
     e.cols = std::max(cols, 0);
@@ -169,8 +169,11 @@ row_entries entries_of(const double* a, int rows, int cols)
     for (int i = 0; i < rows; ++i) {
         const double* row = a + static_cast<std::size_t>(i) * cols;
         for (int j = 0; j < cols; ++j)
-            if (row[j] != 0.0)
+            if (row[j] != 0.0) {
                 e.index.push_back(j);
+                if (values)
+                    values->push_back(row[j]);
+            }
         e.start[static_cast<std::size_t>(i) + 1] = static_cast<int>(e.index.size());
     }
     return e;

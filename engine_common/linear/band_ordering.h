@@ -31,8 +31,9 @@ struct row_entries {
     int rows() const { return start.empty() ? 0 : static_cast<int>(start.size()) - 1; }
 };
 
-// The entries (the values other than 0) of the rows x cols row-major array a.
-row_entries entries_of(const double* a, int rows, int cols);
+// The entries (the values other than 0) of the rows x cols row-major array a; with
+// values, their values too, in the order of e.index.
+row_entries entries_of(const double* a, int rows, int cols, std::vector<double>* values = nullptr);
 
 // The ordering of the square matrix a (columns by reverse Cuthill-McKee, rows after the
 // first column they hold, then the last); empty (no rows) for a matrix that is not

@@ -122,9 +122,20 @@ void chase_to_bidiagonal(band_matrix& r, int n, int width)
 int band_singular_values(const num_matrix& a, const band_ordering& order, num_vector& w,
                          const tolerance_source& zero)
 {
-    const int n = a.rows();
-    if (n < 1 || a.cols() != n || w.count() != n || static_cast<int>(order.rows.size()) != n ||
-        static_cast<int>(order.cols.size()) != n || order.lower < 0 || order.upper < 0)
+    if (a.rows() < 1 || a.cols() != a.rows())
+        return 0;
+    std::vector<double> values;
+    const row_entries e = entries_of(a.data(), a.rows(), a.cols(), &values);
+    return band_singular_values(e, values, order, w, zero);
+}
+
+int band_singular_values(const row_entries& e, const std::vector<double>& values, const band_ordering& order,
+                         num_vector& w, const tolerance_source& zero)
+{
+    const int n = e.rows();
+    if (n < 1 || e.cols != n || values.size() != e.index.size() || w.count() != n ||
+        static_cast<int>(order.rows.size()) != n || static_cast<int>(order.cols.size()) != n ||
+        order.lower < 0 || order.upper < 0)
         return 0;
     const int lower = order.lower;
     const int width = lower + order.upper;
@@ -135,16 +146,13 @@ int band_singular_values(const num_matrix& a, const band_ordering& order, num_ve
     std::vector<int> col_at(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
         col_at[order.cols[k]] = k;
-    const double* values = a.data();
     for (int k = 0; k < n; ++k) {
-        const double* row = values + static_cast<std::size_t>(order.rows[k]) * n;
-        for (int j = 0; j < n; ++j) {
-            if (row[j] == 0.0)
-                continue;
-            const int q = col_at[j];
+        const int i = order.rows[k];
+        for (int t = e.start[i]; t < e.start[i + 1]; ++t) {
+            const int q = col_at[e.index[t]];
             if (q < k - lower || q > k + order.upper)
                 return 0;
-            r(k, q) = row[j];
+            r(k, q) = values[t];
         }
     }
 

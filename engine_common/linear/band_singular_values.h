@@ -15,6 +15,8 @@
 #include "linear/num_vector.h"
 #include "linear/tolerance_source.h"
 
+#include <vector>
+
 // The singular values of the square matrix a, ordered by order (order_into_band's for
 // a), into w (a's size), unsorted and non-negative, with the relative negligibility
 // test of svd_values against the bidiagonal form's norm (an entry under it counts as
@@ -23,5 +25,10 @@
 // otherwise. a is not changed.
 int band_singular_values(const num_matrix& a, const band_ordering& order, num_vector& w,
                          const tolerance_source& zero);
+
+// The same for the square matrix whose entries e lists, values[k] the value of entry
+// e.index[k] (entries_of's lists), without a pass over a dense array.
+int band_singular_values(const row_entries& e, const std::vector<double>& values, const band_ordering& order,
+                         num_vector& w, const tolerance_source& zero);
 
 #endif

@@ -92,14 +92,16 @@ void pair_values(double q0, double e0, double q1, double& larger, double& smalle
 // eigenvalue. dmin receives the smallest pivot, which is never under the new smallest
 // eigenvalue. With bounded set, lower receives 1 / trace of the new matrix's inverse,
 // which is never over it (one Newton step on the characteristic polynomial from 0).
+// emin receives the smallest of en (0 when one underflowed: the block splits there).
 template <bool bounded>
 bool transform(const double* q, const double* e, int m, double tau, double* qn, double* en, double& dmin,
-               double& lower)
+               double& lower, double& emin)
 {
     double d = q[0] - tau;
     if (!(d >= 0.0))
         return false;
     dmin = d;
+    double smallest = std::numeric_limits<double>::infinity();
     double chain = 1.0;  // the sum over i <= k of the products of en[j] / qn[j], j = i .. k - 1
     double trace = 0.0;
     for (int k = 0; k + 1 < m; ++k) {
@@ -107,6 +109,7 @@ bool transform(const double* q, const double* e, int m, double tau, double* qn, 
         const double t = q[k + 1] / s;
         qn[k] = s;
         en[k] = e[k] * t;
+        smallest = std::min(smallest, en[k]);
         d = d * t - tau;
         if (!(d >= 0.0))
             return false;
@@ -117,6 +120,7 @@ bool transform(const double* q, const double* e, int m, double tau, double* qn, 
         }
     }
     qn[m - 1] = d;
+    emin = smallest;
     if (bounded)
         lower = d > 0.0 ? 1.0 / (trace + chain / d) : 0.0;
     return true;
@@ -170,6 +174,9 @@ bool block_values(std::vector<double>& q, std::vector<double>& e, int m, double 
     double lower = 0.0;
     double upper = q[m - 1];
     double margin = first_margin;
+    // Whether a coupling of the block may be 0: at the start, after a split (the part
+    // above may hold another) and after a transform whose smallest coupling is.
+    bool may_split = true;
     for (;;) {
         const int before = m;
         if (take_bottom(q, e, m, sigma, out))
@@ -179,7 +186,8 @@ bool block_values(std::vector<double>& q, std::vector<double>& e, int m, double 
             margin = first_margin;
         }
         // A coupling that underflowed splits the block: the part below goes on its own.
-        for (int k = m - 2; k >= 0; --k)
+        bool split = false;
+        for (int k = m - 2; may_split && k >= 0; --k)
             if (e[k] == 0.0) {
                 std::vector<double> below_q(q.begin() + k + 1, q.begin() + m);
                 std::vector<double> below_e(e.begin() + k + 1, e.begin() + m);
@@ -188,22 +196,25 @@ bool block_values(std::vector<double>& q, std::vector<double>& e, int m, double 
                 m = k + 1;
                 upper = q[m - 1];
                 margin = first_margin;
+                split = true;
                 break;
             }
+        may_split = split;
         if (m < 3)
             continue;
         if (--budget < 0)
             return false;
         double dmin = 0.0;
+        double emin = 0.0;
         double shift = upper * (1.0 - margin);
-        if (shift > lower && transform<false>(q.data(), e.data(), m, shift, qn.data(), en.data(), dmin, lower)) {
+        if (shift > lower && transform<false>(q.data(), e.data(), m, shift, qn.data(), en.data(), dmin, lower, emin)) {
             lower = 0.0;
             margin = std::max(margin * margin, last_margin);
         } else {
             shift = lower;
-            if (!transform<true>(q.data(), e.data(), m, shift, qn.data(), en.data(), dmin, lower)) {
+            if (!transform<true>(q.data(), e.data(), m, shift, qn.data(), en.data(), dmin, lower, emin)) {
                 shift = 0.0;
-                if (!transform<true>(q.data(), e.data(), m, 0.0, qn.data(), en.data(), dmin, lower))
+                if (!transform<true>(q.data(), e.data(), m, 0.0, qn.data(), en.data(), dmin, lower, emin))
                     return false;
             }
             margin = first_margin;
@@ -212,6 +223,7 @@ bool block_values(std::vector<double>& q, std::vector<double>& e, int m, double 
         q.swap(qn);
         e.swap(en);
         upper = dmin;
+        may_split = emin == 0.0;
     }
 }
 

@@ -64,14 +64,27 @@ bool decompose_padded(const num_matrix& j, num_matrix& u, num_vector& w, num_mat
 }  // namespace
 
 rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerances, rank_method method)
-    : tolerances_(tolerances), size_(std::max(j.rows(), j.cols())), u_(size_, size_), w_(size_)
+    : tolerances_(tolerances), size_(std::max(j.rows(), j.cols())), w_(size_)
 {
-    const double largest = j.max_abs();
-    if (size_ < 1 || !(largest >= tolerances.small_tolerance()))
+    if (size_ < 1)
+        return;
+    // A large part is read through its entries (a few a row): its largest magnitude,
+    // its band and, when the band is narrow, its values, without a dense copy.
+    const bool by_entries = method == rank_method::fastest && size_ >= band_min_size;
+    double largest = 0.0;
+    if (by_entries) {
+        entries_ = entries_of(j.data(), j.rows(), j.cols(), &entry_values_);
+        entries_.cols = size_;
+        entries_.start.resize(static_cast<std::size_t>(size_) + 1, static_cast<int>(entries_.index.size()));
+        for (const double v : entry_values_)
+            largest = std::fmax(largest, std::fabs(v));
+    } else {
+        largest = j.max_abs();
+    }
+    if (!(largest >= tolerances.small_tolerance()))
         return;
 
-    u_.add_block(j, 0, 0);
-    if (!read_values(method))
+    if (!(by_entries && read_band_values()) && !read_dense_values(j))
         return;
     num_vector s(size_);
     s.assign(w_);
@@ -93,20 +106,25 @@ rank_reading::rank_reading(const num_matrix& j, const rank_tolerances& tolerance
     condition_ = cut_value_ / s.at(0);
 }
 
-// A part large enough and its band narrow enough are read through the band form;
-// U, wanted only where rows read dependent, then comes from the dense decomposition.
-bool rank_reading::read_values(rank_method method)
+// A band narrow enough is read through the band form; U, wanted only where rows read
+// dependent, then comes from the dense decomposition (row_flags).
+bool rank_reading::read_band_values()
 {
-    if (method == rank_method::fastest && size_ >= band_min_size) {
-        const band_ordering order = order_into_band(u_);
-        const int width = order.lower + order.upper;
-        if (!order.rows.empty() && width * band_width_share <= size_ &&
-            band_singular_values(u_, order, w_, tolerances_.small_tolerance)) {
-            banded_ = true;
-            return true;
-        }
-    }
-    return svd_values(u_, w_, tolerances_.small_tolerance, left_) != 0;
+    const band_ordering order = order_into_band(entries_);
+    const int width = order.lower + order.upper;
+    if (order.rows.empty() || width * band_width_share > size_ ||
+        !band_singular_values(entries_, entry_values_, order, w_, tolerances_.small_tolerance))
+        return false;
+    banded_ = true;
+    return true;
+}
+
+// J padded with zeros into u_, decomposed densely; U stays to be formed (row_flags).
+bool rank_reading::read_dense_values(const num_matrix& j)
+{
+    u_ = std::make_unique<num_matrix>(size_, size_);
+    u_->add_block(j, 0, 0);
+    return svd_values(*u_, w_, tolerances_.small_tolerance, left_) != 0;
 }
 
 const std::vector<int>& rank_reading::row_flags()
@@ -119,15 +137,22 @@ const std::vector<int>& rank_reading::row_flags()
         return flags_;
     // A dense decomposition that fails after the band form read the values reads as
     // a failed decomposition does: every flag 0.
-    if (banded_ && !svd_values(u_, w_, tolerances_.small_tolerance, left_)) {
-        flags_.assign(size_, 0);
-        return flags_;
+    if (banded_) {
+        u_ = std::make_unique<num_matrix>(size_, size_);
+        for (int i = 0; i < size_; ++i)
+            for (int t = entries_.start[i]; t < entries_.start[i + 1]; ++t)
+                u_->at(i, entries_.index[t]) = entry_values_[t];
+        if (!svd_values(*u_, w_, tolerances_.small_tolerance, left_)) {
+            flags_.assign(size_, 0);
+            return flags_;
+        }
     }
-    if (!svd_form_left(u_, left_))
+    num_matrix& u = *u_;
+    if (!svd_form_left(u, left_))
         return flags_;
     for (int i = 0; i < size_; ++i)
         for (int k = 0; k < size_; ++k)
-            if (w_.at(k) < cut_margin * cut_value_ && std::fabs(u_.at(i, k)) > tolerances_.second_tolerance()) {
+            if (w_.at(k) < cut_margin * cut_value_ && std::fabs(u.at(i, k)) > tolerances_.second_tolerance()) {
                 flags_[i] = 0;
                 break;
             }

@@ -6,11 +6,13 @@
 // is the zero of the matrix magnitude and of the decomposition; the second tolerance
 // is the smallest singular value (and left-singular-vector component) that counts.
 
+#include "linear/band_ordering.h"
 #include "linear/num_matrix.h"
 #include "linear/num_vector.h"
 #include "linear/svd.h"
 #include "linear/tolerance_source.h"
 
+#include <memory>
 #include <vector>
 
 // J is padded with zeros to N x N, N = max(rows, cols). Every output may be null.
@@ -42,7 +44,8 @@ public:
     const std::vector<int>& row_flags();
 
 private:
-    bool read_values(rank_method method);
+    bool read_band_values();
+    bool read_dense_values(const num_matrix& j);
 
     rank_tolerances tolerances_;
     int size_ = 0;
@@ -53,7 +56,9 @@ private:
     bool decomposed_ = false;
     bool flags_formed_ = false;
     bool banded_ = false;
-    num_matrix u_;
+    row_entries entries_;
+    std::vector<double> entry_values_;
+    std::unique_ptr<num_matrix> u_;
     num_vector w_;
     svd_left_factor left_;
     std::vector<int> flags_;

@@ -216,6 +216,36 @@ TEST(BandSingularValues, TheRankTestReadsASparseJacobianAsTheDenseReductionDoes)
     }
 }
 
+// A Jacobian with fewer rows than columns reads as its square padding with zero rows
+// does, to the bit: rank, gap, condition and the rows read dependent.
+TEST(BandSingularValues, AShortJacobianReadsAsItsPaddingWithZeroRows)
+{
+    int short_cases = 0;
+    for (const jacobian_case& c : jacobian_cases()) {
+        const int n = c.n;
+        matrix held;
+        for (int i = 0; i < n; ++i) {
+            const auto row = c.a.begin() + static_cast<std::ptrdiff_t>(i) * n;
+            if (std::any_of(row, row + n, [](double v) { return v != 0.0; }))
+                held.insert(held.end(), row, row + n);
+        }
+        const int m = static_cast<int>(held.size()) / n;
+        if (m == n)
+            continue;
+        ++short_cases;
+        matrix padded = held;
+        padded.resize(static_cast<size_t>(n) * n, 0.0);
+        rank_reading short_reading(to_num_matrix(held, m, n), tolerances);
+        rank_reading square_reading(to_num_matrix(padded, n, n), tolerances);
+        EXPECT_EQ(short_reading.rank(), square_reading.rank()) << c.name;
+        EXPECT_EQ(short_reading.gap(), square_reading.gap()) << c.name;
+        EXPECT_EQ(short_reading.condition(), square_reading.condition()) << c.name;
+        EXPECT_EQ(short_reading.row_flags(), square_reading.row_flags()) << c.name;
+        EXPECT_LE(short_reading.rank(), m) << c.name;
+    }
+    EXPECT_GT(short_cases, 0);
+}
+
 TEST(BandSingularValues, EmptyRowsAndColumnsGoLastAndBadShapesAreRefused)
 {
     // Row 1 and column 2 hold nothing.
@@ -240,6 +270,16 @@ TEST(BandSingularValues, EmptyRowsAndColumnsGoLastAndBadShapesAreRefused)
     narrow.lower = 0;
     narrow.upper = 0;
     EXPECT_EQ(band_singular_values(a, narrow, w, fixed_tolerance(zero)), 0);
+    // The entries' form: the same values, bit for bit; values that do not match the
+    // entries are refused.
+    std::vector<double> values;
+    const row_entries e = entries_of(a.data(), 4, 4, &values);
+    num_vector from_entries(4);
+    ASSERT_EQ(band_singular_values(e, values, order, from_entries, fixed_tolerance(zero)), 1);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(from_entries.at(k), w.at(k));
+    values.pop_back();
+    EXPECT_EQ(band_singular_values(e, values, order, from_entries, fixed_tolerance(zero)), 0);
 
     // A value that is not a number: no convergence, reported.
     num_matrix bad = to_num_matrix({1, 2, 0, 0, 0, 0, 0, 0, 3, 0, 0, 4, 0, 5, 0, 6}, 4, 4);
