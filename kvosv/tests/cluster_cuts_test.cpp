@@ -204,6 +204,62 @@ TEST(cluster_cuts, five_thousand_node_chains)
     }
 }
 
+// Each constraint the waiting graph follows is one arc, whichever of its
+// ends the walk reaches first: at the members of a set (read with the set),
+// and with one end's entry in the far node's second list, which the walk does
+// not read (the constraint is followed from its other end only).
+TEST(cluster_cuts, each_constraint_is_one_arc_however_its_ends_are_held)
+{
+    struct row {
+        const char* what;
+        int use_set;
+        int second_list;
+        int vertices, arcs;
+    };
+    const row rows[] = {
+        {"points", 0, 0, 4, 5},
+        {"set members", 1, 0, 3, 5},
+        {"an end in a second list", 0, 1, 4, 5},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        cut_sketch t;
+        g_node* a = t.s.add_point(0, 0);
+        g_node* b = t.s.add_point(2, 0);
+        g_node* m1 = t.s.add_point(1, 2);
+        g_node* m2 = t.s.add_point(2, 2);
+        if (r.use_set) {
+            g_node* set = t.s.add_set();
+            t.s.add_to_set(m1, set);
+            t.s.add_to_set(m2, set);
+        }
+        t.s.distance(a, b, 2.0);
+        d_node* am = t.s.distance(a, m1, 2.2);
+        t.s.distance(b, m1, 2.2);
+        t.s.distance(a, m2, 2.8);
+        t.s.distance(b, m2, 2.0);
+        t.wait();
+        if (r.second_list) {
+            // At a, where the walk starts.
+            incidence_entry* at_a = am->first_entry->node() == a ? am->first_entry : am->first_entry->partner;
+            ASSERT_EQ(at_a->node(), a);
+            at_a->move_to_second_list(a);
+            ASSERT_EQ(at_a->node(), a);
+        }
+        std::vector<cluster_decomposition> d;
+        t.plan(0, d);
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].vertex_count, r.vertices);
+        EXPECT_EQ(d[0].arc_count, r.arcs);
+        std::map<constraint_node*, int> held;
+        for (const cluster_piece& p : d[0].pieces)
+            for (incidence_entry* e : p.entries)
+                ++held[e->constraint];
+        for (const auto& [c, count] : held)
+            EXPECT_EQ(count, 1);
+    }
+}
+
 // Random connected graphs of free points and distances against brute force:
 // every single cut is at a vertex whose removal disconnects the graph, every
 // pair cut at two vertices whose removal does (or at two vertices joined by

@@ -65,24 +65,24 @@ struct arc_record {
     incidence_entry* entry = nullptr;  // null for ground arcs
 };
 
-// Pointers to ints, by open addressing in one array: the waiting graph looks
-// up a node's vertex and whether it has followed a constraint for every
-// entry it walks, and builds anew on each pass.
+// Pointers to ints, by open addressing in one array of slots, each key
+// beside its value: the waiting graph looks up a node's vertex for every
+// entry it walks (and whether it has followed a constraint, where the order
+// of its walk does not tell), and builds anew on each pass.
 template <class T>
 class pointer_table {
 public:
     // The value kept for p, and whether p was new: a new p keeps value.
     std::pair<int, int> insert(const T* p, int value)
     {
-        if (2 * (used + 1) > keys.size())
-            grow(keys.size() < 32 ? 64 : 2 * keys.size());
+        if (2 * (used + 1) > slots.size())
+            grow(slots.size() < 32 ? 64 : 2 * slots.size());
         std::size_t i = slot_of(p);
-        while (keys[i] && keys[i] != p)
-            i = (i + 1) & (keys.size() - 1);
-        if (keys[i])
-            return {values[i], 0};
-        keys[i] = p;
-        values[i] = value;
+        while (slots[i].key && slots[i].key != p)
+            i = (i + 1) & (slots.size() - 1);
+        if (slots[i].key)
+            return {slots[i].value, 0};
+        slots[i] = {p, value};
         filled.push_back(i);
         ++used;
         return {value, 1};
@@ -91,31 +91,36 @@ public:
     void clear()
     {
         for (std::size_t i : filled)
-            keys[i] = nullptr;
+            slots[i].key = nullptr;
         filled.clear();
         used = 0;
     }
     // Room for count keys without growing.
     void reserve(std::size_t count)
     {
-        std::size_t size = keys.size() < 32 ? 64 : keys.size();
+        std::size_t size = slots.size() < 32 ? 64 : slots.size();
         while (2 * count > size)
             size *= 2;
-        if (size > keys.size())
+        if (size > slots.size())
             grow(size);
     }
     // The value kept for p, or -1.
     int find(const T* p) const
     {
-        if (keys.empty())
+        if (slots.empty())
             return -1;
         std::size_t i = slot_of(p);
-        while (keys[i] && keys[i] != p)
-            i = (i + 1) & (keys.size() - 1);
-        return keys[i] ? values[i] : -1;
+        while (slots[i].key && slots[i].key != p)
+            i = (i + 1) & (slots.size() - 1);
+        return slots[i].key ? slots[i].value : -1;
     }
 
 private:
+    struct slot {
+        const T* key = nullptr;
+        int value = 0;
+    };
+
     std::size_t slot_of(const T* p) const
     {
         const std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9e3779b97f4a7c15ull;
@@ -124,23 +129,20 @@ private:
     // Rehashes the keys into size slots (a power of two).
     void grow(std::size_t size)
     {
-        std::vector<const T*> old_keys(size, nullptr);
-        std::vector<int> old_values(old_keys.size(), 0);
+        std::vector<slot> old_slots(size);
         std::vector<std::size_t> old_filled;
-        old_keys.swap(keys);
-        old_values.swap(values);
+        old_slots.swap(slots);
         old_filled.swap(filled);
         filled.reserve(old_filled.size());
         bits = 0;
-        while ((std::size_t{1} << bits) < keys.size())
+        while ((std::size_t{1} << bits) < slots.size())
             ++bits;
         used = 0;
         for (std::size_t i : old_filled)
-            insert(old_keys[i], old_values[i]);
+            insert(old_slots[i].key, old_slots[i].value);
     }
 
-    std::vector<const T*> keys;
-    std::vector<int> values;
+    std::vector<slot> slots;
     // The slots holding keys, in the order they were taken.
     std::vector<std::size_t> filled;
     std::size_t used = 0;
@@ -190,7 +192,6 @@ struct walk_space {
     void reserve(std::size_t nodes)
     {
         vertex_index.reserve(nodes);
-        seen_constraints.reserve(2 * nodes);
         members.reserve(nodes);
         outer_entries.reserve(4 * nodes);
         groups.reserve(nodes);
@@ -233,14 +234,29 @@ public:
                 const member_record m = members[static_cast<std::size_t>(k)];
                 for (int i = m.entries_begin; i < m.entries_end; ++i) {
                     const auto [e, d] = outer_entries[static_cast<std::size_t>(i)];
-                    if (!is_edge(d) || !seen_constraints.insert(d, 0).second)
+                    if (!is_edge(d))
                         continue;
                     g_node* far = e->partner->node();
-                    if (!far)
+                    // A constraint is followed from the end walked first.
+                    // Without a class vertex every group is walked whole,
+                    // one after the other, so a far end in a group already
+                    // walked (another than this one) has met it there, when
+                    // its entry sits in a list the walk reads: the own list
+                    // of the far node or of one of its members. Other
+                    // constraints are told by the table of those met.
+                    int known = -1;
+                    if (special_label == 0 && walked_list(e->partner)) {
+                        if (!far)
+                            continue;
+                        known = vertex_index.find(far);
+                        if (known >= 0 && known != v && groups[static_cast<std::size_t>(known)].walked >= 0)
+                            continue;
+                    } else if (!seen_constraints.insert(d, 0).second || !far) {
                         continue;
+                    }
                     const std::size_t before = vertices.size();
                     const int grown = group_size(special_vertex);
-                    const int w = vertex_of(far, marked);
+                    const int w = known >= 0 ? known : vertex_of(far, marked);
                     if (vertices.size() != before || (w == special_vertex && group_size(w) != grown))
                         pending.push_back(w);
                     if (w == v)
@@ -297,6 +313,14 @@ public:
     int met_directional = 0;
 
 private:
+    // Whether the walk reads the entry where it sits: in the own incidence
+    // list of its node (a set's member lists are read with the set).
+    static int walked_list(const incidence_entry* e)
+    {
+        const incidence_list* list = e->owner_list();
+        return list && list->owner && list == list->owner->incidence.get();
+    }
+
     void add_vertex(vertex_record r)
     {
         vertices.push_back(r);
