@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -282,6 +283,41 @@ int takes_ring_value(d_node* d)
     return r && !r->active && r->acting() != nullptr;
 }
 
+// Whether the side count takes the constraint of a pair constraint's entry.
+int count_takes(incidence_entry* x, d_node* d)
+{
+    return !x->hidden && d->status != 0 && d->status != 10 && takes_ring_value(d);
+}
+
+// The cuts undone on this thread: an undo erases the cut's constraints and
+// folds its replicas back, which changes the entries of the nodes it names
+// here (each with the number of its undo). A kept side count holds while it
+// reached none of the nodes changed since; undos before floor are no longer
+// named (a kept count made before one of them does not hold).
+struct undone_cuts {
+    std::uint64_t count = 0;
+    std::uint64_t floor = 0;
+    std::vector<std::pair<std::uint64_t, g_node*>> nodes;
+
+    // One more undo, changing the given nodes; without them, any node.
+    void note(std::initializer_list<g_node*> changed, int any = 0)
+    {
+        ++count;
+        if (any || nodes.size() > 4096) {
+            nodes.clear();
+            floor = count;
+            return;
+        }
+        for (g_node* g : changed)
+            if (g) {
+                nodes.emplace_back(count, g);
+                if (g->top_node() != g)
+                    nodes.emplace_back(count, g->top_node());
+            }
+    }
+};
+thread_local undone_cuts undone;
+
 // The count of the geometry reached from starts through constraints other
 // than pair constraints: free freedoms less the equations (and the three of
 // a rigid motion when no fixed geometry is reached). 0 in readable when a
@@ -289,8 +325,12 @@ int takes_ring_value(d_node* d)
 // links other than a circle's radius dimension, placed nodes). A circle
 // counts its three freedoms, its radius dimension one equation.
 // Geometry placed as a dependent of the side (a hidden entry leads to it)
-// is not counted. The nodes reached go to reached when asked.
-int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* reached)
+// is not counted. The nodes reached go to reached when asked; with
+// reading, they go to its nodes (the walk stopping as without reached), and
+// every entry of a pair constraint met, with whether it was taken, to its
+// rings.
+int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* reached,
+               merged_pair_node::side_reading* reading = nullptr)
 {
     met_set seen;
     for (g_node* g : todo)
@@ -308,6 +348,8 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
         todo.pop_back();
         if (reached)
             reached->push_back(n);
+        if (reading)
+            reading->nodes.push_back(n);
         const int k = n->kind();
         if (n->is_not_geometry() || n->member_list() || (k != ZEM_POINT && k != ZEM_LINE && k != ZEM_CIRCLE) ||
             n->status == 7 || n->status == 9) {
@@ -342,8 +384,15 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
             // A hidden entry leads to geometry the resolving placed as a
             // dependent of this side (it hangs on the side and is placed
             // after it): it neither holds the side nor takes its freedoms.
-            if (x->hidden || d->status == 0 || d->status == 10 || (d->is_ring_member() && !takes_ring_value(d)))
+            if (reading && d->is_ring_member()) {
+                const int takes = count_takes(x, d);
+                reading->rings.emplace_back(x, takes);
+                if (!takes)
+                    return;
+            } else if (x->hidden || d->status == 0 || d->status == 10 ||
+                       (d->is_ring_member() && !takes_ring_value(d))) {
                 return;
+            }
             if (counted.insert(d))
                 equations += d->freedom_count();
             g_node* f = far_node(x);
@@ -356,14 +405,14 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
 
 }  // namespace
 
-// How the cut-off side reached from c and e stands without its pair
-// constraint: 1 rigid by itself (it gives the pair's value to the other
-// side), -1 short of exactly the pair's equations (it takes the value), 0
-// neither, or a side the count does not read.
-int cut_off_balance(g_node* c, g_node* e, int pair_equations)
+namespace {
+
+// How a cut-off side counted left over stands: 1 rigid by itself (it gives
+// the pair's value to the other side), -1 short of exactly the pair's
+// equations (it takes the value), 0 neither, or a side the count does not
+// read.
+int balance_of(int left, int readable, int pair_equations)
 {
-    int readable = 0;
-    const int left = side_count({c, e}, readable, nullptr);
     if (!readable)
         return 0;
     if (left == 0)
@@ -371,6 +420,17 @@ int cut_off_balance(g_node* c, g_node* e, int pair_equations)
     if (left == pair_equations)
         return -1;
     return 0;
+}
+
+}  // namespace
+
+// How the cut-off side reached from c and e stands without its pair
+// constraint (balance_of).
+int cut_off_balance(g_node* c, g_node* e, int pair_equations)
+{
+    int readable = 0;
+    const int left = side_count({c, e}, readable, nullptr);
+    return balance_of(left, readable, pair_equations);
 }
 
 std::unordered_set<g_node*> over_defined_waiting_parts(g_node_list& waiting)
@@ -487,6 +547,7 @@ int merged_single_node::commit(g_node_list* main)
 
 void merged_single_node::undo()
 {
+    undone.note({replica, replica ? replica->source_node() : nullptr});
     drop_radii();
     if (replica)
         if (g_node* r = replica->source_node())
@@ -709,6 +770,8 @@ int merged_pair_node::commit(g_node_list* main)
 
 void merged_pair_node::requeue_sides(g_node_list* main)
 {
+    // The count the orientation kept holds only while the merge runs.
+    oriented = side_reading{};
     ring_d_node* t = twin();
     if (!pair || !t)
         return;
@@ -854,7 +917,15 @@ int merged_pair_node::orient_ring(int strict)
     // be read as held by the pair alone: neither is oriented to stand.
     if (strict && (only_between(first, second) || !t1 || !t2 || t1->fixing != FIXING_FREE || t2->fixing != FIXING_FREE))
         return 0;
-    int balance = cut_off_balance(first, second, pair->freedom_count());
+    int readable = 0;
+    oriented.nodes.clear();
+    oriented.rings.clear();
+    // Room for a side of some size at once.
+    oriented.nodes.reserve(64);
+    oriented.left = side_count({first, second}, readable, nullptr, &oriented);
+    oriented.kept = readable;
+    oriented.undone = undone.count;
+    int balance = balance_of(oriented.left, readable, pair->freedom_count());
     freedoms_kept = balance == 0 ? takes_with_freedoms_left(first, second, pair, t1, t2, t->freedom_count()) : 0;
     if (freedoms_kept > 0)
         balance = -1;
@@ -909,12 +980,55 @@ int report_parted_replicas(const std::vector<g_node*>& order)
     return parted;
 }
 
+int merged_pair_node::kept_side_count(int& left) const
+{
+    if (!oriented.kept || oriented.undone < undone.floor)
+        return 0;
+    // The nodes the undos since changed, checked against those reached (a
+    // few of them, for a few undos: more are not looked through).
+    const auto since = std::find_if(undone.nodes.begin(), undone.nodes.end(),
+                                    [&](const std::pair<std::uint64_t, g_node*>& u) { return u.first > oriented.undone; });
+    if (undone.nodes.end() - since > 64)
+        return 0;
+    for (auto u = since; u != undone.nodes.end(); ++u)
+        if (std::find(oriented.nodes.begin(), oriented.nodes.end(), u->second) != oriented.nodes.end())
+            return 0;
+    left = oriented.left;
+    // The constraints taken now that the count left out, each once.
+    std::vector<d_node*> taken;
+    for (const std::pair<incidence_entry*, int>& ring : oriented.rings) {
+        incidence_entry* x = ring.first;
+        const int took = ring.second;
+        d_node* d = x->constraint->as_d_node();
+        const int takes = count_takes(x, d);
+        if (takes == took)
+            continue;
+        // An entry the count took and leaves out now may have led to part
+        // of the side, and one it takes now that leads elsewhere than to a
+        // cut node may reach more: neither is read from the kept count.
+        g_node* f = far_node(x);
+        if (!takes || (f != first && f != second))
+            return 0;
+        const auto met = std::find_if(oriented.rings.begin(), oriented.rings.end(),
+                                      [&](const std::pair<incidence_entry*, int>& r) {
+                                          return r.second && r.first->constraint == x->constraint;
+                                      });
+        if (met == oriented.rings.end() && std::find(taken.begin(), taken.end(), d) == taken.end()) {
+            taken.push_back(d);
+            left -= d->freedom_count();
+        }
+    }
+    return 1;
+}
+
 int merged_pair_node::orientation_holds()
 {
     if (!pair || !twin() || !first || !second)
         return 1;
-    int readable = 0;
-    const int left = side_count({first, second}, readable, nullptr);
+    int readable = 1;
+    int left = 0;
+    if (!kept_side_count(left))
+        left = side_count({first, second}, readable, nullptr);
     if (!readable || left == 0)
         return 1;
     // A side oriented to take the value under defined holds while it keeps
@@ -945,6 +1059,18 @@ int merged_pair_node::decide()
 
 void merged_pair_node::undo()
 {
+    {
+        // The nodes whose entries the undo changes: the ends of the pair
+        // constraints and each replica with what it folds into. A class
+        // cut has folded its further rings and replicas back by now: any
+        // node may have changed.
+        ring_d_node* t = twin();
+        undone.note({first, second, first && first_replicated ? first->source_node() : nullptr,
+                     second && second_replicated ? second->source_node() : nullptr, first_into, second_into,
+                     pair ? pair->first_g_node() : nullptr, pair ? pair->second_g_node() : nullptr,
+                     t ? t->first_g_node() : nullptr, t ? t->second_g_node() : nullptr},
+                    dynamic_cast<merged_class_node*>(this) != nullptr);
+    }
     // The pair constraints and help r_nodes go first, so that folding a
     // replica back moves only the piece's own constraints.
     drop_radii();

@@ -138,6 +138,17 @@ public:
     // on (another copy of the same source; null for the source itself).
     g_node* first_into = nullptr;
     g_node* second_into = nullptr;
+    // A count of a cut-off side (readable) as made: its balance left, the
+    // merge's undone cuts then, the nodes it reached, and every entry of a
+    // pair constraint it met with whether it took that constraint.
+    struct side_reading {
+        int kept = 0;
+        int left = 0;
+        std::uint64_t undone = 0;
+        std::vector<g_node*> nodes;
+        std::vector<std::pair<incidence_entry*, int>> rings;
+    };
+
     // Whether a commit whose requeue test declines may orient the ring and
     // test again (the merge clears it for cuts in an over-defined part).
     int orient_retry = 1;
@@ -160,6 +171,13 @@ private:
     // geometry alone, when it is only the pair's own constraints, nor when
     // a cut node is fixed.
     int orient_ring(int strict);
+    // The cut-off side's count as it stands now, read from the one its
+    // orientation made where nothing it read has changed since but pair
+    // constraints that now take a value between the side's own cut nodes
+    // (its own, once oriented): 0 when it cannot be read so.
+    int kept_side_count(int& left) const;
+
+    side_reading oriented;
 };
 
 // Cuts a pair-cut piece off at its separation pair: each cut node that may
