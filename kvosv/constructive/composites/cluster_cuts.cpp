@@ -158,6 +158,17 @@ struct member_record {
     int next = -1;  // the next node of the group
 };
 
+// An entry a group's node has beyond the group, read where the group is
+// gathered: its constraint, its far node, whether the constraint is an arc of
+// the graph's mode and whether the far entry sits in a list the walk reads.
+struct outer_entry {
+    incidence_entry* entry = nullptr;
+    d_node* constraint = nullptr;
+    g_node* far = nullptr;
+    int edge = 0;
+    int far_walked = 0;
+};
+
 // A vertex's group: its first and last node, their number, and the last one
 // walked (-1 none).
 struct group_record {
@@ -175,7 +186,7 @@ struct walk_space {
     pointer_table<g_node> vertex_index;
     pointer_table<constraint_node> seen_constraints;
     std::vector<member_record> members;
-    std::vector<std::pair<incidence_entry*, d_node*>> outer_entries;
+    std::vector<outer_entry> outer_entries;
     std::vector<group_record> groups;
     std::vector<g_node*> rigid_stack;
 
@@ -233,10 +244,11 @@ public:
                 group.walked = k;
                 const member_record m = members[static_cast<std::size_t>(k)];
                 for (int i = m.entries_begin; i < m.entries_end; ++i) {
-                    const auto [e, d] = outer_entries[static_cast<std::size_t>(i)];
-                    if (!is_edge(d))
+                    // A copy: a new vertex's entries are added to the list.
+                    const outer_entry o = outer_entries[static_cast<std::size_t>(i)];
+                    if (!o.edge)
                         continue;
-                    g_node* far = e->partner->node();
+                    g_node* const far = o.far;
                     // A constraint is followed from the end walked first.
                     // Without a class vertex every group is walked whole,
                     // one after the other, so a far end in a group already
@@ -245,13 +257,13 @@ public:
                     // of the far node or of one of its members. Other
                     // constraints are told by the table of those met.
                     int known = -1;
-                    if (special_label == 0 && walked_list(e->partner)) {
+                    if (special_label == 0 && o.far_walked) {
                         if (!far)
                             continue;
                         known = vertex_index.find(far);
                         if (known >= 0 && known != v && groups[static_cast<std::size_t>(known)].walked >= 0)
                             continue;
-                    } else if (!seen_constraints.insert(d, 0).second || !far) {
+                    } else if (!seen_constraints.insert(o.constraint, 0).second || !far) {
                         continue;
                     }
                     const std::size_t before = vertices.size();
@@ -261,7 +273,7 @@ public:
                         pending.push_back(w);
                     if (w == v)
                         continue;
-                    arcs.push_back({v, w, e});
+                    arcs.push_back({v, w, o.entry});
                 }
             }
         }
@@ -369,7 +381,10 @@ private:
                 if (!d)
                     return;
                 if (d->both_ends_simple() != 1) {
-                    outer_entries.emplace_back(e, d);
+                    // Read here beside the entry's other tests, once: every
+                    // entry kept is walked, and the graph does not change
+                    // while it is built.
+                    outer_entries.push_back({e, d, e->partner->node(), is_edge(d), walked_list(e->partner)});
                     return;
                 }
                 g_node* far = e->partner->node();
@@ -392,7 +407,7 @@ private:
     pointer_table<g_node>& vertex_index = space.vertex_index;
     pointer_table<constraint_node>& seen_constraints = space.seen_constraints;
     std::vector<member_record>& members = space.members;
-    std::vector<std::pair<incidence_entry*, d_node*>>& outer_entries = space.outer_entries;
+    std::vector<outer_entry>& outer_entries = space.outer_entries;
     std::vector<group_record>& groups = space.groups;
     std::vector<g_node*>& rigid_stack = space.rigid_stack;
 };
@@ -786,17 +801,39 @@ private:
 
 namespace {
 
+// A waiting node with whether it is geometry and whether it is free
+// geometry, which no plan changes.
+struct waiting_node {
+    g_node* node = nullptr;
+    int geometry = 0;
+    int free = 0;
+};
+
+// The waiting list in its order, each node read once.
+std::vector<waiting_node> read_waiting(g_node_list& waiting)
+{
+    std::vector<waiting_node> nodes;
+    waiting.for_each([&](node_link* n) {
+        auto* g = static_cast<g_node*>(n);
+        nodes.push_back({g, g->is_not_geometry() ? 0 : 1, is_free_geometry(g)});
+    });
+    return nodes;
+}
+
+int any_free(const std::vector<waiting_node>& nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](const waiting_node& n) { return n.free; });
+}
+
 // Visits the waiting nodes that are not free first, then all of them.
 template <class F>
-void visit_waiting(g_node_list& waiting, F visit)
+void visit_waiting(const std::vector<waiting_node>& nodes, F visit)
 {
-    std::vector<g_node*> nodes;
-    waiting.for_each([&](node_link* n) { nodes.push_back(static_cast<g_node*>(n)); });
-    for (g_node* g : nodes)
-        if (!is_free_geometry(g))
-            visit(g);
-    for (g_node* g : nodes)
-        visit(g);
+    for (const waiting_node& n : nodes)
+        if (!n.free)
+            visit(n);
+    for (const waiting_node& n : nodes)
+        visit(n);
 }
 
 }  // namespace
@@ -822,18 +859,19 @@ namespace {
 // nodes that are not free first) under one mark, released at the end.
 // Answers the sum of plan's answers.
 template <class F>
-int plan_over_waiting(g_node_list& waiting, F plan)
+int plan_over_waiting(const std::vector<waiting_node>& nodes, F plan)
 {
-    if (!has_free_waiting_geometry(waiting))
+    if (!any_free(nodes))
         return 0;
     node_mark m;
     if (!m.held())
         return 0;
     std::vector<g_node*> marked;
+    marked.reserve(nodes.size());
     int accepted = 0;
-    visit_waiting(waiting, [&](g_node* g) {
-        if (!g->is_not_geometry() && !(g->marks & m.bit()))
-            accepted += plan(g, m.bit(), marked);
+    visit_waiting(nodes, [&](const waiting_node& n) {
+        if (n.geometry && !(n.node->marks & m.bit()))
+            accepted += plan(n.node, m.bit(), marked);
     });
     for (g_node* g : marked)
         g->marks &= ~m.bit();
@@ -892,13 +930,10 @@ int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomp
     // The graphs are read only by their planners, which take their
     // vertices and arcs: one space serves them all, with room for the
     // whole list at first.
+    const std::vector<waiting_node> nodes = read_waiting(waiting);
     walk_space space;
-    {
-        std::size_t nodes = 0;
-        waiting.for_each([&](node_link*) { ++nodes; });
-        space.reserve(nodes);
-    }
-    const int accepted = plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+    space.reserve(nodes.size());
+    const int accepted = plan_over_waiting(nodes, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
         auto graph = std::make_unique<waiting_graph>(mode, mark, &space);
         graph->note_directional = kept != nullptr;
         graph->build(g, marked);
@@ -938,9 +973,9 @@ namespace {
 // among those it reaches: when no two of them are lines of one label, no
 // part holds a class. Answers 0 as well where the class passes would not
 // walk at all (no free geometry, no mark to walk with).
-int may_hold_parallel_class(g_node_list& waiting)
+int may_hold_parallel_class(const std::vector<waiting_node>& nodes)
 {
-    if (!has_free_waiting_geometry(waiting))
+    if (!any_free(nodes))
         return 0;
     node_mark m;
     if (!m.held())
@@ -953,11 +988,9 @@ int may_hold_parallel_class(g_node_list& waiting)
             reached.push_back(g);
         }
     };
-    waiting.for_each([&](node_link* l) {
-        auto* g = static_cast<g_node*>(l);
-        if (!g->is_not_geometry())
-            reach(g);
-    });
+    for (const waiting_node& n : nodes)
+        if (n.geometry)
+            reach(n.node);
     std::vector<int> labels;
     int shared = 0;
     for (std::size_t i = 0; i < reached.size() && !shared; ++i) {
@@ -1290,9 +1323,10 @@ int cut_at_class_vertex(const waiting_graph& graph, g_node* start, std::vector<c
 
 int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out)
 {
-    if (!may_hold_parallel_class(waiting))
+    const std::vector<waiting_node> nodes = read_waiting(waiting);
+    if (!may_hold_parallel_class(nodes))
         return 0;
-    return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+    return plan_over_waiting(nodes, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
         waiting_graph part(1, mark);
         part.build(g, marked);
         int made = 0;
@@ -1311,9 +1345,10 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
 {
     if (classes_examined)
         *classes_examined = 0;
-    if (!may_hold_parallel_class(waiting))
+    const std::vector<waiting_node> nodes = read_waiting(waiting);
+    if (!may_hold_parallel_class(nodes))
         return 0;
-    return plan_over_waiting(waiting, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+    return plan_over_waiting(nodes, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
         // The connected part around g (directional constraints are no
         // arcs), its lines counted by parallel label.
         waiting_graph part(1, mark);
