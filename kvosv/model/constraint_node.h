@@ -130,10 +130,15 @@ public:
     void end_traversal(traversal_filter* filter);
 
     // The fields the walks over constraints read most come first, in the
-    // first cache line of the record beside the list links.
+    // first cache line of the record beside the list links: the statuses,
+    // the first entry, and a d_node's flag bits and equation count (read by
+    // the rigid-link walks and the freedom counts beside its type; other
+    // kinds leave them as they are).
     int status = 12;
     int d_type;
     incidence_entry* first_entry = nullptr;
+    int flags = 0;
+    int equation_count = 1;
     incidence_entry* variable_link = nullptr;
     int previous_status = 12;
     int saved_status = 0;

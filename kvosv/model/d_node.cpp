@@ -396,15 +396,16 @@ int d_node::accepts(int selector)
 
 int d_node::test_by_kind(int selector)
 {
-    int flag0 = is_rigid_link();
-    int no_ellipse = first_node->kind() != ZEM_ELLIPSE && second_node->kind() != ZEM_ELLIPSE;
+    const int flag0 = is_rigid_link();
+    // The ends' kinds are read only where the answer turns on them.
+    auto no_ellipse = [this] { return first_node->kind() != ZEM_ELLIPSE && second_node->kind() != ZEM_ELLIPSE; };
     switch (selector) {
     case 0:
-        return (d_type == ZEM_CONCENTRIC || flag0) && no_ellipse;
+        return (d_type == ZEM_CONCENTRIC || flag0) && no_ellipse();
     case 1:
         return flag0;
     case 2:
-        return (d_type == 18 || d_type == ZEM_CONCENTRIC || flag0) && no_ellipse;
+        return (d_type == 18 || d_type == ZEM_CONCENTRIC || flag0) && no_ellipse();
     case 3:
         return both_ends_lines() && !variable_link;
     default:

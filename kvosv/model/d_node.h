@@ -203,8 +203,8 @@ public:
     // solutions (0 none). First, beside the statuses the same test reads.
     std::uint64_t held_between_kept = 0;
     int configuration = 0;
-    int equation_count = 1;
-    int flags = 0;
+    // The flag bits and the equation count sit in the base record's first
+    // line (constraint_node::flags and equation_count).
     g_node* first_node;
     g_node* second_node;
     d_node* replacing = nullptr;
