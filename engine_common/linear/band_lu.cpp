@@ -25,16 +25,29 @@ int band_lu::factorize(const tolerance_source& zero)
     // Row scales as lu_row_scales reads them: every entry of a row lies in its band.
     std::vector<double> scales(static_cast<std::size_t>(n));
     double largest = 0.0;
+    bool no_negative_zero = true;
     for (int i = 0; i < n; ++i) {
         double s = 0.0;
-        for (int j = std::max(0, i - lower_); j <= std::min(n - 1, i + upper_); ++j)
-            s = std::fmax(s, std::fabs(at(i, j)));
+        // The larger of two magnitudes, a value that is not a number left out: fmax's.
+        for (int j = std::max(0, i - lower_); j <= std::min(n - 1, i + upper_); ++j) {
+            const double v = at(i, j);
+            const double a = std::fabs(v);
+            if (a > s)
+                s = a;
+            if (v == 0.0 && std::signbit(v))
+                no_negative_zero = false;
+        }
         scales[i] = s;
-        largest = std::fmax(largest, s);
+        if (s > largest)
+            largest = s;
     }
     if (!lu_scales_usable(scales.data(), n, largest, zero))
         return 0;
 
+    // As in lu_decompose: past the pivot row's last entry other than 0 a finite multiple
+    // takes zeros away, which changes no entry of a matrix without negative zeros (no
+    // elimination step makes one). A row interchange seldom widens a row, so most rows
+    // end well before the band's reach.
     const int reach = lower_ + upper_;  // a pivot row's extent past its diagonal
     for (int k = 0; k + 1 < n; ++k) {
         const int last_row = std::min(n - 1, k + lower_);
@@ -59,6 +72,11 @@ int band_lu::factorize(const tolerance_source& zero)
         }
         pivot_[k] = p;
         const double pivot = at(k, k);
+        const double* const row_k = &at(k, k);
+        int end = last_col - k;
+        if (no_negative_zero)
+            while (end > 0 && row_k[end] == 0.0)
+                --end;
         double* const m = &multipliers_[static_cast<std::size_t>(k) * std::max(lower_, 1)];
         for (int r = k + 1; r <= last_row; ++r) {
             const double g = at(r, k) / pivot;
@@ -67,8 +85,8 @@ int band_lu::factorize(const tolerance_source& zero)
             if (g == 0.0)
                 continue;
             double* const row_r = &at(r, k);
-            const double* const row_k = &at(k, k);
-            for (int j = 1; j <= last_col - k; ++j)
+            const int stop = std::isfinite(g) ? end : last_col - k;
+            for (int j = 1; j <= stop; ++j)
                 row_r[j] -= g * row_k[j];
         }
     }

@@ -18,7 +18,8 @@ public:
     band_lu(int n, int lower, int upper);
 
     int size() const { return n_; }
-    // Entry (i, j), for j - i from -lower to upper (more after factorize).
+    // Entry (i, j), for j - i from -lower to upper (more after factorize); the room
+    // beyond the upper band, where interchanged rows reach, stays 0 until then.
     double& at(int i, int j) { return values_[static_cast<std::size_t>(i) * width_ + (j - i + lower_)]; }
 
     // Decomposes in place; 1 when the matrix is regular, 0 when a row or a pivot is
