@@ -238,6 +238,45 @@ TEST_F(numbering, members_far_apart_in_the_list_share_by_their_labels)
             }
 }
 
+// A freedom is needed when any entry of the node's identical label needs it, wherever
+// it lies in the list: solving, a point with no constraint of its own, far from its
+// identical point (so not shared), gets variables through the other's distance; an
+// unlabelled point with none stays without in both numberings, and neither leaves an
+// index of the members behind.
+TEST_F(numbering, a_freedom_is_needed_through_an_identical_member_far_on_in_the_list)
+{
+    g_node* p = point_at(0, 0);
+    g_node* lone = point_at(5, 5);
+    g_node* a = point_at(7, 0);
+    g_node* b = point_at(7, 2);
+    g_node* r = point_at(3, 4);
+    g_node* q = point_at(6, 0);
+    p->identical_label = r->identical_label = 7;
+    d_node* ab = link(a, b, ZEM_DISTANCE);
+    d_node* rq = link(r, q, ZEM_DISTANCE);
+    current_system::settings->reset_size_tolerance();
+    gather({a, b, lone, p, r, q}, {ab, rq});  // a held where nothing else holds the part
+    numeric_subsystem& s = subsystem();
+    for (int mode : {0, 1}) {
+        if (mode == 1) {
+            drop_terms();
+            s.number_for_solving(1);
+        } else {
+            s.number_for_analysis(1);
+        }
+        for (int j = 0; j < 2; ++j) {
+            if (mode == 1) {
+                EXPECT_GE(s.members[3].variable_slot(j), 0) << j;
+                EXPECT_NE(s.members[3].variable_slot(j), s.members[4].variable_slot(j)) << j;
+            }
+            EXPECT_LT(s.members[2].variable_slot(j), 0) << mode << " " << j;
+            EXPECT_EQ(s.members[2].freedom_state(j), freedom_unneeded) << mode << " " << j;
+        }
+        EXPECT_FALSE(s.identical_index.built);
+        EXPECT_TRUE(s.identical_index.by_node.empty() && s.identical_index.by_label.empty());
+    }
+}
+
 // The analysis runs with the drag-as-equation flag set and the Newton solve
 // clears it: two identical points beyond the closeness bound share while
 // analysing and keep their own variables while solving.

@@ -464,6 +464,22 @@ int numeric_subsystem::freedom_needed(g_node* node, int j)
 {
     if (!node || node->is_not_geometry())
         return 1;
+    if (identical_index.built) {
+        // The node's own entries, and with a label every entry of that label.
+        const std::vector<int>* candidates = nullptr;
+        if (node->identical_label > 0) {
+            const auto at = identical_index.by_label.find(node->identical_label);
+            candidates = at == identical_index.by_label.end() ? nullptr : &at->second;
+        } else {
+            const auto at = identical_index.by_node.find(node);
+            candidates = at == identical_index.by_node.end() ? nullptr : &at->second;
+        }
+        if (candidates)
+            for (const int i : *candidates)
+                if (entry_needs_freedom(members[i], j))
+                    return 1;
+        return 0;
+    }
     for (numeric_geometry_entry& m : members)
         if (m.node && (m.node == node || m.node->same_identical_label(node)) && entry_needs_freedom(m, j))
             return 1;
@@ -471,6 +487,29 @@ int numeric_subsystem::freedom_needed(g_node* node, int j)
 }
 
 namespace {
+
+// freedom_needed's index of the members while a numbering gives out the variables.
+class identical_index_scope {
+public:
+    explicit identical_index_scope(numeric_subsystem& s) : s_(s)
+    {
+        numeric_subsystem::identical_members& index = s.identical_index;
+        for (int i = 0; i < s.member_count(); ++i)
+            if (const g_node* g = s.members[i].node) {
+                if (g->identical_label > 0)
+                    index.by_label[g->identical_label].push_back(i);
+                else
+                    index.by_node[g].push_back(i);
+            }
+        index.built = true;
+    }
+    ~identical_index_scope() { s_.identical_index = numeric_subsystem::identical_members(); }
+    identical_index_scope(const identical_index_scope&) = delete;
+    identical_index_scope& operator=(const identical_index_scope&) = delete;
+
+private:
+    numeric_subsystem& s_;
+};
 
 // The terms of the constraint entries, as both numberings make them.
 // solving: the solve numbering (rows only for active terms).
@@ -569,6 +608,7 @@ int numeric_subsystem::number_for_analysis(int mode)
     base_rows = row_count;
     int negatives = 0;
     number_boundary(*this, negatives);
+    const identical_index_scope index(*this);
     for (int i = 0; i < member_count(); ++i) {
         numeric_geometry_entry& m = members[i];
         if (mode == 0)
@@ -617,6 +657,7 @@ int numeric_subsystem::number_for_solving(int attempt)
     std::vector<double> scales(static_cast<std::size_t>(5 * member_count()), 1.0);
     int negatives = 0;
     number_boundary(*this, negatives);
+    const identical_index_scope index(*this);
     for (int i = 0; i < member_count(); ++i) {
         numeric_geometry_entry& m = members[i];
         set_line_reversal(m, i);

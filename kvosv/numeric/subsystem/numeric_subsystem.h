@@ -139,6 +139,15 @@ public:
     term_list* term_list_for(constraint_node* c);
     void copy_shared_freedom(numeric_geometry_entry& entry, int freedom);
     int freedom_needed(g_node* node, int freedom);
+    // The members freedom_needed asks, by node and by identical label: set while a
+    // numbering gives out the variables (a pass over the members for each freedom
+    // made that quadratic in the part), empty otherwise.
+    struct identical_members {
+        std::unordered_map<const g_node*, std::vector<int>> by_node;
+        std::unordered_map<int, std::vector<int>> by_label;
+        bool built = false;
+    };
+    identical_members identical_index;
     int entry_needs_freedom(numeric_geometry_entry& entry, int freedom);
     void set_line_reversal(numeric_geometry_entry& entry, int member_index);
     // The restrictions; each answers 1 when it needs nothing more (hold_scale:
