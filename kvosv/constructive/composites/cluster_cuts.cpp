@@ -815,7 +815,9 @@ std::vector<waiting_node> read_waiting(g_node_list& waiting)
     std::vector<waiting_node> nodes;
     waiting.for_each([&](node_link* n) {
         auto* g = static_cast<g_node*>(n);
-        nodes.push_back({g, g->is_not_geometry() ? 0 : 1, is_free_geometry(g)});
+        // is_free_geometry, with the kind read once.
+        const int geometry = g->is_not_geometry() ? 0 : 1;
+        nodes.push_back({g, geometry, geometry && g->fixing == FIXING_FREE && !g->is_fixed_geometry()});
     });
     return nodes;
 }

@@ -169,6 +169,8 @@ void decomposition::path_search(int root)
         int phase;
     };
     std::vector<frame> frames;
+    // One frame a vertex on the path from the root at most.
+    frames.reserve(static_cast<std::size_t>(n));
     frames.push_back({root, adj.begin(root), adj.begin(root), adj.size(root), -1, 0, 0});
     while (!frames.empty()) {
         const std::size_t fi = frames.size() - 1;
