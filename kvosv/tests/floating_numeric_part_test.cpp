@@ -6,7 +6,8 @@
 // or one that nothing puts in place, still reads under defined. Beside them,
 // parts that hang on fixed geometry: one whose rows leave it no freedom is
 // held by its boundary and not moved by the trial pass; one with a freedom of
-// its own is moved and reads under defined where the freedom moves it. Parts
+// its own is solved by the trial pass from where the real pass starts, moved
+// at that solution, and reads under defined where the freedom moves it. Parts
 // with circles whose radii are variables of their own are read alike.
 
 #include "constructive/composites/composite_nodes.h"
@@ -294,8 +295,9 @@ TEST(floating_numeric_part, a_part_held_by_its_boundary_reads_well_defined_besid
 
 // The numeric road's part of a small Henneberg sketch (seed 3, 40 points)
 // with one distance left out has one variable more than rows: it is not held
-// by its boundary, the trial pass moves its members one by one, and the
-// points the freedom moves read under defined (the rest well defined).
+// by its boundary, the trial pass moves its members one by one at the
+// solution of the real start, and the points the freedom moves read under
+// defined (the rest well defined).
 TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_and_reads_under_defined)
 {
     point_sketch f = drawn_henneberg(3, 40);
@@ -324,13 +326,16 @@ TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_a
 // eight fixed (they hold the rest as the points before them did; the
 // distances among them left out). Its
 // numeric part of 181 members hangs on placed geometry and holds the freedom
-// the left-out distance leaves, near a fold of its rows; the trial pass moves
+// the left-out distance leaves, near a fold of its rows; the trial pass moved
 // its members one by one, and from there its Newton run failed. A failed run
 // leaves the members where they were drawn, off where the real pass puts
-// them: every one read under defined, 136 of them rigid. The run is tried
-// again from the same moves made smaller and ends: every distance holds and
-// is solved, and exactly the points the freedom moves (an infinitesimal flex
-// at the designed places, computed outside) read under defined.
+// them: every one read under defined, 136 of them rigid. (The run was then
+// tried again from the same moves made smaller.) Such a part, with a freedom
+// of its own, now has its trial solved from where the real pass starts and
+// its members moved at that solution, and reads clearly there: every
+// distance holds and is solved, and exactly the points the freedom moves (an
+// infinitesimal flex at the designed places, computed outside) read under
+// defined.
 TEST(floating_numeric_part, a_part_whose_trial_run_fails_from_its_perturbed_start_reads_no_rigid_member_under_defined)
 {
     const point_sketch whole = [] {
@@ -356,13 +361,13 @@ TEST(floating_numeric_part, a_part_whose_trial_run_fails_from_its_perturbed_star
     for (std::size_t i = 2; i < fixed; ++i)
         s.fix(points[i]);
     s.evaluate();
-    int moved_one_by_one = 0;
+    int free_of_its_own = 0;
     s.system->core()->work_lists[1].for_each([&](node_link* l) {
         if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
-            if (c->subsystem && c->subsystem->boundary_count() > 0 && !c->perturbs_members())
-                moved_one_by_one = std::max(moved_one_by_one, c->subsystem->member_count());
+            if (c->subsystem && c->subsystem->boundary_count() > 0 && c->subsystem->free_of_its_own)
+                free_of_its_own = std::max(free_of_its_own, c->subsystem->member_count());
     });
-    EXPECT_GE(moved_one_by_one, 150);
+    EXPECT_GE(free_of_its_own, 150);
     const status_counts counts = count_statuses(s, f, points, distances, fixed, G_WELL_DEFINED);
     EXPECT_EQ(counts.off, 0);
     EXPECT_EQ(counts.unsolved, 0);
@@ -468,5 +473,100 @@ TEST(floating_numeric_part, parts_with_circles_read_well_defined_beside_a_nearby
             EXPECT_EQ(not_well_defined, 0);
             EXPECT_EQ(unsolved, 0);
         }
+    }
+}
+
+// Hinged circle sketches (rest points, side points, seed, how the hinge's
+// radius is held) whose rest, well defined by rank, lies near a fold of its
+// rows (the smallest singular value of the whole Jacobian 8e-6 to 1e-5 at
+// 74, 6e-7 to 1e-6 at 790). On the numeric road one part holds nearly all
+// the free geometry with the side's turn as its one freedom: its members
+// were perturbed one by one, the trial solve ended on a second solution of
+// the rows up to 0.3 away, and the rest geometry it moved read under defined
+// (86 of the rest at 74, 27 and 57 at 790), every constraint holding. At
+// 390 the trial moved the side's first point by less than res_linear: it
+// read well defined. The trial pass solves such a part from where the real
+// pass starts and moves its members at that solution by the rule's moves
+// (smaller when the run from there ends on another solution): the roads
+// agree, every constraint solved, the rest well defined and the side under
+// defined.
+TEST(floating_numeric_part, a_part_with_a_freedom_of_its_own_reads_its_rigid_members_well_defined_beside_a_second_solution)
+{
+    struct row {
+        int rest_n, side_n;
+        unsigned seed;
+        int hinge_held;
+    };
+    for (const row r : {row{200, 30, 74, 0}, row{200, 30, 74, 3}, row{30, 200, 790, 0}, row{60, 150, 790, 0},
+                        row{60, 150, 390, 1}}) {
+        SCOPED_TRACE(testing::Message() << r.rest_n << "/" << r.side_n << " seed " << r.seed << " hinge "
+                                        << r.hinge_held);
+        circle_hinged_sketch merged(r.rest_n, r.side_n, r.seed, r.hinge_held, 0),
+            numeric(r.rest_n, r.side_n, r.seed, r.hinge_held, 1);
+        EXPECT_EQ(compare_circle_roads(merged, numeric), "");
+        int free_parts = 0;
+        numeric.s.system->core()->work_lists[1].for_each([&](node_link* l) {
+            if (auto* c = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
+                free_parts += c->subsystem && c->subsystem->free_of_its_own && c->subsystem->member_count() > 100;
+        });
+        EXPECT_EQ(free_parts, 1);
+        int rest_not_well_defined = 0, side_not_under_defined = 0, unsolved = 0;
+        for (std::size_t i = 2; i < numeric.g.size(); ++i) {
+            const int st = numeric.s.status(numeric.g[i]);
+            if (static_cast<int>(i) < r.rest_n)
+                rest_not_well_defined += st != G_WELL_DEFINED;
+            else
+                side_not_under_defined += st != G_UNDER_DEFINED;
+        }
+        for (const circle_sketch_record::held& c : numeric.constraints)
+            unsolved += numeric.status(c) != D_SOLVED;
+        EXPECT_EQ(rest_not_well_defined, 0);
+        EXPECT_EQ(side_not_under_defined, 0);
+        EXPECT_EQ(unsolved, 0);
+    }
+}
+
+// Henneberg sketches of 300 points with edge splits (0.6 of the steps,
+// scaled by 0.1) with the distance at half of their list left out, whose
+// freedom moves 148 and 149 points (seeds 74 and 83; the smallest singular
+// value of the Jacobian 3e-5 and 1e-5). The merge road reads them as the
+// null space does. On the numeric road one part holds the freedom; from its
+// members perturbed one by one the trial solve ended on a second solution of
+// the rows, and 38 and 102 points the rows hold read under defined. The trial
+// of such a part starts where the real pass does: both roads read every
+// point alike, every distance solved and holding.
+TEST(floating_numeric_part, a_part_of_points_with_a_freedom_of_its_own_reads_alike_on_both_roads)
+{
+    struct row {
+        unsigned seed;
+        int under_defined;
+    };
+    for (const row r : {row{74, 148}, row{83, 149}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << r.seed);
+        point_sketch f = henneberg_sketch(300, r.seed, 0.6);
+        f.scale(0.1);
+        f.links.erase(f.links.begin() + static_cast<long>(f.links.size() / 2));
+        sketch_builder merged, numeric;
+        numeric.system->core()->skip_pass_end_composites = 1;
+        std::vector<g_node*> merged_points, numeric_points;
+        std::vector<d_node*> merged_distances, numeric_distances;
+        merged.solve_numerically(f, merged_points, merged_distances);
+        numeric.solve_numerically(f, numeric_points, numeric_distances);
+        for (sketch_builder* s : {&merged, &numeric}) {
+            SCOPED_TRACE(s == &merged ? "merge" : "numeric");
+            const std::vector<g_node*>& points = s == &merged ? merged_points : numeric_points;
+            const std::vector<d_node*>& distances = s == &merged ? merged_distances : numeric_distances;
+            const status_counts counts = count_statuses(*s, f, points, distances, 2, G_WELL_DEFINED);
+            EXPECT_EQ(counts.off, 0);
+            EXPECT_EQ(counts.unsolved, 0);
+            int under = 0;
+            for (std::size_t i = 2; i < points.size(); ++i)
+                under += s->status(points[i]) == G_UNDER_DEFINED;
+            EXPECT_EQ(under, r.under_defined);
+        }
+        int differ = 0;
+        for (std::size_t i = 0; i < merged_points.size(); ++i)
+            differ += merged.status(merged_points[i]) != numeric.status(numeric_points[i]);
+        EXPECT_EQ(differ, 0);
     }
 }

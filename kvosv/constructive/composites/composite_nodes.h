@@ -119,6 +119,23 @@ private:
     // tried from there; answers the last run's result (0 when every start
     // failed, or when this node answers for the members' trial move).
     int solve_from_smaller_trial_starts(int not_minimum_move);
+    // The trial solve of a part with freedoms of its own (the analysis's
+    // free_of_its_own). From its members perturbed one by one its run could
+    // end on a second solution of the rows near a fold of them, and every
+    // member it moved would read free. So the part is solved first from where
+    // the real pass starts, ending where the real pass ends, its members are
+    // moved at that solution and it is solved again: what the rows hold comes
+    // back to its place, what they leave free stays moved. When that reading
+    // is unclear (solve_trial_at_real_solution answers 0) the members go back
+    // to their perturbed places and the run starts from there, as for any
+    // part. Answers the last run's result.
+    int solve_free_part_trial(int not_minimum_move);
+    // 1 when the part, solved from where it was drawn, moved at that solution
+    // by the rule's moves (a tenth and a hundredth of them while the run from
+    // there fails or ends on another solution of the rows) and solved again,
+    // moved every member by more than res_linear or by less than a hundredth
+    // of it; 0 otherwise (the members then lie anywhere).
+    int solve_trial_at_real_solution(const std::vector<frustum_geometry*>& places, int not_minimum_move);
 };
 
 class overdefined_cluster_node : public subsystem_cluster_node {

@@ -4,9 +4,11 @@
 
 #include "constructive/composites/composite_nodes.h"
 #include "geometry/geometry_object_moves.h"
+#include "interface/zem_codes.h"
 #include "model/constraint_node.h"
 #include "model/d_node.h"
 #include "model/e_node.h"
+#include "model/engine_settings.h"
 #include "model/g_node_list.h"
 #include "model/incidence.h"
 #include "model/node_geometry.h"
@@ -15,6 +17,8 @@
 #include "numeric/subsystem/numeric_subsystem.h"
 #include "numeric/terms/constraint_term.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -33,6 +37,46 @@ void for_each_subsystem_term(numeric_subsystem* s, F f)
 // the members' perturbed places: the same moves, a tenth and a hundredth as
 // large.
 constexpr double trial_retry_scales[] = {0.1, 0.01};
+
+// The moves a part with freedoms of its own takes at its solution in the
+// trial pass: those of the rule, then a tenth and a hundredth as large when
+// the run from the moved places fails or ends on another solution of the rows.
+constexpr double trial_scales_at_solution[] = {1.0, 0.1, 0.01};
+
+// A member moved by the trial at its solution by less than res_linear but
+// more than this share of it lies between the return of what the rows hold
+// (their iteration's accuracy through the part's conditioning) and a freedom
+// read as a move: the trial cannot tell which.
+constexpr double unclear_move_share = 0.01;
+
+// Where a point or circle lies (centre and radius), read through the active
+// transform.
+struct member_place {
+    vector2 centre;
+    double radius = 0.0;
+};
+
+member_place place_of(frustum_geometry& f)
+{
+    member_place p;
+    f.position(p.centre, 1);
+    if (f.type == ZEM_CIRCLE)
+        p.radius = f.circle_radius(1);
+    return p;
+}
+
+// The larger of the centre's move and the radius's change, as the trial's
+// moves are read.
+double largest_move(const member_place& a, const member_place& b)
+{
+    return std::max(std::hypot(a.centre.x - b.centre.x, a.centre.y - b.centre.y), std::fabs(a.radius - b.radius));
+}
+
+double squared_distance(const member_place& a, const member_place& b)
+{
+    const double dx = a.centre.x - b.centre.x, dy = a.centre.y - b.centre.y, dr = a.radius - b.radius;
+    return dx * dx + dy * dy + dr * dr;
+}
 
 }  // namespace
 
@@ -101,7 +145,11 @@ int numeric_cluster_node::solve_cluster(int report, int not_minimum_move, int mo
 {
     if (status != 7)
         return 1;
-    int c = subsystem ? subsystem->newton_solve(report, not_minimum_move) : 0;
+    int c = 0;
+    if (!report && subsystem && subsystem->free_of_its_own && !subsystem->variant)
+        c = solve_free_part_trial(not_minimum_move);
+    else if (subsystem)
+        c = subsystem->newton_solve(report, not_minimum_move);
     if (c == 0 && !report)
         c = solve_from_smaller_trial_starts(not_minimum_move);
     system_core* core = system();
@@ -134,6 +182,69 @@ int numeric_cluster_node::solve_cluster(int report, int not_minimum_move, int mo
             moved = 1;
     }
     return 1;
+}
+
+int numeric_cluster_node::solve_free_part_trial(int not_minimum_move)
+{
+    std::vector<transform2*> transforms;
+    std::vector<transform2> starts;
+    std::vector<frustum_geometry*> movable;
+    for (numeric_geometry_entry& e : subsystem->members) {
+        g_node* g = e.node;
+        frustum_geometry* f = g && !g->is_not_geometry() ? g->frustum() : nullptr;
+        transform2* t = f ? f->active_transform() : nullptr;
+        if (!t)
+            continue;
+        transforms.push_back(t);
+        starts.push_back(*t);
+        t->set_identity();
+        if (!g->is_fixed() && !g->is_frozen())
+            movable.push_back(f);
+    }
+    if (solve_trial_at_real_solution(movable, not_minimum_move))
+        return 1;
+    for (std::size_t m = 0; m < transforms.size(); ++m)
+        *transforms[m] = starts[m];
+    return subsystem->newton_solve(0, not_minimum_move);
+}
+
+int numeric_cluster_node::solve_trial_at_real_solution(const std::vector<frustum_geometry*>& places,
+                                                       int not_minimum_move)
+{
+    const double res_linear = active_settings().res_linear;
+    std::vector<member_place> solved(places.size());
+    for (const double scale : trial_scales_at_solution) {
+        if (subsystem->newton_solve(0, not_minimum_move) != 1)
+            return 0;
+        double moves = 0.0;
+        for (std::size_t m = 0; m < places.size(); ++m) {
+            solved[m] = place_of(*places[m]);
+            perturb_geometry(*places[m], static_cast<double>(m % 10 + 1) * 0.1, scale);
+            moves += squared_distance(place_of(*places[m]), solved[m]);
+        }
+        // A failed run left every member where it was drawn; the next start
+        // is solved from there.
+        if (subsystem->newton_solve(0, not_minimum_move) != 1)
+            continue;
+        double ends = 0.0;
+        int unclear = 0;
+        for (std::size_t m = 0; m < places.size(); ++m) {
+            const member_place end = place_of(*places[m]);
+            ends += squared_distance(end, solved[m]);
+            const double move = largest_move(end, solved[m]);
+            unclear += move > unclear_move_share * res_linear && !(move > res_linear);
+        }
+        // The run ends on the solutions nearest the moved places, no farther
+        // from where it was moved than it was moved: at most twice as far from
+        // the solution. Farther, it went on to another solution of the rows,
+        // and the moves are made smaller.
+        if (ends <= 4.0 * moves)
+            return unclear == 0;
+        for (numeric_geometry_entry& e : subsystem->members)
+            if (e.node)
+                e.node->reset_geometry_transform();
+    }
+    return 0;
 }
 
 int numeric_cluster_node::solve_from_smaller_trial_starts(int not_minimum_move)

@@ -281,6 +281,8 @@ int numeric_subsystem::analyse(double* condition, int allow_over_defined, int ch
                     outcome = 1;
                     keeps_its_shape = rigid_when_floating(m);
                     held_by_boundary = n == row_count && fixed_by_boundary();
+                    free_of_its_own = n == row_count && !keeps_its_shape && !held_by_boundary && !variant &&
+                                      variable_count > row_count && points_and_circles_only();
                 }
             } else {
                 row_marks = reading->row_flags();
@@ -427,6 +429,16 @@ int numeric_subsystem::fixed_by_boundary()
     }
     // A gauge row would stand for the scale the rows leave free.
     return plain_rows_fix_scale();
+}
+
+int numeric_subsystem::points_and_circles_only()
+{
+    for (numeric_geometry_entry& e : members) {
+        const int k = e.node ? e.node->kind() : -1;
+        if (!e.node || e.alias || (k != ZEM_POINT && k != ZEM_CIRCLE))
+            return 0;
+    }
+    return !members.empty();
 }
 
 int numeric_subsystem::plain_rows_fix_scale()

@@ -276,6 +276,8 @@ public:
     // many rows as variables, so that the part has no freedom of its own and
     // moves only as its boundary does.
     int fixed_by_boundary();
+    // Whether every member is a point or a circle (no alias).
+    int points_and_circles_only();
     // 1 when the rows fix the scale (hold_scale) and the part has no
     // variable, inequality or objective terms.
     int plain_rows_fix_scale();
@@ -389,6 +391,13 @@ public:
     // independent: the trial pass does not move the members (a trial solve
     // from its own start could end on a nearby second solution of the rows).
     int held_by_boundary = 0;
+    // Set by the analysis when every row is independent and the part, of
+    // points and circles alone, keeps freedoms of its own (more
+    // variables than rows) without keeping its shape: its trial pass solves
+    // it from where the real pass starts and moves the members at that
+    // solution (a trial solve from a moved start could end on a second
+    // solution of the rows, and every member it moves would read free).
+    int free_of_its_own = 0;
     // Set by the over-defined cluster while it solves: a part with more rows
     // than variables, or with dependent rows, is iterated with least-squares
     // steps (the damped normal equations) instead of judged where it starts.
