@@ -53,8 +53,8 @@ std::unique_ptr<fitted_side_starts> fitted_side_starts::of(g_node_list& placed)
     auto index = std::make_unique<placed_order>(placed);
     const placed_order& order = *index;
     std::unique_ptr<fitted_side_starts> starts;
-    for (std::size_t at = 0; at < order.nodes.size(); ++at) {
-        if (!order.nodes[at]->is_merged() || !fits_whole_frame(order.nodes[at]))
+    for (const std::size_t at : order.merged) {
+        if (!fits_whole_frame(order.nodes[at]))
             continue;
         if (!starts)
             starts.reset(new fitted_side_starts(std::move(index), placed));

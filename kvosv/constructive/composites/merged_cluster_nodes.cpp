@@ -1097,7 +1097,16 @@ void merged_pair_node::undo()
 
 placed_order::placed_order(g_node_list& placed)
 {
-    placed.for_each([&](node_link* l) { nodes.push_back(static_cast<g_node*>(l)); });
+    // Whether each is merged is asked as the list is read (each node met
+    // there), not of the node again.
+    placed.for_each([&](node_link* l) {
+        auto* g = static_cast<g_node*>(l);
+        const char is = g->is_merged() != 0;
+        if (is)
+            merged.push_back(nodes.size());
+        merged_at_.push_back(is);
+        nodes.push_back(g);
+    });
     int bits = 1;
     while ((std::size_t(1) << bits) < 2 * nodes.size())
         ++bits;
@@ -1169,32 +1178,52 @@ const std::vector<std::size_t>& placed_order::moved_places(std::size_t at) const
     return side_at(at).places;
 }
 
+const std::vector<placed_order::walk_step>* placed_order::whole_walk(std::size_t at,
+                                                                    const std::vector<g_node*>& starts) const
+{
+    const side& s = side_at(at);
+    return s.whole && s.starts == starts ? &s.walk : nullptr;
+}
+
 const placed_order::side& placed_order::side_at(std::size_t at) const
 {
     if (auto known = sides_.find(at); known != sides_.end())
         return known->second;
     side& out = sides_[at];
     met_set seen;
-    std::vector<g_node*> todo;
+    std::vector<std::pair<g_node*, std::size_t>> todo;
     for (g_node* r : replicas_of(nodes[at]))
-        if (seen.insert(r))
-            todo.push_back(r);
+        if (seen.insert(r)) {
+            out.starts.push_back(r);
+            todo.emplace_back(r, nodes.size());
+        }
     while (!todo.empty()) {
-        g_node* x = todo.back();
+        const auto [x, from] = todo.back();
         todo.pop_back();
         const std::size_t h = listed(x);
-        if (h >= at || nodes[h]->is_merged() || x->fixing != FIXING_FREE || x->is_fixed_geometry())
+        out.walk.push_back({x, h, from});
+        if (h >= at || merged_at(h) || x->fixing != FIXING_FREE || x->is_fixed_geometry()) {
+            // Only geometry listed after the merged node (or not listed, or
+            // merged) stops a walk that goes on from placed geometry.
+            if (h <= at && !merged_at(h))
+                out.whole = 0;
             continue;
+        }
         out.nodes.push_back(x);
         out.places.push_back(h);
+        const std::size_t place = h;
         for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
             for_each_entry(l, [&](incidence_entry* e) {
                 d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
-                if ((d && d->is_ring_member()) || (e->hidden && e->partner && e->partner->hidden))
+                if (d && d->is_ring_member())
                     return;
+                if (e->hidden && e->partner && e->partner->hidden) {
+                    out.whole = 0;
+                    return;
+                }
                 g_node* f = far_node(e);
                 if (f && seen.insert(f))
-                    todo.push_back(f);
+                    todo.emplace_back(f, place);
             });
     }
     return out;
@@ -1207,10 +1236,7 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
         own = std::make_unique<placed_order>(placed);
     const placed_order& index = known ? *known : *own;
     const std::vector<g_node*>& order = index.nodes;
-    std::vector<std::size_t> merged;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (order[i]->is_merged())
-            merged.push_back(i);
+    const std::vector<std::size_t>& merged = index.merged;
     if (merged.empty())
         return order;
     const std::size_t n = order.size();
@@ -1343,11 +1369,14 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
                 });
             return hangs;
         };
-        met_set seen;
-        std::vector<std::pair<g_node*, std::size_t>> todo;
+        // The taking side's starts. Where the moved side's walk from them took
+        // the steps this one takes (it met no placed geometry listed before
+        // the merged node and no entry hidden at both ends), its steps are
+        // read rather than walked again.
+        std::vector<g_node*> starts;
         for (g_node* g : {taking->first_g_node(), taking->second_g_node()})
-            if (g && seen.insert(g))
-                todo.emplace_back(g, n);
+            if (g && std::find(starts.begin(), starts.end(), g) == starts.end())
+                starts.push_back(g);
         side.clear();
         auto take = [&](std::size_t h) {
             side.push_back(h);
@@ -1356,12 +1385,11 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
                 key[h] = at;
             }
         };
-        while (!todo.empty()) {
-            auto [x, from] = todo.back();
-            todo.pop_back();
-            const std::size_t h = listed(x);
-            if (h >= n || order[h]->is_merged())
-                continue;
+        // Whether the walk goes on from x (at h), reached from the node at
+        // from.
+        auto step = [&](g_node* x, std::size_t from, std::size_t h) {
+            if (h >= n || index.merged_at(h))
+                return 0;
             if (h > at) {
                 give(from, h);
                 if (!is_end(h)) {
@@ -1384,7 +1412,7 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
                                 d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
                                 g_node* f = d && d->is_ring_member() ? nullptr : far_node(e);
                                 const std::size_t hf = f ? listed(f) : n;
-                                if (hf < n && hf > hy && !order[hf]->is_merged() && !held_after[hf]) {
+                                if (hf < n && hf > hy && !index.merged_at(hf) && !held_after[hf]) {
                                     held_after[hf] = 1;
                                     give(hy, hf);
                                     later.push_back(f);
@@ -1392,14 +1420,14 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
                             });
                     }
                 }
-                continue;
+                return 0;
             }
             take(h);
             // A member listed beside the cluster that solves it: the
             // cluster goes with it (and the merged node after it).
             if (x->composite) {
                 const std::size_t c = place_of(x->composite);
-                if (c < n && !order[c]->is_merged()) {
+                if (c < n && !index.merged_at(c)) {
                     if (c < at) {
                         take(c);
                     } else {
@@ -1411,15 +1439,33 @@ std::vector<g_node*> solving_order(g_node_list& placed, const placed_order* know
                     }
                 }
             }
-            for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
-                for_each_entry(l, [&](incidence_entry* e) {
-                    d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
-                    if (d && d->is_ring_member())
-                        return;
-                    g_node* f = far_node(e);
-                    if (f && seen.insert(f))
-                        todo.emplace_back(f, h);
-                });
+            return 1;
+        };
+        if (const std::vector<placed_order::walk_step>* walk = index.whole_walk(at, starts)) {
+            for (const placed_order::walk_step& w : *walk)
+                step(w.node, w.from, w.place);
+        } else {
+            met_set seen;
+            std::vector<std::pair<g_node*, std::size_t>> todo;
+            for (g_node* g : starts)
+                if (seen.insert(g))
+                    todo.emplace_back(g, n);
+            while (!todo.empty()) {
+                const auto [x, from] = todo.back();
+                todo.pop_back();
+                const std::size_t h = listed(x);
+                if (!step(x, from, h))
+                    continue;
+                for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
+                    for_each_entry(l, [&](incidence_entry* e) {
+                        d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
+                        if (d && d->is_ring_member())
+                            return;
+                        g_node* f = far_node(e);
+                        if (f && seen.insert(f))
+                            todo.emplace_back(f, h);
+                    });
+            }
         }
         // A cut at a parallel class has further rings (the offsets of its
         // further lines, or of the second line for a cut at a point): the

@@ -223,6 +223,8 @@ struct placed_order {
     explicit placed_order(g_node_list& placed);
     // The place of g (the node count when it is not listed).
     std::size_t place_of(g_node* g) const;
+    // Whether the node at a place (below the node count) is a merged node.
+    int merged_at(std::size_t at) const { return merged_at_[at]; }
     // The place of the listed node that solves g: g itself, or the cluster
     // or set that holds it.
     std::size_t listed(g_node* g) const;
@@ -236,13 +238,32 @@ struct placed_order {
     // The places of the listed nodes that solve the moved side's nodes, in
     // the same order.
     const std::vector<std::size_t>& moved_places(std::size_t at) const;
+    // A node the moved side's walk took from its stack: its place (listed)
+    // and the place of the node whose entry led to it (the node count for a
+    // start).
+    struct walk_step {
+        g_node* node;
+        std::size_t place;
+        std::size_t from;
+    };
+    // The moved side's walk step by step, where a walk from the same starts
+    // that goes on from placed geometry listed before the merged node and
+    // through entries hidden at both ends as well would take the same steps:
+    // its walk met neither (else null), and starts are its starts.
+    const std::vector<walk_step>* whole_walk(std::size_t at, const std::vector<g_node*>& starts) const;
 
     std::vector<g_node*> nodes;
+    // The places of the merged nodes, in list order.
+    std::vector<std::size_t> merged;
 
 private:
+    std::vector<char> merged_at_;
     struct side {
         std::vector<g_node*> nodes;
         std::vector<std::size_t> places;
+        std::vector<g_node*> starts;
+        std::vector<walk_step> walk;
+        int whole = 1;
     };
     const side& side_at(std::size_t at) const;
     mutable std::unordered_map<std::size_t, side> sides_;
