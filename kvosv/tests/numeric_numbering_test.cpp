@@ -28,7 +28,18 @@
 
 namespace {
 
-class numbering : public numbered_part_fixture {};
+class numbering : public numbered_part_fixture {
+protected:
+    // A point fixed where it is drawn.
+    g_node* fixed_point_at(double x, double y)
+    {
+        g_node* g = point_at(x, y);
+        g->fixing = FIXING_FIXED;
+        return g;
+    }
+    // Geometry standing for g (the represented-node query answers g).
+    identical_proxy_node* proxy_of(g_node* g) { return new identical_proxy_node(g, &core()->geometry_list); }
+};
 
 TEST_F(numbering, without_boundary_the_first_point_is_held_in_mode_0)
 {
@@ -483,12 +494,11 @@ TEST_F(numbering, aliased_members_are_moved_home)
 // entry (the boundary's or an earlier member's) and is moved onto it.
 TEST_F(numbering, geometry_standing_for_one_node_aliases_the_first_entry_for_it)
 {
-    g_node* fixed = point_at(4, 1);
-    fixed->fixing = FIXING_FIXED;
+    g_node* fixed = fixed_point_at(4, 1);
     g_node* p = point_at(1, 2);
     g_node* other = point_at(7, 7);
-    auto* onto_boundary = new identical_proxy_node(fixed, &core()->geometry_list);
-    auto* onto_member = new identical_proxy_node(p, &core()->geometry_list);
+    auto* onto_boundary = proxy_of(fixed);
+    auto* onto_member = proxy_of(p);
     transform2 off;
     off.set_translation(vector2(0.5, -0.25));
     onto_boundary->move_geometry(off);
@@ -523,6 +533,40 @@ TEST_F(numbering, geometry_standing_for_one_node_aliases_the_first_entry_for_it)
     release();
     onto_boundary->destroy();
     onto_member->destroy();
+}
+
+// With two boundary entries standing for one node a member standing for it takes the
+// first; members standing for one node take the first of them for home, proxy or not,
+// however the groups interleave in the list.
+TEST_F(numbering, interleaved_members_standing_for_one_node_take_the_first_as_home)
+{
+    g_node* fixed = fixed_point_at(4, 1);
+    g_node* p = point_at(1, 2);
+    g_node* q = point_at(7, 7);
+    auto* fixed_copy = proxy_of(fixed);
+    auto* onto_fixed = proxy_of(fixed);
+    auto* q_first = proxy_of(q);
+    auto* p_second = proxy_of(p);
+    auto* p_third = proxy_of(p);
+    gather({q_first, p, p_second, onto_fixed, q, p_third}, {});
+    numeric_subsystem& s = subsystem();
+    s.boundary.assign(2, numeric_geometry_entry());
+    s.boundary[0].node = fixed_copy;
+    s.boundary[1].node = fixed;
+    s.set_up_entries();
+    s.detect_aliases();
+
+    const int alias[] = {0, 0, 2, ~0, 1, 2};
+    const int slot[] = {0, 1, 1, ~0, 0, 1};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(s.members[i].alias, alias[i]) << i;
+        for (int j = 0; j < 2; ++j)
+            EXPECT_EQ(s.members[i].variable_slot(j), slot[i]) << i << " " << j;
+    }
+
+    release();
+    for (g_node* g : std::initializer_list<g_node*>{fixed_copy, onto_fixed, q_first, p_second, p_third})
+        g->destroy();
 }
 
 // Two identical points and a variable: a plain variable needs a scale (the

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -562,26 +563,43 @@ void numeric_subsystem::share_by_labels()
 
 void numeric_subsystem::detect_geometry_aliases()
 {
-    const auto stands_for = [](g_node* a, g_node* b) { return a && b && a->representative() == b->representative(); };
     const auto alias_onto = [this](numeric_geometry_entry& m, numeric_geometry_entry& home, int code, int freedom) {
         moved |= move_onto(m.node, home.node, make_identical);
         m.alias = code;
         for (int j = 0; j < m.freedom_count(); ++j)
             m.variable_slot(j) = freedom;
     };
+    // Each member's represented node once (the query walks proxies to their source):
+    // the matches below are those of a pass over every pair, found by node, and taken
+    // in that pass's order (by boundary, then member; by home, then member).
+    std::vector<g_node*> stands_for(members.size(), nullptr);
+    for (int i = 0; i < member_count(); ++i)
+        if (is_geometry_node(members[i].node))
+            stands_for[i] = members[i].node->representative();
+    std::unordered_map<const g_node*, int> first_boundary;
     for (int i = 0; i < boundary_count(); ++i)
-        for (numeric_geometry_entry& m : members)
-            if (!m.alias && is_geometry_node(m.node) && stands_for(m.node, boundary[i].node))
-                alias_onto(m, boundary[i], ~i, ~i);
+        if (g_node* b = boundary[i].node)
+            first_boundary.emplace(b->representative(), i);
+    std::vector<std::pair<int, int>> onto_boundary;
+    for (int k = 0; k < member_count(); ++k)
+        if (stands_for[k] && !members[k].alias)
+            if (const auto at = first_boundary.find(stands_for[k]); at != first_boundary.end())
+                onto_boundary.emplace_back(at->second, k);
+    std::sort(onto_boundary.begin(), onto_boundary.end());
+    for (const auto& [i, k] : onto_boundary)
+        alias_onto(members[k], boundary[i], ~i, ~i);
+    std::unordered_map<const g_node*, std::vector<int>> by_node;
+    for (int k = 0; k < member_count(); ++k)
+        if (stands_for[k] && !members[k].alias)
+            by_node[stands_for[k]].push_back(k);
     for (int i = 0; i < member_count(); ++i) {
-        numeric_geometry_entry& home = members[i];
-        if (home.alias || !is_geometry_node(home.node))
+        if (!stands_for[i] || members[i].alias)
             continue;
-        for (int j = i + 1; j < member_count(); ++j) {
-            numeric_geometry_entry& m = members[j];
-            if (!m.alias && is_geometry_node(m.node) && stands_for(m.node, home.node))
-                alias_onto(m, home, i + 1, i);
-        }
+        const std::vector<int>& same = by_node[stands_for[i]];
+        if (same.front() != i)
+            continue;
+        for (std::size_t k = 1; k < same.size(); ++k)
+            alias_onto(members[same[k]], members[i], i + 1, i);
     }
 }
 
