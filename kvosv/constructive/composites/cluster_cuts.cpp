@@ -209,6 +209,25 @@ struct walk_space {
     }
 };
 
+// The nodes the walks of one plan marked (with a mark of 0, every node
+// reached, each time), and how many of them are on the waiting list: once
+// all of it is marked, no waiting node is left to start from.
+struct walk_marks {
+    std::vector<g_node*> nodes;
+    const node_list* waiting = nullptr;
+    std::size_t waiting_marked = 0;
+
+    void take(g_node* n, std::uint32_t bit)
+    {
+        if (n->marks & bit)
+            return;
+        n->marks |= bit;
+        nodes.push_back(n);
+        if (waiting && n->list() == waiting)
+            ++waiting_marked;
+    }
+};
+
 class waiting_graph {
 public:
     // With shared, the graph builds in that space (cleared first) and reads
@@ -222,7 +241,7 @@ public:
     waiting_graph& operator=(const waiting_graph&) = delete;
 
     // The connected part around start, every node reached marked.
-    void build(g_node* start, std::vector<g_node*>& marked)
+    void build(g_node* start, walk_marks& marked)
     {
         grounded = !is_free_geometry(start) ? 1 : 0;
         if (grounded) {
@@ -340,7 +359,7 @@ private:
     }
 
     // The vertex of g's rigid group, made (with its ground arcs) when new.
-    int vertex_of(g_node* g, std::vector<g_node*>& marked)
+    int vertex_of(g_node* g, walk_marks& marked)
     {
         if (const int found = vertex_index.find(g); found >= 0)
             return found;
@@ -361,10 +380,7 @@ private:
         while (!rigid_stack.empty()) {
             g_node* n = rigid_stack.back();
             rigid_stack.pop_back();
-            if (!(n->marks & mark)) {
-                n->marks |= mark;
-                marked.push_back(n);
-            }
+            marked.take(n, mark);
             const int k = static_cast<int>(members.size());
             members.push_back({n, static_cast<int>(outer_entries.size()), 0, -1});
             group_record& group = groups[uv];
@@ -827,16 +843,6 @@ int any_free(const std::vector<waiting_node>& nodes)
     return std::any_of(nodes.begin(), nodes.end(), [](const waiting_node& n) { return n.free; });
 }
 
-// Visits the waiting nodes that are not free first, then all of them.
-template <class F>
-void visit_waiting(const std::vector<waiting_node>& nodes, F visit)
-{
-    for (const waiting_node& n : nodes)
-        if (!n.free)
-            visit(n);
-    for (const waiting_node& n : nodes)
-        visit(n);
-}
 
 }  // namespace
 
@@ -858,24 +864,28 @@ int has_free_waiting_geometry(g_node_list& waiting)
 namespace {
 
 // Runs plan(g, mark, marked) from every waiting node not yet reached (the
-// nodes that are not free first) under one mark, released at the end.
-// Answers the sum of plan's answers.
+// nodes that are not free first, then all of them, in list order) under one
+// mark, released at the end. Answers the sum of plan's answers.
 template <class F>
-int plan_over_waiting(const std::vector<waiting_node>& nodes, F plan)
+int plan_over_waiting(const g_node_list& waiting, const std::vector<waiting_node>& nodes, F plan)
 {
     if (!any_free(nodes))
         return 0;
     node_mark m;
     if (!m.held())
         return 0;
-    std::vector<g_node*> marked;
-    marked.reserve(nodes.size());
+    walk_marks marked;
+    marked.nodes.reserve(nodes.size());
+    marked.waiting = &waiting;
     int accepted = 0;
-    visit_waiting(nodes, [&](const waiting_node& n) {
-        if (n.geometry && !(n.node->marks & m.bit()))
-            accepted += plan(n.node, m.bit(), marked);
-    });
-    for (g_node* g : marked)
+    for (const int free_too : {0, 1})
+        for (const waiting_node& n : nodes) {
+            if (marked.waiting_marked == nodes.size())
+                break;
+            if ((free_too || !n.free) && n.geometry && !(n.node->marks & m.bit()))
+                accepted += plan(n.node, m.bit(), marked);
+        }
+    for (g_node* g : marked.nodes)
         g->marks &= ~m.bit();
     m.release();
     return accepted;
@@ -935,7 +945,7 @@ int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomp
     const std::vector<waiting_node> nodes = read_waiting(waiting);
     walk_space space;
     space.reserve(nodes.size());
-    const int accepted = plan_over_waiting(nodes, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+    const int accepted = plan_over_waiting(waiting, nodes, [&](g_node* g, std::uint32_t mark, walk_marks& marked) {
         auto graph = std::make_unique<waiting_graph>(mode, mark, &space);
         graph->note_directional = kept != nullptr;
         graph->build(g, marked);
@@ -1328,12 +1338,12 @@ int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out
     const std::vector<waiting_node> nodes = read_waiting(waiting);
     if (!may_hold_parallel_class(nodes))
         return 0;
-    return plan_over_waiting(nodes, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+    return plan_over_waiting(waiting, nodes, [&](g_node* g, std::uint32_t mark, walk_marks& marked) {
         waiting_graph part(1, mark);
         part.build(g, marked);
         int made = 0;
         for (int label : class_labels(part)) {
-            std::vector<g_node*> unmarked;
+            walk_marks unmarked;
             waiting_graph graph(1, 0);
             graph.special_label = label;
             graph.build(g, unmarked);
@@ -1350,7 +1360,7 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
     const std::vector<waiting_node> nodes = read_waiting(waiting);
     if (!may_hold_parallel_class(nodes))
         return 0;
-    return plan_over_waiting(nodes, [&](g_node* g, std::uint32_t mark, std::vector<g_node*>& marked) {
+    return plan_over_waiting(waiting, nodes, [&](g_node* g, std::uint32_t mark, walk_marks& marked) {
         // The connected part around g (directional constraints are no
         // arcs), its lines counted by parallel label.
         waiting_graph part(1, mark);
@@ -1359,7 +1369,7 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
         for (int label : class_labels(part)) {
             if (classes_examined)
                 ++*classes_examined;
-            std::vector<g_node*> unmarked;
+            walk_marks unmarked;
             waiting_graph graph(1, 0);
             graph.special_label = label;
             graph.build(g, unmarked);
