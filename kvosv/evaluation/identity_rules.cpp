@@ -101,7 +101,8 @@ void resolve_self_mirror(system_core& core, d_node* edge)
 void resolve_self_relations(system_core& core, node_list& list)
 {
     for_each_d(list, [&](d_node* d) {
-        if (!first_end_active(d))
+        // The type first: it sits in the constraint's own first line.
+        if ((d->d_type != ZEM_TANGENT && d->d_type != 16) || !first_end_active(d))
             return;
         if (d->d_type == ZEM_TANGENT && d->first_end_node()->same_identical_label(d->second_end_node()))
             d->set_status_and_hide(11);

@@ -416,15 +416,36 @@ void reduction::group_by_direction_labels(system_core& core, int count)
             n->move_to_list(&geometry_list, nullptr);
 }
 
+namespace {
+
+// The kinds of the nodes of the lists, members included (bit k for kind k).
+std::uint32_t kinds_of(std::initializer_list<g_node_list*> lists)
+{
+    std::uint32_t kinds = 0;
+    for (g_node_list* l : lists)
+        l->for_each_recursive_by_address([&](g_node* g) {
+            const int k = g->kind();
+            kinds |= k >= 0 && k < 32 ? std::uint32_t{1} << k : ~std::uint32_t{0};
+        });
+    return kinds;
+}
+
+}  // namespace
+
 void system_core::prune_graph(int prune)
 {
     node_list set_aside_a;
     node_list set_aside_b;
     prune_overrun = 0;
+    pruned_kinds = kinds_of({&geometry_list, &work_lists[0], &work_lists[1], &work_lists[2], &fourth_work_list});
+    const int lines = prune_meets(ZEM_LINE);
+    const int circles = prune_meets(ZEM_CIRCLE) || prune_meets(geometry_type_circle_variant);
+    const int ellipses = prune_meets(ZEM_ELLIPSE);
     auto finish = [&] {
         append_all(set_aside_a, internal_d_node_list);
         constraint_list::hide_all_ends(set_aside_b);
         append_all(set_aside_b, internal_d_node_list);
+        pruned_kinds = ~std::uint32_t{0};
     };
     reduction::add_fixed_identities(*this, geometry_list, set_aside_a, prune);
     if (abort_poll(0))
@@ -455,7 +476,8 @@ void system_core::prune_graph(int prune)
         labels = assign_direction_labels(geometry_list, prune, extra);
         if (abort_poll(0))
             return finish();
-        if (sweep == 1 && add_implied_parallels())
+        // Implied parallels join lines alone.
+        if (sweep == 1 && lines && add_implied_parallels())
             continue;
         int changed = prune_rule_chain ? prune_rule_chain(*this, set_aside_a, set_aside_b, prune)
                                        : reduction::default_rule_chain(*this, set_aside_a, set_aside_b, prune);
@@ -466,11 +488,16 @@ void system_core::prune_graph(int prune)
     }
     label_count = labels + extra;
     if (labels != 0) {
-        reduction::hide_tangent_point_incidences(*this);
+        // The tangent point rules start from circles and ellipses (a point
+        // takes part only beside a circle); the polygon rules from lines
+        // through points and from circles.
+        if (circles || ellipses)
+            reduction::hide_tangent_point_incidences(*this);
         reduction::reduce_circle_patterns(*this);
         reduction::apply_pattern_rules(*this);
         reduction::hide_mutual_tangencies(*this);
-        reduction::hide_circle_polygon_incidences(*this);
+        if (lines || circles)
+            reduction::hide_circle_polygon_incidences(*this);
         if (abort_poll(0))
             return finish();
         reduction::group_by_direction_labels(*this, 2 * labels + 1);
@@ -547,7 +574,8 @@ void system_core::hide_protected_constraints()
 {
     for (node_list* l : {&d_node_list, &internal_d_node_list})
         for_each_d(*l, [](d_node* d) {
-            if (!first_end_active(d) || !d->is_protected())
+            // The flag first: it sits in the constraint's own first line.
+            if (!d->is_protected() || !first_end_active(d))
                 return;
             if ((d->d_type == ZEM_COINCIDENT && !(d->flags & d_node::same_kind_flag)) || d->d_type == ZEM_TANGENT)
                 d->hide_ends();

@@ -238,6 +238,13 @@ public:
     static constexpr int prune_sweep_limit = 10000;
     // Set when the last prune loop stopped at the sweep limit.
     int prune_overrun = 0;
+    // The geometry kinds of the nodes while the prune loop runs (bit k for
+    // kind k; every bit outside the loop), read as it begins: a rule about
+    // lines, circles or ellipses changes nothing where no node is of those
+    // kinds, and the loop passes it over. The loop makes no geometry but
+    // points, so what it reads at its start holds to its end.
+    std::uint32_t pruned_kinds = ~std::uint32_t{0};
+    int prune_meets(int kind) const { return kind < 0 || kind > 31 || ((pruned_kinds >> kind) & 1u) != 0; }
     // The refused mark requests when the evaluation began: an evaluation
     // whose walks were refused a mark gives up instead of reporting.
     int refused_marks_at_start = 0;
