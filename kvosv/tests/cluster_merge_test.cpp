@@ -1434,4 +1434,40 @@ TEST(cluster_merge, the_points_a_freedom_moves_past_an_inner_pair_cut_at_an_oute
     expect_only_standing_cuts_left(h.s, h.points.size());
 }
 
+// Henneberg sketches with edge splits and one distance left out, where a
+// merge call cuts at a pair of points whose cut-off side and rest both count
+// short of just the pair's distance: the rest is not rigid, while the side
+// fixes the pair's distance itself (one of its distances is redundant with
+// the pair's ends held; its freedom leaves that distance alone). The side
+// gives the value: every distance holds and reads solved, and exactly the
+// points the freedom moves (an infinitesimal flex at the designed places,
+// computed outside) read under defined. (Oriented to take the value, the
+// side met the distance the rest started with, off the one it fixes: its
+// fit failed and most distances were left off, 395 at 200 points and 494
+// at 400, with 198 and 250 points read not changed or not consistent or,
+// rigid, under defined.)
+TEST(cluster_merge, a_cut_off_side_fixing_its_pair_distance_gives_it_to_a_rest_short_of_it_as_well)
+{
+    struct fixing_case {
+        unsigned seed;
+        int n;
+        double split;
+        double left_out_share;
+        std::vector<std::pair<std::size_t, std::size_t>> moved_ranges;
+    };
+    const fixing_case cases[] = {{160, 200, 0.6, 0.3, {{61, 62}, {66, 200}}},
+                                 {225, 400, 0.4, 0.6, {{240, 241}, {244, 400}}}};
+    for (const fixing_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " points, seed " << c.seed);
+        const double links = static_cast<double>(henneberg_sketch(c.n, c.seed, c.split).links.size());
+        solved_henneberg h(c.seed, c.n, c.split, static_cast<long>(links * c.left_out_share));
+        std::vector<std::size_t> moved;
+        for (const auto& r : c.moved_ranges)
+            for (std::size_t i = r.first; i < r.second; ++i)
+                moved.push_back(i);
+        expect_every_distance_solved(h.s, h.f, h.points, h.distances, moved);
+        expect_only_standing_cuts_left(h.s, h.points.size());
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "constructive/resolve/resolve_analysis.h"
 #include "geometry/geometry_object_moves.h"
 #include "geometry/geometry_object_predicates.h"
+#include "linear/numerical_rank.h"
 #include "model/d_node.h"
 #include "model/d_node_kinds.h"
 #include "model/e_node.h"
@@ -22,8 +23,10 @@
 #include "model/r_node.h"
 #include "model/set_g_node.h"
 #include "model/traversal_filters.h"
+#include "numeric/subsystem/engine_tolerances.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -289,6 +292,14 @@ int count_takes(incidence_entry* x, d_node* d)
     return !x->hidden && d->status != 0 && d->status != 10 && takes_ring_value(d);
 }
 
+// Whether the side count takes the constraint of an entry: not one hidden
+// (it leads to a dependent of the side), not one inactive, and a pair
+// constraint only where it takes its value.
+int count_takes_entry(incidence_entry* x, d_node* d)
+{
+    return !x->hidden && d->status != 0 && d->status != 10 && (!d->is_ring_member() || takes_ring_value(d));
+}
+
 // The cuts undone on this thread: an undo erases the cut's constraints and
 // folds its replicas back, which changes the entries of the nodes it names
 // here (each with the number of its undo). A kept side count holds while it
@@ -389,8 +400,7 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
                 reading->rings.emplace_back(x, takes);
                 if (!takes)
                     return;
-            } else if (x->hidden || d->status == 0 || d->status == 10 ||
-                       (d->is_ring_member() && !takes_ring_value(d))) {
+            } else if (!count_takes_entry(x, d)) {
                 return;
             }
             if (counted.insert(d))
@@ -901,6 +911,91 @@ int takes_with_freedoms_left(g_node* c, g_node* e, ring_d_node* own, g_node* t1,
     return left - own->freedom_count();
 }
 
+// Whether d is a distance between two points.
+int is_point_distance(d_node* d)
+{
+    g_node* a = d->first_g_node();
+    g_node* b = d->second_g_node();
+    return d->d_type == ZEM_DISTANCE && d->freedom_count() == 1 && a && b && a->kind() == ZEM_POINT &&
+           b->kind() == ZEM_POINT && !d->third_node();
+}
+
+// Whether the cut-off side reached from c and e fixes the distance of own
+// between them by itself, where the side is points and distances between
+// them only: the rows of its distances at the points' places have the rank
+// they have with own's row added. Such a side counts short of own's
+// equation when one of its distances is redundant with own's ends held
+// and it keeps a freedom that leaves own's distance alone. 0 for any other
+// side, or one of more distances than the dense rank test is made for.
+int side_fixes_pair_distance(g_node* c, g_node* e, ring_d_node* own)
+{
+    constexpr int most_rows = 400;
+    if (!is_point_distance(own))
+        return 0;
+    int readable = 0;
+    std::vector<g_node*> reached;
+    side_count({c, e}, readable, &reached);
+    if (!readable)
+        return 0;
+    std::unordered_map<g_node*, int> column;
+    for (g_node* n : reached) {
+        if (n->kind() != ZEM_POINT)
+            return 0;
+        if (n->fixing == FIXING_FREE)
+            column.emplace(n, 2 * static_cast<int>(column.size()));
+    }
+    std::vector<d_node*> rows;
+    std::unordered_set<d_node*> met;
+    for (g_node* n : reached) {
+        int plain = 1;
+        for_each_entry(n->incidence.get(), [&](incidence_entry* x) {
+            d_node* d = x->constraint ? x->constraint->as_d_node() : nullptr;
+            if (!d || !count_takes_entry(x, d) || !met.insert(d).second)
+                return;
+            if (!is_point_distance(d))
+                plain = 0;
+            rows.push_back(d);
+        });
+        if (!plain || static_cast<int>(rows.size()) > most_rows)
+            return 0;
+    }
+    const int columns = 2 * static_cast<int>(column.size());
+    num_matrix j(static_cast<int>(rows.size()) + 1, columns);
+    // The row of a distance: the unit direction between its ends, at each
+    // free end's columns.
+    auto put_row = [&](int i, d_node* d) {
+        frustum_geometry* fa = d->first_g_node()->frustum();
+        frustum_geometry* fb = d->second_g_node()->frustum();
+        if (!fa || !fb)
+            return 0;
+        vector2 a;
+        vector2 b;
+        fa->position(a, 1);
+        fb->position(b, 1);
+        const double length = std::hypot(a.x - b.x, a.y - b.y);
+        if (!(length > 0.0))
+            return 0;
+        for (auto [g, sign] : {std::pair<g_node*, double>{d->first_g_node(), 1.0}, {d->second_g_node(), -1.0}}) {
+            const auto it = column.find(g);
+            if (it == column.end())
+                continue;
+            j.at(i, it->second) = sign * (a.x - b.x) / length;
+            j.at(i, it->second + 1) = sign * (a.y - b.y) / length;
+        }
+        return 1;
+    };
+    const int count = static_cast<int>(rows.size());
+    for (int i = 0; i < count; ++i)
+        if (!put_row(i, rows[static_cast<std::size_t>(i)]))
+            return 0;
+    if (!put_row(count, own))
+        return 0;
+    const rank_tolerances tolerances = engine_rank_tolerances();
+    const num_matrix side(j.data(), count, columns, columns);
+    const int without = numerical_rank(side, nullptr, nullptr, nullptr, tolerances);
+    return without > 0 && numerical_rank(j, nullptr, nullptr, nullptr, tolerances) == without;
+}
+
 }  // namespace
 
 int merged_pair_node::orient_ring(int strict)
@@ -927,11 +1022,21 @@ int merged_pair_node::orient_ring(int strict)
     oriented.undone = undone.count;
     int balance = balance_of(oriented.left, readable, pair->freedom_count());
     freedoms_kept = balance == 0 ? takes_with_freedoms_left(first, second, pair, t1, t2, t->freedom_count()) : 0;
-    if (freedoms_kept > 0)
+    fixes_pair_distance = 0;
+    if (freedoms_kept > 0) {
         balance = -1;
-    else if (balance < 0 && !(t1 && t2 && cut_off_balance(t1, t2, t->freedom_count()) > 0) &&
-             short_side_meets_unoriented_cut(first, second, pair))
-        balance = 0;
+    } else if (balance < 0) {
+        const int rest = t1 && t2 ? cut_off_balance(t1, t2, t->freedom_count()) : 0;
+        if (rest <= 0 && short_side_meets_unoriented_cut(first, second, pair)) {
+            balance = 0;
+        } else if (rest < 0 && side_fixes_pair_distance(first, second, pair)) {
+            // Both sides short of just the pair's equations: the rest is
+            // not rigid and would give the value it starts with, while a
+            // cut-off side that fixes the pair's distance itself gives it.
+            fixes_pair_distance = 1;
+            balance = 1;
+        }
+    }
     if (strict) {
         // Both sides rigid by themselves: the pair is over-defined, which
         // the analysis of the whole reports; neither side takes the value.
@@ -1031,10 +1136,15 @@ int merged_pair_node::orientation_holds()
         left = side_count({first, second}, readable, nullptr);
     if (!readable || left == 0)
         return 1;
+    ring_d_node* t = twin();
+    // A side oriented to give the pair's distance short of just its
+    // equation holds while it still fixes that distance itself.
+    if (fixes_pair_distance)
+        return left == pair->freedom_count() && pair->active && t && !t->active &&
+               side_fixes_pair_distance(first, second, pair);
     // A side oriented to take the value under defined holds while it keeps
     // the freedoms it had then and the other side gives that value, rigid
     // by itself.
-    ring_d_node* t = twin();
     g_node* t1 = t ? t->first_g_node() : nullptr;
     g_node* t2 = t ? t->second_g_node() : nullptr;
     return freedoms_kept > 0 && left == freedoms_kept && t && !pair->active && t->active && t1 && t2 &&

@@ -155,6 +155,11 @@ public:
     // The freedoms the cut-off side keeps when it was oriented to take the
     // pair's value under defined (0 otherwise).
     int freedoms_kept = 0;
+    // Whether the cut-off side was oriented to give the pair's value while
+    // it counts short of the pair's equations, fixing the pair's distance
+    // by itself (with a redundant distance and a freedom that leaves the
+    // distance alone).
+    int fixes_pair_distance = 0;
 
 private:
     void finish_cluster();
