@@ -268,14 +268,28 @@ int banded_normal_step(const row_entries& e, const std::vector<double>& value, c
     return 1;
 }
 
-// The entries of J from the positions i * n + j that may hold them, as sparse_rows
-// reads them: by rows, columns ascending, values other than 0, false at a value that is
-// not finite.
-bool noted_rows(int m, int n, const double* J, std::vector<long> positions, row_entries& e,
+// The positions sorted, each once; kept in orders with the notes they came from, which
+// a Jacobian rebuilt step after step writes again in the same order.
+const std::vector<long>& sorted_positions(const std::vector<long>& positions, band_step_orders* orders,
+                                          std::vector<long>& made)
+{
+    if (orders && orders->notes == positions)
+        return orders->sorted_notes;
+    std::vector<long>& sorted = orders ? orders->sorted_notes : made;
+    sorted = positions;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (orders)
+        orders->notes = positions;
+    return sorted;
+}
+
+// The entries of J from the sorted positions i * n + j that may hold them (each once),
+// as sparse_rows reads them: by rows, columns ascending, values other than 0, false at
+// a value that is not finite.
+bool noted_rows(int m, int n, const double* J, const std::vector<long>& positions, row_entries& e,
                 std::vector<double>& value)
 {
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     e.cols = n;
     e.start.assign(static_cast<size_t>(m) + 1, 0);
     const long end = static_cast<long>(m) * n;
@@ -307,7 +321,9 @@ int least_squares_step(int m, int n, const double* J, const std::vector<long>* p
     if (m >= band_min_rows && m <= n) {
         row_entries e;
         std::vector<double> value;
-        if (positions ? noted_rows(m, n, J, *positions, e, value) : sparse_rows(m, n, J, e, value)) {
+        std::vector<long> made;
+        if (positions ? noted_rows(m, n, J, sorted_positions(*positions, orders, made), e, value)
+                      : sparse_rows(m, n, J, e, value)) {
             const int banded = m == n ? banded_square_step(e, value, r, x, zero, orders)
                                       : banded_normal_step(e, value, r, x, zero, orders);
             if (banded >= 0)

@@ -25,6 +25,8 @@ struct band_step_orders {
     band_ordering order;       // of a square J
     std::vector<int> rows;     // of a wide J (J J^T a band of half width `width`)
     int width = 0;
+    std::vector<long> notes;         // the positions of the last step's entries, as given
+    std::vector<long> sorted_notes;  // the same sorted, each once
 };
 
 // The same step for a J whose elements other than 0 all sit at the given positions

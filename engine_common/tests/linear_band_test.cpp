@@ -507,7 +507,8 @@ TEST(BandLu, LargeSparseJacobiansTakeTheLeastSquaresStepAsDensely)
 
 // The steps of a run keep their band ordering while the Jacobian's entries stay where
 // they were, whatever their values, and order again when an entry comes or goes or the
-// shape changes: every step bit for bit the one made without the kept ordering.
+// shape changes, and keep the write notes sorted while they come in the same order:
+// every step bit for bit the one made without the kept ordering.
 TEST(BandLu, TheStepsOfARunKeepTheirOrderingWhileTheEntriesStay)
 {
     std::mt19937 rng(59);
@@ -542,9 +543,20 @@ TEST(BandLu, TheStepsOfARunKeepTheirOrderingWhileTheEntriesStay)
         {"square after the wide", square, 150, 150, true},
     };
     band_step_orders orders;
+    // The write notes of a rebuilt Jacobian, in the order of its writing with repeats: the
+    // same for every step of one shape (kept sorted once), others after a change of shape.
+    auto notes_of = [&](int m, int n) {
+        std::vector<long> notes(static_cast<size_t>(m) * n);
+        std::iota(notes.begin(), notes.end(), 0L);
+        std::mt19937 shuffled(static_cast<unsigned>(m * 1000 + n));
+        std::shuffle(notes.begin(), notes.end(), shuffled);
+        notes.insert(notes.end(), notes.begin(), notes.begin() + n);
+        return notes;
+    };
     for (const step& c : steps) {
-        std::vector<long> positions(static_cast<size_t>(c.m) * c.n);
-        std::iota(positions.begin(), positions.end(), 0L);
+        const std::vector<long> positions = notes_of(c.m, c.n);
+        std::vector<long> every(static_cast<size_t>(c.m) * c.n);
+        std::iota(every.begin(), every.end(), 0L);
         const std::vector<double> r = random_vector(c.m, rng);
         std::vector<double> fresh(static_cast<size_t>(c.n), untouched);
         const int result =
@@ -561,6 +573,8 @@ TEST(BandLu, TheStepsOfARunKeepTheirOrderingWhileTheEntriesStay)
         EXPECT_EQ(orders.entries.start, entries.start) << c.name;
         EXPECT_EQ(orders.entries.index, entries.index) << c.name;
         EXPECT_EQ(orders.square, c.m == c.n) << c.name;
+        EXPECT_EQ(orders.notes, positions) << c.name;
+        EXPECT_EQ(orders.sorted_notes, every) << c.name;
         if (!c.orders_again) {
             EXPECT_EQ(orders.order.rows, before.order.rows) << c.name;
             EXPECT_EQ(orders.order.cols, before.order.cols) << c.name;
