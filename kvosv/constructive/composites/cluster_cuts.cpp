@@ -459,10 +459,9 @@ public:
         out.grounded = g.grounded;
         if (n < 2 || g.arcs.empty())
             return 0;
-        std::vector<std::pair<int, int>> edges;
-        edges.reserve(g.arcs.size());
-        for (const arc_record& a : g.arcs)
-            edges.emplace_back(a.from, a.to);
+        std::vector<std::pair<int, int>> edges(g.arcs.size());
+        for (std::size_t i = 0; i < g.arcs.size(); ++i)
+            edges[i] = {g.arcs[i].from, g.arcs[i].to};
         graph_blocks blocks;
         if (!blocks.decompose(n, edges))
             return 0;
@@ -566,17 +565,17 @@ private:
     {
         // The block's vertices numbered in the order its arcs meet them.
         std::vector<int> global;
-        std::vector<std::pair<int, int>> edges;
-        edges.reserve(block_arcs.size());
+        std::vector<std::pair<int, int>> edges(block_arcs.size());
         for (int e : block_arcs)
             for (int v : {g.arcs[static_cast<std::size_t>(e)].from, g.arcs[static_cast<std::size_t>(e)].to})
                 if (local_of[static_cast<std::size_t>(v)] < 0) {
                     local_of[static_cast<std::size_t>(v)] = static_cast<int>(global.size());
                     global.push_back(v);
                 }
-        for (int e : block_arcs)
-            edges.emplace_back(local_of[static_cast<std::size_t>(g.arcs[static_cast<std::size_t>(e)].from)],
-                               local_of[static_cast<std::size_t>(g.arcs[static_cast<std::size_t>(e)].to)]);
+        for (std::size_t i = 0; i < block_arcs.size(); ++i) {
+            const arc_record& a = g.arcs[static_cast<std::size_t>(block_arcs[i])];
+            edges[i] = {local_of[static_cast<std::size_t>(a.from)], local_of[static_cast<std::size_t>(a.to)]};
+        }
         const int attach_local = std::max(local_of[static_cast<std::size_t>(attach)], 0);
         for (int v : global)
             local_of[static_cast<std::size_t>(v)] = -1;
