@@ -76,6 +76,10 @@ int is_application_node(g_node* g) { return !g->geometry_is_fixed(); }
 // second end of the constraint is the driven one).
 int dependence_count(g_node* g)
 {
+    // Without a dependence constraint no node is a driven end: the node's
+    // entries are left unread.
+    if (d_node::live_dependences() == 0)
+        return 0;
     int j = 0;
     for_each_active_entry(g->incidence.get(), [&](incidence_entry* e) {
         d_node* d = e->constraint->as_d_node();

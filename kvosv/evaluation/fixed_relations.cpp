@@ -308,14 +308,18 @@ void add_fixed_directions(system_core&, g_node_list& list, node_list& relations,
     }
 }
 
-void add_fixed_incidences(system_core&, g_node_list& list, node_list& relations)
+void add_fixed_incidences(system_core& core, g_node_list& list, node_list& relations)
 {
     delete_constraints(relations);
     if (list.empty())
         return;
     const classes c = split(list);
-    relate_incidences(c.fixed, relations, list);
-    relate_incidences(c.dragged, relations, list);
+    // Every relation made here has a line, circle or ellipse at one end.
+    if (core.prune_meets(ZEM_LINE) || core.prune_meets(ZEM_CIRCLE) || core.prune_meets(ZEM_ELLIPSE) ||
+        core.prune_meets(geometry_type_circle_variant)) {
+        relate_incidences(c.fixed, relations, list);
+        relate_incidences(c.dragged, relations, list);
+    }
     for (g_node* g : nodes_of(list))
         if (is_set(g))
             relate_set_members(g, relations);

@@ -540,19 +540,17 @@ public:
 
     // The fields the walks read most come first, beside the list links (the
     // first two cache lines of the node's record): the incidence list, the
-    // geometry with its type code, the statuses, the labels, the composite
-    // and the configuration answer the analysis and the composites ask for.
+    // geometry with its type code, the statuses and the labels.
     node_incidence incidence;
     owned_geometry geometry;
     int status = 12;
+    int freedoms = 0;
     int fixing = FIXING_FREE;
     int identical_label = 0;
     int parallel_label = 0;
     int concentric_label = 0;
-    // The configuration answer chosen when the node was committed (-1 none).
-    int construction_state = 0;
-    g_node* composite = nullptr;
     std::unique_ptr<incidence_list> second_incidence;
+    g_node* composite = nullptr;
     int previous_status = 12;
     int solve_mark = 0;
     int equal_radius_label = 0;
@@ -567,11 +565,12 @@ public:
     void* numeric_entry = nullptr;
     int incremental_flag = 0;
     int moved_index = -1;
-    // The order in which nodes were committed, and 1 once solving moved it.
+    // The configuration answer chosen when the node was committed (-1 none),
+    // the order in which nodes were committed, and 1 once solving moved it.
+    int construction_state = 0;
     int sequence = 0;
     int moved = 0;
     int change_level = 2;
-    int freedoms = 0;
     // Both owned by the node: freed when the evaluation resets or releases them.
     std::unique_ptr<drag_record> drag_data;
     // The drag record's fields; 0 or null without one, and the setters do

@@ -14,11 +14,14 @@
 #include "model/engine_settings.h"
 #include "model/g_node.h"
 #include "model/incidence.h"
+#include "model/node_geometry.h"
 #include "model/system_core.h"
+#include "tests/sketch_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -426,6 +429,65 @@ int always_changes(system_core&, node_list&, node_list&, int)
     return 1;
 }
 int changes_three_times(system_core&, node_list&, node_list&, int) { return ++cycling_sweeps <= 3; }
+
+// What the prune loop's rules read of the kinds of geometry it meets.
+struct kinds_met {
+    int lines = -1;
+    int circles = -1;
+    int ellipses = -1;
+};
+kinds_met met;
+int reading_kinds(system_core& core, node_list&, node_list&, int)
+{
+    met.lines = core.prune_meets(ZEM_LINE);
+    met.circles = core.prune_meets(ZEM_CIRCLE) || core.prune_meets(geometry_type_circle_variant);
+    met.ellipses = core.prune_meets(ZEM_ELLIPSE);
+    return 0;
+}
+
+TEST(prune_loop, rules_meet_the_kinds_of_the_nodes_members_included_and_every_kind_after_the_loop)
+{
+    struct kinds_case {
+        const char* what;
+        std::function<void(sketch_builder&)> build;
+        int lines, circles, ellipses;
+    };
+    const std::vector<kinds_case> cases = {
+        {"points and a distance",
+         [](sketch_builder& s) { s.constrain(ZEM_DISTANCE, s.add_point(0, 0), s.add_point(1, 0), 1.0); }, 0, 0, 0},
+        {"a line through a point",
+         [](sketch_builder& s) { s.constrain(ZEM_COINCIDENT, s.add_point(0, 0), s.add_line(0, 0, 1, 0)); }, 1, 0, 0},
+        {"a circle inside a set",
+         [](sketch_builder& s) {
+             g_node* set = s.add_set();
+             s.add_to_set(s.add_circle(0, 0, 1), set);
+             s.add_to_set(s.add_point(2, 0), set);
+         },
+         0, 1, 0},
+        {"an ellipse and a point",
+         [](sketch_builder& s) {
+             s.add_ellipse(0, 0, 1, 0, 2, 1);
+             s.add_point(3, 0);
+         },
+         0, 0, 1},
+    };
+    for (const kinds_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sketch_builder s;
+        c.build(s);
+        system_core& core = *s.system->core();
+        met = kinds_met{};
+        core.prune_rule_chain = reading_kinds;
+        s.evaluate();
+        core.prune_rule_chain = nullptr;
+        EXPECT_EQ(met.lines, c.lines);
+        EXPECT_EQ(met.circles, c.circles);
+        EXPECT_EQ(met.ellipses, c.ellipses);
+        // Outside the loop a rule called by itself meets every kind.
+        for (int k = -1; k <= 33; ++k)
+            EXPECT_TRUE(core.prune_meets(k)) << k;
+    }
+}
 
 TEST_F(evaluation, prune_loop_stops)
 {
