@@ -320,6 +320,43 @@ TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_a
     }
 }
 
+namespace {
+
+// The piece of the edge-split sketch of seed 12 at 10,000 points (scaled by
+// 0.1) with the distance at nine tenths of its list left out that the tests
+// below read: points 8,863 to 9,079 with every distance between two of them
+// but those among the first eight, which are fixed.
+constexpr std::size_t failed_trial_piece_fixed = 8;
+
+point_sketch failed_trial_piece()
+{
+    point_sketch whole = drawn_henneberg(12, 10000);
+    whole.links.erase(whole.links.begin() + static_cast<long>(static_cast<double>(whole.links.size()) * 0.9));
+    const int first = 8863, end = 9080;
+    point_sketch f;
+    for (int i = first; i < end; ++i) {
+        f.designed.push_back(whole.designed[static_cast<std::size_t>(i)]);
+        f.drawn.push_back(whole.drawn[static_cast<std::size_t>(i)]);
+    }
+    for (const point_sketch::link& l : whole.links)
+        if (l.a >= first && l.a < end && l.b >= first && l.b < end &&
+            std::max(l.a, l.b) >= first + static_cast<int>(failed_trial_piece_fixed))
+            f.links.push_back({l.a - first, l.b - first, l.value});
+    return f;
+}
+
+// The piece's points the left-out distance's freedom moves (an
+// infinitesimal flex at the designed places, computed outside).
+std::vector<std::size_t> failed_trial_piece_under()
+{
+    std::vector<std::size_t> under{137};
+    for (std::size_t i = 145; i < 217; ++i)
+        under.push_back(i);
+    return under;
+}
+
+}  // namespace
+
 // A piece of the benchmark's edge-split sketch of seed 12 at 10,000 points
 // (scaled by 0.1) with the distance at nine tenths of its list left out:
 // points 8,863 to 9,079 with every distance between two of them, the first
@@ -338,21 +375,8 @@ TEST(floating_numeric_part, a_bound_part_with_a_freedom_of_its_own_is_not_held_a
 // defined.
 TEST(floating_numeric_part, a_part_whose_trial_run_fails_from_its_perturbed_start_reads_no_rigid_member_under_defined)
 {
-    const point_sketch whole = [] {
-        point_sketch f = drawn_henneberg(12, 10000);
-        f.links.erase(f.links.begin() + static_cast<long>(static_cast<double>(f.links.size()) * 0.9));
-        return f;
-    }();
-    const int first = 8863, end = 9080;
-    const std::size_t fixed = 8;
-    point_sketch f;
-    for (int i = first; i < end; ++i) {
-        f.designed.push_back(whole.designed[static_cast<std::size_t>(i)]);
-        f.drawn.push_back(whole.drawn[static_cast<std::size_t>(i)]);
-    }
-    for (const point_sketch::link& l : whole.links)
-        if (l.a >= first && l.a < end && l.b >= first && l.b < end && std::max(l.a, l.b) >= first + static_cast<int>(fixed))
-            f.links.push_back({l.a - first, l.b - first, l.value});
+    const point_sketch f = failed_trial_piece();
+    const std::size_t fixed = failed_trial_piece_fixed;
     sketch_builder s;
     SOLVuseNumericalSolving(s.system, 1);
     std::vector<g_node*> points;
@@ -371,9 +395,7 @@ TEST(floating_numeric_part, a_part_whose_trial_run_fails_from_its_perturbed_star
     const status_counts counts = count_statuses(s, f, points, distances, fixed, G_WELL_DEFINED);
     EXPECT_EQ(counts.off, 0);
     EXPECT_EQ(counts.unsolved, 0);
-    std::vector<std::size_t> under{137};
-    for (std::size_t i = 145; i < points.size(); ++i)
-        under.push_back(i);
+    const std::vector<std::size_t> under = failed_trial_piece_under();
     std::vector<std::size_t> read_under;
     int rigid_read_under = 0;
     for (std::size_t i = fixed; i < points.size(); ++i)
@@ -385,6 +407,84 @@ TEST(floating_numeric_part, a_part_whose_trial_run_fails_from_its_perturbed_star
         rigid_read_under += std::find(under.begin(), under.end(), i) == under.end();
     EXPECT_EQ(rigid_read_under, 0);
     EXPECT_EQ(read_under, under);
+}
+
+// The same piece with its distance between points 58 and 52 given instead
+// by a line at its designed distances from points 58, 52 and 55 (as many rows,
+// the piece as rigid). The line joins the numeric part, which, not of points
+// and circles alone, keeps the trial by members perturbed one by one; its
+// Newton run from there fails, and a failed run leaves every member where it
+// was drawn. The run is tried again from the same moves made smaller and
+// ends on the real pass's solution: every distance holds and is solved, the
+// line is well defined, and exactly the points the freedom moves read under
+// defined (left where they were drawn, all 209 free points and the line read
+// under defined).
+TEST(floating_numeric_part, a_part_with_a_line_whose_trial_run_fails_from_its_perturbed_start_reads_no_rigid_member_under_defined)
+{
+    const point_sketch f = failed_trial_piece();
+    const int a = 58, b = 52, c = 55;
+    sketch_builder s;
+    SOLVuseNumericalSolving(s.system, 1);
+    std::vector<g_node*> points;
+    for (const family_point& p : f.drawn)
+        points.push_back(s.add_point(p.x, p.y));
+    for (std::size_t i = 0; i < failed_trial_piece_fixed; ++i)
+        s.fix(points[i]);
+    std::vector<d_node*> distances;
+    for (const point_sketch::link& l : f.links)
+        if (!((l.a == a && l.b == b) || (l.a == b && l.b == a)))
+            distances.push_back(
+                s.distance(points[static_cast<std::size_t>(l.a)], points[static_cast<std::size_t>(l.b)], l.value));
+    ASSERT_EQ(distances.size() + 1, f.links.size());
+    // The line near the three points' designed places: through a spot off
+    // their centroid, turned off the first two's direction.
+    const family_point& pa = f.designed[a];
+    const family_point& pb = f.designed[b];
+    const family_point& pc = f.designed[c];
+    const double cx = (pa.x + pb.x + pc.x) / 3.0 + 0.013, cy = (pa.y + pb.y + pc.y) / 3.0 - 0.007;
+    double ux = pb.x - pa.x + 0.3 * (pc.y - pa.y), uy = pb.y - pa.y - 0.3 * (pc.x - pa.x);
+    const double length = std::hypot(ux, uy);
+    ux /= length;
+    uy /= length;
+    g_node* line = s.add_line(cx + 0.001, cy - 0.0015, ux + 0.002, uy - 0.001);
+    std::vector<d_node*> line_distances;
+    for (const int p : {a, b, c}) {
+        const family_point& q = f.designed[static_cast<std::size_t>(p)];
+        const double value = std::fabs((q.x - cx) * uy - (q.y - cy) * ux);
+        line_distances.push_back(s.distance(points[static_cast<std::size_t>(p)], line, value));
+    }
+    s.evaluate();
+    int line_parts = 0;
+    s.system->core()->work_lists[1].for_each([&](node_link* l) {
+        if (auto* cl = dynamic_cast<numeric_cluster_node*>(static_cast<g_node*>(l)))
+            if (cl->subsystem && cl->subsystem->contains_geometry(line, 0) && cl->subsystem->boundary_count() > 0 &&
+                !cl->subsystem->free_of_its_own && !cl->perturbs_members() && cl->subsystem->member_count() > 150)
+                ++line_parts;
+    });
+    EXPECT_EQ(line_parts, 1);
+    int off = 0, unsolved = 0;
+    for (std::size_t k = 0, d = 0; k < f.links.size(); ++k) {
+        const point_sketch::link& l = f.links[k];
+        if ((l.a == a && l.b == b) || (l.a == b && l.b == a))
+            continue;
+        vector2 p, q;
+        points[static_cast<std::size_t>(l.a)]->frustum()->position(p, 1);
+        points[static_cast<std::size_t>(l.b)]->frustum()->position(q, 1);
+        off += !(std::fabs(std::hypot(p.x - q.x, p.y - q.y) - l.value) < 1e-8);
+        unsolved += s.status(distances[d++]) != D_SOLVED;
+    }
+    for (d_node* d : line_distances)
+        unsolved += s.status(d) != D_SOLVED;
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(unsolved, 0);
+    EXPECT_EQ(s.status(line), G_WELL_DEFINED);
+    std::vector<std::size_t> read_under;
+    for (std::size_t i = failed_trial_piece_fixed; i < points.size(); ++i)
+        if (s.status(points[i]) == G_UNDER_DEFINED)
+            read_under.push_back(i);
+        else
+            EXPECT_EQ(s.status(points[i]), G_WELL_DEFINED) << i;
+    EXPECT_EQ(read_under, failed_trial_piece_under());
 }
 
 // A floating part of two points and two circles (distances between the
