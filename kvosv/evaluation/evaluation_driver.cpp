@@ -360,9 +360,23 @@ void system_core::keep_and_output_previous(int constraints_later)
 void system_core::rebuild_work_lists()
 {
     state->reset_counters();
-    geometry_list.reset_geometry_transforms();
-    if (evaluation_state != 5 && evaluation_state != 6)
-        refresh_all_geometry();
+    const int refresh = evaluation_state != 5 && evaluation_state != 6;
+    if (refresh && geometry_refresh_hook::live() == 0) {
+        // Without refresh hooks a node's refresh reads the application and
+        // its own geometry only, and its transform reset touches its own
+        // transforms (a set's, its members' too): the resets go in the walk
+        // that refreshes, which asks the application in its own order.
+        geometry_list.for_each_recursive_read_ahead(read_ahead::reach::geometry, [](g_node* g) {
+            g->reset_geometry_transform();
+            g->refresh_geometry();
+        });
+        for (g_node_list* l : {&work_lists[1], &work_lists[2], &fourth_work_list})
+            l->refresh_geometry();
+    } else {
+        geometry_list.reset_geometry_transforms();
+        if (refresh)
+            refresh_all_geometry();
+    }
     geometry_list.reset_for_evaluation();
     for (node_list* l : {&d_node_list, &candidate_lists[0], &r_node_list, &candidate_lists[1], &e_node_list})
         constraint_list::reset(*l);
