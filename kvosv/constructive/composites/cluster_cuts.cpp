@@ -911,6 +911,18 @@ void kept_cluster_plans::clear()
     parts.clear();
 }
 
+int is_vertex_by_itself(g_node* n)
+{
+    if (!n || n->member_list())
+        return 0;
+    int joined = 0;
+    for_each_active_entry(n->incidence.get(), [&](incidence_entry* e) {
+        if (d_node* d = usable_d_node(e); d && d->both_ends_simple() == 1)
+            joined = 1;
+    });
+    return !joined;
+}
+
 int plan_cluster_cuts(g_node_list& waiting, int mode, std::vector<cluster_decomposition>& out,
                       kept_cluster_plans* kept)
 {

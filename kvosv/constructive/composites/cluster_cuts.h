@@ -113,6 +113,10 @@ int plan_parallel_class_cuts(g_node_list& waiting, std::vector<cluster_decomposi
 // Answers the number of cuts; nothing is changed and every mark is released.
 int plan_class_vertex_cuts(g_node_list& waiting, std::vector<cluster_piece>& out);
 
+// Whether a waiting graph takes n as a vertex by itself: a node with no
+// members, joined to no other node in one rigid group.
+int is_vertex_by_itself(g_node* n);
+
 // Whether the list holds free geometry to look at (the merge examines no
 // graph of fixed geometry only).
 int has_free_waiting_geometry(g_node_list& waiting);

@@ -120,8 +120,10 @@ struct merge_run {
     // Where the help r_nodes of circle replicas are made.
     node_list* radii = nullptr;
     // The first pass's plans, read again by the second while no cut has
-    // been made.
+    // been made, and after its cuts where kept_plans_hold.
     kept_cluster_plans kept;
+    // Whether the first pass went on to its cuts after keeping its plans.
+    int kept_after_cuts = 0;
 
     void note_cut_nodes(merged_cluster_node* m)
     {
@@ -470,16 +472,103 @@ struct merge_run {
         }
     }
 
+    // Whether the first pass's pieces, decided again for the second pass
+    // after the first pass made its cuts, leave that pass what a fresh
+    // plan of the graph as it stands would: the cuts split the graph at
+    // its articulation nodes and separation pairs, so the fresh plan holds
+    // the same pieces, each with the same constraints (a replica or pair
+    // constraint in place of a cut node or virtual edge), apart from the
+    // new bonds at the cut pairs, but taken from other starts: its single
+    // cuts and its folds, which follow the order from the start, may
+    // differ, and so may the order its pieces come in. So every piece must
+    // be accepted, none other than at a node cut before be a single cut,
+    // and each pair piece the pass would try neither replicate both its
+    // nodes (such a try is undone: the pass makes nothing) nor share a node
+    // with another such piece, nor hold two constraints at a node it would
+    // replicate (a try moves the constraints at the nodes it replicates to
+    // the back of those nodes' lists, in the order it reads them).
+    int kept_plans_hold(const std::vector<cluster_decomposition>& plans) const
+    {
+        for (merged_cluster_node* m : results)
+            if (!splits_only(m))
+                return 0;
+        std::unordered_set<g_node*> tried;
+        for (const cluster_decomposition& d : plans)
+            for (const cluster_piece& p : d.pieces) {
+                if (p.piece_class == cluster_piece::root)
+                    continue;
+                if (!p.accepted)
+                    return 0;
+                if (at_cut_node(p))
+                    continue;
+                if (p.piece_class == cluster_piece::single_cut)
+                    return 0;
+                if (!pair_cuts || only_the_pairs_own(p) || holds_standing_replica(p))
+                    continue;
+                if (replicates_both(p))
+                    return 0;
+                for (auto [node, mergeable] :
+                     {std::pair<g_node*, int>{p.first, p.first_mergeable}, {p.second, p.second_mergeable}}) {
+                    if (!mergeable)
+                        continue;
+                    const std::size_t at = entries_at(p, node).size();
+                    if (at > 1 || (at == 1 && !tried.insert(node).second))
+                        return 0;
+                }
+            }
+        return 1;
+    }
+
+    // Whether a cut left the graph split at its cut nodes and nothing else:
+    // its replicas free geometry (a fixed one would join its side to ground
+    // vertices of its own), each cut node a vertex by itself (the side's
+    // constraints at another node of its group stay there, holding the side
+    // to the rest), no help radius made, and for a cut at a pair
+    // both pair constraints arcs of both modes' graphs between two groups
+    // (not directional, not joining their ends into one group).
+    static int splits_only(merged_cluster_node* m)
+    {
+        auto free_replica = [](g_node* g) {
+            return g && g->fixing == FIXING_FREE && !g->is_not_geometry() && !g->is_fixed_geometry() &&
+                   is_vertex_by_itself(g->source_node());
+        };
+        auto plain_arc = [](d_node* d) {
+            return d && d->status != 0 && d->d_type != ZEM_EQUAL_RADIUS && !d->is_directional() &&
+                   d->both_ends_simple() != 1 && !(d->is_protected() && !d->both_ends_simple());
+        };
+        if (!m->radii.empty())
+            return 0;
+        if (auto* single = dynamic_cast<merged_single_node*>(m))
+            return free_replica(single->replica);
+        auto* pair = dynamic_cast<merged_pair_node*>(m);
+        return pair && !dynamic_cast<merged_class_node*>(m) && pair->first_replicated && pair->second_replicated &&
+               free_replica(pair->first) && free_replica(pair->second) && plain_arc(pair->pair) &&
+               plain_arc(pair->twin());
+    }
+
     // One pass over the waiting list: the accepted single cuts of its
     // decompositions are made, and with pair_cuts the accepted pair cuts
     // after them. Answers how many merged nodes it made.
     int pass(int mode)
     {
         std::vector<cluster_decomposition> plans;
-        const int accepted = plan_cluster_cuts(waiting, mode, plans, mode == 0 || kept.usable ? &kept : nullptr);
+        int accepted = 0;
+        if (mode == 1 && kept.usable && kept.mode == 0 && kept_after_cuts) {
+            accepted = plan_cluster_cuts(waiting, mode, plans, &kept);
+            if (!kept_plans_hold(plans)) {
+                plans.clear();
+                accepted = plan_cluster_cuts(waiting, mode, plans);
+            }
+        } else {
+            accepted = plan_cluster_cuts(waiting, mode, plans, mode == 0 || kept.usable ? &kept : nullptr);
+        }
         if (!accepted)
             return 0;
-        kept.clear();
+        // The first pass's plans stay for the second pass to try.
+        if (mode == 0 && kept.usable)
+            kept_after_cuts = 1;
+        else
+            kept.clear();
         int made = 0;
         // Which pieces of each decomposition this pass cuts.
         std::vector<std::vector<char>> cut(plans.size());
@@ -689,7 +778,8 @@ int merge_clusters(node_list& internal_d_nodes, node_list& help, g_node_list& un
 {
     if (!has_free_waiting_geometry(unresolved))
         return 0;
-    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, {}, {}, {}, {}};
+    merge_run run{internal_d_nodes, pair_cuts, unresolved, geometry, solved, {}, {}, {}, nullptr, {}, 0, {}, {}, {},
+                  {}};
     run.radii = &help;
     if (pair_cuts)
         run.over_defined = over_defined_waiting_parts(unresolved);
