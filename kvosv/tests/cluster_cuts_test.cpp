@@ -526,3 +526,33 @@ TEST(cluster_cuts, kept_plans_decide_as_a_new_pass_of_the_other_mode)
         }
     }
 }
+
+// A node is a vertex of the waiting graph by itself unless a concentric
+// constraint or a rigid link joins it to another node: the vertex of two
+// concentric circles holds both.
+TEST(cluster_cuts, a_node_is_a_vertex_by_itself_unless_joined_in_a_group)
+{
+    cut_sketch t;
+    g_node* p = t.s.add_point(0, 0);
+    g_node* q = t.s.add_point(1, 0);
+    g_node* c1 = t.s.add_circle(0, 3, 1);
+    g_node* c2 = t.s.add_circle(0, 3, 2);
+    g_node* c3 = t.s.add_circle(4, 0, 1);
+    t.s.distance(p, q, 1.0);
+    t.s.distance(q, c3, 3.0);
+    t.s.distance(p, c1, 3.0);
+    t.s.constrain(ZEM_CONCENTRIC, c1, c2);
+    t.wait();
+    const struct {
+        const char* what;
+        g_node* node;
+        int alone;
+    } rows[] = {
+        {"point with distances", p, 1}, {"circle with a distance", c3, 1}, {"circle concentric, with a distance", c1, 0},
+        {"circle concentric", c2, 0},   {"no node", nullptr, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(is_vertex_by_itself(r.node), r.alone);
+    }
+}
