@@ -448,19 +448,7 @@ void g_node::traverse(traversal_filter* filter, incidence_entry* come_from, std:
 
 int g_node::traverse_marked(traversal_filter* filter, std::uint32_t bits)
 {
-    if (filter) {
-        std::uint32_t bit = filter->mark.bit();
-        if (!bit || (marks & bit))
-            return 1;
-        marks |= bit;
-        if (filter->noted)
-            filter->noted->push_back(this);
-        return filter->visit(this) ? 0 : 1;
-    }
-    if (!bits || (marks & bits) == 0)
-        return 1;
-    marks &= ~bits;
-    return 0;
+    return enter_walk(*this, filter, bits, [&] { return filter->visit(this); }) ? 0 : 1;
 }
 
 std::unique_ptr<walk_step> g_node::begin_walk(traversal_filter* filter, incidence_entry* come_from, std::uint32_t bits)

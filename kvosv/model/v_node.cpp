@@ -605,20 +605,8 @@ void distance_group_node::start_from_members()
 std::unique_ptr<walk_step> distance_group_node::begin_walk(traversal_filter* filter, incidence_entry* come_from,
                                                            std::uint32_t bits)
 {
-    if (filter) {
-        const std::uint32_t bit = filter->mark.bit();
-        if (!bit || (marks & bit))
-            return nullptr;
-        marks |= bit;
-        if (filter->noted)
-            filter->noted->push_back(this);
-        if (!come_from || !filter->visit_group(come_from))
-            return nullptr;
-    } else {
-        if (!bits || (marks & bits) == 0)
-            return nullptr;
-        marks &= ~bits;
-    }
+    if (!enter_walk(*this, filter, bits, [&] { return come_from && filter->visit_group(come_from); }))
+        return nullptr;
     return std::make_unique<distance_group_walk>(group_members.get(), filter);
 }
 

@@ -75,7 +75,7 @@ public:
     // The value kept for p, and whether p was new: a new p keeps value.
     std::pair<int, int> insert(const T* p, int value)
     {
-        if (2 * (used + 1) > slots.size())
+        if (2 * (filled.size() + 1) > slots.size())
             grow(slots.size() < 32 ? 64 : 2 * slots.size());
         std::size_t i = slot_of(p);
         while (slots[i].key && slots[i].key != p)
@@ -84,7 +84,6 @@ public:
             return {slots[i].value, 0};
         slots[i] = {p, value};
         filled.push_back(i);
-        ++used;
         return {value, 1};
     }
     // Forgets every key, in time of the keys held; the room stays.
@@ -93,7 +92,6 @@ public:
         for (std::size_t i : filled)
             slots[i].key = nullptr;
         filled.clear();
-        used = 0;
     }
     // Room for count keys without growing.
     void reserve(std::size_t count)
@@ -137,7 +135,6 @@ private:
         bits = 0;
         while ((std::size_t{1} << bits) < slots.size())
             ++bits;
-        used = 0;
         for (std::size_t i : old_filled)
             insert(old_slots[i].key, old_slots[i].value);
     }
@@ -145,7 +142,6 @@ private:
     std::vector<slot> slots;
     // The slots holding keys, in the order they were taken.
     std::vector<std::size_t> filled;
-    std::size_t used = 0;
     int bits = 0;
 };
 

@@ -511,7 +511,7 @@ int reduce_to_composites(g_node_list& waiting, g_node_list& main, g_node_list& p
         scale_and_triangle_test test(mark);
         records.walk(test, n);
         int code = 0, flag = 0;
-        if (test.apart || passes_triangle_test(test.triangle, code, flag))
+        if (!triangle_scan && (test.apart || passes_triangle_test(test.triangle, code, flag)))
             triangle_scan = 1;
         return passes_scale_test(test) && make_scale_node(test, n, main, placed, temporary, counter);
     });

@@ -286,12 +286,6 @@ int takes_ring_value(d_node* d)
     return r && !r->active && r->acting() != nullptr;
 }
 
-// Whether the side count takes the constraint of a pair constraint's entry.
-int count_takes(incidence_entry* x, d_node* d)
-{
-    return !x->hidden && d->status != 0 && d->status != 10 && takes_ring_value(d);
-}
-
 // Whether the side count takes the constraint of an entry: not one hidden
 // (it leads to a dependent of the side), not one inactive, and a pair
 // constraint only where it takes its value.
@@ -396,7 +390,7 @@ int side_count(std::vector<g_node*> todo, int& readable, std::vector<g_node*>* r
             // dependent of this side (it hangs on the side and is placed
             // after it): it neither holds the side nor takes its freedoms.
             if (reading && d->is_ring_member()) {
-                const int takes = count_takes(x, d);
+                const int takes = count_takes_entry(x, d);
                 reading->rings.emplace_back(x, takes);
                 if (!takes)
                     return;
@@ -1105,7 +1099,7 @@ int merged_pair_node::kept_side_count(int& left) const
         incidence_entry* x = ring.first;
         const int took = ring.second;
         d_node* d = x->constraint->as_d_node();
-        const int takes = count_takes(x, d);
+        const int takes = count_takes_entry(x, d);
         if (takes == took)
             continue;
         // An entry the count took and leaves out now may have led to part
@@ -1321,7 +1315,6 @@ const placed_order::side& placed_order::side_at(std::size_t at) const
         }
         out.nodes.push_back(x);
         out.places.push_back(h);
-        const std::size_t place = h;
         for (incidence_list* l : {x->incidence.get(), x->second_incidence.get()})
             for_each_entry(l, [&](incidence_entry* e) {
                 d_node* d = e->constraint ? e->constraint->as_d_node() : nullptr;
@@ -1333,7 +1326,7 @@ const placed_order::side& placed_order::side_at(std::size_t at) const
                 }
                 g_node* f = far_node(e);
                 if (f && seen.insert(f))
-                    todo.emplace_back(f, place);
+                    todo.emplace_back(f, h);
             });
     }
     return out;
